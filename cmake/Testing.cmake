@@ -1,0 +1,37 @@
+include(CTest)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# Threading tests are the ones the thread-sanitizer pass builds and runs; this
+# target collects them (and what they start) so that pass builds nothing else.
+add_custom_target(sb_threading_tests)
+
+# sb_add_test(NAME SOURCES a.cpp b.cpp LIBS x y [THREADING] [DEPENDS target...])
+#   One GoogleTest executable; every TEST in it becomes its own CTest case, so
+#   ctest -j spreads them over the cores. THREADING puts it in the
+#   thread-sanitizer pass; DEPENDS names programs or modules the test starts.
+function(sb_add_test name)
+  cmake_parse_arguments(T "THREADING" "TIMEOUT" "SOURCES;LIBS;DEPENDS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} sb_test_support GTest::gtest_main GTest::gmock)
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  set(labels ${T_LABELS})
+  if(T_THREADING)
+    list(APPEND labels threading)
+    add_dependencies(sb_threading_tests ${name})
+    if(T_DEPENDS)
+      add_dependencies(sb_threading_tests ${T_DEPENDS})
+    endif()
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set(props TIMEOUT ${T_TIMEOUT}
+            ENVIRONMENT "SB_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;SB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(labels)
+    list(APPEND props LABELS "${labels}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
