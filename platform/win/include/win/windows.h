@@ -7,9 +7,7 @@
 #include "win/message.h"
 #include "win/window.h"
 #include "win/timer.h"
-#if __has_include("win/winreg.h")
 #include "win/winreg.h"
-#endif
 #if __has_include("win/profile.h")
 #include "win/profile.h"
 #endif
