@@ -8,6 +8,4 @@
 #include "win/window.h"
 #include "win/timer.h"
 #include "win/winreg.h"
-#if __has_include("win/profile.h")
 #include "win/profile.h"
-#endif
