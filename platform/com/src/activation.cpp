@@ -20,7 +20,10 @@
 #include "remote_connection.h"
 #include "remote_server.h"
 #include "thread_channel.h"
+#if __has_include("win/module.h")
 #include "win/module.h"
+#define SB_COM_HAVE_MODULES 1
+#endif
 #include "win/winreg.h"
 
 extern char** environ;
@@ -97,6 +100,12 @@ HRESULT InprocServer(REFCLSID clsid, REFIID riid, LPVOID* ppv, bool* found) {
   std::wstring module;
   *found = ClassValue(clsid, L"InprocServer32", module);
   if (!*found) return REGDB_E_CLASSNOTREG;
+#ifndef SB_COM_HAVE_MODULES
+  // Module loading has not landed in this build of the Windows stand-in.
+  (void)riid;
+  (void)ppv;
+  return CO_E_DLLNOTFOUND;
+#else
   HMODULE handle = LoadLibraryW(module.c_str());
   if (!handle) return CO_E_DLLNOTFOUND;
   using GetClassObject = HRESULT (*)(REFCLSID, REFIID, LPVOID*);
@@ -107,6 +116,7 @@ HRESULT InprocServer(REFCLSID clsid, REFIID riid, LPVOID* ppv, bool* found) {
   }
   // The module stays loaded for the class objects it hands out.
   return entry(clsid, riid, ppv);
+#endif
 }
 
 DWORD StartTimeoutMs() {
