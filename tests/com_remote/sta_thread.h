@@ -18,6 +18,8 @@ inline void PumpMessages() {
 }
 
 class StaThread {
+  static constexpr UINT kRunMessage = WM_APP + 7;
+
  public:
   // Runs `setup` inside the new apartment, then serves messages until Stop.
   explicit StaThread(std::function<void()> setup) {
@@ -28,7 +30,15 @@ class StaThread {
       setup();
       started.set_value(GetCurrentThreadId());
       MSG msg;
-      while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (!msg.hwnd && msg.message == kRunMessage) {
+          auto* work = reinterpret_cast<std::packaged_task<void()>*>(msg.lParam);
+          (*work)();
+          delete work;
+          continue;
+        }
+        DispatchMessageW(&msg);
+      }
       CoUninitialize();
     });
     id_ = id.get();
@@ -38,6 +48,16 @@ class StaThread {
   StaThread& operator=(const StaThread&) = delete;
 
   DWORD id() const { return id_; }
+  // Runs `work` on the thread, from its loop, and waits until it is done.
+  void Run(std::function<void()> work) {
+    auto* task = new std::packaged_task<void()>(std::move(work));
+    auto done = task->get_future();
+    if (!PostThreadMessageW(id_, kRunMessage, 0, reinterpret_cast<LPARAM>(task))) {
+      delete task;
+      return;
+    }
+    done.wait();
+  }
   void Stop() {
     if (!thread_.joinable()) return;
     PostThreadMessageW(id_, WM_QUIT, 0, 0);

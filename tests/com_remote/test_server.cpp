@@ -3,13 +3,21 @@
 #include "test_objects.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "com/activation.h"
 #include "com/apartment.h"
 #include "com/running_object_table.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace comtest;
+  // "--never-register": a server that starts and never comes up (it ends by
+  // itself after a minute in case nobody stops it).
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--never-register") == 0) {
+      Sleep(60000);
+      return 4;
+    }
   if (FAILED(CoInitialize(nullptr))) return 2;
   auto* object = new TestObject;
   auto* factory = new TestFactory(object);
