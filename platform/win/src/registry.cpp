@@ -14,7 +14,6 @@
 namespace sbwin::reg {
 namespace {
 
-constexpr std::size_t kMaxKeyNameLength = 255;
 constexpr std::size_t kMaxValueNameLength = 16383;
 constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE;
 
@@ -218,6 +217,7 @@ LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWS
     reg::Key* key;
     if (LONG rc = r.Key(hKey, 0, open, key); rc != ERROR_SUCCESS) return rc;
     reg::Path full = reg::Spelled(r.hives[open.hive].tree(), reg::Joined(open.path, sub));
+    if (full.size() > reg::kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
     DWORD disposition = REG_OPENED_EXISTING_KEY;
     if (!reg::Find(*key, sub)) {
       if ((open.access & KEY_CREATE_SUB_KEY) == 0) return ERROR_ACCESS_DENIED;
