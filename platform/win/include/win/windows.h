@@ -7,6 +7,9 @@
 #include "win/message.h"
 #include "win/window.h"
 #include "win/timer.h"
+#include "win/module.h"
+#include "win/resources.h"
+#include "win/version.h"
 #if __has_include("win/winreg.h")
 #include "win/winreg.h"
 #endif
