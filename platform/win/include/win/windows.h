@@ -10,9 +10,5 @@
 #include "win/module.h"
 #include "win/resources.h"
 #include "win/version.h"
-#if __has_include("win/winreg.h")
 #include "win/winreg.h"
-#endif
-#if __has_include("win/profile.h")
 #include "win/profile.h"
-#endif
