@@ -40,6 +40,7 @@ struct AcDbDatabase::Impl {
   std::vector<AcDbObjectId> layouts;
   AcDbObjectId currentLayout;  // chosen paper layout (null: by block name)
   std::wstring activeLayoutName;
+  AcDbObjectId clayerCache;  // see AcDbDatabase::clayer
 
   bool dirty = false;
   std::uint64_t modCount = 0;
