@@ -28,8 +28,11 @@ function(sb_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # One variable per property: gtest_discover_tests flattens a list value, so
+  # "A=..;B=.." would reach ctest as two values and lose the second.
   set(props TIMEOUT ${T_TIMEOUT}
-            ENVIRONMENT "SB_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;SB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+            ENVIRONMENT "SB_BUILD_BIN=${CMAKE_BINARY_DIR}/bin"
+            ENVIRONMENT_MODIFICATION "SB_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}")
   if(labels)
     list(APPEND props LABELS "${labels}")
   endif()

@@ -1,0 +1,138 @@
+#pragma once
+// Single-line text and the two attribute classes built on it.
+//
+// Points are world coordinates (the file layer converts from and to the
+// entity's object coordinates). Angles are radians. Setters refuse values
+// that are not finite with eInvalidInput, and so the ranges they name.
+#include <string>
+
+#include "cad/dbentity.h"
+#include "cad/geometry.h"
+
+class AcDbText : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbText)
+
+  AcGePoint3d position() const { return m_position; }
+  Acad::ErrorStatus setPosition(const AcGePoint3d& p);
+  // The second alignment point, used by every alignment but left/base.
+  AcGePoint3d alignmentPoint() const { return m_alignment; }
+  Acad::ErrorStatus setAlignmentPoint(const AcGePoint3d& p);
+  bool isDefaultAlignment() const {
+    return m_horz == AcDb::kTextLeft && m_vert == AcDb::kTextBase;
+  }
+  AcGeVector3d normal() const { return m_normal; }
+  Acad::ErrorStatus setNormal(const AcGeVector3d& n);  // a zero vector: eInvalidInput
+  double thickness() const { return m_thickness; }
+  Acad::ErrorStatus setThickness(double t);
+  // Slant of the characters, within +-85 degrees.
+  double oblique() const { return m_oblique; }
+  Acad::ErrorStatus setOblique(double angle);
+  double rotation() const { return m_rotation; }
+  Acad::ErrorStatus setRotation(double angle);
+  double height() const { return m_height; }
+  Acad::ErrorStatus setHeight(double h);  // > 0
+  double widthFactor() const { return m_width; }
+  Acad::ErrorStatus setWidthFactor(double w);  // > 0
+  bool isMirroredInX() const { return m_mirrorX; }
+  Acad::ErrorStatus mirrorInX(bool mirror);
+  bool isMirroredInY() const { return m_mirrorY; }
+  Acad::ErrorStatus mirrorInY(bool mirror);
+  AcDb::TextHorzMode horizontalMode() const { return m_horz; }
+  Acad::ErrorStatus setHorizontalMode(AcDb::TextHorzMode mode);
+  AcDb::TextVertMode verticalMode() const { return m_vert; }
+  Acad::ErrorStatus setVerticalMode(AcDb::TextVertMode mode);
+  // A record of the text style table (or an id the file layer keeps).
+  AcDbObjectId textStyle() const { return m_style; }
+  Acad::ErrorStatus setTextStyle(AcDbObjectId style);
+
+  // The text as a new buffer (release with acutDelBuffer) or in place.
+  ACHAR* textString() const;
+  const ACHAR* textStringConst() const { return m_text.c_str(); }
+  Acad::ErrorStatus setTextString(const ACHAR* text);  // null: eInvalidInput
+
+ protected:
+  // Copies the placement (points, normal, thickness, oblique, rotation,
+  // height, width, mirroring, alignment, style) from another text.
+  void copyPlacementFrom(const AcDbText& other);
+
+ private:
+  friend class AcDbAttribute;
+  AcGePoint3d m_position, m_alignment;
+  AcGeVector3d m_normal{0.0, 0.0, 1.0};
+  double m_thickness = 0.0, m_oblique = 0.0, m_rotation = 0.0, m_height = 1.0, m_width = 1.0;
+  AcDb::TextHorzMode m_horz = AcDb::kTextLeft;
+  AcDb::TextVertMode m_vert = AcDb::kTextBase;
+  bool m_mirrorX = false, m_mirrorY = false;
+  AcDbObjectId m_style;
+  std::wstring m_text;
+};
+
+// The flags and tag shared by attribute definitions and attributes.
+class AcDbAttributeFields {
+ public:
+  // The tag as a new buffer (release with acutDelBuffer) or in place.
+  ACHAR* tag() const;
+  const ACHAR* tagConst() const { return m_tag.c_str(); }
+  bool isInvisible() const { return m_invisible; }
+  bool isConstant() const { return m_constant; }
+  bool isVerifiable() const { return m_verify; }
+  bool isPreset() const { return m_preset; }
+  bool lockPositionInBlock() const { return m_lockPosition; }
+  Adesk::UInt16 fieldLength() const { return m_fieldLength; }
+
+ protected:
+  std::wstring m_tag;
+  Adesk::UInt16 m_fieldLength = 0;
+  bool m_invisible = false, m_constant = false, m_verify = false, m_preset = false,
+       m_lockPosition = false;
+};
+
+class AcDbAttributeDefinition : public AcDbText, public AcDbAttributeFields {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbAttributeDefinition)
+
+  Acad::ErrorStatus setTag(const ACHAR* tag);  // null or empty: eInvalidInput
+  ACHAR* prompt() const;
+  const ACHAR* promptConst() const { return m_prompt.c_str(); }
+  Acad::ErrorStatus setPrompt(const ACHAR* prompt);
+  Acad::ErrorStatus setInvisible(bool on);
+  Acad::ErrorStatus setConstant(bool on);
+  Acad::ErrorStatus setVerifiable(bool on);
+  Acad::ErrorStatus setPreset(bool on);
+  Acad::ErrorStatus setLockPositionInBlock(bool on);
+  Acad::ErrorStatus setFieldLength(Adesk::UInt16 length);
+
+ private:
+  std::wstring m_prompt;
+};
+
+class AcDbAttribute : public AcDbText, public AcDbAttributeFields {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbAttribute)
+
+  Acad::ErrorStatus setTag(const ACHAR* tag);  // null or empty: eInvalidInput
+  Acad::ErrorStatus setInvisible(bool on);
+  Acad::ErrorStatus setConstant(bool on);
+  Acad::ErrorStatus setVerifiable(bool on);
+  Acad::ErrorStatus setPreset(bool on);
+  Acad::ErrorStatus setLockPositionInBlock(bool on);
+  Acad::ErrorStatus setFieldLength(Adesk::UInt16 length);
+
+  // Makes this attribute the one the definition gives a reference with the
+  // block transform: the definition's tag, flags, field length, default text
+  // and its placement under the transform. Used to create attributes.
+  Acad::ErrorStatus setAttributeFromBlock(const AcDbAttributeDefinition* definition,
+                                          const AcGeMatrix3d& blockTransform);
+  // Re-places this attribute from its definition (the first attribute
+  // definition of the owning reference's block whose tag equals this tag,
+  // ignoring case) under the block transform: position, alignment point,
+  // normal, rotation, height, width factor, oblique, mirroring, alignment and
+  // style. Tag, flags, field length and text stay. eNotInDatabase /
+  // eInvalidOwnerObject without an owning reference, eKeyNotFound without a
+  // definition; nothing changes then.
+  Acad::ErrorStatus setAttributeFromBlock(const AcGeMatrix3d& blockTransform);
+
+ private:
+  void placeFrom(const AcDbAttributeDefinition& definition, const AcGeMatrix3d& blockTransform);
+};

@@ -1,0 +1,116 @@
+#pragma once
+// The database's bookkeeping shared by its source files: stubs (what an id
+// points at), the database's inner state and privileged access to objects.
+#include <cmath>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "cad/dbmain.h"
+
+struct AcDbStub {
+  AcDbDatabase* db = nullptr;
+  AcDbHandle handle;
+  std::unique_ptr<AcDbObject> object;  // null for a handle not loaded yet
+};
+
+struct AcDbDatabase::Impl {
+  explicit Impl(AcDbDatabase* owner) : self(owner) {}
+
+  AcDbDatabase* self;
+  std::deque<AcDbStub> stubs;  // stable addresses
+  std::unordered_map<std::uint64_t, AcDbStub*> byHandle;
+  std::vector<AcDbObjectId> order;
+  std::uint64_t seed = 1;
+  std::uint64_t maxHandle = 0;
+  AcDbObjectId blockTable, layerTable, textStyleTable;
+
+  struct HeaderEntry {
+    std::wstring name;
+    AcDbHeaderValue value;
+    bool modified = false;
+  };
+  std::vector<HeaderEntry> header;
+  std::unordered_map<std::wstring, std::size_t> headerIndex;
+
+  // Block table record stub -> references of it, in the order they came.
+  std::unordered_map<const AcDbStub*, std::vector<AcDbObjectId>> references;
+  std::vector<AcDbObjectId> layouts;
+  AcDbObjectId currentLayout;  // chosen paper layout (null: by block name)
+  std::wstring activeLayoutName;
+
+  bool dirty = false;
+  std::uint64_t modCount = 0;
+  std::wstring filename;
+  std::unique_ptr<AcDbFileRecord> fileRecord;
+
+  AcDbStub* stubFor(std::uint64_t handle, bool create);
+  Acad::ErrorStatus makeResident(AcDbObject* object, AcDbHandle handle, AcDbObjectId& id);
+  void markDirty() {
+    dirty = true;
+    ++modCount;
+  }
+  const HeaderEntry* findHeader(std::wstring_view key) const;
+  void storeHeader(const std::wstring& key, AcDbHeaderValue value);
+  void addReference(const AcDbStub* block, AcDbObjectId ref);
+  void removeReference(const AcDbStub* block, AcDbObjectId ref);
+};
+
+// Privileged access to the objects' private state for the database's own
+// code. Not part of the interface.
+struct AcDbInternal {
+  static AcDbStub* stub(const AcDbObject* o) { return o->m_stub; }
+  static void setStub(AcDbObject* o, AcDbStub* s) { o->m_stub = s; }
+  static void setOwner(AcDbObject* o, AcDbObjectId owner) { o->m_owner = owner; }
+  static void setWriter(AcDbObject* o, bool w) { o->m_writer = w; }
+  static void setNew(AcDbObject* o) { o->m_new = true; o->m_modified = true; }
+  static void clearFlags(AcDbObject* o) { o->m_new = false; o->m_modified = false; }
+  static void setErasedFlag(AcDbObject* o, bool e) { o->m_erased = e; }
+  static bool writer(const AcDbObject* o) { return o->m_writer; }
+  static std::uint16_t readers(const AcDbObject* o) { return o->m_readers; }
+  static Acad::ErrorStatus openRead(AcDbObject* o) {
+    if (o->m_readers == 0xFFFF) return Acad::eAtMaxReaders;
+    ++o->m_readers;
+    return Acad::eOk;
+  }
+  static Acad::ErrorStatus openNotify(AcDbObject* o) {
+    if (o->m_notifiers == 0xFFFF) return Acad::eAtMaxReaders;
+    ++o->m_notifiers;
+    return Acad::eOk;
+  }
+  static void ownedIds(const AcDbObject* o, AcDbObjectIdArray& ids) { o->ownedIdsForErase(ids); }
+  static void subentities(const AcDbEntity* e, AcDbObjectIdArray& ids) { e->subentityIds(ids); }
+  // A change made by the database itself on an object nobody need have open
+  // (cascaded erase, sub-entity layers).
+  static void touch(AcDbObject* o);
+  static void setLayerId(AcDbEntity* e, AcDbObjectId layer) { e->m_layer = layer; }
+  static std::vector<AcDbObjectId>& entities(AcDbBlockTableRecord* r) { return r->m_entities; }
+  static std::vector<AcDbObjectId>& attributes(AcDbBlockReference* r) { return r->m_attributes; }
+  static std::vector<AcDbObjectId>& records(AcDbSymbolTable* t) { return t->m_records; }
+  static void indexRecord(AcDbSymbolTable* t, AcDbSymbolTableRecord* r);
+  static void unindexRecord(AcDbSymbolTable* t, const AcDbSymbolTableRecord* r);
+  static AcDbObjectId lookup(const AcDbSymbolTable* t, std::wstring_view name);
+  static const std::wstring& rawName(const AcDbSymbolTableRecord* r) { return r->m_name; }
+  static void setRawName(AcDbSymbolTableRecord* r, std::wstring n) { r->m_name = std::move(n); }
+};
+
+// The object behind an id, without opening it (null for none).
+inline AcDbObject* objectOf(AcDbObjectId id) {
+  AcDbStub* s = id.stub();
+  return s ? s->object.get() : nullptr;
+}
+template <typename T>
+T* objectAs(AcDbObjectId id) {
+  return T::cast(objectOf(id));
+}
+
+// Case folding for names compared ignoring case.
+std::wstring FoldName(std::wstring_view name);
+bool NamesEqualNoCase(std::wstring_view a, std::wstring_view b);
+// A copy of a text as a buffer for acutDelBuffer.
+ACHAR* NewBuffer(const std::wstring& text);
+inline bool Finite(double v) { return std::isfinite(v); }
+inline bool Finite(const AcGePoint3d& p) { return Finite(p.x) && Finite(p.y) && Finite(p.z); }
+inline bool Finite(const AcGeVector3d& p) { return Finite(p.x) && Finite(p.y) && Finite(p.z); }

@@ -1,0 +1,165 @@
+// Text, attribute definitions and attributes.
+#include <cmath>
+
+#include "internal.h"
+
+ACRX_DEFINE_MEMBERS(AcDbText, AcDbEntity, L"TEXT")
+ACRX_DEFINE_MEMBERS(AcDbAttributeDefinition, AcDbText, L"ATTDEF")
+ACRX_DEFINE_MEMBERS(AcDbAttribute, AcDbText, L"ATTRIB")
+
+namespace {
+constexpr double kMaxOblique = 85.0 * M_PI / 180.0 + 1e-12;
+}
+
+#define SB_CHECKED_SETTER(CLASS, SETTER, TYPE, FIELD, VALID)                       \
+  Acad::ErrorStatus CLASS::SETTER(TYPE value) {                                    \
+    if (!(VALID)) return Acad::eInvalidInput;                                      \
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;   \
+    FIELD = value;                                                                 \
+    return Acad::eOk;                                                              \
+  }
+
+SB_CHECKED_SETTER(AcDbText, setPosition, const AcGePoint3d&, m_position, Finite(value))
+SB_CHECKED_SETTER(AcDbText, setAlignmentPoint, const AcGePoint3d&, m_alignment, Finite(value))
+SB_CHECKED_SETTER(AcDbText, setThickness, double, m_thickness, Finite(value))
+SB_CHECKED_SETTER(AcDbText, setOblique, double, m_oblique, Finite(value) && std::fabs(value) <= kMaxOblique)
+SB_CHECKED_SETTER(AcDbText, setRotation, double, m_rotation, Finite(value))
+SB_CHECKED_SETTER(AcDbText, setHeight, double, m_height, Finite(value) && value > 0.0)
+SB_CHECKED_SETTER(AcDbText, setWidthFactor, double, m_width, Finite(value) && value > 0.0)
+SB_CHECKED_SETTER(AcDbText, mirrorInX, bool, m_mirrorX, true)
+SB_CHECKED_SETTER(AcDbText, mirrorInY, bool, m_mirrorY, true)
+SB_CHECKED_SETTER(AcDbText, setHorizontalMode, AcDb::TextHorzMode, m_horz,
+                  value >= AcDb::kTextLeft && value <= AcDb::kTextFit)
+SB_CHECKED_SETTER(AcDbText, setVerticalMode, AcDb::TextVertMode, m_vert,
+                  value >= AcDb::kTextBase && value <= AcDb::kTextTop)
+SB_CHECKED_SETTER(AcDbText, setTextStyle, AcDbObjectId, m_style, true)
+
+Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& n) {
+  if (!Finite(n) || n.isZeroLength()) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+  m_normal = n.normal();
+  return Acad::eOk;
+}
+
+ACHAR* AcDbText::textString() const { return NewBuffer(m_text); }
+
+Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text) {
+  if (!text) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+  m_text = text;
+  return Acad::eOk;
+}
+
+void AcDbText::copyPlacementFrom(const AcDbText& o) {
+  m_position = o.m_position;
+  m_alignment = o.m_alignment;
+  m_normal = o.m_normal;
+  m_thickness = o.m_thickness;
+  m_oblique = o.m_oblique;
+  m_rotation = o.m_rotation;
+  m_height = o.m_height;
+  m_width = o.m_width;
+  m_horz = o.m_horz;
+  m_vert = o.m_vert;
+  m_mirrorX = o.m_mirrorX;
+  m_mirrorY = o.m_mirrorY;
+  m_style = o.m_style;
+}
+
+// ---- shared attribute fields ----
+
+ACHAR* AcDbAttributeFields::tag() const { return NewBuffer(m_tag); }
+
+#define SB_ATTR_SETTERS(CLASS)                                                                  \
+  Acad::ErrorStatus CLASS::setTag(const ACHAR* tag) {                                           \
+    if (!tag || !*tag) return Acad::eInvalidInput;                                              \
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;                \
+    m_tag = tag;                                                                                \
+    return Acad::eOk;                                                                           \
+  }                                                                                             \
+  SB_CHECKED_SETTER(CLASS, setInvisible, bool, m_invisible, true)                               \
+  SB_CHECKED_SETTER(CLASS, setConstant, bool, m_constant, true)                                 \
+  SB_CHECKED_SETTER(CLASS, setVerifiable, bool, m_verify, true)                                 \
+  SB_CHECKED_SETTER(CLASS, setPreset, bool, m_preset, true)                                     \
+  SB_CHECKED_SETTER(CLASS, setLockPositionInBlock, bool, m_lockPosition, true)                  \
+  SB_CHECKED_SETTER(CLASS, setFieldLength, Adesk::UInt16, m_fieldLength, true)
+
+SB_ATTR_SETTERS(AcDbAttributeDefinition)
+SB_ATTR_SETTERS(AcDbAttribute)
+#undef SB_ATTR_SETTERS
+#undef SB_CHECKED_SETTER
+
+ACHAR* AcDbAttributeDefinition::prompt() const { return NewBuffer(m_prompt); }
+
+Acad::ErrorStatus AcDbAttributeDefinition::setPrompt(const ACHAR* prompt) {
+  if (!prompt) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+  m_prompt = prompt;
+  return Acad::eOk;
+}
+
+// ---- placing an attribute from its definition ----
+
+void AcDbAttribute::placeFrom(const AcDbAttributeDefinition& def, const AcGeMatrix3d& m) {
+  copyPlacementFrom(def);
+  // The text's own axes in block coordinates, and their images.
+  AcGeMatrix3d ocs = AcGeMatrix3d::planeToWorld(def.normal());
+  AcGeVector3d xd = ocs * AcGeVector3d(std::cos(def.rotation()), std::sin(def.rotation()), 0.0);
+  AcGeVector3d yd = ocs * AcGeVector3d(-std::sin(def.rotation()), std::cos(def.rotation()), 0.0);
+  AcGeVector3d u = m * xd;
+  AcGeVector3d v = m * yd;
+  AcGeVector3d n = (m * def.normal()).normal();
+  if (n.isZeroLength()) n = AcGeVector3d::kZAxis;
+
+  m_position = m * def.position();
+  m_alignment = m * def.alignmentPoint();
+  m_normal = n;
+  AcGeVector3d ux = AcGeMatrix3d::worldToPlane(n) * u;
+  m_rotation = std::atan2(ux.y, ux.x);
+  if (m_rotation < 0.0) m_rotation += 2.0 * M_PI;
+  AcGeVector3d xUnit = u.normal();
+  AcGeVector3d yPerp = n.crossProduct(xUnit);
+  double yScale = std::fabs(v.dotProduct(yPerp));
+  double xScale = u.length();
+  if (yScale > 0.0) {
+    m_height = def.height() * yScale;
+    m_width = def.widthFactor() * xScale / yScale;
+  }
+  // The slant of the characters follows the image of their upright stroke.
+  AcGeVector3d stroke = m * (xd * std::tan(def.oblique()) + yd);
+  double along = stroke.dotProduct(xUnit), up = std::fabs(stroke.dotProduct(yPerp));
+  if (up > 0.0) m_oblique = std::atan(along / up);
+  m_thickness = def.thickness() * m.scale();
+}
+
+Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcDbAttributeDefinition* def,
+                                                       const AcGeMatrix3d& blockTransform) {
+  if (!def) return Acad::eNullObjectPointer;
+  if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+  m_tag = def->tagConst();
+  m_invisible = def->isInvisible();
+  m_constant = def->isConstant();
+  m_verify = def->isVerifiable();
+  m_preset = def->isPreset();
+  m_lockPosition = def->lockPositionInBlock();
+  m_fieldLength = def->fieldLength();
+  m_text = def->textStringConst();
+  placeFrom(*def, blockTransform);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcGeMatrix3d& blockTransform) {
+  if (!isDatabaseResident()) return Acad::eNotInDatabase;
+  const AcDbBlockReference* ref = objectAs<AcDbBlockReference>(ownerId());
+  if (!ref) return Acad::eInvalidOwnerObject;
+  const AcDbBlockTableRecord* block = objectAs<AcDbBlockTableRecord>(ref->blockTableRecord());
+  if (!block) return Acad::eKeyNotFound;
+  for (AcDbObjectId id : block->entityIds()) {
+    const AcDbAttributeDefinition* def = objectAs<AcDbAttributeDefinition>(id);
+    if (!def || def->isErased() || !NamesEqualNoCase(def->tagConst(), m_tag)) continue;
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+    placeFrom(*def, blockTransform);
+    return Acad::eOk;
+  }
+  return Acad::eKeyNotFound;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Reading a drawing into a database and writing it back.
+//
+// Reading is all or nothing at the level of the file format: a file that is
+// not DXF (odd lines, a code that is no number, a value that does not fit its
+// code, a missing ENDSEC or EOF, a version we do not read) gives an error
+// naming the line and what was expected, and no database. A file that reads
+// but breaks the database's rules gives a database and audit findings.
+//
+// Versions: R12 (AC1009) and R2000 to R2018 (AC1015, AC1018, AC1021, AC1024,
+// AC1027, AC1032); a file is written back in the version it came in.
+//
+// Writing is lossless: each object keeps the bytes it was read from, and a
+// drawing nobody changed is written back byte for byte. A changed object is
+// written with only its changed values replaced (an optional group added when
+// a value leaves its default); everything the database does not model is
+// written where it stood. After a save the saved text is the source, and
+// the database's modified marks are cleared.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cad/dbmain.h"
+#include "cad/dxf/audit.h"
+#include "cad/dxf/error.h"
+
+namespace cad::dxf {
+
+struct ReadResult {
+  std::unique_ptr<AcDbDatabase> database;  // null when the file could not be read
+  DxfError error;                          // why, when database is null
+  AuditReport audit;                       // findings of a file that was read
+};
+
+// Reads the text of a drawing (the bytes of a file).
+[[nodiscard]] ReadResult ReadDxf(std::string text);
+// Reads a file: also refuses files over the size limit before reading them.
+[[nodiscard]] ReadResult ReadDxfFile(const std::filesystem::path& file);
+
+// The text of the database as a drawing; the database's source and marks
+// stay (only its handle seed moves when new records needed handles). Fails
+// for a database that was not read by ReadDxf (there is nothing to write it
+// from) and while an object is open for write.
+[[nodiscard]] std::optional<DxfError> WriteDxf(AcDbDatabase& db, std::string& text);
+
+// Writes the drawing to `file` atomically, keeping the previous file as its
+// .bak (see atomic_file.h). Nullopt on success, and the saved text is then
+// the database's source; the reason otherwise, the file then untouched.
+[[nodiscard]] std::optional<DxfError> SaveDxfFile(AcDbDatabase& db, const std::filesystem::path& file);
+
+// Audits a database as it stands now, without changing it (the checks a
+// command would run): owners, blocks of references, layers of entities.
+AuditReport AuditDatabase(const AcDbDatabase& db);
+
+}  // namespace cad::dxf

@@ -1,0 +1,76 @@
+#pragma once
+// Grouping: the tags of a drawing are cut into records that tile the file
+// without a gap: every byte belongs to exactly one record, in file order. A
+// record is a structural marker (section, table or block start and end), a
+// header variable, a table entry, an entity, an object, or an opaque record
+// of a section nobody models. Records know their type, handle and owner as
+// the file states them; nothing here looks a handle up or checks an owner.
+//
+// Because records tile the file, writing every record's bytes gives the file
+// back unchanged; the writer regenerates only the records whose object the
+// database changed.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad/dxf/error.h"
+#include "cad/dxf/tag_reader.h"
+
+namespace cad::dxf {
+
+enum class SectionKind : std::uint8_t {
+  kNone, kHeader, kClasses, kTables, kBlocks, kEntities, kObjects, kOther
+};
+
+enum class RecordKind : std::uint8_t {
+  kPrologue,      // a byte-order mark and comments before the first section
+  kSectionStart,  // 0 SECTION, 2 name
+  kSectionEnd,    // 0 ENDSEC
+  kHeaderVar,     // 9 $NAME and its value tags
+  kTableStart,    // 0 TABLE, 2 name and the table's own tags
+  kTableEnd,      // 0 ENDTAB
+  kTableEntry,    // one record of a symbol table (LAYER, BLOCK_RECORD, ...)
+  kBlockBegin,    // 0 BLOCK
+  kBlockEnd,      // 0 ENDBLK
+  kEntity,        // an entity of the BLOCKS or ENTITIES section
+  kObject,        // an object of the OBJECTS section
+  kOpaque,        // a record of CLASSES or of a section nobody models
+  kEof,           // 0 EOF and whatever bytes follow it
+};
+
+struct Record {
+  std::uint32_t begin = 0;      // byte span in the text
+  std::uint32_t end = 0;
+  std::uint32_t line = 0;       // line of the record's first tag
+  std::uint32_t container = 0;  // index of the enclosing section, table or block start record
+  RecordKind kind = RecordKind::kOpaque;
+  SectionKind section = SectionKind::kNone;
+  std::string_view type;  // value of the 0 tag ("INSERT", "TABLE"); the variable name of a header variable
+  std::string_view name;  // 2 tag of a section, table or block start; empty otherwise
+  std::uint64_t handle = 0;  // 5 (105 for DIMSTYLE) as stated; 0 when the record has none
+  std::uint64_t owner = 0;   // first 330 outside 102 groups, before the first subclass marker
+  bool has_handle = false;
+};
+
+// Files larger than this are refused: the reader keeps the file in memory and
+// spans are 32-bit.
+inline constexpr std::size_t kMaxFileSize = std::size_t{1} << 31;
+
+struct Structure {
+  std::vector<Record> records;
+  bool crlf = false;        // the first line ends in CR LF
+  bool padded_codes = false;  // group codes right-aligned to three columns ("  0")
+};
+
+// Cuts `text` into records. On failure returns false with `error` naming the
+// line and what was expected; `out` is then unspecified.
+[[nodiscard]] bool GroupRecords(std::string_view text, Structure& out, DxfError& error);
+
+// The tags of one record, read again from its bytes (the grouping has checked
+// them already, so this cannot fail on a grouped text).
+std::vector<Tag> RecordTags(std::string_view text, const Record& record);
+
+SectionKind SectionKindOf(std::string_view name);
+
+}  // namespace cad::dxf

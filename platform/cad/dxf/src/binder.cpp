@@ -1,0 +1,708 @@
+// Binding: the records of a grouped drawing become database objects. Each
+// object gets its handle as the file states it, its owner, and the values
+// the attribute table reads; its file slot keeps the records it came from.
+// Whatever breaks the database's rules becomes an audit finding, and the
+// object is kept as well as the database can hold it.
+//
+// Handles of files without handles (old R12 files): every record that would
+// carry a handle gets one at load, in file order, starting above the file's
+// $HANDSEED, so the same file always gets the same handles. While nothing
+// changes such a file is written back as it came; once something changed it
+// is written with all its handles and $HANDLING 1, since the new and changed
+// objects need handles that other programs can rely on.
+#include "binder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cwctype>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "cad/dxf/class_table.h"
+#include "base/text.h"
+#include "cad/dxf/values.h"
+
+namespace cad::dxf {
+
+namespace {
+
+bool NeedsHandle(const Record& r) {
+  switch (r.kind) {
+    case RecordKind::kTableEntry:
+    case RecordKind::kBlockBegin:
+    case RecordKind::kBlockEnd:
+    case RecordKind::kEntity:
+    case RecordKind::kObject:
+      return true;
+    case RecordKind::kTableStart:
+      return !r.has_handle ? false : true;
+    default:
+      return false;
+  }
+}
+
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+class Binder {
+ public:
+  Binder(DrawingSource& src, AcDbDatabase& db, AuditReport& audit) : src_(src), db_(db), audit_(audit) {}
+
+  void Run() {
+    const auto& records = src_.structure.records;
+    PlanHandles();
+    ReadHeader();
+    std::size_t i = 0;
+    while (i < records.size()) {
+      const Record& r = records[i];
+      if (r.kind == RecordKind::kTableStart) {
+        i = BindTable(i);
+        continue;
+      }
+      if (r.kind == RecordKind::kSectionStart && r.section == SectionKind::kBlocks) EnsureBlockTable();
+      if (r.kind == RecordKind::kBlockBegin) {
+        i = BindBlock(i);
+        continue;
+      }
+      if (r.kind == RecordKind::kSectionStart && r.section == SectionKind::kEntities) {
+        EnsureBlockTable();
+        i = BindEntities(i + 1, SpaceContainer::kEntitiesSection);
+        continue;
+      }
+      if (r.kind == RecordKind::kObject) BindObject(i);
+      ++i;
+    }
+    EnsureBlockTable();
+    LinkLayouts();
+    CloseAll();
+  }
+
+ private:
+  enum class SpaceContainer { kBlock, kEntitiesSection };
+
+  void Fixed(AuditCode code, const Record& r, std::string message) {
+    audit_.fixed.push_back({code, r.line, std::move(message)});
+  }
+  void Unfixed(AuditCode code, const Record& r, std::string message) {
+    audit_.unfixed.push_back({code, r.line, std::move(message)});
+  }
+
+  std::vector<Tag> Tags(std::size_t i) const { return RecordTags(src_.text, src_.structure.records[i]); }
+  std::wstring Decode(std::string_view s) const { return src_.codec.Decode(s); }
+  std::string Show(std::string_view s) const { return std::string(s.substr(0, 60)); }
+
+  // ---- handles ----
+
+  // Handles are settled before any object exists: the seed starts above every
+  // handle of the file (and above $HANDSEED), so handles given here never
+  // collide with one read later.
+  void PlanHandles() {
+    const auto& records = src_.structure.records;
+    std::uint64_t top = 0;
+    bool any = false;
+    for (const Record& r : records) {
+      if (r.has_handle) {
+        top = std::max(top, r.handle);
+        any = true;
+      }
+    }
+    std::uint64_t seed = std::max<std::uint64_t>(top + 1, 1);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (records[i].kind == RecordKind::kHeaderVar && records[i].type == "$HANDSEED") {
+        for (const Tag& t : Tags(i))
+          if (t.code == 5) seed = std::max(seed, ParseHandle(t.value).value_or(0));
+      }
+    }
+    (void)db_.setHandseed(AcDbHandle(seed));
+    src_.handle_less = !any && src_.r12;
+    if (src_.handle_less) {
+      src_.assigned.assign(records.size(), 0);
+      for (std::size_t i = 0; i < records.size(); ++i)
+        if (NeedsHandle(records[i])) src_.assigned[i] = NextHandle();
+    }
+  }
+
+  std::uint64_t NextHandle() {
+    std::uint64_t h = db_.handseed().value();
+    (void)db_.setHandseed(AcDbHandle(h + 1));
+    return h;
+  }
+
+  // Adds an object with the handle its record states (or was given). A handle
+  // used twice, or a record without one, gets the next free handle.
+  AcDbObjectId Add(AcDbObject* obj, std::size_t index, std::uint32_t last = ObjectSource::kNone,
+                   std::uint32_t tail = ObjectSource::kNone) {
+    const Record& r = src_.structure.records[index];
+    std::uint64_t handle = r.has_handle ? r.handle : src_.handle_less ? src_.assigned[index] : 0;
+    AcDbObjectId id;
+    Acad::ErrorStatus es = Acad::eNullHandle;
+    if (handle != 0) {
+      es = db_.addAcDbObject(id, obj, AcDbHandle(handle));
+      if (es == Acad::eHandleInUse) {
+        Fixed(AuditCode::kDuplicateHandle, r,
+              "handle " + FormatHex(handle) + " of " + std::string(r.type) +
+                  " is used twice; this one gets a new handle");
+      }
+    } else if (!src_.handle_less && NeedsHandle(r) && !src_.r12) {
+      Fixed(AuditCode::kMissingHandle, r, std::string(r.type) + " has no handle; it gets a new one");
+    }
+    if (es != Acad::eOk) es = db_.addAcDbObject(id, obj);
+    if (es != Acad::eOk) {
+      delete obj;
+      return AcDbObjectId();
+    }
+    obj->setFileRecord(std::make_unique<ObjectSource>(static_cast<std::uint32_t>(index),
+                                                      last == ObjectSource::kNone ? static_cast<std::uint32_t>(index) : last,
+                                                      tail));
+    return id;
+  }
+
+  static std::string FormatHex(std::uint64_t h) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(h));
+    return buf;
+  }
+
+  AcDbObjectId IdOf(std::uint64_t handle) {
+    AcDbObjectId id;
+    if (handle == 0 || db_.getAcDbObjectId(id, false, AcDbHandle(handle)) != Acad::eOk) return {};
+    return id;
+  }
+
+  // ---- header ----
+
+  void ReadHeader() {
+    const auto& records = src_.structure.records;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const Record& r = records[i];
+      if (r.kind != RecordKind::kHeaderVar) continue;
+      if (r.type == "$HANDSEED") continue;  // the seed is settled with the handles
+      std::vector<Tag> tags = Tags(i);
+      if (tags.size() < 2) continue;
+      std::wstring name = Decode(r.type);
+      const Tag& t = tags[1];
+      AcDbHeaderValue value;
+      switch (KindOfCode(t.code)) {
+        case ValueKind::kDouble:
+          if (t.code == 10 && tags.size() >= 3) {
+            AcGePoint3d p(t.AsDouble(), tags[2].AsDouble(), tags.size() >= 4 && tags[3].code == 30 ? tags[3].AsDouble() : 0.0);
+            value = p;
+          } else {
+            value = t.AsDouble();
+          }
+          break;
+        case ValueKind::kInt16:
+        case ValueKind::kInt32:
+        case ValueKind::kInt64:
+        case ValueKind::kBool:
+          value = t.AsInt();
+          break;
+        case ValueKind::kHandle:
+          value = AcDbHandle(t.AsHandle());
+          break;
+        default:
+          value = Decode(t.value);
+          break;
+      }
+      // Angles of the header are degrees in the file, radians in the database.
+      if (r.type == "$ANGBASE" && std::holds_alternative<double>(value))
+        value = DegreesToRadians(std::get<double>(value));
+      (void)db_.setHeaderVariable(name.c_str(), value);
+    }
+  }
+
+  // ---- tables ----
+
+  template <typename T>
+  T* OpenForWrite(AcDbObjectId id) {
+    T* obj = nullptr;
+    auto it = open_.find(id);
+    if (it != open_.end()) return T::cast(it->second);
+    if (acdbOpenObject(obj, id, AcDb::kForWrite) != Acad::eOk) return nullptr;
+    open_[id] = obj;
+    return obj;
+  }
+
+  void CloseAll() {
+    for (auto& [id, obj] : open_) (void)obj->close();
+    open_.clear();
+  }
+
+  AcDbSymbolTable* MakeTable(std::string_view name) {
+    if (name == "BLOCK_RECORD") return new AcDbBlockTable;
+    if (name == "LAYER") return new AcDbLayerTable;
+    if (name == "STYLE") return new AcDbTextStyleTable;
+    return nullptr;
+  }
+
+  std::size_t BindTable(std::size_t start) {
+    const auto& records = src_.structure.records;
+    const Record& head = records[start];
+    AcDbObject* table = MakeTable(head.name);
+    AcDbObjectId table_id;
+    if (table) {
+      table_id = Add(table, start);
+      if (!table_id.isNull()) open_[table_id] = table;
+    } else {
+      auto* opaque = new AcDbOpaqueObject(L"TABLE");
+      table_id = Add(opaque, start);
+      if (!table_id.isNull()) (void)opaque->close();
+    }
+    std::size_t i = start + 1;
+    for (; i < records.size() && records[i].kind == RecordKind::kTableEntry; ++i)
+      BindTableEntry(i, head.name, table_id);
+    if (i < records.size() && records[i].kind == RecordKind::kTableEnd) ++i;
+    return i;
+  }
+
+  void BindTableEntry(std::size_t i, std::string_view table, AcDbObjectId table_id) {
+    const Record& r = src_.structure.records[i];
+    std::vector<Tag> tags = Tags(i);
+    AcDbSymbolTableRecord* rec = nullptr;
+    if (table == "BLOCK_RECORD" && r.type == "BLOCK_RECORD") rec = new AcDbBlockTableRecord;
+    if (table == "LAYER" && r.type == "LAYER") rec = new AcDbLayerTableRecord;
+    if (table == "STYLE" && r.type == "STYLE") rec = new AcDbTextStyleTableRecord;
+    auto* table_obj = table_id.isNull() ? nullptr : OpenForWrite<AcDbSymbolTable>(table_id);
+    if (rec && table_obj) {
+      const ClassSpec* spec = FindClass(r.type);
+      std::wstring name;
+      int flags = 0, color = 7;
+      if (spec) {
+        FieldMap map(*spec, tags);
+        name = Decode(map.Text(FieldId::kName));
+        flags = static_cast<int>(map.Int(FieldId::kFlags));
+        color = static_cast<int>(map.Int(FieldId::kColor));
+      } else {
+        for (const Tag& t : tags)
+          if (t.code == 2) {
+            name = Decode(t.value);
+            break;
+          }
+        for (const Tag& t : tags)
+          if (t.code == 70) {
+            flags = static_cast<int>(t.AsInt());
+            break;
+          }
+      }
+      if (!name.empty() && !table_obj->has(name.c_str())) {
+        AcDbObjectId id = Add(rec, i);
+        if (!id.isNull()) {
+          (void)rec->setName(name.c_str());
+          (void)rec->setIsDependent(flags & 16);
+          if (auto* layer = AcDbLayerTableRecord::cast(rec)) {
+            (void)layer->setIsFrozen(flags & 1);
+            (void)layer->setIsLocked(flags & 4);
+            (void)layer->setIsOff(color < 0);
+            int index = std::abs(color);
+            if (index >= 1 && index <= 255) (void)layer->setColorIndex(static_cast<Adesk::Int16>(index));
+          }
+          // A name the table takes ignoring case was refused above; add
+          // cannot fail otherwise for a record just made.
+          (void)table_obj->add(rec);
+          (void)rec->close();
+          return;
+        }
+        return;
+      }
+      delete rec;
+      Unfixed(AuditCode::kBadTableRecord, r,
+              name.empty() ? std::string(r.type) + " without a name is kept as it is"
+                           : std::string(r.type) + " \"" + sb::ToUtf8(name) +
+                                 "\" repeats a name of its table and is kept as it is");
+    } else {
+      delete rec;
+    }
+    AddOpaqueObject(i, table_id);
+  }
+
+  void AddOpaqueObject(std::size_t i, AcDbObjectId owner) {
+    const Record& r = src_.structure.records[i];
+    auto* obj = new AcDbOpaqueObject(Decode(r.type));
+    AcDbObjectId id = Add(obj, i);
+    if (id.isNull()) return;
+    if (!owner.isNull()) (void)obj->setOwnerId(owner);
+    (void)obj->close();
+  }
+
+  // ---- blocks ----
+
+  // R12 has no block record table: the block table and its records are made
+  // here, with new handles.
+  void EnsureBlockTable() {
+    if (!db_.blockTableId().isNull()) return;
+    auto* table = new AcDbBlockTable;
+    AcDbObjectId id;
+    if (db_.addAcDbObject(id, table) != Acad::eOk) {
+      delete table;
+      return;
+    }
+    open_[id] = table;
+  }
+
+  AcDbBlockTable* BlockTable() { return OpenForWrite<AcDbBlockTable>(db_.blockTableId()); }
+
+  static std::wstring CanonicalBlockName(std::wstring name) {
+    // R12 files name the spaces $MODEL_SPACE and $PAPER_SPACE (any case).
+    std::wstring upper = name;
+    for (auto& c : upper) c = static_cast<wchar_t>(std::towupper(c));
+    if (upper == L"$MODEL_SPACE" || upper == L"*MODEL_SPACE") return ACDB_MODEL_SPACE;
+    if (upper == L"$PAPER_SPACE" || upper == L"*PAPER_SPACE") return ACDB_PAPER_SPACE;
+    return name;
+  }
+
+  std::size_t BindBlock(std::size_t start) {
+    const auto& records = src_.structure.records;
+    const Record& begin = records[start];
+    std::vector<Tag> tags = Tags(start);
+    FieldMap map(*FindClass("BLOCK"), tags);
+    std::wstring name = CanonicalBlockName(Decode(map.Text(FieldId::kName)));
+    int flags = static_cast<int>(map.Int(FieldId::kFlags));
+    AcDbBlockTable* table = BlockTable();
+    AcDbObjectId btr_id;
+    if (!src_.r12 && begin.owner) btr_id = IdOf(begin.owner);
+    if (btr_id.isNull() && table && !name.empty()) (void)table->getAt(name.c_str(), btr_id);
+    AcDbBlockTableRecord* btr = nullptr;
+    if (!btr_id.isNull()) btr = OpenForWrite<AcDbBlockTableRecord>(btr_id);
+    if (!btr && table && !name.empty()) {
+      if (!src_.r12)
+        Fixed(AuditCode::kBlockRecordMissing, begin,
+              "block \"" + sb::ToUtf8(name) + "\" has no block record; one is made");
+      btr = new AcDbBlockTableRecord;
+      if (db_.addAcDbObject(btr_id, btr) == Acad::eOk) {
+        (void)btr->setName(name.c_str());
+        if (table->add(btr) != Acad::eOk) {
+          (void)btr->close();
+          btr = nullptr;
+        } else {
+          open_[btr_id] = btr;
+        }
+      } else {
+        delete btr;
+        btr = nullptr;
+      }
+    }
+    std::uint32_t end_index = ObjectSource::kNone;
+    std::size_t i = start + 1;
+    if (btr) {
+      (void)btr->setIsAnonymous(flags & 1);
+      (void)btr->setIsFromExternalReference(flags & (4 | 8));
+      (void)btr->setIsFromOverlayReference(flags & 8);
+      (void)btr->setIsDependent(flags & 16);
+      (void)btr->setOrigin({map.Double(FieldId::kBaseX), map.Double(FieldId::kBaseY), map.Double(FieldId::kBaseZ)});
+      std::wstring path = Decode(map.Text(FieldId::kXrefPath));
+      if (!path.empty()) (void)btr->setPathName(path.c_str());
+      i = BindEntities(i, SpaceContainer::kBlock, btr_id);
+    } else {
+      Unfixed(AuditCode::kBadTableRecord, begin, "block without a usable name is kept as it is");
+      while (i < records.size() && records[i].kind == RecordKind::kEntity) ++i;
+    }
+    if (i < records.size() && records[i].kind == RecordKind::kBlockEnd) end_index = static_cast<std::uint32_t>(i++);
+    if (btr) {
+      // The block record keeps its BLOCK_RECORD entry (none in R12), its
+      // BLOCK and its ENDBLK.
+      auto* prev = SourceOf(*btr);
+      auto source = std::make_unique<ObjectSource>(prev ? prev->record : ObjectSource::kNone,
+                                                   prev ? prev->last : ObjectSource::kNone, ObjectSource::kNone);
+      source->block_begin = static_cast<std::uint32_t>(start);
+      source->block_end = end_index;
+      btr->setFileRecord(std::move(source));
+    }
+    return i;
+  }
+
+  // ---- entities ----
+
+  AcDbObjectId SpaceFor(const Record& r, const std::vector<Tag>& tags) {
+    bool paper = false;
+    for (const Tag& t : tags)
+      if (t.code == 67) {
+        paper = t.AsInt() == 1;
+        break;
+      }
+    AcDbObjectId id;
+    if (!src_.r12 && r.owner) {
+      id = IdOf(r.owner);
+      if (!id.isNull() && id.objectClass() && id.objectClass()->isDerivedFrom(AcDbBlockTableRecord::desc()))
+        return id;
+    }
+    id = paper ? db_.paperSpaceId() : db_.modelSpaceId();
+    if (!src_.r12) {
+      Fixed(AuditCode::kOwnerNotFound, r,
+            std::string(r.type) + " names owner " + FormatHex(r.owner) +
+                ", which is no block record; it is placed in " + (paper ? "paper" : "model") + " space");
+    }
+    if (id.isNull()) id = MakeSpace(paper);
+    return id;
+  }
+
+  // A drawing that lacks a space gets one (R12 files may omit the blocks).
+  AcDbObjectId MakeSpace(bool paper) {
+    AcDbBlockTable* table = BlockTable();
+    if (!table) return {};
+    auto* btr = new AcDbBlockTableRecord;
+    AcDbObjectId id;
+    if (db_.addAcDbObject(id, btr) != Acad::eOk) {
+      delete btr;
+      return {};
+    }
+    (void)btr->setName(paper ? ACDB_PAPER_SPACE : ACDB_MODEL_SPACE);
+    if (table->add(btr) != Acad::eOk) {
+      (void)btr->close();
+      return {};
+    }
+    open_[id] = btr;
+    return id;
+  }
+
+  void SetLayer(AcDbEntity* ent, const FieldMap& map, const Record& r) {
+    std::wstring layer = Decode(map.Text(FieldId::kLayer));
+    AcDbObjectId id = LayerId(layer);
+    if (id.isNull() || ent->setLayer(id, false, true) != Acad::eOk)
+      Unfixed(AuditCode::kLayerNotFound, r,
+              std::string(r.type) + " is on layer \"" + sb::ToUtf8(layer) + "\", which the layer table lacks");
+  }
+
+  AcDbObjectId LayerId(const std::wstring& name) {
+    auto it = layer_cache_.find(name);
+    if (it != layer_cache_.end()) return it->second;
+    AcDbObjectId id;
+    AcDbLayerTable* table = OpenForWrite<AcDbLayerTable>(db_.layerTableId());
+    if (table) (void)table->getAt(name.c_str(), id);
+    layer_cache_.emplace(name, id);
+    return id;
+  }
+
+  // Binds the entities from `i` on until the end of the block or section.
+  std::size_t BindEntities(std::size_t i, SpaceContainer where, AcDbObjectId block = {}) {
+    const auto& records = src_.structure.records;
+    while (i < records.size() && records[i].kind == RecordKind::kEntity) {
+      const Record& r = records[i];
+      std::vector<Tag> tags = Tags(i);
+      AcDbObjectId owner = where == SpaceContainer::kBlock ? block : SpaceFor(r, tags);
+      if (r.type == "INSERT") {
+        i = BindInsert(i, tags, owner);
+      } else if (r.type == "POLYLINE") {
+        i = BindWithVertices(i, tags, owner);
+      } else {
+        if (r.type == "ATTRIB")
+          Unfixed(AuditCode::kStrayAttribute, r, "ATTRIB outside any block reference is kept as it is");
+        if (r.type == "ATTDEF")
+          BindAttdef(i, tags, owner);
+        else
+          BindOpaqueEntity(i, tags, owner, i);
+        ++i;
+      }
+    }
+    return i;
+  }
+
+  bool Append(AcDbObjectId owner, AcDbEntity* ent) {
+    auto* btr = owner.isNull() ? nullptr : OpenForWrite<AcDbBlockTableRecord>(owner);
+    return btr && btr->appendAcDbEntity(ent) == Acad::eOk;
+  }
+
+  void BindOpaqueEntity(std::size_t i, const std::vector<Tag>& tags, AcDbObjectId owner, std::size_t last,
+                        std::string_view type = {}) {
+    const Record& r = src_.structure.records[i];
+    auto* ent = new AcDbOpaqueEntity(Decode(type.empty() ? r.type : type));
+    AcDbObjectId id = Add(ent, i, static_cast<std::uint32_t>(last));
+    if (id.isNull()) return;
+    FieldMap map(AnyEntityClass(), tags);
+    SetLayer(ent, map, r);
+    (void)Append(owner, ent);
+    (void)ent->close();
+  }
+
+  // POLYLINE and its VERTEX records up to SEQEND: one opaque entity.
+  std::size_t BindWithVertices(std::size_t i, const std::vector<Tag>& tags, AcDbObjectId owner) {
+    const auto& records = src_.structure.records;
+    std::size_t j = i + 1;
+    while (j < records.size() && records[j].kind == RecordKind::kEntity && records[j].type == "VERTEX") ++j;
+    std::size_t last = j - 1;
+    if (j < records.size() && records[j].kind == RecordKind::kEntity && records[j].type == "SEQEND")
+      last = j++;
+    else if (j > i + 1)
+      Fixed(AuditCode::kSequenceNotClosed, records[i], "POLYLINE vertices end without SEQEND");
+    BindOpaqueEntity(i, tags, owner, last);
+    return j;
+  }
+
+  std::size_t BindInsert(std::size_t i, const std::vector<Tag>& tags, AcDbObjectId owner) {
+    const auto& records = src_.structure.records;
+    const Record& r = records[i];
+    FieldMap map(*FindClass("INSERT"), tags);
+    InsertValues v = ReadInsert(map, src_.codec);
+    for (const Tag& t : tags)
+      if (t.code == 100 && t.value == "AcDbMInsertBlock") v.minsert = true;
+    // Its attributes and SEQEND follow it.
+    std::size_t j = i + 1;
+    while (j < records.size() && records[j].kind == RecordKind::kEntity && records[j].type == "ATTRIB") ++j;
+    std::size_t seqend = ObjectSource::kNone;
+    if (j < records.size() && records[j].kind == RecordKind::kEntity && records[j].type == "SEQEND" &&
+        (j > i + 1 || map.Int(FieldId::kAttribsFollow) == 1))
+      seqend = j++;
+    else if (j > i + 1)
+      Fixed(AuditCode::kSequenceNotClosed, r, "attributes of INSERT end without SEQEND");
+
+    AcDbObjectId block;
+    AcDbBlockTable* table = BlockTable();
+    if (table && !v.block.empty()) (void)table->getAt(CanonicalBlockName(v.block).c_str(), block);
+    bool zero = v.scale.sx == 0 || v.scale.sy == 0 || v.scale.sz == 0;
+    if (block.isNull() || zero) {
+      if (block.isNull())
+        Unfixed(AuditCode::kBlockNotFound, r,
+                "INSERT names block \"" + sb::ToUtf8(v.block) + "\", which does not exist; kept as it is");
+      else
+        Unfixed(AuditCode::kZeroScale, r, "INSERT is scaled by zero; kept as it is");
+      // Kept whole, attributes included, as one opaque entity.
+      BindOpaqueEntity(i, tags, owner, j - 1);
+      return j;
+    }
+    AcDbBlockReference* ref = v.minsert ? new AcDbMInsertBlock : new AcDbBlockReference;
+    AcDbObjectId id = Add(ref, i, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(seqend));
+    if (id.isNull()) return j;
+    SetLayer(ref, map, r);
+    (void)ref->setBlockTableRecord(block);
+    (void)ref->setNormal(v.normal);
+    (void)ref->setPosition(v.position);
+    (void)ref->setRotation(v.rotation);
+    (void)ref->setScaleFactors(v.scale);
+    if (auto* m = AcDbMInsertBlock::cast(ref)) {
+      if (v.columns >= 1) (void)m->setColumns(static_cast<Adesk::UInt16>(v.columns));
+      if (v.rows >= 1) (void)m->setRows(static_cast<Adesk::UInt16>(v.rows));
+      (void)m->setColumnSpacing(v.column_spacing);
+      (void)m->setRowSpacing(v.row_spacing);
+    }
+    (void)Append(owner, ref);
+    for (std::size_t k = i + 1; k < j; ++k) {
+      if (k == seqend) break;
+      BindAttrib(k, ref);
+    }
+    (void)ref->close();
+    return j;
+  }
+
+  void ApplyText(AcDbText* text, const TextValues& v) {
+    (void)text->setNormal(v.normal);
+    (void)text->setPosition(v.position);
+    (void)text->setAlignmentPoint(v.alignment);
+    (void)text->setHeight(v.height);
+    (void)text->setRotation(v.rotation);
+    (void)text->setWidthFactor(v.width);
+    (void)text->setOblique(v.oblique);
+    (void)text->setHorizontalMode(static_cast<AcDb::TextHorzMode>(v.horizontal));
+    (void)text->setVerticalMode(static_cast<AcDb::TextVertMode>(v.vertical));
+    (void)text->mirrorInX(v.mirror_x);
+    (void)text->mirrorInY(v.mirror_y);
+    (void)text->setTextString(v.text.c_str());
+  }
+
+  void BindAttrib(std::size_t k, AcDbBlockReference* ref) {
+    const Record& r = src_.structure.records[k];
+    std::vector<Tag> tags = Tags(k);
+    FieldMap map(*FindClass("ATTRIB"), tags);
+    TextValues v = ReadText(map, src_.codec);
+    auto* att = new AcDbAttribute;
+    AcDbObjectId id = Add(att, k);
+    if (id.isNull()) return;
+    SetLayer(att, map, r);
+    ApplyText(att, v);
+    if (!v.tag.empty()) (void)att->setTag(v.tag.c_str());
+    (void)att->setInvisible(v.flags & 1);
+    (void)att->setConstant(v.flags & 2);
+    (void)att->setVerifiable(v.flags & 4);
+    (void)att->setPreset(v.flags & 8);
+    (void)att->setFieldLength(static_cast<Adesk::UInt16>(v.field_length));
+    (void)ref->appendAttribute(att);
+    (void)att->close();
+  }
+
+  void BindAttdef(std::size_t i, const std::vector<Tag>& tags, AcDbObjectId owner) {
+    const Record& r = src_.structure.records[i];
+    FieldMap map(*FindClass("ATTDEF"), tags);
+    TextValues v = ReadText(map, src_.codec);
+    auto* def = new AcDbAttributeDefinition;
+    AcDbObjectId id = Add(def, i);
+    if (id.isNull()) return;
+    SetLayer(def, map, r);
+    ApplyText(def, v);
+    if (!v.tag.empty()) (void)def->setTag(v.tag.c_str());
+    (void)def->setPrompt(v.prompt.c_str());
+    (void)def->setInvisible(v.flags & 1);
+    (void)def->setConstant(v.flags & 2);
+    (void)def->setVerifiable(v.flags & 4);
+    (void)def->setPreset(v.flags & 8);
+    (void)def->setFieldLength(static_cast<Adesk::UInt16>(v.field_length));
+    (void)Append(owner, def);
+    (void)def->close();
+  }
+
+  // ---- objects ----
+
+  void BindObject(std::size_t i) {
+    const Record& r = src_.structure.records[i];
+    AcDbObjectId owner;
+    if (r.owner) (void)db_.getAcDbObjectId(owner, true, AcDbHandle(r.owner));
+    if (r.type == "LAYOUT") {
+      std::vector<Tag> tags = Tags(i);
+      FieldMap map(*FindClass("LAYOUT"), tags);
+      auto* layout = new AcDbLayout;
+      AcDbObjectId id = Add(layout, i);
+      if (id.isNull()) return;
+      std::wstring name = Decode(map.Text(FieldId::kLayoutName));
+      if (!name.empty()) (void)layout->setLayoutName(name.c_str());
+      (void)layout->setTabOrder(static_cast<int>(map.Int(FieldId::kTabOrder)));
+      AcDbObjectId block = IdOf(map.Handle(FieldId::kLayoutBlockRecord));
+      if (!block.isNull())
+        (void)layout->setBlockTableRecordId(block);
+      else
+        Unfixed(AuditCode::kLayoutBlockNotFound, r,
+                "layout \"" + sb::ToUtf8(name) + "\" names no block record");
+      layouts_.emplace_back(id, block);
+      if (!owner.isNull()) (void)layout->setOwnerId(owner);
+      (void)layout->close();
+      return;
+    }
+    AddOpaqueObject(i, owner);
+    if (r.owner) objects_with_owner_.emplace_back(owner, static_cast<std::uint32_t>(i));
+  }
+
+  void LinkLayouts() {
+    for (auto& [layout, block] : layouts_) {
+      if (block.isNull()) continue;
+      auto* btr = OpenForWrite<AcDbBlockTableRecord>(block);
+      if (btr) (void)btr->setLayoutId(layout);
+    }
+    // Owners of objects named before they were read must exist by now.
+    for (auto& [owner, index] : objects_with_owner_) {
+      const Record& r = src_.structure.records[index];
+      if (!owner.isValid())
+        Unfixed(AuditCode::kObjectOwnerNotFound, r,
+                std::string(r.type) + " names owner " + FormatHex(r.owner) + ", which does not exist");
+    }
+  }
+
+  DrawingSource& src_;
+  AcDbDatabase& db_;
+  AuditReport& audit_;
+  std::unordered_map<AcDbObjectId, AcDbObject*, AcDbObjectIdHash> open_;
+  std::unordered_map<std::wstring, AcDbObjectId> layer_cache_;
+  std::vector<std::pair<AcDbObjectId, AcDbObjectId>> layouts_;
+  std::vector<std::pair<AcDbObjectId, std::uint32_t>> objects_with_owner_;
+};
+
+}  // namespace
+
+void Bind(DrawingSource& source, AcDbDatabase& db, AuditReport& audit) {
+  Binder(source, db, audit).Run();
+}
+
+}  // namespace cad::dxf

@@ -1,0 +1,154 @@
+#include "cad/dxf/dxf_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "base/text.h"
+#include "base/trace.h"
+#include "binder.h"
+#include "cad/dxf/atomic_file.h"
+#include "writer.h"
+
+namespace cad::dxf {
+
+namespace {
+
+struct VersionInfo {
+  std::string acadver = "AC1009";  // a file without one is R12, as hosts read it
+  std::size_t line = 0;
+  std::string codepage = "ANSI_1252";
+};
+
+VersionInfo FindVersion(std::string_view text, const Structure& s) {
+  VersionInfo v;
+  for (const Record& r : s.records) {
+    if (r.kind != RecordKind::kHeaderVar) continue;
+    if (r.type != "$ACADVER" && r.type != "$DWGCODEPAGE") continue;
+    auto tags = RecordTags(text, r);
+    if (tags.size() < 2) continue;
+    std::string value(tags[1].value);
+    while (!value.empty() && value.back() == ' ') value.pop_back();
+    if (r.type == "$ACADVER") {
+      v.acadver = value;
+      v.line = tags[1].line + 1;
+    } else {
+      v.codepage = value;
+    }
+  }
+  return v;
+}
+
+bool Supported(std::string_view v) {
+  for (const char* known : {"AC1009", "AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"})
+    if (v == known) return true;
+  return false;
+}
+
+}  // namespace
+
+ReadResult ReadDxf(std::string text) {
+  ReadResult result;
+  auto source = std::make_unique<DrawingSource>();
+  source->text = std::move(text);
+  if (!GroupRecords(source->text, source->structure, result.error)) return result;
+  VersionInfo v = FindVersion(source->text, source->structure);
+  if (!Supported(v.acadver)) {
+    result.error = DxfError{v.line, "expected a drawing version AC1009 (R12) or AC1015 to AC1032 (R2000 to R2018), found \"" +
+                                        v.acadver.substr(0, 20) + "\""};
+    return result;
+  }
+  source->acadver = v.acadver;
+  source->r12 = v.acadver == "AC1009";
+  source->codec = TextCodec::ForDrawing(v.acadver >= "AC1021", v.codepage);
+  source->style = TagStyle{source->structure.crlf, source->structure.padded_codes};
+  auto db = std::make_unique<AcDbDatabase>(false);
+  DrawingSource* src = source.get();
+  db->setFileRecord(std::move(source));
+  Bind(*src, *db, result.audit);
+  db->clearModified();
+  SB_TRACE("cad", "dxf: read %s, %zu records, %zu fixed and %zu unfixed findings", src->acadver.c_str(),
+           src->structure.records.size(), result.audit.fixed.size(), result.audit.unfixed.size());
+  result.database = std::move(db);
+  return result;
+}
+
+ReadResult ReadDxfFile(const std::filesystem::path& file) {
+  ReadResult result;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) {
+    result.error = DxfError{0, "cannot open " + file.string() + ": " + std::strerror(errno)};
+    return result;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    result.error = DxfError{0, "cannot open " + file.string() + ": not a regular file"};
+    return result;
+  }
+  if (static_cast<std::size_t>(st.st_size) > kMaxFileSize) {
+    result.error = DxfError{0, file.string() + " is " + std::to_string(st.st_size) +
+                                   " bytes; drawings larger than " + std::to_string(kMaxFileSize) +
+                                   " bytes are not read"};
+    return result;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+    result.error = DxfError{0, "cannot read " + file.string() + ": " + std::strerror(errno)};
+    return result;
+  }
+  result = ReadDxf(std::move(text));
+  if (result.database) result.database->setFilename(file.wstring());
+  return result;
+}
+
+std::optional<DxfError> WriteDxf(AcDbDatabase& db, std::string& text) { return WriteDrawing(db, text); }
+
+std::optional<DxfError> SaveDxfFile(AcDbDatabase& db, const std::filesystem::path& file) {
+  std::string text;
+  WrittenRecords written;
+  if (auto e = WriteDrawing(db, text, &written)) return e;
+  if (auto e = ReplaceFileAtomically(file, text)) return e;
+  Rebase(db, std::move(text), written);
+  db.setFilename(file.wstring());
+  return std::nullopt;
+}
+
+AuditReport AuditDatabase(const AcDbDatabase& db) {
+  AuditReport report;
+  auto line_of = [](const AcDbObject& obj) -> std::uint32_t {
+    const ObjectSource* s = SourceOf(obj);
+    const DrawingSource* d = obj.database() ? SourceOf(*obj.database()) : nullptr;
+    if (!s || !d || s->record >= d->structure.records.size()) return 0;
+    return d->structure.records[s->record].line;
+  };
+  for (const AcDbObjectId& id : db.objectIds()) {
+    if (id.isErased()) continue;
+    AcDbObject* obj = nullptr;
+    if (acdbOpenAcDbObject(obj, id, AcDb::kForRead) != Acad::eOk) continue;
+    std::string handle = id.handle().asciiText();
+    if (auto* ent = AcDbEntity::cast(obj)) {
+      AcDbObjectId owner = ent->ownerId();
+      if (owner.isNull() || !owner.isValid() || owner.isErased())
+        report.unfixed.push_back({AuditCode::kOwnerNotFound, line_of(*obj), "entity " + handle + " has no owner"});
+      if (ent->layerId().isNull() || ent->layerId().isErased())
+        report.unfixed.push_back({AuditCode::kLayerNotFound, line_of(*obj), "entity " + handle + " is on no layer"});
+      if (auto* ref = AcDbBlockReference::cast(obj)) {
+        AcDbObjectId b = ref->blockTableRecord();
+        if (b.isNull() || !b.isValid() || b.isErased())
+          report.unfixed.push_back({AuditCode::kBlockNotFound, line_of(*obj), "reference " + handle + " names no block"});
+      }
+      if (AcDbAttribute::cast(obj)) {
+        const AcRxClass* c = owner.objectClass();
+        if (!c || !c->isDerivedFrom(AcDbBlockReference::desc()))
+          report.unfixed.push_back(
+              {AuditCode::kStrayAttribute, line_of(*obj), "attribute " + handle + " belongs to no reference"});
+      }
+    }
+    (void)obj->close();
+  }
+  return report;
+}
+
+}  // namespace cad::dxf

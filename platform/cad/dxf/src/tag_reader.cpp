@@ -1,0 +1,161 @@
+#include "cad/dxf/tag_reader.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace cad::dxf {
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// A short, printable excerpt of a bad line for messages.
+std::string Quote(std::string_view s) {
+  std::string out = "\"";
+  std::size_t n = 0;
+  for (char c : s) {
+    if (++n > 40) {
+      out += "...";
+      break;
+    }
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::optional<double> ParseDouble(std::string_view text) {
+  text = TrimBlanks(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  // Only the plain decimal forms a drawing holds; from_chars would also take
+  // "inf" and "nan", which no coordinate or factor can be.
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E' || c == '+'))
+      return std::nullopt;
+  }
+  double v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<std::int64_t> ParseInt(std::string_view text, ValueKind kind) {
+  text = TrimBlanks(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::int64_t v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
+  // Flags are unsigned in some writers: accept the unsigned range as well.
+  switch (kind) {
+    case ValueKind::kInt16:
+    case ValueKind::kBool:
+      if (v < -32768 || v > 65535) return std::nullopt;
+      break;
+    case ValueKind::kInt32:
+      if (v < -2147483648LL || v > 4294967295LL) return std::nullopt;
+      break;
+    default:
+      break;
+  }
+  return v;
+}
+
+std::optional<std::uint64_t> ParseHandle(std::string_view text) {
+  text = TrimBlanks(text);
+  if (text.empty()) return 0;
+  if (text.size() > 16) return std::nullopt;
+  std::uint64_t v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v, 16);
+  if (ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+double Tag::AsDouble() const { return ParseDouble(value).value_or(0.0); }
+std::int64_t Tag::AsInt() const { return ParseInt(value, ValueKind::kInt64).value_or(0); }
+std::uint64_t Tag::AsHandle() const { return ParseHandle(value).value_or(0); }
+
+bool TagReader::ReadLine(std::string_view& out) {
+  if (pos_ >= text_.size()) return false;
+  std::size_t nl = text_.find('\n', pos_);
+  std::size_t stop = nl == std::string_view::npos ? text_.size() : nl;
+  out = text_.substr(pos_, stop - pos_);
+  if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
+  pos_ = nl == std::string_view::npos ? text_.size() : nl + 1;
+  ++line_;
+  return true;
+}
+
+TagReader::Status TagReader::Fail(std::size_t line, std::string message) {
+  failed_ = true;
+  error_ = DxfError{line, std::move(message)};
+  return Status::kError;
+}
+
+TagReader::Status TagReader::Next(Tag& tag) {
+  if (failed_) return Status::kError;
+  std::size_t begin = pos_;
+  std::string_view code_line;
+  if (!ReadLine(code_line)) return Status::kEnd;
+  std::size_t code_line_no = line_;
+  if (code_line.size() > kMaxLineLength)
+    return Fail(code_line_no, "expected a group code, found a line of " +
+                                  std::to_string(code_line.size()) + " bytes");
+  std::string_view digits = TrimBlanks(code_line);
+  int code = 0;
+  auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+  if (digits.empty() || ec != std::errc() || p != digits.data() + digits.size())
+    return Fail(code_line_no, "expected a group code (an integer), found " + Quote(code_line));
+  if (code < 0 || code > kMaxGroupCode)
+    return Fail(code_line_no, "expected a group code from 0 to " + std::to_string(kMaxGroupCode) +
+                                  ", found " + std::to_string(code));
+  std::string_view value;
+  if (!ReadLine(value))
+    return Fail(code_line_no + 1, "expected the value of group code " + std::to_string(code) +
+                                      ", found the end of the file (odd number of lines)");
+  if (value.size() > kMaxLineLength)
+    return Fail(line_, "expected the value of group code " + std::to_string(code) +
+                           ", found a line of " + std::to_string(value.size()) + " bytes");
+  ValueKind kind = KindOfCode(code);
+  bool fits = true;
+  switch (kind) {
+    case ValueKind::kText: break;
+    case ValueKind::kDouble: fits = ParseDouble(value).has_value(); break;
+    case ValueKind::kInt16:
+    case ValueKind::kInt32:
+    case ValueKind::kInt64:
+    case ValueKind::kBool: fits = ParseInt(value, kind).has_value(); break;
+    case ValueKind::kHandle: fits = ParseHandle(value).has_value(); break;
+    case ValueKind::kBinary:
+      for (char c : value)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) fits = false;
+      break;
+  }
+  if (!fits)
+    return Fail(line_, "expected " + std::string(DescribeKind(kind)) + " for group code " +
+                           std::to_string(code) + ", found " + Quote(value));
+  tag.code = code;
+  tag.value = value;
+  tag.line = code_line_no;
+  tag.begin = begin;
+  tag.end = pos_;
+  return Status::kTag;
+}
+
+}  // namespace cad::dxf

@@ -1,0 +1,30 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cad/dxf/error.h"
+#include "source.h"
+
+namespace cad::dxf {
+
+// How an output record belongs to its object: its own record, one written
+// with it (a POLYLINE's vertices), the SEQEND after a reference's attributes,
+// a block record's BLOCK or ENDBLK, or a block record's table entry.
+enum class Role : std::uint8_t { kNone, kMain, kInner, kTail, kBlockBegin, kBlockEnd, kEntry };
+using WrittenRecords = std::vector<std::pair<AcDbObject*, Role>>;
+
+// Writes the drawing from its source and the database (see writer.cpp).
+// Handles for records the writer adds (the SEQEND closing new attributes)
+// come from the database's seed, which moves past them. `written`, when
+// given, receives every output record with its object, for Rebase.
+[[nodiscard]] std::optional<DxfError> WriteDrawing(AcDbDatabase& db, std::string& out,
+                                                   WrittenRecords* written = nullptr);
+
+// After the text was saved: it becomes the source of the database and of
+// every object, and the database's modified marks are cleared, so the next
+// save starts from what is on the disk.
+void Rebase(AcDbDatabase& db, std::string text, const WrittenRecords& written);
+
+}  // namespace cad::dxf

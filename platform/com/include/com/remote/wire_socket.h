@@ -1,0 +1,57 @@
+#pragma once
+// Unix domain sockets for the wire: listening, connecting, the peer check and
+// framing. A frame is a 32-bit little-endian body length, then the body.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sb::com::wire {
+
+// Owns one file descriptor.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& o) noexcept : fd_(o.release()) {}
+  UniqueFd& operator=(UniqueFd&& o) noexcept;
+  ~UniqueFd() { reset(); }
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd = -1);
+
+ private:
+  int fd_ = -1;
+};
+
+// A listening socket at `path`. Its folder is made (mode 0700) and must be
+// owned by this user with no access for others; a stale socket file left by
+// a dead process is replaced. The socket file itself is mode 0600. On failure
+// the result is empty and `why` says what went wrong.
+[[nodiscard]] UniqueFd Listen(const std::filesystem::path& path, std::string* why);
+
+// Connects to the socket at `path`; empty when nobody listens there (missing
+// file, refused connection) or the listener is not this user.
+[[nodiscard]] UniqueFd Connect(const std::filesystem::path& path);
+
+// Whether the process at the other end of a connected socket runs as this
+// process's effective user (the kernel's peer credentials).
+[[nodiscard]] bool PeerIsOwnUser(int fd);
+
+enum class ReadStatus { kOk, kClosed, kMalformed };
+
+// Reads one frame. kClosed: the peer closed (or the connection broke) at a
+// frame boundary or inside one; kMalformed: a length over kMaxMessageBytes.
+[[nodiscard]] ReadStatus ReadFrame(int fd, std::vector<std::uint8_t>& body);
+
+// Writes one frame whole; false when the connection is gone. Callers that
+// share a socket between threads serialise their writes.
+[[nodiscard]] bool WriteFrame(int fd, std::span<const std::uint8_t> body);
+
+}  // namespace sb::com::wire

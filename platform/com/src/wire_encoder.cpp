@@ -1,0 +1,152 @@
+// Body encoder for the messages of wire_format.h.
+#include <cstring>
+
+#include "com/remote/wire_codec.h"
+#include "wire_types.h"
+
+namespace sb::com::wire {
+using namespace detail;
+
+namespace {
+
+class Writer {
+ public:
+  explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
+
+  void U8(std::uint8_t v) { out_.push_back(v); }
+  void U16(std::uint16_t v) { Raw(v, 2); }
+  void U32(std::uint32_t v) { Raw(v, 4); }
+  void U64(std::uint64_t v) { Raw(v, 8); }
+  void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
+  void F32(float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    U32(bits);
+  }
+  void F64(double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    U64(bits);
+  }
+  void Text(const std::string& s) {
+    U32(static_cast<std::uint32_t>(s.size()));
+    out_.insert(out_.end(), s.begin(), s.end());
+  }
+  void Bytes(const Guid& g) { out_.insert(out_.end(), g.begin(), g.end()); }
+  void Ref(const ObjRef& r) {
+    U8(static_cast<std::uint8_t>(r.owner));
+    U64(r.owner == ObjRef::Owner::kNone ? 0 : r.id);
+  }
+
+  bool Val(const Value& v, int depth) {
+    U16(v.vt);
+    switch (LayoutOf(v.vt)) {
+      case Layout::kNone: return true;
+      case Layout::kInt8: U8(static_cast<std::uint8_t>(v.integer)); return true;
+      case Layout::kInt16: U16(static_cast<std::uint16_t>(v.integer)); return true;
+      case Layout::kInt32: U32(static_cast<std::uint32_t>(v.integer)); return true;
+      case Layout::kInt64: U64(static_cast<std::uint64_t>(v.integer)); return true;
+      case Layout::kFloat32: F32(static_cast<float>(v.real)); return true;
+      case Layout::kFloat64: F64(v.real); return true;
+      case Layout::kText: Text(v.text); return true;
+      case Layout::kObject: Ref(v.object); return true;
+      case Layout::kArray: {
+        if (depth >= kMaxNesting || v.dims.empty() || v.dims.size() > 2) return false;
+        std::uint64_t total = 1;
+        U8(static_cast<std::uint8_t>(v.dims.size()));
+        for (const ArrayDim& d : v.dims) {
+          U32(d.count);
+          I32(d.lower);
+          total *= d.count;
+        }
+        if (total != v.items.size()) return false;
+        for (const Value& item : v.items)
+          if (!Val(item, depth + 1)) return false;
+        return true;
+      }
+      case Layout::kBad: return false;
+    }
+    return false;
+  }
+
+  bool Values(const std::vector<Value>& values) {
+    U32(static_cast<std::uint32_t>(values.size()));
+    for (const Value& v : values)
+      if (!Val(v, 0)) return false;
+    return true;
+  }
+  void Ints(const std::vector<std::int32_t>& values) {
+    U32(static_cast<std::uint32_t>(values.size()));
+    for (std::int32_t v : values) I32(v);
+  }
+
+ private:
+  template <typename T>
+  void Raw(T v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out_.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i)));
+  }
+  std::vector<std::uint8_t>& out_;
+};
+
+bool EncodeRequest(Writer& w, const Request& r) {
+  w.U8(static_cast<std::uint8_t>(Kind::kRequest));
+  w.U32(r.call);
+  w.U8(static_cast<std::uint8_t>(r.op));
+  w.U64(r.object);
+  w.Text(r.name);
+  w.Bytes(r.iid);
+  w.I32(r.dispid);
+  w.U32(r.lcid);
+  w.U16(r.flags);
+  w.U8(r.want_result ? 1 : 0);
+  if (!w.Values(r.args)) return false;
+  w.Ints(r.named);
+  w.U32(static_cast<std::uint32_t>(r.names.size()));
+  for (const std::string& n : r.names) w.Text(n);
+  w.U32(r.cookie);
+  return true;
+}
+
+bool EncodeReply(Writer& w, const Reply& r) {
+  w.U8(static_cast<std::uint8_t>(Kind::kReply));
+  w.U32(r.call);
+  w.I32(r.hr);
+  if (!w.Val(r.result, 0)) return false;
+  w.U8(r.has_excep ? 1 : 0);
+  if (r.has_excep) {
+    w.U16(r.excep.wcode);
+    w.Text(r.excep.source);
+    w.Text(r.excep.description);
+    w.Text(r.excep.help_file);
+    w.U32(r.excep.help_context);
+    w.I32(r.excep.scode);
+  }
+  w.U32(r.arg_err);
+  w.Ints(r.dispids);
+  w.U32(r.cookie);
+  return true;
+}
+
+}  // namespace
+
+bool IsWireType(std::uint16_t vt) { return LayoutOf(vt) != Layout::kBad; }
+
+bool Encode(const Message& message, std::vector<std::uint8_t>& out) {
+  const std::size_t start = out.size();
+  Writer w(out);
+  bool ok = false;
+  if (const auto* req = std::get_if<Request>(&message)) {
+    ok = EncodeRequest(w, *req);
+  } else if (const auto* rep = std::get_if<Reply>(&message)) {
+    ok = EncodeReply(w, *rep);
+  } else {
+    const auto& rel = std::get<Release>(message);
+    w.U8(static_cast<std::uint8_t>(Kind::kRelease));
+    w.U64(rel.object);
+    w.U32(rel.count);
+    ok = true;
+  }
+  return ok && out.size() - start <= kMaxMessageBytes;
+}
+
+}  // namespace sb::com::wire

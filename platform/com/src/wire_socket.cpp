@@ -1,0 +1,168 @@
+// Unix domain sockets for the wire (see wire_socket.h).
+#include "com/remote/wire_socket.h"
+
+#include <errno.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "base/paths.h"
+#include "base/trace.h"
+#include "com/remote/wire_format.h"
+
+namespace sb::com::wire {
+namespace fs = std::filesystem;
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& o) noexcept {
+  if (this != &o) reset(o.release());
+  return *this;
+}
+
+void UniqueFd::reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
+namespace {
+
+bool FillAddress(const fs::path& path, sockaddr_un& addr) {
+  std::memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  const std::string& s = path.native();
+  if (s.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, s.c_str(), s.size() + 1);
+  return true;
+}
+
+// The folder must be ours and closed to everybody else, or another user could
+// swap the socket under us.
+bool FolderIsPrivate(const fs::path& dir, std::string* why) {
+  try {
+    EnsurePrivateDir(dir);
+  } catch (const std::exception& e) {
+    if (why) *why = e.what();
+    return false;
+  }
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+    if (why) *why = "runtime folder " + dir.string() + " is not this user's";
+    return false;
+  }
+  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) {
+    if (why) *why = "cannot make runtime folder " + dir.string() + " private";
+    return false;
+  }
+  return true;
+}
+
+bool ReadAll(int fd, std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::recv(fd, data, size, 0);
+    if (n == 0) return false;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+UniqueFd Listen(const fs::path& path, std::string* why) {
+  if (!FolderIsPrivate(path.parent_path(), why)) return {};
+  sockaddr_un addr;
+  if (!FillAddress(path, addr)) {
+    if (why) *why = "socket path too long: " + path.string();
+    return {};
+  }
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) {
+    if (why) *why = std::string("socket: ") + std::strerror(errno);
+    return {};
+  }
+  ::unlink(path.c_str());
+  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::chmod(path.c_str(), 0600) != 0 || ::listen(fd.get(), 64) != 0) {
+    if (why) *why = "cannot listen on " + path.string() + ": " + std::strerror(errno);
+    ::unlink(path.c_str());
+    return {};
+  }
+  return fd;
+}
+
+UniqueFd Connect(const fs::path& path) {
+  sockaddr_un addr;
+  if (!FillAddress(path, addr)) return {};
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) return {};
+  int rc;
+  do {
+    rc = ::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return {};
+  if (!PeerIsOwnUser(fd.get())) {
+    SB_TRACE("com", "refusing server at %s: another user", path.c_str());
+    return {};
+  }
+  return fd;
+}
+
+bool PeerIsOwnUser(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  return cred.uid == ::geteuid();
+}
+
+ReadStatus ReadFrame(int fd, std::vector<std::uint8_t>& body) {
+  std::uint8_t header[4];
+  if (!ReadAll(fd, header, 4)) return ReadStatus::kClosed;
+  std::uint32_t size = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<std::uint32_t>(header[3]) << 24);
+  if (size > kMaxMessageBytes) return ReadStatus::kMalformed;
+  body.resize(size);
+  if (!ReadAll(fd, body.data(), size)) return ReadStatus::kClosed;
+  return ReadStatus::kOk;
+}
+
+bool WriteFrame(int fd, std::span<const std::uint8_t> body) {
+  if (body.size() > kMaxMessageBytes) return false;
+  const auto size = static_cast<std::uint32_t>(body.size());
+  std::uint8_t header[4] = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
+                            static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
+  iovec parts[2] = {{header, 4}, {const_cast<std::uint8_t*>(body.data()), body.size()}};
+  std::size_t skip = 0;
+  const std::size_t total = 4 + body.size();
+  while (skip < total) {
+    // Resume after a partial write: move past what went out already.
+    iovec now[2];
+    int count = 0;
+    std::size_t offset = skip;
+    for (const iovec& p : parts) {
+      if (offset >= p.iov_len) {
+        offset -= p.iov_len;
+        continue;
+      }
+      now[count++] = {static_cast<std::uint8_t*>(p.iov_base) + offset, p.iov_len - offset};
+      offset = 0;
+    }
+    msghdr msg{};
+    msg.msg_iov = now;
+    msg.msg_iovlen = count;
+    ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    skip += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace sb::com::wire

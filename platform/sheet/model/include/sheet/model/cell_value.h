@@ -1,0 +1,57 @@
+#pragma once
+// What a cell holds: nothing, a text, a number, a boolean or an error value.
+// Formulas are not calculated by this spreadsheet: a formula is kept as the
+// text that was written (see typed_input.h).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace sb::sheet {
+
+// The error values a cell can show. The numbers are the spreadsheet's own
+// error codes (what a VT_ERROR cell value carries as 0x800A07D0 + code).
+enum class CellError : std::int32_t {
+  Null = 2000,   // #NULL!
+  Div0 = 2007,   // #DIV/0!
+  Value = 2015,  // #VALUE!
+  Ref = 2023,    // #REF!
+  Name = 2029,   // #NAME?
+  Num = 2036,    // #NUM!
+  NA = 2042,     // #N/A
+};
+
+// "#N/A" and so on.
+std::wstring_view ErrorText(CellError e);
+// The error whose text this is exactly (upper case, as the spreadsheet writes
+// them); nothing otherwise.
+std::optional<CellError> ParseErrorText(std::wstring_view text);
+
+class CellValue {
+ public:
+  enum class Kind { Empty, Text, Number, Boolean, Error };
+
+  CellValue() = default;
+  static CellValue Text(std::wstring text) { return CellValue(Data(std::in_place_index<1>, std::move(text))); }
+  static CellValue Number(double number) { return CellValue(Data(std::in_place_index<2>, number)); }
+  static CellValue Boolean(bool value) { return CellValue(Data(std::in_place_index<3>, value)); }
+  static CellValue Error(CellError error) { return CellValue(Data(std::in_place_index<4>, error)); }
+
+  Kind kind() const { return static_cast<Kind>(data_.index()); }
+  bool empty() const { return data_.index() == 0; }
+  // Each accessor is valid only for its kind.
+  const std::wstring& text() const { return std::get<1>(data_); }
+  double number() const { return std::get<2>(data_); }
+  bool boolean() const { return std::get<3>(data_); }
+  CellError error() const { return std::get<4>(data_); }
+
+  friend bool operator==(const CellValue&, const CellValue&) = default;
+
+ private:
+  using Data = std::variant<std::monostate, std::wstring, double, bool, CellError>;
+  explicit CellValue(Data d) : data_(std::move(d)) {}
+  Data data_;
+};
+
+}  // namespace sb::sheet

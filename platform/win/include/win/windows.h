@@ -1,0 +1,11 @@
+#pragma once
+// Everything of the Windows stand-in in one include, as product code is used
+// to writing it.
+#include "win/types.h"
+#include "win/winerror.h"
+#include "win/kernel.h"
+#include "win/message.h"
+#include "win/window.h"
+#include "win/timer.h"
+#include "win/winreg.h"
+#include "win/profile.h"

@@ -1,0 +1,237 @@
+// The profile functions of win/profile.h over whole-file reads and atomic
+// whole-file writes.
+#include "win/profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cwchar>
+#include <filesystem>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "base/paths.h"
+#include "base/text.h"
+#include "profile_document.h"
+#include "win/kernel.h"
+
+namespace sbwin::profile {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One lock for every profile file: a read-modify-write of one file by two
+// threads must not interleave, and the calls are too rare to need finer ones.
+std::mutex& ProfileMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+fs::path Resolve(LPCWSTR file_name) {
+  std::wstring name = file_name && *file_name ? file_name : L"win.ini";
+  if (name.find(L'/') != std::wstring::npos) return fs::path(sb::ToUtf8(name));
+  return sb::UserRoot() / sb::ToUtf8(name);
+}
+
+DWORD ErrorOf(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    default: return ERROR_WRITE_FAULT;
+  }
+}
+
+// Reads the whole file; false with errno when it cannot be read (ENOENT for a
+// file that is not there).
+bool ReadAll(const fs::path& file, std::string& out) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[16384];
+  while (true) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      errno = err;
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+// Replaces the file whole: a temp file beside it, synced, renamed over it,
+// with the old file's permissions. A symbolic link is followed so the link
+// stays a link.
+DWORD WriteAll(fs::path file, const std::string& bytes) {
+  std::error_code ec;
+  if (fs::is_symlink(file, ec)) {
+    fs::path target = fs::canonical(file, ec);
+    if (ec) return ERROR_PATH_NOT_FOUND;
+    file = target;
+  }
+  struct stat st{};
+  bool existed = ::stat(file.c_str(), &st) == 0;
+  std::string temp = file.string() + ".tmp-" + std::to_string(::getpid());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return ErrorOf(errno);
+  bool ok = !existed || ::fchmod(fd, st.st_mode & 07777) == 0;
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (ok && left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  int err = errno;
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok && ::rename(temp.c_str(), file.c_str()) == 0) return ERROR_SUCCESS;
+  err = errno ? errno : err;
+  ::unlink(temp.c_str());
+  return ErrorOf(err);
+}
+
+DWORD CopyText(std::wstring_view text, LPWSTR buffer, DWORD size) {
+  std::size_t n = text.size() < size ? text.size() : size - 1;
+  std::wmemcpy(buffer, text.data(), n);
+  buffer[n] = L'\0';
+  return static_cast<DWORD>(n);
+}
+
+DWORD CopyList(const std::vector<std::wstring>& names, LPWSTR buffer, DWORD size) {
+  std::wstring all;
+  for (const auto& name : names) {
+    all += name;
+    all.push_back(L'\0');
+  }
+  if (all.size() + 1 <= size) {
+    std::wmemcpy(buffer, all.data(), all.size());
+    buffer[all.size()] = L'\0';
+    return static_cast<DWORD>(all.size());
+  }
+  if (size < 2) {
+    buffer[0] = L'\0';
+    return 0;
+  }
+  std::wmemcpy(buffer, all.data(), size - 2);
+  buffer[size - 2] = L'\0';
+  buffer[size - 1] = L'\0';
+  return size - 2;
+}
+
+bool HasLineBreak(std::wstring_view s) { return s.find_first_of(L"\r\n") != std::wstring_view::npos; }
+
+std::wstring_view Trimmed(std::wstring_view s) {
+  while (!s.empty() && (s.front() == L' ' || s.front() == L'\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == L' ' || s.back() == L'\t')) s.remove_suffix(1);
+  return s;
+}
+
+// Names and texts that would not read back as the same entry.
+bool Writable(LPCWSTR section, LPCWSTR key, LPCWSTR text) {
+  std::wstring_view s = Trimmed(section);
+  if (s.empty() || HasLineBreak(s) || s.find(L']') != std::wstring_view::npos) return false;
+  if (key) {
+    std::wstring_view k = Trimmed(key);
+    if (k.empty() || HasLineBreak(k) || k.find(L'=') != std::wstring_view::npos || k.front() == L'[' ||
+        k.front() == L';')
+      return false;
+  }
+  return !text || !HasLineBreak(text);
+}
+
+}  // namespace
+}  // namespace sbwin::profile
+
+namespace profile = sbwin::profile;
+
+extern "C" {
+
+DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
+                                      LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName) {
+  if (!lpReturnedString || nSize == 0) return 0;
+  try {
+    std::string bytes;
+    {
+      // A file that cannot be read reads as empty: every lookup gives its default.
+      std::lock_guard lock(profile::ProfileMutex());
+      (void)profile::ReadAll(profile::Resolve(lpFileName), bytes);
+    }
+    profile::Document doc(bytes);
+    if (!lpAppName) return profile::CopyList(doc.Sections(), lpReturnedString, nSize);
+    if (!lpKeyName) return profile::CopyList(doc.Keys(lpAppName), lpReturnedString, nSize);
+    if (auto value = doc.Get(lpAppName, lpKeyName)) {
+      SetLastError(ERROR_SUCCESS);
+      return profile::CopyText(*value, lpReturnedString, nSize);
+    }
+    std::wstring_view fallback = lpDefault ? lpDefault : L"";
+    while (!fallback.empty() && (fallback.back() == L' ' || fallback.back() == L'\t')) fallback.remove_suffix(1);
+    DWORD copied = profile::CopyText(fallback, lpReturnedString, nSize);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return copied;
+  } catch (...) {
+    lpReturnedString[0] = L'\0';
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+}
+
+UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName) {
+  if (!lpAppName || !lpKeyName) return static_cast<UINT>(nDefault);
+  wchar_t text[256];
+  DWORD n = GetPrivateProfileStringW(lpAppName, lpKeyName, L"", text, 256, lpFileName);
+  if (n == 0) return static_cast<UINT>(nDefault);
+  const wchar_t* p = text;
+  bool negative = *p == L'-';
+  if (*p == L'-' || *p == L'+') ++p;
+  UINT value = 0;
+  for (; *p >= L'0' && *p <= L'9'; ++p) value = value * 10u + static_cast<UINT>(*p - L'0');
+  return negative ? 0u - value : value;
+}
+
+BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString, LPCWSTR lpFileName) {
+  if (!lpAppName && !lpKeyName && !lpString) return TRUE;
+  if (!lpAppName || !profile::Writable(lpAppName, lpKeyName, lpString)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  try {
+    std::lock_guard lock(profile::ProfileMutex());
+    std::filesystem::path file = profile::Resolve(lpFileName);
+    std::string bytes;
+    if (!profile::ReadAll(file, bytes) && errno != ENOENT) {
+      SetLastError(profile::ErrorOf(errno));
+      return FALSE;
+    }
+    profile::Document doc(bytes);
+    bool changed = !lpKeyName ? doc.DeleteSection(lpAppName)
+                   : !lpString ? doc.DeleteKey(lpAppName, lpKeyName)
+                               : doc.Set(lpAppName, lpKeyName, lpString);
+    if (!changed) return TRUE;
+    if (DWORD error = profile::WriteAll(file, doc.Bytes()); error != ERROR_SUCCESS) {
+      SetLastError(error);
+      return FALSE;
+    }
+    return TRUE;
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}
+
+}  // extern "C"

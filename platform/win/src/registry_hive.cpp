@@ -1,0 +1,242 @@
+#include "registry_hive.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "base/paths.h"
+#include "base/text.h"
+#include "base/trace.h"
+#include "registry_reg_file.h"
+#include "win/winerror.h"
+
+namespace sbwin::reg {
+
+namespace {
+
+// An open descriptor, closed on every path out.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// Holds the hive's lock file locked exclusively; every writer of the hive,
+// in any process, goes through it.
+class FileLock {
+ public:
+  explicit FileLock(const std::filesystem::path& lock_file)
+      : fd_(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (!fd_.ok()) return;
+    int rc;
+    do rc = ::flock(fd_.get(), LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+    locked_ = rc == 0;
+  }
+  ~FileLock() {
+    if (locked_) ::flock(fd_.get(), LOCK_UN);
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  Fd fd_;
+  bool locked_ = false;
+};
+
+bool WriteAll(int fd, const std::string& text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string UtcStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+  return text;
+}
+
+}  // namespace
+
+Hive::FileStamp Hive::StampOf(const struct stat& st) {
+  return FileStamp{true, st.st_dev, st.st_ino, st.st_size,
+                   static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+Hive::Hive(std::wstring root_name, std::string file_name)
+    : root_name_(std::move(root_name)), file_name_(std::move(file_name)) {}
+
+void Hive::Forget() {
+  tree_ = Key{};
+  journal_.clear();
+  seen_ = FileStamp{};
+  seen_valid_ = false;
+  unwritable_ = false;
+}
+
+void Hive::Sync() {
+  // The root is looked up at every call because tests (and only tests) move
+  // SHEETBOND_HOME; pending changes of a root no longer in effect are dropped
+  // rather than written into a folder that has gone.
+  std::filesystem::path file = sb::UserRoot() / "registry" / file_name_;
+  if (file != file_) {
+    Forget();
+    file_ = file;
+  }
+  struct stat st{};
+  FileStamp now = ::stat(file_.c_str(), &st) == 0 ? StampOf(st) : FileStamp{};
+  if (seen_valid_ && now == seen_) return;
+  Reload();
+}
+
+void Hive::Reload() {
+  Key fresh;
+  FileStamp stamp;
+  if (!ReadFile(fresh, stamp, false)) {
+    // Damaged and in place: another process may be moving it aside, so look
+    // again under the lock before deciding.
+    FileLock lock(file_.string() + ".lock");
+    fresh = Key{};
+    ReadFile(fresh, stamp, lock.locked());
+  }
+  for (const auto& op : journal_) Apply(fresh, op);
+  tree_ = std::move(fresh);
+  seen_ = stamp;
+  seen_valid_ = true;
+}
+
+bool Hive::ReadFile(Key& out, FileStamp& stamp, bool locked) {
+  stamp = FileStamp{};
+  Fd fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.ok()) {
+    unwritable_ = false;
+    // A hive that is not there yet is empty; one we may not read we must not
+    // replace either.
+    if (errno == ENOENT) return true;
+    unwritable_ = true;
+    return false;
+  }
+  struct stat st{};
+  if (::fstat(fd.get(), &st) != 0) return false;
+  stamp = StampOf(st);
+  std::string bytes;
+  char buffer[65536];
+  while (true) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      unwritable_ = true;
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  std::optional<ParseError> error = ParseHive(bytes, root_name_, out);
+  unwritable_ = false;
+  if (!error) return true;
+  out = Key{};
+  if (!locked) return false;
+
+  std::string aside = file_.string() + ".corrupt-" + UtcStamp();
+  for (int n = 2; std::filesystem::exists(aside); ++n) aside = file_.string() + ".corrupt-" + UtcStamp() + "-" + std::to_string(n);
+  if (::rename(file_.c_str(), aside.c_str()) == 0) {
+    ReportDamage(error->line, error->reason, "it is kept as " + aside + " and the registry starts empty");
+    stamp = FileStamp{};
+    return true;
+  }
+  if (!(reported_ == stamp)) {  // each damaged file is reported once, not at every try
+    ReportDamage(error->line, error->reason,
+                 std::string("it could not be moved aside (") + std::strerror(errno) +
+                     "), so it is left as it is and nothing is written to it");
+    reported_ = stamp;
+  }
+  unwritable_ = true;
+  return false;
+}
+
+void Hive::ReportDamage(int line, const std::string& reason, const std::string& outcome) {
+  std::fprintf(stderr, "sheetbond: the registry file %s cannot be read: line %d: %s; %s\n", file_.c_str(), line,
+               reason.c_str(), outcome.c_str());
+}
+
+void Hive::Change(Op op) {
+  Apply(tree_, op);
+  journal_.push_back(std::move(op));
+}
+
+LONG Hive::Write() {
+  if (journal_.empty()) return ERROR_SUCCESS;
+  try {
+    sb::EnsurePrivateDir(file_.parent_path());
+  } catch (const std::exception& e) {
+    SB_TRACE("win", "registry: cannot make %s: %s", file_.parent_path().c_str(), e.what());
+    return ERROR_CANTWRITE;
+  }
+  FileLock lock(file_.string() + ".lock");
+  if (!lock.locked()) return ERROR_CANTWRITE;
+
+  Key merged;
+  FileStamp stamp;
+  if (!ReadFile(merged, stamp, true)) return ERROR_CANTWRITE;
+  for (const auto& op : journal_) Apply(merged, op);
+  std::string text = FormatHive(merged, root_name_);
+
+  std::string temp = file_.string() + ".tmp-" + std::to_string(::getpid());
+  {
+    Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    bool ok = out.ok() && WriteAll(out.get(), text) && ::fsync(out.get()) == 0;
+    ok = ::close(out.release()) == 0 && ok;
+    if (!ok || ::rename(temp.c_str(), file_.c_str()) != 0) {
+      SB_TRACE("win", "registry: cannot write %s: %s", file_.c_str(), std::strerror(errno));
+      ::unlink(temp.c_str());
+      return ERROR_CANTWRITE;
+    }
+  }
+  Fd dir(::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.ok()) ::fsync(dir.get());
+
+  struct stat st{};
+  seen_valid_ = ::stat(file_.c_str(), &st) == 0;
+  if (seen_valid_) seen_ = StampOf(st);
+  tree_ = std::move(merged);
+  journal_.clear();
+  return ERROR_SUCCESS;
+}
+
+FILETIME Hive::LastWriteTime() const {
+  // 100 ns intervals between 1601-01-01 and 1970-01-01.
+  constexpr unsigned long long kEpochDelta = 116444736000000000ULL;
+  unsigned long long ticks = seen_.exists ? kEpochDelta + static_cast<unsigned long long>(seen_.mtime_ns) / 100 : 0;
+  return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+}
+
+}  // namespace sbwin::reg

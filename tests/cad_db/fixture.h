@@ -1,0 +1,96 @@
+#pragma once
+// A small drawing built through the database's own calls: layers, a block
+// with attribute definitions, references in model space and in another block.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "cad/dbmain.h"
+
+namespace cadtest {
+
+inline void Ok(Acad::ErrorStatus es) { ASSERT_EQ(es, Acad::eOk) << acadErrorStatusText(es); }
+
+class Drawing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db = std::make_unique<AcDbDatabase>();
+    acdbHostApplicationServices()->setWorkingDatabase(db.get());
+  }
+  void TearDown() override { acdbHostApplicationServices()->setWorkingDatabase(nullptr); }
+
+  AcDbObjectId AddLayer(const ACHAR* name) {
+    AcDbLayerTable* table = nullptr;
+    EXPECT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
+    auto* rec = new AcDbLayerTableRecord;
+    EXPECT_EQ(rec->setName(name), Acad::eOk);
+    AcDbObjectId id;
+    EXPECT_EQ(table->add(id, rec), Acad::eOk);
+    EXPECT_EQ(rec->close(), Acad::eOk);
+    EXPECT_EQ(table->close(), Acad::eOk);
+    return id;
+  }
+
+  AcDbObjectId AddBlock(const ACHAR* name, AcGePoint3d origin = {}) {
+    AcDbBlockTable* table = nullptr;
+    EXPECT_EQ(db->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+    auto* rec = new AcDbBlockTableRecord;
+    EXPECT_EQ(rec->setName(name), Acad::eOk);
+    EXPECT_EQ(rec->setOrigin(origin), Acad::eOk);
+    AcDbObjectId id;
+    EXPECT_EQ(table->add(id, rec), Acad::eOk);
+    EXPECT_EQ(rec->close(), Acad::eOk);
+    EXPECT_EQ(table->close(), Acad::eOk);
+    return id;
+  }
+
+  AcDbObjectId Append(AcDbObjectId block, AcDbEntity* entity) {
+    AcDbBlockTableRecord* rec = nullptr;
+    EXPECT_EQ(acdbOpenObject(rec, block, AcDb::kForWrite), Acad::eOk);
+    AcDbObjectId id;
+    EXPECT_EQ(rec->appendAcDbEntity(id, entity), Acad::eOk);
+    EXPECT_EQ(entity->close(), Acad::eOk);
+    EXPECT_EQ(rec->close(), Acad::eOk);
+    return id;
+  }
+
+  AcDbObjectId AddAttdef(AcDbObjectId block, const ACHAR* tag, AcGePoint3d at, bool constant = false) {
+    auto* def = new AcDbAttributeDefinition;
+    EXPECT_EQ(def->setTag(tag), Acad::eOk);
+    EXPECT_EQ(def->setPrompt((std::wstring(tag) + L"?").c_str()), Acad::eOk);
+    EXPECT_EQ(def->setTextString(L"default"), Acad::eOk);
+    EXPECT_EQ(def->setPosition(at), Acad::eOk);
+    EXPECT_EQ(def->setConstant(constant), Acad::eOk);
+    return Append(block, def);
+  }
+
+  // A reference of block in owner with one attribute per non-constant
+  // definition, placed by the definitions.
+  AcDbObjectId Insert(AcDbObjectId owner, AcDbObjectId block, AcGePoint3d at) {
+    auto* ref = new AcDbBlockReference(at, block);
+    AcDbObjectId id = Append(owner, ref);
+    AcDbBlockReference* r = nullptr;
+    EXPECT_EQ(acdbOpenObject(r, id, AcDb::kForWrite), Acad::eOk);
+    AcDbBlockTableRecord* rec = nullptr;
+    EXPECT_EQ(acdbOpenObject(rec, block, AcDb::kForRead), Acad::eOk);
+    for (AcDbObjectId e : rec->entityIds()) {
+      AcDbAttributeDefinition* def = nullptr;
+      if (acdbOpenObject(def, e, AcDb::kForRead) != Acad::eOk) continue;
+      if (!def->isConstant()) {
+        auto* att = new AcDbAttribute;
+        EXPECT_EQ(att->setAttributeFromBlock(def, r->blockTransform()), Acad::eOk);
+        EXPECT_EQ(r->appendAttribute(att), Acad::eOk);
+        EXPECT_EQ(att->close(), Acad::eOk);
+      }
+      EXPECT_EQ(def->close(), Acad::eOk);
+    }
+    EXPECT_EQ(rec->close(), Acad::eOk);
+    EXPECT_EQ(r->close(), Acad::eOk);
+    return id;
+  }
+
+  std::unique_ptr<AcDbDatabase> db;
+};
+
+}  // namespace cadtest

@@ -1,0 +1,26 @@
+#pragma once
+// Drawings made for the tests by ezdxf (Debian's python3-ezdxf), once per
+// test program, in a scratch folder removed at exit.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace cad::dxf::test {
+
+// The folder holding site-R12.dxf, site-R2000.dxf, site-R2018.dxf and their
+// refs-VERSION.txt lists; made on first use.
+const std::filesystem::path& FixtureDir();
+
+inline const std::vector<std::string>& Versions() {
+  static const std::vector<std::string> v = {"R12", "R2000", "R2018"};
+  return v;
+}
+
+std::filesystem::path SiteFixture(const std::string& version);
+
+// The same drawing in other programs' styles: CR LF line endings; group codes
+// without padding and with comment lines.
+std::string WithCrlf(const std::string& text);
+std::string UnpaddedWithComments(const std::string& text);
+
+}  // namespace cad::dxf::test

@@ -1,0 +1,99 @@
+#include "cad/dxf/structure.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "testsupport/temp_home.h"
+
+namespace cad::dxf {
+namespace {
+
+std::string Concat(std::string_view text, const Structure& s) {
+  std::string out;
+  for (const Record& r : s.records) out.append(text.substr(r.begin, r.end - r.begin));
+  return out;
+}
+
+TEST(Structure, RecordsTileEveryFixtureInEveryStyle) {
+  for (const std::string& v : test::Versions()) {
+    std::string plain = sbtest::ReadFile(test::SiteFixture(v));
+    for (const std::string& text : {plain, test::WithCrlf(plain), test::UnpaddedWithComments(plain)}) {
+      Structure s;
+      DxfError e;
+      ASSERT_TRUE(GroupRecords(text, s, e)) << v << ": " << e.Describe();
+      EXPECT_EQ(Concat(text, s), text) << v;
+      EXPECT_EQ(s.records.back().kind, RecordKind::kEof);
+      std::size_t inserts = 0, layers = 0;
+      for (const Record& r : s.records) {
+        if (r.kind == RecordKind::kEntity && r.type == "INSERT") ++inserts;
+        if (r.kind == RecordKind::kTableEntry && r.type == "LAYER") ++layers;
+      }
+      EXPECT_EQ(inserts, 11u) << v;
+      EXPECT_GE(layers, 6u) << v;
+    }
+  }
+  std::string crlf = test::WithCrlf(sbtest::ReadFile(test::SiteFixture("R2000")));
+  Structure s;
+  DxfError e;
+  ASSERT_TRUE(GroupRecords(crlf, s, e));
+  EXPECT_TRUE(s.crlf);
+  EXPECT_TRUE(s.padded_codes);
+}
+
+TEST(Structure, NotesHandlesAndOwners) {
+  std::string text =
+      "0\nSECTION\n2\nENTITIES\n0\nINSERT\n5\n2F\n102\n{ACAD_REACTORS\n330\n99\n102\n}\n330\n1F\n"
+      "100\nAcDbEntity\n330\n77\n0\nENDSEC\n0\nEOF\n";
+  Structure s;
+  DxfError e;
+  ASSERT_TRUE(GroupRecords(text, s, e)) << e.Describe();
+  const Record& r = s.records[2];
+  EXPECT_EQ(r.type, "INSERT");
+  EXPECT_TRUE(r.has_handle);
+  EXPECT_EQ(r.handle, 0x2Fu);
+  EXPECT_EQ(r.owner, 0x1Fu);
+  EXPECT_EQ(r.line, 5u);
+}
+
+TEST(Structure, RefusesBrokenStructureNamingLineAndExpectation) {
+  struct Case {
+    std::string text;
+    std::size_t line;
+    std::string expected;
+  } cases[] = {
+      {"", 1, "expected 0 EOF, found the end of the file"},
+      {"0\nSECTION\n2\nENTITIES\n0\nLINE\n", 7, "expected 0 ENDSEC, found the end of the file"},
+      {"0\nSECTION\n2\nENTITIES\n0\nEOF\n", 5, "expected 0 ENDSEC before 0 EOF"},
+      {"0\nSECTION\n2\nENTITIES\n0\nENDSEC\n", 7, "expected 0 EOF, found the end of the file"},
+      {"0\nSECTION\n2\nENTITIES\n0\nSECTION\n", 5, "expected 0 ENDSEC before 0 SECTION"},
+      {"0\nSECTION\n0\nENDSEC\n", 3, "expected group code 2 with the name after 0 SECTION"},
+      {"0\nLINE\n", 1, "expected 0 SECTION or 0 EOF, found 0 \"LINE\""},
+      {"8\n0\n0\nEOF\n", 1, "expected group code 0 with SECTION or EOF"},
+      {"0\nSECTION\n2\nHEADER\n10\n0.0\n0\nENDSEC\n0\nEOF\n", 5, "expected group code 9"},
+      {"0\nSECTION\n2\nTABLES\n0\nLAYER\n", 5, "expected 0 TABLE or 0 ENDSEC"},
+      {"0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nENDSEC\n", 9, "expected 0 ENDTAB before 0 ENDSEC"},
+      {"0\nSECTION\n2\nBLOCKS\n0\nLINE\n", 5, "expected 0 BLOCK or 0 ENDSEC"},
+      {"0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n0\nENDSEC\n", 9, "expected 0 ENDBLK before 0 ENDSEC"},
+      {"0\nSECTION\n2\nENTITIES\n0\nLINE\n5\nZZ\n", 8, "expected a hexadecimal handle for group code 5"},
+      {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1,5\n", 8, "expected a floating-point number for group code 10"},
+      {"0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n", 8, "odd number of lines"},
+  };
+  for (const Case& c : cases) {
+    Structure s;
+    DxfError e;
+    ASSERT_FALSE(GroupRecords(c.text, s, e)) << c.text;
+    EXPECT_EQ(e.line, c.line) << c.text << " gave: " << e.Describe();
+    EXPECT_NE(e.message.find(c.expected), std::string::npos) << c.text << " gave: " << e.Describe();
+  }
+}
+
+TEST(Structure, KeepsByteOrderMarkAndBytesAfterEof) {
+  std::string text = "\xEF\xBB\xBF" "999\nhi\n0\nEOF\n\x1A\x1A";
+  Structure s;
+  DxfError e;
+  ASSERT_TRUE(GroupRecords(text, s, e)) << e.Describe();
+  EXPECT_EQ(Concat(text, s), text);
+}
+
+}  // namespace
+}  // namespace cad::dxf

@@ -1,0 +1,75 @@
+#include "cad/dxf/tag_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "cad/dxf/number_format.h"
+
+namespace cad::dxf {
+namespace {
+
+TEST(TagReader, ReadsPaddedAndCrlfTagsKeepingTheirBytes) {
+  std::string_view text = "  0\r\nSECTION\r\n 10\r\n 1.5 \r\n999\r\nnote\r\n";
+  TagReader reader(text);
+  Tag t;
+  ASSERT_EQ(reader.Next(t), TagReader::Status::kTag);
+  EXPECT_EQ(t.code, 0);
+  EXPECT_EQ(t.value, "SECTION");
+  EXPECT_EQ(t.line, 1u);
+  EXPECT_EQ(text.substr(t.begin, t.end - t.begin), "  0\r\nSECTION\r\n");
+  ASSERT_EQ(reader.Next(t), TagReader::Status::kTag);
+  EXPECT_EQ(t.code, 10);
+  EXPECT_EQ(t.value, " 1.5 ");
+  EXPECT_EQ(t.AsDouble(), 1.5);
+  EXPECT_EQ(t.line, 3u);
+  ASSERT_EQ(reader.Next(t), TagReader::Status::kTag);
+  EXPECT_EQ(t.code, 999);
+  EXPECT_EQ(reader.Next(t), TagReader::Status::kEnd);
+}
+
+TEST(TagReader, RefusesBadPairsNamingLineAndExpectation) {
+  struct Case {
+    std::string text;
+    std::size_t line;
+    std::string expected;
+  } cases[] = {
+      {"0\nSECTION\n2", 4, "expected the value of group code 2, found the end of the file"},
+      {"x0\nSECTION\n", 1, "expected a group code (an integer), found \"x0\""},
+      {"1.5\nA\n", 1, "expected a group code (an integer)"},
+      {"0\nA\n-1\nB\n", 3, "expected a group code from 0 to 1071, found -1"},
+      {"0\nA\n5000\nB\n", 3, "expected a group code from 0 to 1071, found 5000"},
+      {"10\nabc\n", 2, "expected a floating-point number for group code 10, found \"abc\""},
+      {"10\nnan\n", 2, "expected a floating-point number for group code 10"},
+      {"70\n1.5\n", 2, "expected a 16-bit integer for group code 70, found \"1.5\""},
+      {"70\n70000\n", 2, "expected a 16-bit integer for group code 70"},
+      {"90\n99999999999\n", 2, "expected a 32-bit integer for group code 90"},
+      {"330\nXYZ\n", 2, "expected a hexadecimal handle for group code 330"},
+      {"310\n0G\n", 2, "expected hexadecimal binary data for group code 310"},
+      {"\n0\n", 1, "expected a group code (an integer), found \"\""},
+  };
+  for (const Case& c : cases) {
+    TagReader reader(c.text);
+    Tag t;
+    TagReader::Status s;
+    while ((s = reader.Next(t)) == TagReader::Status::kTag) {
+    }
+    ASSERT_EQ(s, TagReader::Status::kError) << c.text;
+    EXPECT_EQ(reader.error().line, c.line) << c.text;
+    EXPECT_NE(reader.error().message.find(c.expected), std::string::npos)
+        << c.text << " gave: " << reader.error().Describe();
+  }
+}
+
+TEST(NumberFormat, ShortestRoundTripWithDecimalPoint) {
+  EXPECT_EQ(FormatDouble(1.0), "1.0");
+  EXPECT_EQ(FormatDouble(2.5), "2.5");
+  EXPECT_EQ(FormatDouble(0.0), "0.0");
+  EXPECT_EQ(FormatDouble(-0.0), "0.0");
+  EXPECT_EQ(FormatDouble(-12.125), "-12.125");
+  EXPECT_EQ(FormatDouble(0.1 + 0.2), "0.30000000000000004");
+  for (double v : {1e-9, 123456789.123, 1e300, -3.3333333333333335, 45.000000000000001})
+    EXPECT_EQ(ParseDouble(FormatDouble(v)), v);
+  EXPECT_EQ(FormatHandle(0x1A2F), "1A2F");
+}
+
+}  // namespace
+}  // namespace cad::dxf
