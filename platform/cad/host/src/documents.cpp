@@ -133,11 +133,13 @@ Document* DocumentManager::Open(const std::filesystem::path& file) {
     Say(L"A loaded application works with one drawing only; close the drawing first.");
     return nullptr;
   }
-  auto result = ReadDrawing(file);
+  std::wstring notes;
+  auto result = ReadDrawing(file, notes);
   if (auto* error = std::get_if<std::wstring>(&result)) {
     Say(Format(L"Cannot open \"%ls\": %ls", file.wstring().c_str(), error->c_str()));
     return nullptr;
   }
+  if (!notes.empty()) Say(Format(L"Audit of \"%ls\":\n%ls", file.wstring().c_str(), notes.c_str()));
   auto doc = std::make_unique<Document>(std::move(std::get<std::unique_ptr<Drawing>>(result)),
                                         Normal(file), L"");
   Document* d = doc.get();

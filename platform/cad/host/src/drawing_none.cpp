@@ -49,7 +49,8 @@ void FreeSelectionState(SelectionState* s) { delete s; }
 
 std::unique_ptr<Drawing> NewDrawing() { return std::make_unique<MemoryDrawing>(); }
 
-std::variant<std::unique_ptr<Drawing>, std::wstring> ReadDrawing(const std::filesystem::path&) {
+std::variant<std::unique_ptr<Drawing>, std::wstring> ReadDrawing(const std::filesystem::path&,
+                                                                 std::wstring&) {
   return std::wstring(L"this build has no DXF reader");
 }
 

@@ -33,8 +33,10 @@ class Drawing {
 // A new, empty drawing.
 std::unique_ptr<Drawing> NewDrawing();
 // Reads a DXF file; the drawing, or the reason it cannot be read (with the
-// line the reader names).
-std::variant<std::unique_ptr<Drawing>, std::wstring> ReadDrawing(const std::filesystem::path& file);
+// line the reader names). notes receives the audit findings of a file that
+// reads but breaks the database's rules, one a line.
+std::variant<std::unique_ptr<Drawing>, std::wstring> ReadDrawing(const std::filesystem::path& file,
+                                                                 std::wstring& notes);
 // Whether this build reads and writes drawings.
 bool DrawingFilesSupported();
 
