@@ -103,7 +103,8 @@ TEST_F(DrawingFiles, OpenListInsertEditSaveAndReopen) {
   EXPECT_THAT(read.out, HasSubstr("luprec 3\n"));
   EXPECT_THAT(read.out, HasSubstr("ref DOOR walls 0,0 NUM=A-1 KIND=oak\n"));
   EXPECT_THAT(read.out, HasSubstr("ref DOOR walls 10,0 NUM=102 KIND=oak\n"));
-  EXPECT_THAT(read.out, HasSubstr("ref DOOR walls 30,0 NUM=303 KIND=steel\n"));
+  // The new reference is on the current layer, "0".
+  EXPECT_THAT(read.out, HasSubstr("ref DOOR 0 30,0 NUM=303 KIND=steel\n"));
 }
 
 TEST_F(DrawingFiles, BadDrawingsAreReportedAndTheHostGoesOn) {
