@@ -57,7 +57,7 @@ Status ReadCommentsPart(ZipReader& zip, const std::string& part, Worksheet& shee
     std::from_chars(author_text.data(), author_text.data() + author_text.size(), author_id);
     std::wstring text;
     while (xml.Next()) {
-      if (xml.IsEnd() && !xml.IsStart() && xml.Name() == "comment") break;
+      if (xml.IsEnd() && xml.Name() == "comment") break;
       if (xml.IsStart("text")) text = DecodeXString(xml.ReadRichText());
     }
     if (++budget.comments > budget.limits.max_comments) {
