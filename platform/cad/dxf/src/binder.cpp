@@ -67,7 +67,10 @@ class Binder {
         i = BindTable(i);
         continue;
       }
-      if (r.kind == RecordKind::kSectionStart && r.section == SectionKind::kBlocks) EnsureBlockTable();
+      if (r.kind == RecordKind::kSectionStart && r.section == SectionKind::kBlocks) {
+        EnsureBlockTable();
+        PrepareBlocks(i);
+      }
       if (r.kind == RecordKind::kBlockBegin) {
         i = BindBlock(i);
         continue;
@@ -358,6 +361,48 @@ class Binder {
     return name;
   }
 
+  // Every block has its record before any block's entities are read, so a
+  // reference may name a block defined further down the file.
+  void PrepareBlocks(std::size_t section) {
+    const auto& records = src_.structure.records;
+    for (std::size_t i = section + 1; i < records.size() && records[i].kind != RecordKind::kSectionEnd; ++i) {
+      if (records[i].kind != RecordKind::kBlockBegin) continue;
+      std::vector<Tag> tags = Tags(i);
+      FieldMap map(*FindClass("BLOCK"), tags);
+      std::wstring name = CanonicalBlockName(Decode(map.Text(FieldId::kName)));
+      if (!BlockRecordOf(records[i], name).isNull() || name.empty()) continue;
+      if (!src_.r12)
+        Fixed(AuditCode::kBlockRecordMissing, records[i],
+              "block \"" + sb::ToUtf8(name) + "\" has no block record; one is made");
+      AcDbBlockTable* table = BlockTable();
+      auto* btr = new AcDbBlockTableRecord;
+      AcDbObjectId id;
+      if (!table || db_.addAcDbObject(id, btr) != Acad::eOk) {
+        delete btr;
+        continue;
+      }
+      (void)btr->setName(name.c_str());
+      if (table->add(btr) != Acad::eOk) {
+        (void)btr->close();
+        continue;
+      }
+      open_[id] = btr;
+    }
+  }
+
+  AcDbObjectId BlockRecordOf(const Record& begin, const std::wstring& name) {
+    AcDbObjectId id;
+    if (!src_.r12 && begin.owner) {
+      id = IdOf(begin.owner);
+      if (!id.isNull() && id.objectClass() && id.objectClass()->isDerivedFrom(AcDbBlockTableRecord::desc()))
+        return id;
+      id = AcDbObjectId();
+    }
+    AcDbBlockTable* table = BlockTable();
+    if (table && !name.empty()) (void)table->getAt(name.c_str(), id);
+    return id;
+  }
+
   std::size_t BindBlock(std::size_t start) {
     const auto& records = src_.structure.records;
     const Record& begin = records[start];
@@ -365,30 +410,8 @@ class Binder {
     FieldMap map(*FindClass("BLOCK"), tags);
     std::wstring name = CanonicalBlockName(Decode(map.Text(FieldId::kName)));
     int flags = static_cast<int>(map.Int(FieldId::kFlags));
-    AcDbBlockTable* table = BlockTable();
-    AcDbObjectId btr_id;
-    if (!src_.r12 && begin.owner) btr_id = IdOf(begin.owner);
-    if (btr_id.isNull() && table && !name.empty()) (void)table->getAt(name.c_str(), btr_id);
-    AcDbBlockTableRecord* btr = nullptr;
-    if (!btr_id.isNull()) btr = OpenForWrite<AcDbBlockTableRecord>(btr_id);
-    if (!btr && table && !name.empty()) {
-      if (!src_.r12)
-        Fixed(AuditCode::kBlockRecordMissing, begin,
-              "block \"" + sb::ToUtf8(name) + "\" has no block record; one is made");
-      btr = new AcDbBlockTableRecord;
-      if (db_.addAcDbObject(btr_id, btr) == Acad::eOk) {
-        (void)btr->setName(name.c_str());
-        if (table->add(btr) != Acad::eOk) {
-          (void)btr->close();
-          btr = nullptr;
-        } else {
-          open_[btr_id] = btr;
-        }
-      } else {
-        delete btr;
-        btr = nullptr;
-      }
-    }
+    AcDbObjectId btr_id = BlockRecordOf(begin, name);
+    AcDbBlockTableRecord* btr = btr_id.isNull() ? nullptr : OpenForWrite<AcDbBlockTableRecord>(btr_id);
     std::uint32_t end_index = ObjectSource::kNone;
     std::size_t i = start + 1;
     if (btr) {

@@ -262,7 +262,7 @@ std::vector<Tag> RecordTags(std::string_view text, const Record& record) {
   std::string_view span = text.substr(0, record.end);
   std::size_t start = record.begin;
   if (record.kind == RecordKind::kPrologue && span.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
-  TagReader reader(span, start);
+  TagReader reader(span, start, record.line ? record.line : 1);
   Tag t;
   while (reader.Next(t) == TagReader::Status::kTag) tags.push_back(t);
   return tags;

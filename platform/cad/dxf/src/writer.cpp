@@ -128,7 +128,11 @@ class Writer {
       if (!saw_handseed_) EmitHeaderVar("$HANDSEED", 5, FormatHandle(FinalSeed()));
     }
     const Slot& s = slots_[i];
-    if (r.kind == RecordKind::kBlockEnd && s.obj && !s.obj->isErased()) EmitNewEntitiesOf(s.obj->objectId());
+    // New entities of model space and of the current paper space go to the
+    // ENTITIES section, those of other blocks before their ENDBLK.
+    if (r.kind == RecordKind::kBlockEnd && s.obj && !s.obj->isErased() && s.obj->objectId() != db_.modelSpaceId() &&
+        s.obj->objectId() != db_.paperSpaceId())
+      EmitNewEntitiesOf(s.obj->objectId());
     if (r.kind == RecordKind::kHeaderVar) return WriteHeaderVar(i);
     if (!s.obj) return Raw(i);
     if (s.obj->isErased()) return;  // left out, with everything it owns

@@ -43,8 +43,10 @@ std::optional<std::uint64_t> ParseHandle(std::string_view text);
 
 class TagReader {
  public:
-  // Reads `text` from byte `start` on (past a byte-order mark, for example).
-  explicit TagReader(std::string_view text, std::size_t start = 0) : text_(text), pos_(start) {}
+  // Reads `text` from byte `start` on (past a byte-order mark, or a record
+  // read again), whose line is `first_line`.
+  explicit TagReader(std::string_view text, std::size_t start = 0, std::size_t first_line = 1)
+      : text_(text), pos_(start), line_(first_line - 1) {}
 
   enum class Status { kTag, kEnd, kError };
 
