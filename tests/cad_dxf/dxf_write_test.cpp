@@ -69,7 +69,9 @@ void Edit(AcDbDatabase& db, const std::string& v) {
   for (const AcDbObjectId& id : ref->attributeIds()) {
     AcDbAttribute* att = nullptr;
     ASSERT_EQ(ref->openAttribute(att, id, AcDb::kForWrite), Acad::eOk);
-    if (std::wstring(att->tagConst()) == L"NUMBER") ASSERT_EQ(att->setTextString(L"D01-T\u00FCr"), Acad::eOk);
+    if (std::wstring(att->tagConst()) == L"NUMBER") {
+      ASSERT_EQ(att->setTextString(L"D01-T\u00FCr"), Acad::eOk);
+    }
     (void)att->close();
   }
   (void)ref->close();
@@ -220,7 +222,9 @@ TEST_P(WriteChanged, NewAttributesAndReferencesAreWritten) {
     auto* att = new AcDbAttribute;
     ASSERT_EQ(att->setAttributeFromBlock(def, ref->blockTransform()), Acad::eOk);
     ASSERT_EQ(ref->appendAttribute(att), Acad::eOk);
-    if (std::wstring(att->tagConst()) == L"TYPE") ASSERT_EQ(att->setTextString(L"W-new"), Acad::eOk);
+    if (std::wstring(att->tagConst()) == L"TYPE") {
+      ASSERT_EQ(att->setTextString(L"W-new"), Acad::eOk);
+    }
     (void)att->close();
     (void)def->close();
   }

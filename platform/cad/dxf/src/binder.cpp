@@ -41,17 +41,6 @@ bool NeedsHandle(const Record& r) {
   }
 }
 
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 class Binder {
  public:
   Binder(DrawingSource& src, AcDbDatabase& db, AuditReport& audit) : src_(src), db_(db), audit_(audit) {}
@@ -98,7 +87,19 @@ class Binder {
     audit_.unfixed.push_back({code, r.line, std::move(message)});
   }
 
-  std::vector<Tag> Tags(std::size_t i) const { return RecordTags(src_.text, src_.structure.records[i]); }
+  std::vector<Tag> Tags(std::size_t i) {
+    // One buffer serves the records in turn: most of them are read once.
+    std::vector<Tag> tags;
+    if (!spare_.empty()) {
+      tags = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    RecordTags(src_.text, src_.structure.records[i], tags);
+    return tags;
+  }
+  void Recycle(std::vector<Tag>&& tags) {
+    if (spare_.size() < 4) spare_.push_back(std::move(tags));
+  }
   std::wstring Decode(std::string_view s) const { return src_.codec.Decode(s); }
   std::string Show(std::string_view s) const { return std::string(s.substr(0, 60)); }
 
@@ -512,6 +513,7 @@ class Binder {
       AcDbObjectId owner = where == SpaceContainer::kBlock ? block : SpaceFor(r, tags);
       if (r.type == "INSERT") {
         i = BindInsert(i, tags, owner);
+        Recycle(std::move(tags));
       } else if (r.type == "POLYLINE") {
         i = BindWithVertices(i, tags, owner);
       } else {
@@ -521,6 +523,7 @@ class Binder {
           BindAttdef(i, tags, owner);
         else
           BindOpaqueEntity(i, tags, owner, i);
+        Recycle(std::move(tags));
         ++i;
       }
     }
@@ -646,6 +649,7 @@ class Binder {
     (void)att->setFieldLength(static_cast<Adesk::UInt16>(v.field_length));
     (void)ref->appendAttribute(att);
     (void)att->close();
+    Recycle(std::move(tags));
   }
 
   void BindAttdef(std::size_t i, const std::vector<Tag>& tags, AcDbObjectId owner) {
@@ -718,6 +722,7 @@ class Binder {
   AuditReport& audit_;
   std::unordered_map<AcDbObjectId, AcDbObject*, AcDbObjectIdHash> open_;
   std::unordered_map<std::wstring, AcDbObjectId> layer_cache_;
+  std::vector<std::vector<Tag>> spare_;
   std::vector<std::pair<AcDbObjectId, AcDbObjectId>> layouts_;
   std::vector<std::pair<AcDbObjectId, std::uint32_t>> objects_with_owner_;
 };
