@@ -191,6 +191,11 @@ TEST_F(RegistryFile, AnUnreadableHiveIsKeptAsideWithItsLineNamed) {
       {"odd string bytes", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=hex(2):41\n", 4},
       {"not UTF-8", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=\"\xC3\x28\"\n", 4},
       {"stray text", header + "[HKEY_CURRENT_USER\\A]\nnonsense\n", 4},
+      {"too deep", header + "[HKEY_CURRENT_USER" + [] {
+         std::string deep;
+         for (int i = 0; i < 513; ++i) deep += "\\k";
+         return deep;
+       }() + "]\n", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

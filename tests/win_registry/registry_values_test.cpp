@@ -302,6 +302,10 @@ TEST_F(RegistryValues, BadNamesAndDataAreRefused) {
   EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Vol", 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
                             nullptr),
             ERROR_INVALID_PARAMETER);
+  std::wstring deep = L"Deep";
+  for (int i = 0; i < 512; ++i) deep += L"\\k";
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, deep.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_INVALID_PARAMETER);
   EXPECT_EQ(key, nullptr);
 
   key = Create(L"Software\\Trailing\\");

@@ -14,7 +14,6 @@
 namespace sbwin::reg {
 namespace {
 
-constexpr std::size_t kMaxKeyNameLength = 255;
 constexpr std::size_t kMaxValueNameLength = 16383;
 constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE;
 
@@ -81,7 +80,7 @@ class Registry {
   }
 
   // Resolve, then the key itself with a check of the rights the call needs.
-  LONG Key(HKEY handle, REGSAM needed, OpenKey& open, reg::Key*& key) {
+  LONG KeyOf(HKEY handle, REGSAM needed, OpenKey& open, reg::Key*& key) {
     if (LONG rc = Resolve(handle, open); rc != ERROR_SUCCESS) return rc;
     key = Find(hives[open.hive].tree(), open.path);
     if (!key) return ERROR_KEY_DELETED;
@@ -194,7 +193,7 @@ LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSA
     std::lock_guard lock(r.mutex);
     reg::OpenKey open;
     reg::Key* key;
-    if (LONG rc = r.Key(hKey, 0, open, key); rc != ERROR_SUCCESS) return rc;
+    if (LONG rc = r.KeyOf(hKey, 0, open, key); rc != ERROR_SUCCESS) return rc;
     if (!reg::Find(*key, sub)) return ERROR_FILE_NOT_FOUND;
     reg::Path full = reg::Joined(open.path, sub);
     *phkResult = r.Add(reg::OpenKey{open.hive, reg::Spelled(r.hives[open.hive].tree(), full), reg::Granted(samDesired),
@@ -216,8 +215,9 @@ LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWS
     std::lock_guard lock(r.mutex);
     reg::OpenKey open;
     reg::Key* key;
-    if (LONG rc = r.Key(hKey, 0, open, key); rc != ERROR_SUCCESS) return rc;
+    if (LONG rc = r.KeyOf(hKey, 0, open, key); rc != ERROR_SUCCESS) return rc;
     reg::Path full = reg::Spelled(r.hives[open.hive].tree(), reg::Joined(open.path, sub));
+    if (full.size() > reg::kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
     DWORD disposition = REG_OPENED_EXISTING_KEY;
     if (!reg::Find(*key, sub)) {
       if ((open.access & KEY_CREATE_SUB_KEY) == 0) return ERROR_ACCESS_DENIED;
@@ -260,7 +260,7 @@ LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserv
     std::lock_guard lock(r.mutex);
     reg::OpenKey open;
     reg::Key* key;
-    if (LONG rc = r.Key(hKey, KEY_QUERY_VALUE, open, key); rc != ERROR_SUCCESS) return rc;
+    if (LONG rc = r.KeyOf(hKey, KEY_QUERY_VALUE, open, key); rc != ERROR_SUCCESS) return rc;
     const reg::Value* value = key->FindValue(reg::ValueName(lpValueName));
     if (!value) return ERROR_FILE_NOT_FOUND;
     if (lpType) *lpType = value->type;
@@ -284,7 +284,7 @@ LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DW
     std::lock_guard lock(r.mutex);
     reg::OpenKey open;
     reg::Key* key;
-    if (LONG rc = r.Key(hKey, KEY_SET_VALUE, open, key); rc != ERROR_SUCCESS) return rc;
+    if (LONG rc = r.KeyOf(hKey, KEY_SET_VALUE, open, key); rc != ERROR_SUCCESS) return rc;
     if (r.fail_value_write_in > 0 && --r.fail_value_write_in == 0) return r.fail_value_write_error;
     return r.Changed(open, reg::SetValueOp{open.path, std::move(value)});
   });
@@ -296,7 +296,7 @@ LSTATUS WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
     std::lock_guard lock(r.mutex);
     reg::OpenKey open;
     reg::Key* key;
-    if (LONG rc = r.Key(hKey, KEY_SET_VALUE, open, key); rc != ERROR_SUCCESS) return rc;
+    if (LONG rc = r.KeyOf(hKey, KEY_SET_VALUE, open, key); rc != ERROR_SUCCESS) return rc;
     std::wstring name = reg::ValueName(lpValueName);
     if (!key->FindValue(name)) return ERROR_FILE_NOT_FOUND;
     return r.Changed(open, reg::DeleteValueOp{open.path, std::move(name)});
@@ -311,7 +311,7 @@ LSTATUS WINAPI RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
     std::lock_guard lock(r.mutex);
     reg::OpenKey open;
     reg::Key* key;
-    if (LONG rc = r.Key(hKey, reg::kWriteRights, open, key); rc != ERROR_SUCCESS) return rc;
+    if (LONG rc = r.KeyOf(hKey, reg::kWriteRights, open, key); rc != ERROR_SUCCESS) return rc;
     if (!reg::Find(*key, sub)) return ERROR_FILE_NOT_FOUND;
     return r.Changed(open, reg::DeleteTreeOp{reg::Joined(open.path, sub), sub.empty()});
   });
@@ -326,7 +326,7 @@ LSTATUS WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
     std::lock_guard lock(r.mutex);
     reg::OpenKey open;
     reg::Key* key;
-    if (LONG rc = r.Key(hKey, reg::kWriteRights, open, key); rc != ERROR_SUCCESS) return rc;
+    if (LONG rc = r.KeyOf(hKey, reg::kWriteRights, open, key); rc != ERROR_SUCCESS) return rc;
     reg::Key* target = reg::Find(*key, sub);
     if (!target) return ERROR_FILE_NOT_FOUND;
     reg::Path full = reg::Joined(open.path, sub);
@@ -343,7 +343,7 @@ LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lp
     std::lock_guard lock(r.mutex);
     reg::OpenKey open;
     reg::Key* key;
-    if (LONG rc = r.Key(hKey, KEY_ENUMERATE_SUB_KEYS, open, key); rc != ERROR_SUCCESS) return rc;
+    if (LONG rc = r.KeyOf(hKey, KEY_ENUMERATE_SUB_KEYS, open, key); rc != ERROR_SUCCESS) return rc;
     if (dwIndex >= key->subkeys.size()) return ERROR_NO_MORE_ITEMS;
     const reg::Key& child = *std::next(key->subkeys.begin(), dwIndex)->second;
     if (LONG rc = reg::CopyName(child.name, lpName, lpcchName); rc != ERROR_SUCCESS) return rc;
@@ -364,7 +364,7 @@ LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWO
     std::lock_guard lock(r.mutex);
     reg::OpenKey open;
     reg::Key* key;
-    if (LONG rc = r.Key(hKey, KEY_QUERY_VALUE, open, key); rc != ERROR_SUCCESS) return rc;
+    if (LONG rc = r.KeyOf(hKey, KEY_QUERY_VALUE, open, key); rc != ERROR_SUCCESS) return rc;
     if (dwIndex >= key->values.size()) return ERROR_NO_MORE_ITEMS;
     const reg::Value& value = key->values[dwIndex];
     if (LONG rc = reg::CopyName(value.name, lpValueName, lpcchValueName); rc != ERROR_SUCCESS) return rc;
@@ -383,7 +383,7 @@ LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, L
     std::lock_guard lock(r.mutex);
     reg::OpenKey open;
     reg::Key* key;
-    if (LONG rc = r.Key(hKey, KEY_QUERY_VALUE, open, key); rc != ERROR_SUCCESS) return rc;
+    if (LONG rc = r.KeyOf(hKey, KEY_QUERY_VALUE, open, key); rc != ERROR_SUCCESS) return rc;
     DWORD max_subkey = 0, max_name = 0, max_data = 0;
     for (const auto& [name, child] : key->subkeys) max_subkey = std::max<DWORD>(max_subkey, child->name.size());
     for (const auto& v : key->values) {

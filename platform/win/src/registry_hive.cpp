@@ -87,6 +87,11 @@ std::string UtcStamp() {
 
 }  // namespace
 
+Hive::FileStamp Hive::StampOf(const struct stat& st) {
+  return FileStamp{true, st.st_dev, st.st_ino, st.st_size,
+                   static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
 Hive::Hive(std::wstring root_name, std::string file_name)
     : root_name_(std::move(root_name)), file_name_(std::move(file_name)) {}
 
@@ -108,11 +113,7 @@ void Hive::Sync() {
     file_ = file;
   }
   struct stat st{};
-  FileStamp now;
-  if (::stat(file_.c_str(), &st) == 0) {
-    now = FileStamp{true, st.st_dev, st.st_ino, st.st_size,
-                    static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
-  }
+  FileStamp now = ::stat(file_.c_str(), &st) == 0 ? StampOf(st) : FileStamp{};
   if (seen_valid_ && now == seen_) return;
   Reload();
 }
@@ -146,8 +147,7 @@ bool Hive::ReadFile(Key& out, FileStamp& stamp, bool locked) {
   }
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return false;
-  stamp = FileStamp{true, st.st_dev, st.st_ino, st.st_size,
-                    static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+  stamp = StampOf(st);
   std::string bytes;
   char buffer[65536];
   while (true) {
@@ -173,9 +173,12 @@ bool Hive::ReadFile(Key& out, FileStamp& stamp, bool locked) {
     stamp = FileStamp{};
     return true;
   }
-  ReportDamage(error->line, error->reason,
-               std::string("it could not be moved aside (") + std::strerror(errno) +
-                   "), so it is left as it is and nothing is written to it");
+  if (!(reported_ == stamp)) {  // each damaged file is reported once, not at every try
+    ReportDamage(error->line, error->reason,
+                 std::string("it could not be moved aside (") + std::strerror(errno) +
+                     "), so it is left as it is and nothing is written to it");
+    reported_ = stamp;
+  }
   unwritable_ = true;
   return false;
 }
@@ -222,13 +225,8 @@ LONG Hive::Write() {
   if (dir.ok()) ::fsync(dir.get());
 
   struct stat st{};
-  if (::stat(file_.c_str(), &st) == 0) {
-    seen_ = FileStamp{true, st.st_dev, st.st_ino, st.st_size,
-                      static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
-    seen_valid_ = true;
-  } else {
-    seen_valid_ = false;
-  }
+  seen_valid_ = ::stat(file_.c_str(), &st) == 0;
+  if (seen_valid_) seen_ = StampOf(st);
   tree_ = std::move(merged);
   journal_.clear();
   return ERROR_SUCCESS;

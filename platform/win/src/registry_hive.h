@@ -5,6 +5,7 @@
 // the file, replays the journal onto what another process may have written
 // meanwhile and replaces the file atomically, so concurrent writers lose
 // nothing. Not thread-safe: the registry's lock guards every call.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -51,6 +52,7 @@ class Hive {
     long long mtime_ns = 0;
     bool operator==(const FileStamp&) const = default;
   };
+  static FileStamp StampOf(const struct stat& st);
 
   // Reads and parses the file into `out`; a damaged file is moved aside
   // (which needs the lock held) and gives an empty tree. False when the file
@@ -67,6 +69,7 @@ class Hive {
   FileStamp seen_;
   bool seen_valid_ = false;
   bool unwritable_ = false;  // a damaged file is still in place: never overwrite it
+  FileStamp reported_;       // the damaged file last reported
 };
 
 }  // namespace sbwin::reg

@@ -12,7 +12,6 @@ namespace sbwin::reg {
 namespace {
 
 constexpr std::wstring_view kHeader = L"Windows Registry Editor Version 5.00";
-constexpr std::size_t kMaxKeyNameLength = 255;
 
 bool IsScalar(std::uint32_t c) { return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF); }
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
@@ -144,6 +143,7 @@ class Parser {
         if (part.empty()) return Fail("the key path has an empty name");
         if (part.size() > kMaxKeyNameLength) return Fail("a key name is longer than 255 characters");
         path.emplace_back(part);
+        if (path.size() > kMaxKeyDepth) return Fail("the key path is deeper than 512 levels");
       }
       if (cut == std::wstring_view::npos) break;
       rest.remove_prefix(cut + 1);

@@ -12,6 +12,10 @@
 
 namespace sbwin::reg {
 
+// Windows' limits; the depth also bounds every recursion over a tree.
+inline constexpr std::size_t kMaxKeyNameLength = 255;
+inline constexpr std::size_t kMaxKeyDepth = 512;
+
 // Windows orders subkeys by their upper-cased names ('_' after the letters).
 struct NameLess {
   bool operator()(const std::wstring& a, const std::wstring& b) const;

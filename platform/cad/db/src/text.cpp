@@ -108,7 +108,10 @@ void AcDbAttribute::placeFrom(const AcDbAttributeDefinition& def, const AcGeMatr
   AcGeVector3d yd = ocs * AcGeVector3d(-std::sin(def.rotation()), std::cos(def.rotation()), 0.0);
   AcGeVector3d u = m * xd;
   AcGeVector3d v = m * yd;
-  AcGeVector3d n = (m * def.normal()).normal();
+  // The plane the text's axes land in; a mirroring transform turns it over
+  // rather than mirroring the characters, so the text stays readable.
+  AcGeVector3d n = u.crossProduct(v).normal();
+  if (n.isZeroLength()) n = (m * def.normal()).normal();
   if (n.isZeroLength()) n = AcGeVector3d::kZAxis;
 
   m_position = m * def.position();
@@ -119,17 +122,31 @@ void AcDbAttribute::placeFrom(const AcDbAttributeDefinition& def, const AcGeMatr
   if (m_rotation < 0.0) m_rotation += 2.0 * M_PI;
   AcGeVector3d xUnit = u.normal();
   AcGeVector3d yPerp = n.crossProduct(xUnit);
-  double yScale = std::fabs(v.dotProduct(yPerp));
-  double xScale = u.length();
+  double xScale = u.length(), yLength = v.length();
+  if (std::fabs(xScale - yLength) <= 1e-12 * xScale && std::fabs(u.dotProduct(v)) <= 1e-12 * xScale * yLength) {
+    // A similarity in the text's plane: the text keeps its shape.
+    m_height = def.height() * xScale;
+    finishThickness(def, m);
+    return;
+  }
+  // The slant of the characters follows the image of their slanted stroke.
+  AcGeVector3d stroke = m * (xd * std::tan(def.oblique()) + yd);
+  double along = stroke.dotProduct(xUnit), up = stroke.dotProduct(yPerp);
+  if (up > 0.0) m_oblique = std::atan(along / up);
+  // Height goes with the image of the text's upright axis, foreshortened by
+  // the new slant; width keeps the characters' proportions along the
+  // baseline. (ezdxf, our conformance reference, places attributes so.)
+  double yScale = yLength * std::cos(m_oblique);
   if (yScale > 0.0) {
     m_height = def.height() * yScale;
     m_width = def.widthFactor() * xScale / yScale;
   }
-  // The slant of the characters follows the image of their upright stroke.
-  AcGeVector3d stroke = m * (xd * std::tan(def.oblique()) + yd);
-  double along = stroke.dotProduct(xUnit), up = std::fabs(stroke.dotProduct(yPerp));
-  if (up > 0.0) m_oblique = std::atan(along / up);
-  m_thickness = def.thickness() * m.scale();
+  finishThickness(def, m);
+}
+
+void AcDbAttribute::finishThickness(const AcDbAttributeDefinition& def, const AcGeMatrix3d& m) {
+  // Thickness runs along the normal: it scales with the normal's image.
+  m_thickness = def.thickness() * (m * def.normal()).length();
 }
 
 Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcDbAttributeDefinition* def,

@@ -7,5 +7,8 @@
 #include "win/message.h"
 #include "win/window.h"
 #include "win/timer.h"
+#include "win/module.h"
+#include "win/resources.h"
+#include "win/version.h"
 #include "win/winreg.h"
 #include "win/profile.h"

@@ -35,7 +35,7 @@
 //   handle give ERROR_KEY_DELETED; a key later created again under the same
 //   path is the same key to the handle.
 // - Names ignore case for ASCII letters only; other letters compare exactly.
-// - Key and value names may not contain line breaks or nulls, and names and
+// - Keys nest at most 512 deep. Key and value names may not contain line breaks or nulls, and names and
 //   string data must be valid Unicode code points (ERROR_INVALID_PARAMETER),
 //   because the file keeps one entry per line. String data of a size that is
 //   not a whole number of WCHARs is refused the same way.

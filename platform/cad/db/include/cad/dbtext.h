@@ -135,4 +135,5 @@ class AcDbAttribute : public AcDbText, public AcDbAttributeFields {
 
  private:
   void placeFrom(const AcDbAttributeDefinition& definition, const AcGeMatrix3d& blockTransform);
+  void finishThickness(const AcDbAttributeDefinition& definition, const AcGeMatrix3d& blockTransform);
 };

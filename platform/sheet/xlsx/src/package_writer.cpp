@@ -1,0 +1,96 @@
+// Saving: decides the part names, then has each part written by its own file.
+#include <functional>
+
+#include "atomic_file.h"
+#include "base/text.h"
+#include "package.h"
+#include "sheet/xlsx/xlsx_file.h"
+
+namespace sb::sheet::xlsx {
+
+namespace {
+
+Status WritePart(ZipWriter& zip, const std::string& name, const std::function<void(XmlWriter&)>& body) {
+  if (auto s = zip.BeginPart(name); !s) return s;
+  XmlWriter xml(zip);
+  body(xml);
+  if (auto s = xml.Finish(); !s) return Status::Error(s.message() + L": " + FromUtf8(name));
+  return zip.EndPart();
+}
+
+std::string SheetPart(std::size_t i) { return "xl/worksheets/sheet" + std::to_string(i + 1) + ".xml"; }
+std::string CommentsPart(std::size_t i) { return "xl/comments" + std::to_string(i + 1) + ".xml"; }
+std::string DrawingPart(std::size_t i) { return "xl/drawings/vmlDrawing" + std::to_string(i + 1) + ".vml"; }
+
+Status WritePackage(const Workbook& book, ZipWriter& zip) {
+  const std::size_t n = book.SheetCount();
+  std::vector<PartType> types{{"xl/workbook.xml", kWorkbookType},
+                              {"xl/styles.xml", kStylesType},
+                              {"xl/sharedStrings.xml", kSharedStringsType}};
+  for (std::size_t i = 0; i < n; ++i) {
+    types.push_back({SheetPart(i), kWorksheetType});
+    if (!book.Sheet(i)->comments().empty()) types.push_back({CommentsPart(i), kCommentsType});
+  }
+  if (auto s = WritePart(zip, "[Content_Types].xml", [&](XmlWriter& x) { WriteContentTypes(x, types); }); !s)
+    return s;
+  if (auto s = WritePart(zip, "_rels/.rels",
+                         [&](XmlWriter& x) { WriteRelationships(x, {{"rId1", "officeDocument", "xl/workbook.xml"}}); });
+      !s)
+    return s;
+  if (auto s = WritePart(zip, "xl/workbook.xml", [&](XmlWriter& x) { WriteWorkbookPart(x, book); }); !s) return s;
+  std::vector<Relationship> book_rels;
+  for (std::size_t i = 0; i < n; ++i)
+    book_rels.push_back({"rId" + std::to_string(i + 1), "worksheet", "worksheets/sheet" + std::to_string(i + 1) + ".xml"});
+  book_rels.push_back({"rId" + std::to_string(n + 1), "styles", "styles.xml"});
+  book_rels.push_back({"rId" + std::to_string(n + 2), "sharedStrings", "sharedStrings.xml"});
+  if (auto s = WritePart(zip, "xl/_rels/workbook.xml.rels", [&](XmlWriter& x) { WriteRelationships(x, book_rels); });
+      !s)
+    return s;
+
+  StyleTable styles;
+  SharedStringTable strings;
+  std::uint32_t next_shape_block = 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Worksheet& sheet = *book.Sheet(i);
+    SheetWriteOptions options;
+    options.selected = book.ActiveSheet() == &sheet;
+    options.has_comments = !sheet.comments().empty();
+    options.drawing_rel_id = "rId2";
+    if (auto s = WritePart(zip, SheetPart(i),
+                           [&](XmlWriter& x) { WriteWorksheetPart(x, sheet, styles, strings, options); });
+        !s)
+      return s;
+    if (!options.has_comments) continue;
+    const std::string number = std::to_string(i + 1);
+    std::vector<Relationship> rels{{"rId1", "comments", "../comments" + number + ".xml"},
+                                   {"rId2", "vmlDrawing", "../drawings/vmlDrawing" + number + ".vml"}};
+    if (auto s = WritePart(zip, RelationshipsPartOf(SheetPart(i)), [&](XmlWriter& x) { WriteRelationships(x, rels); });
+        !s)
+      return s;
+    if (auto s = WritePart(zip, CommentsPart(i), [&](XmlWriter& x) { WriteCommentsPart(x, sheet); }); !s) return s;
+    if (auto s = WritePart(zip, DrawingPart(i),
+                           [&](XmlWriter& x) { next_shape_block += WriteVmlDrawingPart(x, sheet, next_shape_block); });
+        !s)
+      return s;
+  }
+  if (auto s = WritePart(zip, "xl/sharedStrings.xml", [&](XmlWriter& x) { strings.Write(x); }); !s) return s;
+  if (auto s = WritePart(zip, "xl/styles.xml", [&](XmlWriter& x) { styles.Write(x); }); !s) return s;
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status SaveWorkbook(const Workbook& book, const std::filesystem::path& file) {
+  if (book.SheetCount() == 0) return Status::Error(L"a workbook without sheets cannot be saved");
+  AtomicFile out(file);
+  if (auto s = out.Create(); !s) return s;
+  {
+    ZipWriter zip;
+    if (auto s = zip.Open(out.temp_path()); !s) return s;
+    if (auto s = WritePackage(book, zip); !s) return s;
+    if (auto s = zip.Close(); !s) return s;
+  }
+  return out.Commit();
+}
+
+}  // namespace sb::sheet::xlsx

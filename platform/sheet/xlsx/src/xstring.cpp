@@ -1,0 +1,66 @@
+#include "xstring.h"
+
+#include <cstdio>
+
+#include "base/text.h"
+
+namespace sb::sheet::xlsx {
+
+namespace {
+
+bool IsHex(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F'); }
+
+// "_xHHHH_" at position i.
+bool EscapeAt(std::wstring_view t, std::size_t i) {
+  if (i + 7 > t.size() || t[i] != L'_' || t[i + 1] != L'x' || t[i + 6] != L'_') return false;
+  for (std::size_t k = 2; k < 6; ++k)
+    if (!IsHex(t[i + k])) return false;
+  return true;
+}
+
+bool XmlAllowed(wchar_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+}  // namespace
+
+std::string EncodeXString(std::wstring_view text) {
+  bool plain = true;
+  for (std::size_t i = 0; i < text.size() && plain; ++i)
+    plain = XmlAllowed(text[i]) && !(text[i] == L'_' && EscapeAt(text, i));
+  if (plain) return ToUtf8(text);
+  std::wstring out;
+  out.reserve(text.size() + 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    wchar_t c = text[i];
+    if (!XmlAllowed(c) && c <= 0xFFFF) {
+      wchar_t buf[8];
+      std::swprintf(buf, 8, L"_x%04X_", static_cast<unsigned>(c));
+      out += buf;
+    } else if (c == L'_' && EscapeAt(text, i)) {
+      out += L"_x005F_";
+    } else {
+      out.push_back(XmlAllowed(c) ? c : L'\xFFFD');
+    }
+  }
+  return ToUtf8(out);
+}
+
+std::wstring DecodeXString(std::string_view utf8) {
+  std::wstring t = FromUtf8(utf8);
+  if (t.find(L"_x") == std::wstring::npos) return t;
+  std::wstring out;
+  out.reserve(t.size());
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (EscapeAt(t, i)) {
+      out.push_back(static_cast<wchar_t>(std::wcstoul(t.substr(i + 2, 4).c_str(), nullptr, 16)));
+      i += 6;
+    } else {
+      out.push_back(t[i]);
+    }
+  }
+  return out;
+}
+
+}  // namespace sb::sheet::xlsx

@@ -1,0 +1,14 @@
+#pragma once
+// Texts in the package's XML. XML 1.0 cannot carry most control characters,
+// so the file format escapes them as _xHHHH_ (and escapes an underscore that
+// would otherwise start such a sequence as _x005F_). Encode on the way out,
+// decode on the way in; everything else passes as UTF-8.
+#include <string>
+#include <string_view>
+
+namespace sb::sheet::xlsx {
+
+std::string EncodeXString(std::wstring_view text);
+std::wstring DecodeXString(std::string_view utf8);
+
+}  // namespace sb::sheet::xlsx

@@ -1,0 +1,77 @@
+#pragma once
+// The zip container of a package, over minizip: writing parts one after the
+// other as streams, and reading an archive with its hostile-input checks
+// (entry names that escape the package, too many entries, parts larger than
+// the limit, compression methods other than stored and deflate, encryption).
+// Part names are compared ignoring ASCII case, as packages define them.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "sheet/model/status.h"
+#include "sheet/xlsx/limits.h"
+
+namespace sb::sheet::xlsx {
+
+class ZipWriter {
+ public:
+  ZipWriter() = default;
+  ~ZipWriter();
+  ZipWriter(const ZipWriter&) = delete;
+  ZipWriter& operator=(const ZipWriter&) = delete;
+
+  Status Open(const std::filesystem::path& file);
+  // Starts a part; the previous one is closed first.
+  Status BeginPart(std::string_view name);
+  // Appends to the current part; false once a write failed.
+  bool Write(const char* data, std::size_t size);
+  Status EndPart();
+  // Ends the archive (writes the central directory).
+  Status Close();
+
+ private:
+  void* zip_ = nullptr;
+  bool in_part_ = false;
+  bool failed_ = false;
+  std::string part_;
+};
+
+class ZipReader {
+ public:
+  ZipReader();
+  ~ZipReader();
+  ZipReader(const ZipReader&) = delete;
+  ZipReader& operator=(const ZipReader&) = delete;
+
+  Status OpenFile(const std::filesystem::path& file, const ReadLimits& limits);
+  // The bytes must outlive the reader.
+  Status OpenMemory(std::string_view bytes, const ReadLimits& limits);
+
+  bool Has(std::string_view part) const;
+  // Opens a part for reading; only one part is open at a time.
+  Status OpenPart(std::string_view part);
+  // Reads up to `size` bytes of the open part; 0 at its end, -1 on failure
+  // (see error()). Counts every byte against the part and package limits.
+  int Read(char* buffer, int size);
+  void ClosePart();
+  // Why the last Read failed.
+  const std::wstring& error() const { return error_; }
+
+ private:
+  Status Index();
+  void* unz_ = nullptr;
+  ReadLimits limits_;
+  struct MemoryFile;
+  std::unique_ptr<MemoryFile> memory_;
+  // lower-case name -> (directory offset, entry number) of the entry
+  std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> positions_;
+  std::string open_part_;
+  std::uint64_t part_bytes_ = 0;
+  std::uint64_t total_bytes_ = 0;
+  std::wstring error_;
+};
+
+}  // namespace sb::sheet::xlsx

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "base/text.h"
+#include "sheet/xlsx/xlsx_file.h"
+#include "testsupport/run_program.h"
+#include "testsupport/temp_home.h"
+
+namespace sb::sheet::xlsx {
+namespace {
+
+class HostileFiles : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new sbtest::TempDir();
+    auto r = sbtest::RunProgram(sbtest::SystemPython(),
+                                {(sbtest::SourceDir() / "tests/sheet_xlsx/make_hostile.py").string(), dir_->path().string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static std::filesystem::path File(const char* name) { return dir_->path() / name; }
+  static sbtest::TempDir* dir_;
+};
+sbtest::TempDir* HostileFiles::dir_ = nullptr;
+
+TEST_F(HostileFiles, AreRefusedWithAMessageNamingTheFault) {
+  ReadLimits small;  // small enough that the padded parts trip them
+  small.max_part_bytes = 4 << 20;
+  small.max_package_bytes = 8 << 20;
+  struct Case {
+    const char* file;
+    const wchar_t* message;  // a piece of the refusal
+    ReadLimits limits;
+  } cases[] = {
+      {"not_a_zip.xlsx", L"not a zip archive", {}},
+      {"empty.xlsx", L"not a zip archive", {}},
+      {"no_such_file.xlsx", L"does not exist", {}},
+      {"no_content_types.xlsx", L"[Content_Types].xml", {}},
+      {"no_root_rels.xlsx", L"_rels/.rels", {}},
+      {"missing_workbook.xlsx", L"no part xl/workbook.xml", {}},
+      {"missing_sheet.xlsx", L"no part xl/worksheets/sheet1.xml", {}},
+      {"bad_xml.xlsx", L"bad XML in xl/worksheets/sheet1.xml", {}},
+      {"bad_xml_workbook.xlsx", L"bad XML in xl/workbook.xml", {}},
+      {"cell_out_of_range.xlsx", L"\"XFE1\" is out of range", {}},
+      {"row_out_of_range.xlsx", L"1048577", {}},
+      {"dimension_out_of_range.xlsx", L"dimension", {}},
+      {"too_many_sheets.xlsx", L"more than 1000 sheets", {}},
+      {"big_part.xlsx", L"xl/worksheets/sheet1.xml declares", small},
+      {"bomb_over_parts.xlsx", L"inflates beyond the limit", small},
+      {"entry_escapes.xlsx", L"outside the package", {}},
+      {"entry_absolute.xlsx", L"outside the package", {}},
+      {"target_escapes.xlsx", L"leaves the package", {}},
+      {"external_entity.xlsx", L"(DTD) is not allowed in xl/worksheets/sheet1.xml", {}},
+      {"entity_bomb.xlsx", L"xl/worksheets/sheet1.xml", {}},  // libxml2 may see the loop first
+      {"string_index.xlsx", L"shared string that does not exist", {}},
+      {"bad_number.xlsx", L"not a number", {}},
+      {"style_index.xlsx", L"cell format that does not exist", {}},
+      {"duplicate_sheets.xlsx", L"already exists", {}},
+      {"no_sheets.xlsx", L"lists no sheets", {}},
+  };
+  for (const auto& c : cases) {
+    auto book = LoadWorkbook(File(c.file), c.limits);
+    ASSERT_FALSE(book.ok()) << c.file;
+    EXPECT_NE(book.message().find(c.message), std::wstring::npos) << c.file << ": " << ToUtf8(book.message());
+  }
+}
+
+TEST_F(HostileFiles, ValidFixturesLoad) {
+  auto book = LoadWorkbook(File("valid.xlsx"));
+  ASSERT_TRUE(book.ok()) << ToUtf8(book.message());
+  EXPECT_EQ((*book)->name(), L"valid.xlsx");
+  EXPECT_EQ((*book)->Sheet(0)->Value({1, 1}), CellValue::Text(L"hello"));
+
+  // A declared size as large as the sheet allows costs nothing: nothing is
+  // allocated from it, and widths over all columns are kept.
+  auto huge = LoadWorkbook(File("huge_dimension.xlsx"));
+  ASSERT_TRUE(huge.ok()) << ToUtf8(huge.message());
+  const Worksheet& s = *(*huge)->Sheet(0);
+  EXPECT_EQ(s.Value({2, 2}), CellValue::Number(5));
+  EXPECT_EQ(s.rows().size(), 1u);
+  EXPECT_DOUBLE_EQ(s.ColumnWidth(kMaxColumns), 3);
+}
+
+TEST_F(HostileFiles, MemoryReaderRefusesTheSameWay) {
+  std::string bytes = sbtest::ReadFile(File("cell_out_of_range.xlsx"));
+  auto book = LoadWorkbookFromMemory(bytes, L"x.xlsx");
+  ASSERT_FALSE(book.ok());
+  EXPECT_NE(book.message().find(L"XFE1"), std::wstring::npos);
+  auto truncated = LoadWorkbookFromMemory(std::string_view(bytes).substr(0, bytes.size() / 2), L"x.xlsx");
+  EXPECT_FALSE(truncated.ok());
+}
+
+}  // namespace
+}  // namespace sb::sheet::xlsx
