@@ -22,7 +22,6 @@ constexpr double kMaxOblique = 85.0 * M_PI / 180.0 + 1e-12;
 SB_CHECKED_SETTER(AcDbText, setPosition, const AcGePoint3d&, m_position, Finite(value))
 SB_CHECKED_SETTER(AcDbText, setAlignmentPoint, const AcGePoint3d&, m_alignment, Finite(value))
 SB_CHECKED_SETTER(AcDbText, setThickness, double, m_thickness, Finite(value))
-SB_CHECKED_SETTER(AcDbText, setOblique, double, m_oblique, Finite(value) && std::fabs(value) <= kMaxOblique)
 SB_CHECKED_SETTER(AcDbText, setRotation, double, m_rotation, Finite(value))
 SB_CHECKED_SETTER(AcDbText, setHeight, double, m_height, Finite(value) && value > 0.0)
 SB_CHECKED_SETTER(AcDbText, setWidthFactor, double, m_width, Finite(value) && value > 0.0)
@@ -33,6 +32,16 @@ SB_CHECKED_SETTER(AcDbText, setHorizontalMode, AcDb::TextHorzMode, m_horz,
 SB_CHECKED_SETTER(AcDbText, setVerticalMode, AcDb::TextVertMode, m_vert,
                   value >= AcDb::kTextBase && value <= AcDb::kTextTop)
 SB_CHECKED_SETTER(AcDbText, setTextStyle, AcDbObjectId, m_style, true)
+
+Acad::ErrorStatus AcDbText::setOblique(double angle) {
+  if (!Finite(angle)) return Acad::eInvalidInput;
+  // Files write a slant to the left as, say, 345 degrees.
+  angle = std::remainder(angle, 2.0 * M_PI);
+  if (std::fabs(angle) > kMaxOblique) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+  m_oblique = angle;
+  return Acad::eOk;
+}
 
 Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& n) {
   if (!Finite(n) || n.isZeroLength()) return Acad::eInvalidInput;
