@@ -13,6 +13,9 @@ namespace sb::win {
 // name without extension, a trailing dot dropped.
 std::wstring NormalizeModuleName(std::wstring_view name);
 
+// The folder of libsb_win.so: where the platform's own modules live.
+std::filesystem::path PlatformLibraryFolder();
+
 // The executable's HMODULE (its base address).
 HMODULE ExecutableBase();
 

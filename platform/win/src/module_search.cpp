@@ -1,6 +1,7 @@
 // Where LoadLibraryW finds a module file by name.
 #include <dlfcn.h>
 
+#include <cwchar>
 #include <string>
 
 #include "base/paths.h"
@@ -53,6 +54,11 @@ std::wstring NormalizeModuleName(std::wstring_view name) {
   return n;
 }
 
+fs::path PlatformLibraryFolder() {
+  static const fs::path folder = FolderOfAddress(reinterpret_cast<const void*>(&PlatformLibraryFolder));
+  return folder;
+}
+
 std::optional<fs::path> ResolveModuleFile(std::wstring_view name, const void* caller) {
   const std::wstring n = NormalizeModuleName(name);
   if (n.empty()) return std::nullopt;
@@ -61,8 +67,7 @@ std::optional<fs::path> ResolveModuleFile(std::wstring_view name, const void* ca
     fs::path p = fs::absolute(fs::path(n), ec);
     return FindIgnoringCase(p);
   }
-  static const fs::path platform_folder = FolderOfAddress(reinterpret_cast<const void*>(&ResolveModuleFile));
-  for (const fs::path& folder : {FolderOfAddress(caller), platform_folder}) {
+  for (const fs::path& folder : {FolderOfAddress(caller), PlatformLibraryFolder()}) {
     if (folder.empty()) continue;
     if (auto found = FindIgnoringCase(folder / n)) return found;
   }
@@ -90,3 +95,15 @@ std::shared_ptr<const ResourceTable> ReadResourceFile(const fs::path& file, DWOR
 }
 
 }  // namespace sb::win
+
+namespace {
+UINT CopyFolder(LPWSTR buffer, UINT size) {
+  const std::wstring text = sb::FromUtf8(sb::win::PlatformLibraryFolder().string());
+  if (!buffer || size <= text.size()) return static_cast<UINT>(text.size() + 1);
+  std::wmemcpy(buffer, text.c_str(), text.size() + 1);
+  return static_cast<UINT>(text.size());
+}
+}  // namespace
+
+UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size) { return CopyFolder(buffer, size); }
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) { return CopyFolder(buffer, size); }

@@ -93,3 +93,10 @@ HMODULE GetModuleHandleW(LPCWSTR module_name);
 // count of a LoadLibraryW module is raised (the caller frees it); _PIN keeps
 // it loaded for good.
 BOOL GetModuleHandleExW(DWORD flags, LPCWSTR module_name, HMODULE* module);
+
+// The platform's library folder (that of libsb_win.so), which plays the
+// Windows and system folders: the platform's own modules live there. Returns
+// the length without terminator, or the size needed (terminator included)
+// when the buffer is too small.
+UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);

@@ -10,5 +10,8 @@
 #include "win/module.h"
 #include "win/resources.h"
 #include "win/version.h"
+#include "win/msgbox.h"
+#include "win/shell.h"
+#include "win/error_text.h"
 #include "win/winreg.h"
 #include "win/profile.h"
