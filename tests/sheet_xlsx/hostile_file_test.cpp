@@ -59,6 +59,7 @@ TEST_F(HostileFiles, AreRefusedWithAMessageNamingTheFault) {
       {"style_index.xlsx", L"cell format that does not exist", {}},
       {"duplicate_sheets.xlsx", L"already exists", {}},
       {"no_sheets.xlsx", L"lists no sheets", {}},
+      {"unknown_sheet_rel.xlsx", L"(rId42)", {}},
   };
   for (const auto& c : cases) {
     auto book = LoadWorkbook(File(c.file), c.limits);
@@ -72,6 +73,12 @@ TEST_F(HostileFiles, ValidFixturesLoad) {
   ASSERT_TRUE(book.ok()) << ToUtf8(book.message());
   EXPECT_EQ((*book)->name(), L"valid.xlsx");
   EXPECT_EQ((*book)->Sheet(0)->Value({1, 1}), CellValue::Text(L"hello"));
+
+  // A chart sheet is left out; the worksheet beside it loads.
+  auto charts = LoadWorkbook(File("with_chartsheet.xlsx"));
+  ASSERT_TRUE(charts.ok()) << ToUtf8(charts.message());
+  ASSERT_EQ((*charts)->SheetCount(), 1u);
+  EXPECT_EQ((*charts)->ActiveSheet()->name(), L"Data");
 
   // A declared size as large as the sheet allows costs nothing: nothing is
   // allocated from it, and widths over all columns are kept.

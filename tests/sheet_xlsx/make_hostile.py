@@ -109,6 +109,12 @@ def main(folder):
         "duplicate_sheets.xlsx": parts(**{"xl/workbook.xml": WORKBOOK % (
             ONE_SHEET + '<sheet name="DATA" sheetId="2" r:id="rId1"/>')}),
         "no_sheets.xlsx": parts(**{"xl/workbook.xml": WORKBOOK % ""}),
+        "unknown_sheet_rel.xlsx": parts(**{"xl/workbook.xml": WORKBOOK % '<sheet name="Data" sheetId="1" r:id="rId42"/>'}),
+        "with_chartsheet.xlsx": parts(**{
+            "xl/workbook.xml": WORKBOOK % ('<sheet name="Chart1" sheetId="2" r:id="rId9"/>' + ONE_SHEET),
+            "xl/_rels/workbook.xml.rels": (WB_RELS % "worksheets/sheet1.xml").replace("</Relationships>",
+                '<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+                'chartsheet" Target="chartsheets/sheet1.xml"/></Relationships>')}),
     }
     for name, content in cases.items():
         write(folder, name, content)
