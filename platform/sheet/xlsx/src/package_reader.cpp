@@ -25,7 +25,7 @@ Result<std::shared_ptr<Workbook>> ReadPackage(ZipReader& zip, std::wstring name,
   auto info = ReadWorkbookPart(zip, book_part, budget);
   if (!info) return info.status();
 
-  std::vector<std::wstring> strings;
+  std::vector<std::string> strings;
   if (const Relationship* sst = FindRelationship(*book_rels, kSharedStringsRel); sst && zip.Has(sst->target)) {
     auto read = ReadSharedStrings(zip, sst->target, budget);
     if (!read) return read.status();
