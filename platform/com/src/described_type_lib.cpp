@@ -1,3 +1,5 @@
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -12,12 +14,18 @@ bool CopyText(const wchar_t* text, BSTR* out) {
   return text == nullptr || *out != nullptr;
 }
 
-DescribedTypeLib::DescribedTypeLib(const TypeLibDescription& description) : description_(description) {
+DescribedTypeLib::DescribedTypeLib(const TypeLibDescription& description, void* module)
+    : description_(description), module_(module) {
   UINT index = 0;
   for (const auto& iface : description.interfaces)
     infos_.push_back(std::make_unique<DescribedTypeInfo>(this, index++, &iface, nullptr));
   for (const auto& cls : description.classes)
     infos_.push_back(std::make_unique<DescribedTypeInfo>(this, index++, nullptr, &cls));
+}
+
+DescribedTypeLib::~DescribedTypeLib() {
+  infos_.clear();
+  if (module_ != nullptr) dlclose(module_);
 }
 
 HRESULT DescribedTypeLib::QueryInterface(REFIID riid, void** ppv) {
@@ -110,6 +118,10 @@ HRESULT DescribedTypeLib::GetDocumentation(INT index, BSTR* pBstrName, BSTR* pBs
 using sb::com::TypeLibDescription;
 
 HRESULT sb::com::CreateTypeLibFromDescription(const TypeLibDescription& description, ITypeLib** pptlib) {
+  return CreateTypeLibFromModule(description, nullptr, pptlib);
+}
+
+HRESULT sb::com::CreateTypeLibFromModule(const TypeLibDescription& description, void* module, ITypeLib** pptlib) {
   if (pptlib == nullptr) return E_INVALIDARG;
   *pptlib = nullptr;
   // Two types of one GUID, or two members of one id and kind, would make
@@ -130,7 +142,7 @@ HRESULT sb::com::CreateTypeLibFromDescription(const TypeLibDescription& descript
   }
   for (const auto& cls : description.classes)
     if (!fresh(cls.clsid)) return E_INVALIDARG;
-  *pptlib = new (std::nothrow) DescribedTypeLib(description);
+  *pptlib = new (std::nothrow) DescribedTypeLib(description, module);
   return *pptlib ? S_OK : E_OUTOFMEMORY;
 }
 

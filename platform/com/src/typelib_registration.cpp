@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "com/marshal.h"
 #include "com/typelib_description.h"
+#include "described_typelib.h"
 #include "registry_text.h"
 
 using sb::com::ClassesWriter;
@@ -72,8 +73,11 @@ HRESULT LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib) {
     dlclose(module);
     return TYPE_E_CANTLOADLIBRARY;
   }
-  // The module stays loaded: the description and its member calls live in it.
-  return sb::com::CreateTypeLibFromDescription(*description, pptlib);
+  // The module stays loaded while the library lives: the description and
+  // its member calls are in it. Releasing the library lets the module go.
+  HRESULT hr = sb::com::CreateTypeLibFromModule(*description, module, pptlib);
+  if (FAILED(hr)) dlclose(module);
+  return hr;
 }
 
 HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid, ITypeLib** pptlib) {
