@@ -89,6 +89,9 @@ class Grouper {
     in_102_ = false;
     seen_100_ = false;
     want_name_ = kind == RecordKind::kSectionStart || kind == RecordKind::kTableStart;
+    handle_code_ = t.value == "DIMSTYLE" ? 105 : 5;
+    notes_ = kind != RecordKind::kHeaderVar && kind != RecordKind::kSectionEnd && kind != RecordKind::kOpaque &&
+             kind != RecordKind::kEof;
     return out_.records.back();
   }
 
@@ -107,18 +110,14 @@ class Grouper {
       if (r.kind == RecordKind::kSectionStart) section_ = r.section = SectionKindOf(t.value);
       return true;
     }
-    if (r.kind == RecordKind::kHeaderVar || r.kind == RecordKind::kPrologue ||
-        r.kind == RecordKind::kSectionStart || r.kind == RecordKind::kSectionEnd ||
-        r.kind == RecordKind::kOpaque)
-      return true;
+    if (!notes_ || r.kind == RecordKind::kSectionStart) return true;
     if (r.kind == RecordKind::kBlockBegin && t.code == 2 && r.name.empty()) r.name = t.value;
     if (t.code == 102) {
       in_102_ = !t.value.empty() && t.value.front() == '{';
       return true;
     }
     if (t.code == 100) seen_100_ = true;
-    int handle_code = r.type == "DIMSTYLE" ? 105 : 5;
-    if (t.code == handle_code && !r.has_handle) {
+    if (t.code == handle_code_ && !r.has_handle) {
       auto h = ParseHandle(t.value);
       if (!h) return Fail(t.line + 1, "expected a hexadecimal handle for group code " +
                                           std::to_string(t.code) + ", found \"" +
@@ -243,6 +242,8 @@ class Grouper {
   bool seen_100_ = false;
   bool want_name_ = false;
   bool done_ = false;
+  bool notes_ = false;     // the current record's handle and owner are noted
+  int handle_code_ = 5;
 };
 
 }  // namespace

@@ -572,12 +572,24 @@ bool Rebase(AcDbDatabase& db, std::string text, const WrittenRecords& written) {
   // The writer's records are the grouping's records; anything else is a
   // fault of the writer.
   if (!GroupRecords(text, structure, error) || structure.records.size() != written.size()) return false;
-  std::unordered_map<AcDbObject*, std::unique_ptr<ObjectSource>> fresh;
+  bool had_changes = db.isDirty();
+  // Every object's records are renumbered in place: first none, then those
+  // it was written to; an object written for the first time gets its source.
+  for (const AcDbObjectId& id : db.objectIds()) {
+    AcDbObject* obj = nullptr;
+    if (acdbOpenAcDbObject(obj, id, AcDb::kForRead, true) != Acad::eOk) continue;
+    if (auto* s = static_cast<ObjectSource*>(obj->fileRecord()))
+      *s = ObjectSource(ObjectSource::kNone, ObjectSource::kNone, ObjectSource::kNone);
+    (void)obj->close();
+  }
   for (std::size_t k = 0; k < written.size(); ++k) {
     auto [obj, role] = written[k];
     if (!obj) continue;
-    auto& s = fresh[obj];
-    if (!s) s = std::make_unique<ObjectSource>(ObjectSource::kNone, ObjectSource::kNone, ObjectSource::kNone);
+    auto* s = static_cast<ObjectSource*>(obj->fileRecord());
+    if (!s) {
+      obj->setFileRecord(std::make_unique<ObjectSource>(ObjectSource::kNone, ObjectSource::kNone, ObjectSource::kNone));
+      s = static_cast<ObjectSource*>(obj->fileRecord());
+    }
     auto idx = static_cast<std::uint32_t>(k);
     switch (role) {
       case Role::kMain:
@@ -591,19 +603,6 @@ bool Rebase(AcDbDatabase& db, std::string text, const WrittenRecords& written) {
       case Role::kBlockEnd: s->block_end = idx; break;
       default: break;
     }
-  }
-  bool had_changes = db.isDirty();
-  for (const AcDbObjectId& id : db.objectIds()) {
-    AcDbObject* obj = nullptr;
-    if (acdbOpenAcDbObject(obj, id, AcDb::kForRead, true) != Acad::eOk) continue;
-    auto it = fresh.find(obj);
-    if (it != fresh.end())
-      obj->setFileRecord(std::move(it->second));
-    else if (obj->fileRecord())
-      // Not written (erased): it keeps a source that names no record.
-      obj->setFileRecord(std::make_unique<ObjectSource>(ObjectSource::kNone, ObjectSource::kNone,
-                                                        ObjectSource::kNone));
-    (void)obj->close();
   }
   src->text = std::move(text);
   src->structure = std::move(structure);
