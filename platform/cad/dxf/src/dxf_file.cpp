@@ -141,10 +141,10 @@ std::optional<DxfError> SaveDxfFile(AcDbDatabase& db, const std::filesystem::pat
   // The saved file becomes the source. The old text goes first, so that a
   // save never holds two copies of the drawing.
   auto* src = dynamic_cast<DrawingSource*>(db.fileRecord());
-  src->text = std::string();
+  std::string().swap(src->text);  // assigning an empty string would keep the buffer
   std::string text;
   std::optional<DxfError> e = ReadWholeFile(file, text);
-  if (!e && Rebase(db, std::move(text), written)) return std::nullopt;
+  if (!e && Rebase(db, std::move(text), std::move(written))) return std::nullopt;
   db.setFileRecord(nullptr);
   return DxfError{0, "saved " + file.string() + ", but cannot go on from the saved file" +
                          (e ? ": " + e->message : std::string())};
