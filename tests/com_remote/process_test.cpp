@@ -49,8 +49,7 @@ class Processes : public ::testing::Test {
     server_ = home_.path() / "my programs" / "com_test_server";
     std::filesystem::create_symlink(sbtest::BuildBin() / "com_test_server", server_);
     SetClassValue(kClassKey + L"\\LocalServer32", L"\"" + server_.wstring() + L"\"");
-    SetClassValue(L"Interface\\{3D5E7A11-9B2C-4F0E-8A61-2C4D6E8F0A12}\\ProxyStubClsid32",
-                  L"{00020420-0000-0000-C000-000000000046}");
+    ASSERT_EQ(sb::com::RegisterDispatchInterface(DIID_TestEvents, L"TestEvents"), S_OK);
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
   }
   void TearDown() override {
@@ -337,6 +336,23 @@ TEST_F(Processes, APeerOfAnotherUserIsRefused) {
   app->Release();
 }
 
+TEST_F(Processes, AnInprocServerIsLoadedWhenTheContextAllowsIt) {
+  SetClassValue(kClassKey + L"\\InprocServer32", (sbtest::BuildBin() / "com_test_inproc.so").wstring());
+  IDispatch* object = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_TestServer, nullptr, 0x17, IID_IDispatch, reinterpret_cast<void**>(&object)), S_OK);
+  EXPECT_EQ(GetI4(object, kProcessId), ::getpid()) << "in this process";
+  EXPECT_EQ(GetI4(object, kThreadId), static_cast<LONG>(GetCurrentThreadId())) << "and this apartment";
+  object->Release();
+  // Without the in-process contexts the local server is started instead.
+  object = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_TestServer, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(&object)),
+            S_OK);
+  server_pid_ = GetI4(object, kProcessId);
+  EXPECT_NE(server_pid_, ::getpid());
+  object->Release();
+}
+
 TEST_F(Processes, ActivationFailuresAnswerThePlatformsCodes) {
   IUnknown* object = nullptr;
   // {3D5E7A1F-...}: a class nobody registered.
@@ -363,6 +379,11 @@ TEST_F(Processes, ActivationFailuresAnswerThePlatformsCodes) {
       << "the program did not register in time";
   ::unsetenv("SHEETBOND_COM_SERVER_TIMEOUT_MS");
 
+  SetClassValue(kClassKey + L"\\InprocServer32", (sbtest::BuildBin() / "libsb_base.so").wstring());
+  EXPECT_EQ(CoCreateInstance(CLSID_TestServer, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                             reinterpret_cast<void**>(&object)),
+            CO_E_ERRORINDLL)
+      << "a module without DllGetClassObject";
   SetClassValue(kClassKey + L"\\InprocServer32", (home_.path() / "missing.so").wstring());
   EXPECT_EQ(CoCreateInstance(CLSID_TestServer, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                              reinterpret_cast<void**>(&object)),
