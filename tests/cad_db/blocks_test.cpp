@@ -256,3 +256,26 @@ TEST_F(Blocks, LayoutsAndTheCurrentLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Text, SettersRefuseValuesTheHostRefuses) {
+  AcDbAttributeDefinition def;  // not resident: setters need no open
+  constexpr double kDeg = M_PI / 180.0;
+  EXPECT_EQ(def.setHeight(0.0), Acad::eInvalidInput);
+  EXPECT_EQ(def.setHeight(-1.0), Acad::eInvalidInput);
+  EXPECT_EQ(def.setWidthFactor(0.0), Acad::eInvalidInput);
+  EXPECT_EQ(def.setOblique(90 * kDeg), Acad::eInvalidInput);
+  EXPECT_EQ(def.setNormal(AcGeVector3d()), Acad::eInvalidInput);
+  EXPECT_EQ(def.setTextString(nullptr), Acad::eInvalidInput);
+  EXPECT_EQ(def.setTag(L""), Acad::eInvalidInput);
+  EXPECT_EQ(def.setPosition({0, std::nan(""), 0}), Acad::eInvalidInput);
+  EXPECT_EQ(def.setHorizontalMode(static_cast<AcDb::TextHorzMode>(6)), Acad::eInvalidInput);
+  EXPECT_DOUBLE_EQ(def.height(), 1.0) << "a refused value changes nothing";
+  Ok(def.setOblique(345 * kDeg));
+  EXPECT_NEAR(def.oblique(), -15 * kDeg, 1e-12);
+  Ok(def.setNormal({0, 0, 2}));
+  EXPECT_TRUE(def.normal().isEqualTo({0, 0, 1}));
+}
+
+}  // namespace

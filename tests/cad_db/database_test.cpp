@@ -95,13 +95,21 @@ TEST_F(Database, ErasedObjectsAreNotOpened) {
 TEST_F(Database, ErasingAReferenceErasesItsAttributes) {
   AcDbObjectId block = AddBlock(L"B");
   AddAttdef(block, L"T", {});
+  AddAttdef(block, L"U", {});
   AcDbObjectId ref = Insert(db->modelSpaceId(), block, {1, 2, 0});
   AcDbBlockReference* r = nullptr;
   Ok(acdbOpenObject(r, ref, kW));
-  AcDbObjectId att = r->attributeIds().at(0);
+  AcDbObjectId t = r->attributeIds().at(0), u = r->attributeIds().at(1);
+  AcDbAttribute* att = nullptr;
+  Ok(r->openAttribute(att, u, kW));
+  Ok(att->erase());  // erased on its own before the reference
+  Ok(att->close());
   Ok(r->erase());
+  EXPECT_TRUE(t.isErased());
+  Ok(r->erase(false));
   Ok(r->close());
-  EXPECT_TRUE(att.isErased());
+  EXPECT_FALSE(t.isErased());
+  EXPECT_TRUE(u.isErased()) << "un-erasing the reference brings back only what its erase took";
 }
 
 TEST_F(Database, SomeRecordsCannotBeErased) {

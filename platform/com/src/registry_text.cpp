@@ -43,6 +43,21 @@ bool ClassesKeyExists(const std::wstring& path) {
   return true;
 }
 
+std::vector<std::wstring> ClassesSubKeys(const std::wstring& path) {
+  std::vector<std::wstring> names;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+  wchar_t name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = 256;
+    LONG rc = RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (rc != ERROR_SUCCESS) break;
+    names.emplace_back(name, length);
+  }
+  RegCloseKey(key);
+  return names;
+}
+
 ClassesWriter::~ClassesWriter() { Finish(); }
 
 LONG ClassesWriter::Open(const std::wstring& path, bool create, HKEY* key) {
@@ -84,10 +99,9 @@ LONG ClassesWriter::DeleteTree(const std::wstring& path) {
     }
   }
   HKEY root = nullptr;
-  LONG rc = RegOpenKeyExW(HKEY_CLASSES_ROOT, L"", 0, KEY_ALL_ACCESS, &root);
+  LONG rc = Open(L"", false, &root);  // kept and closed with the others
   if (rc != ERROR_SUCCESS) return rc;
   rc = RegDeleteTreeW(root, path.c_str());
-  keys_.emplace(L"", root);  // closed with the others
   return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "win/winreg.h"
 
@@ -16,6 +17,9 @@ std::optional<std::wstring> ReadClassesText(const std::wstring& path, const wcha
 
 // True when the key at `path` exists.
 bool ClassesKeyExists(const std::wstring& path);
+
+// The names of the subkeys of the key at `path` (none when it is missing).
+std::vector<std::wstring> ClassesSubKeys(const std::wstring& path);
 
 // A batch of changes under HKEY_CLASSES_ROOT. The registry writes its file
 // when a key is closed, so the writer keeps its keys open and closes them

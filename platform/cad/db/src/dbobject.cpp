@@ -82,19 +82,16 @@ void AcDbObject::ownedIdsForErase(AcDbObjectIdArray&) const {}
 Acad::ErrorStatus AcDbObject::subErase(bool) { return Acad::eOk; }
 
 namespace {
-void CascadeErase(const AcDbObject* parent, bool erasing, AcDbObjectIdArray& scratch);
-
-void EraseOwned(AcDbObject* o, bool erasing) {
-  AcDbInternal::setErasedFlag(o, erasing);
-  AcDbInternal::touch(o);
-  AcDbObjectIdArray scratch;
-  CascadeErase(o, erasing, scratch);
-}
-
-void CascadeErase(const AcDbObject* parent, bool erasing, AcDbObjectIdArray& ids) {
+void CascadeErase(const AcDbObject* parent, bool erasing) {
+  AcDbObjectIdArray ids;
   AcDbInternal::ownedIds(parent, ids);
-  for (const AcDbObjectId& id : ids)
-    if (AcDbObject* child = objectOf(id); child && child->isErased() != erasing) EraseOwned(child, erasing);
+  for (const AcDbObjectId& id : ids) {
+    AcDbObject* child = objectOf(id);
+    if (!child) continue;
+    bool before = child->isErased();
+    AcDbInternal::eraseWithOwner(child, erasing);
+    if (child->isErased() != before) CascadeErase(child, erasing);
+  }
 }
 }  // namespace
 
@@ -106,8 +103,8 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
   if (Acad::ErrorStatus es = subErase(erasing); es != Acad::eOk) return es;
   (void)assertWriteEnabled();
   m_erased = erasing;
-  AcDbObjectIdArray ids;
-  CascadeErase(this, erasing, ids);
+  m_erasedWithOwner = false;
+  CascadeErase(this, erasing);
   return Acad::eOk;
 }
 

@@ -141,11 +141,18 @@ double AcDbDatabase::angbase() const {
 Acad::ErrorStatus AcDbDatabase::setAngbase(double angle) { return setHeaderVariable(L"ANGBASE", angle); }
 
 AcDbObjectId AcDbDatabase::clayer() const {
-  AcDbHeaderValue v;
-  (void)getHeaderVariable(L"CLAYER", v);
-  const std::wstring* name = std::get_if<std::wstring>(&v);
+  // Every new entity asks for it, so the last answer is kept while it still
+  // names the layer $CLAYER names.
+  const Impl::HeaderEntry* e = m_impl->findHeader(L"CLAYER");
+  const std::wstring* stored = e ? std::get_if<std::wstring>(&e->value) : nullptr;
+  std::wstring_view name = stored ? std::wstring_view(*stored) : std::wstring_view(L"0");
+  const AcDbLayerTableRecord* cached = objectAs<AcDbLayerTableRecord>(m_impl->clayerCache);
+  if (cached && !cached->isErased() && cached->ownerId() == m_impl->layerTable &&
+      NamesEqualNoCase(cached->name(), name))
+    return m_impl->clayerCache;
   const AcDbSymbolTable* t = objectAs<AcDbSymbolTable>(m_impl->layerTable);
-  return name && t ? AcDbInternal::lookup(t, *name) : AcDbObjectId();
+  m_impl->clayerCache = t ? AcDbInternal::lookup(t, name) : AcDbObjectId();
+  return m_impl->clayerCache;
 }
 
 Acad::ErrorStatus AcDbDatabase::setClayer(AcDbObjectId layer) {

@@ -40,6 +40,7 @@ struct AcDbDatabase::Impl {
   std::vector<AcDbObjectId> layouts;
   AcDbObjectId currentLayout;  // chosen paper layout (null: by block name)
   std::wstring activeLayoutName;
+  AcDbObjectId clayerCache;  // see AcDbDatabase::clayer
 
   bool dirty = false;
   std::uint64_t modCount = 0;
@@ -67,7 +68,13 @@ struct AcDbInternal {
   static void setWriter(AcDbObject* o, bool w) { o->m_writer = w; }
   static void setNew(AcDbObject* o) { o->m_new = true; o->m_modified = true; }
   static void clearFlags(AcDbObject* o) { o->m_new = false; o->m_modified = false; }
-  static void setErasedFlag(AcDbObject* o, bool e) { o->m_erased = e; }
+  // Erase or un-erase as part of the owner's erase.
+  static void eraseWithOwner(AcDbObject* o, bool erasing) {
+    if (erasing ? o->m_erased : !o->m_erasedWithOwner) return;
+    o->m_erased = erasing;
+    o->m_erasedWithOwner = erasing;
+    touch(o);
+  }
   static bool writer(const AcDbObject* o) { return o->m_writer; }
   static std::uint16_t readers(const AcDbObject* o) { return o->m_readers; }
   static Acad::ErrorStatus openRead(AcDbObject* o) {

@@ -22,7 +22,6 @@ constexpr double kMaxOblique = 85.0 * M_PI / 180.0 + 1e-12;
 SB_CHECKED_SETTER(AcDbText, setPosition, const AcGePoint3d&, m_position, Finite(value))
 SB_CHECKED_SETTER(AcDbText, setAlignmentPoint, const AcGePoint3d&, m_alignment, Finite(value))
 SB_CHECKED_SETTER(AcDbText, setThickness, double, m_thickness, Finite(value))
-SB_CHECKED_SETTER(AcDbText, setOblique, double, m_oblique, Finite(value) && std::fabs(value) <= kMaxOblique)
 SB_CHECKED_SETTER(AcDbText, setRotation, double, m_rotation, Finite(value))
 SB_CHECKED_SETTER(AcDbText, setHeight, double, m_height, Finite(value) && value > 0.0)
 SB_CHECKED_SETTER(AcDbText, setWidthFactor, double, m_width, Finite(value) && value > 0.0)
@@ -33,6 +32,16 @@ SB_CHECKED_SETTER(AcDbText, setHorizontalMode, AcDb::TextHorzMode, m_horz,
 SB_CHECKED_SETTER(AcDbText, setVerticalMode, AcDb::TextVertMode, m_vert,
                   value >= AcDb::kTextBase && value <= AcDb::kTextTop)
 SB_CHECKED_SETTER(AcDbText, setTextStyle, AcDbObjectId, m_style, true)
+
+Acad::ErrorStatus AcDbText::setOblique(double angle) {
+  if (!Finite(angle)) return Acad::eInvalidInput;
+  // Files write a slant to the left as, say, 345 degrees.
+  angle = std::remainder(angle, 2.0 * M_PI);
+  if (std::fabs(angle) > kMaxOblique) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+  m_oblique = angle;
+  return Acad::eOk;
+}
 
 Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& n) {
   if (!Finite(n) || n.isZeroLength()) return Acad::eInvalidInput;
@@ -108,7 +117,10 @@ void AcDbAttribute::placeFrom(const AcDbAttributeDefinition& def, const AcGeMatr
   AcGeVector3d yd = ocs * AcGeVector3d(-std::sin(def.rotation()), std::cos(def.rotation()), 0.0);
   AcGeVector3d u = m * xd;
   AcGeVector3d v = m * yd;
-  AcGeVector3d n = (m * def.normal()).normal();
+  // The plane the text's axes land in; a mirroring transform turns it over
+  // rather than mirroring the characters, so the text stays readable.
+  AcGeVector3d n = u.crossProduct(v).normal();
+  if (n.isZeroLength()) n = (m * def.normal()).normal();
   if (n.isZeroLength()) n = AcGeVector3d::kZAxis;
 
   m_position = m * def.position();
@@ -119,17 +131,31 @@ void AcDbAttribute::placeFrom(const AcDbAttributeDefinition& def, const AcGeMatr
   if (m_rotation < 0.0) m_rotation += 2.0 * M_PI;
   AcGeVector3d xUnit = u.normal();
   AcGeVector3d yPerp = n.crossProduct(xUnit);
-  double yScale = std::fabs(v.dotProduct(yPerp));
-  double xScale = u.length();
+  double xScale = u.length(), yLength = v.length();
+  if (std::fabs(xScale - yLength) <= 1e-12 * xScale && std::fabs(u.dotProduct(v)) <= 1e-12 * xScale * yLength) {
+    // A similarity in the text's plane: the text keeps its shape.
+    m_height = def.height() * xScale;
+    finishThickness(def, m);
+    return;
+  }
+  // The slant of the characters follows the image of their slanted stroke.
+  AcGeVector3d stroke = m * (xd * std::tan(def.oblique()) + yd);
+  double along = stroke.dotProduct(xUnit), up = stroke.dotProduct(yPerp);
+  if (up > 0.0) m_oblique = std::atan(along / up);
+  // Height goes with the image of the text's upright axis, foreshortened by
+  // the new slant; width keeps the characters' proportions along the
+  // baseline. (ezdxf, our conformance reference, places attributes so.)
+  double yScale = yLength * std::cos(m_oblique);
   if (yScale > 0.0) {
     m_height = def.height() * yScale;
     m_width = def.widthFactor() * xScale / yScale;
   }
-  // The slant of the characters follows the image of their upright stroke.
-  AcGeVector3d stroke = m * (xd * std::tan(def.oblique()) + yd);
-  double along = stroke.dotProduct(xUnit), up = std::fabs(stroke.dotProduct(yPerp));
-  if (up > 0.0) m_oblique = std::atan(along / up);
-  m_thickness = def.thickness() * m.scale();
+  finishThickness(def, m);
+}
+
+void AcDbAttribute::finishThickness(const AcDbAttributeDefinition& def, const AcGeMatrix3d& m) {
+  // Thickness runs along the normal: it scales with the normal's image.
+  m_thickness = def.thickness() * (m * def.normal()).length();
 }
 
 Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcDbAttributeDefinition* def,

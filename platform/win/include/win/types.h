@@ -63,7 +63,9 @@ SB_DECLARE_HANDLE(HPEN);
 SB_DECLARE_HANDLE(HDC);
 SB_DECLARE_HANDLE(HGDIOBJ);
 using PHKEY = HKEY*;
-using FARPROC = INT_PTR (*)();
+// Callers always cast an export to its real type; a void function type is the
+// one the compiler lets them cast to without a warning.
+using FARPROC = void (*)();
 
 // Access rights shared by every kind of securable object (keys, events,
 // threads); each object kind adds its own specific rights in the low word.
@@ -111,6 +113,13 @@ struct RECT {
 };
 using LPRECT = RECT*;
 using ATOM = WORD;
+
+#define LOWORD(l) (static_cast<WORD>(static_cast<DWORD_PTR>(l) & 0xFFFF))
+#define HIWORD(l) (static_cast<WORD>((static_cast<DWORD_PTR>(l) >> 16) & 0xFFFF))
+#define LOBYTE(w) (static_cast<BYTE>(static_cast<DWORD_PTR>(w) & 0xFF))
+#define HIBYTE(w) (static_cast<BYTE>((static_cast<DWORD_PTR>(w) >> 8) & 0xFF))
+#define MAKEWORD(lo, hi) (static_cast<WORD>((static_cast<BYTE>(lo)) | (static_cast<WORD>(static_cast<BYTE>(hi)) << 8)))
+#define MAKELONG(lo, hi) (static_cast<LONG>(static_cast<WORD>(lo) | (static_cast<DWORD>(static_cast<WORD>(hi)) << 16)))
 
 #ifndef TRUE
 #define TRUE 1

@@ -72,7 +72,7 @@ class AcDbObject : public AcRxObject {
 
   // Needs a write-open; erasing cascades to what this object owns (the
   // entities of a block definition, the attributes of a reference) and
-  // erase(false) brings them back. Model space, layer "0" and the current
+  // erase(false) brings back those it erased (not those erased before). Model space, layer "0" and the current
   // layer refuse with eCannotBeErasedByCaller. Erasing an erased object:
   // eWasErased; un-erasing one that is not: eWasNotErased.
   Acad::ErrorStatus erase(bool erasing = true);
@@ -115,6 +115,7 @@ class AcDbObject : public AcRxObject {
   bool m_modified = false;
   bool m_new = false;
   bool m_erased = false;
+  bool m_erasedWithOwner = false;  // erased by its owner's erase, not on its own
   std::unique_ptr<AcDbFileRecord> m_fileRecord;
 };
 

@@ -25,7 +25,7 @@ class AcDbText : public AcDbEntity {
   Acad::ErrorStatus setNormal(const AcGeVector3d& n);  // a zero vector: eInvalidInput
   double thickness() const { return m_thickness; }
   Acad::ErrorStatus setThickness(double t);
-  // Slant of the characters, within +-85 degrees.
+  // Slant of the characters, within +-85 degrees (345 degrees is -15).
   double oblique() const { return m_oblique; }
   Acad::ErrorStatus setOblique(double angle);
   double rotation() const { return m_rotation; }
@@ -135,4 +135,5 @@ class AcDbAttribute : public AcDbText, public AcDbAttributeFields {
 
  private:
   void placeFrom(const AcDbAttributeDefinition& definition, const AcGeMatrix3d& blockTransform);
+  void finishThickness(const AcDbAttributeDefinition& definition, const AcGeMatrix3d& blockTransform);
 };

@@ -26,6 +26,9 @@
 // (1'-0"). When the working database's DIMZIN has bit 8 set, trailing
 // decimal zeros go ("12.5"), bit 4 drops a leading zero ("0.5" -> ".5").
 //
+// Texts are always in the form UNITMODE 0 gives (1'-0 1/2", N 45d E); the
+// input form of UNITMODE 1 (1'0-1/2") is read but not written.
+//
 // Results: RTNORM, or RTERROR for a bad unit or precision, a value that is not
 // finite, a null buffer or text, or a text that does not read as a value.
 #include <cstddef>

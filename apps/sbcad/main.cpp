@@ -1,0 +1,73 @@
+// sbcad: the CAD host program. Opens DXF drawings, loads application
+// modules, and runs the command line from the terminal or a script.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cad/host/host.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: sbcad [--load MODULE]... [--no-startup] [-b SCRIPT] [DRAWING]...\n"
+    "\n"
+    "Opens the DXF drawings (a new drawing when none is given), loads the\n"
+    "modules named in the startup lists \"acad.rx\" beside the program and in\n"
+    "the per-user folder, then each --load MODULE, and runs the command line.\n"
+    "\n"
+    "  -b SCRIPT      batch run: each line of SCRIPT is one input; an empty line\n"
+    "                 is Enter, a line starting with \";\" is a comment, a line\n"
+    "                 \"^C\" cancels. The run ends with the script (status 0)\n"
+    "                 or at the first input the host refuses -- an unknown\n"
+    "                 command, an invalid keyword or value, a LISP error --\n"
+    "                 with status 1 and the reason on standard error. Message\n"
+    "                 boxes print as \"[caption] text\" and take their default\n"
+    "                 button. Unsaved changes are discarded at the end.\n"
+    "  --load MODULE  loads an application module after the startup lists\n"
+    "  --no-startup   skips the startup lists\n"
+    "  --help         shows this text\n"
+    "  --version      shows the version\n"
+    "\n"
+    "Type HELP at \"Command: \" for the commands.\n";
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "sbcad: %s\n\n%s", problem, kUsage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cadhost::HostOptions options;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("sbcad 1.0.0 (host interface version 0x110000)\n");
+      return 0;
+    }
+    if (a == "--no-startup") {
+      options.startup_lists = false;
+    } else if (a == "--load" || a == "-b") {
+      if (i + 1 >= argc) return Usage((a + " needs an argument").c_str());
+      if (a == "-b") {
+        if (options.script) return Usage("only one -b SCRIPT");
+        options.script = argv[++i];
+      } else {
+        options.load.push_back(argv[++i]);
+      }
+    } else if (a.rfind("--load=", 0) == 0) {
+      options.load.push_back(a.substr(7));
+    } else if (a == "--") {
+      for (++i; i < argc; ++i) options.drawings.push_back(argv[i]);
+    } else if (!a.empty() && a[0] == '-') {
+      return Usage(("unknown option " + a).c_str());
+    } else {
+      options.drawings.push_back(a);
+    }
+  }
+  return cadhost::Host::Get().Run(options);
+}

@@ -1,0 +1,130 @@
+#include "units_common.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "cad/dbmain.h"
+
+namespace sbunits {
+
+Settings WorkingSettings() {
+  Settings s;
+  if (const AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase()) {
+    s.lunits = db->lunits();
+    s.luprec = db->luprec();
+    s.aunits = db->aunits();
+    s.auprec = db->auprec();
+    s.dimzin = db->dimzin();
+    s.angbase = db->angbase();
+    s.angdir = db->angdir();
+  }
+  return s;
+}
+
+std::optional<std::int64_t> RoundedSteps(double magnitude, double scale) {
+  double scaled = magnitude * scale;
+  if (!(scaled < 9007199254740992.0)) return std::nullopt;
+  // The product carries binary noise (2.675 * 100 = 267.49999...); a value
+  // within a few ulps of a half step counts as the half step, as a person
+  // reading the decimal text expects.
+  double nudged = scaled + scaled * 4e-16;
+  return std::int64_t(std::floor(nudged + 0.5));
+}
+
+std::string FixedText(double value, int places) {
+  bool negative = value < 0.0;
+  double magnitude = std::fabs(value);
+  std::string out;
+  if (auto steps = RoundedSteps(magnitude, std::pow(10.0, places))) {
+    std::string digits = std::to_string(*steps);
+    if (int(digits.size()) <= places) digits.insert(0, std::size_t(places + 1 - int(digits.size())), '0');
+    if (places > 0) digits.insert(digits.size() - std::size_t(places), ".");
+    if (*steps == 0) negative = false;
+    out = digits;
+  } else {
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, places);
+    out.assign(buf, r.ptr);
+  }
+  return negative ? "-" + out : out;
+}
+
+std::string DropTrailingZeros(std::string text) {
+  if (text.find('.') == std::string::npos) return text;
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::string DropLeadingZero(std::string text) {
+  std::size_t at = text[0] == '-' ? 1 : 0;
+  if (text.size() > at + 1 && text[at] == '0' && text[at + 1] == '.') text.erase(at, 1);
+  return text;
+}
+
+bool CopyOut(const std::string& text, ACHAR* out, std::size_t length) {
+  if (!out || text.size() + 1 > length) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) out[i] = ACHAR(static_cast<unsigned char>(text[i]));
+  out[text.size()] = L'\0';
+  return true;
+}
+
+std::optional<std::string> Narrow(const ACHAR* text) {
+  if (!text) return std::nullopt;
+  std::string out;
+  for (const ACHAR* p = text; *p; ++p) {
+    if (*p < 0 || *p > 0x7F) return std::nullopt;
+    out.push_back(char(*p));
+  }
+  return out;
+}
+
+bool Reader::take(char c) {
+  char n = peek();
+  auto lower = [](char x) { return (x >= 'A' && x <= 'Z') ? char(x + 32) : x; };
+  if (atEnd() || lower(n) != lower(c)) return false;
+  ++m_pos;
+  return true;
+}
+
+void Reader::skipBlanks() {
+  while (!atEnd() && (m_text[m_pos] == ' ' || m_text[m_pos] == '\t')) ++m_pos;
+}
+
+std::optional<double> Reader::number(bool allowExponent) {
+  std::size_t start = m_pos, p = m_pos;
+  auto digit = [&](std::size_t i) { return i < m_text.size() && m_text[i] >= '0' && m_text[i] <= '9'; };
+  std::size_t intDigits = 0, fracDigits = 0;
+  while (digit(p)) ++p, ++intDigits;
+  if (p < m_text.size() && m_text[p] == '.') {
+    ++p;
+    while (digit(p)) ++p, ++fracDigits;
+  }
+  if (intDigits + fracDigits == 0) return std::nullopt;
+  if (allowExponent && p < m_text.size() && (m_text[p] == 'e' || m_text[p] == 'E')) {
+    std::size_t q = p + 1;
+    if (q < m_text.size() && (m_text[q] == '+' || m_text[q] == '-')) ++q;
+    if (digit(q)) {
+      while (digit(q)) ++q;
+      p = q;
+    }
+  }
+  double value = 0.0;
+  auto r = std::from_chars(m_text.data() + start, m_text.data() + p, value);
+  if (r.ec != std::errc() || r.ptr != m_text.data() + p || !std::isfinite(value)) return std::nullopt;
+  m_pos = p;
+  return value;
+}
+
+std::optional<std::int64_t> Reader::integer() {
+  std::size_t start = m_pos, p = m_pos;
+  while (p < m_text.size() && m_text[p] >= '0' && m_text[p] <= '9') ++p;
+  if (p == start) return std::nullopt;
+  std::int64_t value = 0;
+  auto r = std::from_chars(m_text.data() + start, m_text.data() + p, value);
+  if (r.ec != std::errc()) return std::nullopt;
+  m_pos = p;
+  return value;
+}
+
+}  // namespace sbunits

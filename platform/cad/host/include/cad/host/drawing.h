@@ -1,0 +1,43 @@
+#pragma once
+// A drawing as the documents hold it: its database, its header variables,
+// its file. The database layer and the DXF layer stand behind this; the
+// editor and documents use only this interface.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cad/host/sysvars.h"
+
+class AcDbDatabase;
+
+namespace cadhost {
+
+class Drawing {
+ public:
+  virtual ~Drawing() = default;
+  // Null only in a build without the database layer.
+  virtual AcDbDatabase* database() = 0;
+  // Changes since the drawing was read or last saved.
+  virtual bool IsModified() const = 0;
+  virtual std::optional<VarValue> HeaderValue(const VarSpec& spec) const = 0;
+  virtual bool SetHeaderValue(const VarSpec& spec, const VarValue& value) = 0;
+  virtual std::wstring CurrentLayout() const = 0;
+  virtual bool SetCurrentLayout(const std::wstring& name) = 0;
+  // Writes the drawing as DXF; an empty text on success, else the reason.
+  [[nodiscard]] virtual std::wstring Save(const std::filesystem::path& file) = 0;
+};
+
+// A new, empty drawing.
+std::unique_ptr<Drawing> NewDrawing();
+// Reads a DXF file; the drawing, or the reason it cannot be read (with the
+// line the reader names). notes receives the audit findings of a file that
+// reads but breaks the database's rules, one a line.
+std::variant<std::unique_ptr<Drawing>, std::wstring> ReadDrawing(const std::filesystem::path& file,
+                                                                 std::wstring& notes);
+// Whether this build reads and writes drawings.
+bool DrawingFilesSupported();
+
+}  // namespace cadhost

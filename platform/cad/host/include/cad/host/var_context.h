@@ -1,0 +1,7 @@
+#pragma once
+// The host's answers for drawing and computed system variables.
+#include "cad/host/sysvars.h"
+
+namespace cadhost {
+VarContext& HostVarContext();
+}

@@ -1,0 +1,135 @@
+// Drawings on the database layer; files through its DXF binding when the
+// build has it.
+#include <cstdint>
+
+#include "base/text.h"
+#include "cad/dbmain.h"
+#include "cad/host/documents.h"
+#include "cad/host/drawing.h"
+#ifdef SB_CAD_HOST_DXF
+#include "cad/dxf/dxf_file.h"
+#endif
+
+namespace cadhost {
+namespace {
+
+class DbDrawing final : public Drawing {
+ public:
+  explicit DbDrawing(std::unique_ptr<AcDbDatabase> db) : db_(std::move(db)) {}
+  ~DbDrawing() override {
+    if (acdbHostApplicationServices()->workingDatabase() == db_.get())
+      acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  }
+
+  AcDbDatabase* database() override { return db_.get(); }
+  bool IsModified() const override { return db_->isDirty(); }
+
+  std::optional<VarValue> HeaderValue(const VarSpec& spec) const override {
+    const std::wstring& n = spec.name;
+    if (n == L"LUNITS") return static_cast<short>(db_->lunits());
+    if (n == L"LUPREC") return static_cast<short>(db_->luprec());
+    if (n == L"AUNITS") return static_cast<short>(db_->aunits());
+    if (n == L"AUPREC") return static_cast<short>(db_->auprec());
+    if (n == L"ANGBASE") return db_->angbase();
+    if (n == L"ANGDIR") return static_cast<short>(db_->angdir() ? 1 : 0);
+    if (n == L"CLAYER") {
+      AcDbLayerTableRecord* layer = nullptr;
+      if (acdbOpenObject(layer, db_->clayer(), AcDb::kForRead) != Acad::eOk) return std::wstring(L"0");
+      std::wstring name = layer->name();
+      (void)layer->close();
+      return name;
+    }
+    AcDbHeaderValue v;
+    if (db_->getHeaderVariable(spec.header.c_str(), v) != Acad::eOk) return std::nullopt;
+    if (auto* i = std::get_if<std::int64_t>(&v)) return static_cast<short>(*i);
+    if (auto* d = std::get_if<double>(&v)) return *d;
+    if (auto* s = std::get_if<std::wstring>(&v)) return *s;
+    return std::nullopt;
+  }
+
+  bool SetHeaderValue(const VarSpec& spec, const VarValue& value) override {
+    const std::wstring& n = spec.name;
+    auto s = std::get_if<short>(&value);
+    if (n == L"LUNITS") return s && db_->setLunits(*s) == Acad::eOk;
+    if (n == L"LUPREC") return s && db_->setLuprec(*s) == Acad::eOk;
+    if (n == L"AUNITS") return s && db_->setAunits(*s) == Acad::eOk;
+    if (n == L"AUPREC") return s && db_->setAuprec(*s) == Acad::eOk;
+    if (n == L"ANGDIR") return s && db_->setAngdir(*s != 0) == Acad::eOk;
+    if (n == L"ANGBASE") return db_->setAngbase(std::get<double>(value)) == Acad::eOk;
+    if (n == L"CLAYER") {
+      AcDbLayerTable* table = nullptr;
+      if (db_->getLayerTable(table, AcDb::kForRead) != Acad::eOk) return false;
+      AcDbObjectId id;
+      Acad::ErrorStatus es = table->getAt(std::get<std::wstring>(value).c_str(), id);
+      (void)table->close();
+      return es == Acad::eOk && db_->setClayer(id) == Acad::eOk;
+    }
+    AcDbHeaderValue v;
+    if (s)
+      v = static_cast<std::int64_t>(*s);
+    else if (auto* d = std::get_if<double>(&value))
+      v = *d;
+    else
+      v = std::get<std::wstring>(value);
+    return db_->setHeaderVariable(spec.header.c_str(), v) == Acad::eOk;
+  }
+
+  std::wstring CurrentLayout() const override {
+    const ACHAR* name = acdbHostApplicationServices()->layoutManager()->findActiveLayout(true, db_.get());
+    return name ? name : L"Model";
+  }
+  bool SetCurrentLayout(const std::wstring& name) override {
+    return acdbHostApplicationServices()->layoutManager()->setCurrentLayout(name.c_str(), db_.get()) ==
+           Acad::eOk;
+  }
+
+  std::wstring Save(const std::filesystem::path& file) override {
+#ifdef SB_CAD_HOST_DXF
+    if (auto error = cad::dxf::SaveDxfFile(*db_, file)) return sb::FromUtf8(error->Describe());
+    db_->setFilename(file.wstring());
+    return L"";
+#else
+    (void)file;
+    return L"this build has no DXF writer";
+#endif
+  }
+
+ private:
+  std::unique_ptr<AcDbDatabase> db_;
+};
+
+}  // namespace
+
+std::unique_ptr<Drawing> NewDrawing() {
+  return std::make_unique<DbDrawing>(std::make_unique<AcDbDatabase>(true));
+}
+
+std::variant<std::unique_ptr<Drawing>, std::wstring> ReadDrawing(const std::filesystem::path& file,
+                                                                 std::wstring& notes) {
+#ifdef SB_CAD_HOST_DXF
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return std::wstring(L"the file does not exist.");
+  if (!std::filesystem::is_regular_file(file, ec)) return std::wstring(L"not a file.");
+  cad::dxf::ReadResult r = cad::dxf::ReadDxfFile(file);
+  if (!r.database) return L"not a readable DXF drawing: " + sb::FromUtf8(r.error.Describe());
+  if (!r.audit.empty()) notes = sb::FromUtf8(r.audit.Describe());
+  r.database->setFilename(file.wstring());
+  return std::unique_ptr<Drawing>(std::make_unique<DbDrawing>(std::move(r.database)));
+#else
+  (void)file;
+  (void)notes;
+  return std::wstring(L"this build has no DXF reader.");
+#endif
+}
+
+bool DrawingFilesSupported() {
+#ifdef SB_CAD_HOST_DXF
+  return true;
+#else
+  return false;
+#endif
+}
+
+void BindWorkingDatabase(AcDbDatabase* db) { acdbHostApplicationServices()->setWorkingDatabase(db); }
+
+}  // namespace cadhost

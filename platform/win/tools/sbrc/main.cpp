@@ -1,0 +1,63 @@
+// sbrc SCRIPT OUTPUT.cpp [--depfile FILE.d]
+// Compiles a resource script into a C++ source that defines the module's
+// resource table. Exit status 1 with "file:line: message" on stderr for a
+// script that cannot be compiled; nothing is written then.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "compiler.h"
+
+namespace {
+
+bool WriteText(const std::filesystem::path& file, const std::string& text) {
+  std::filesystem::path temp = file;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, file, ec);
+  return !ec;
+}
+
+std::string DepfilePath(const std::filesystem::path& p) {
+  std::string out;
+  for (char c : p.string()) {
+    if (c == ' ' || c == '\\' || c == '#') out += '\\';
+    if (c == '$') out += '$';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--depfile")) {
+    std::fprintf(stderr, "usage: sbrc SCRIPT OUTPUT.cpp [--depfile FILE.d]\n");
+    return 2;
+  }
+  const std::filesystem::path script = argv[1];
+  const std::filesystem::path output = argv[2];
+  sbrc::Result result = sbrc::Compile(script);
+  if (!result.ok) {
+    std::fprintf(stderr, "%s\n", result.error.c_str());
+    return 1;
+  }
+  if (!WriteText(output, sbrc::EmitSource(result.table, script.filename().string()))) {
+    std::fprintf(stderr, "sbrc: cannot write %s\n", output.c_str());
+    return 1;
+  }
+  if (argc == 5) {
+    std::string deps = DepfilePath(output) + ":";
+    for (const auto& input : result.inputs) deps += " " + DepfilePath(std::filesystem::absolute(input));
+    if (!WriteText(argv[4], deps + "\n")) {
+      std::fprintf(stderr, "sbrc: cannot write %s\n", argv[4]);
+      return 1;
+    }
+  }
+  return 0;
+}

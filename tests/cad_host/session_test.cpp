@@ -1,0 +1,261 @@
+// The host program driven by scripts, as a person or a test drives it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "testsupport/run_program.h"
+#include "testsupport/temp_home.h"
+
+namespace {
+
+using sbtest::BuildBin;
+using sbtest::ProgramResult;
+using sbtest::RunProgram;
+using sbtest::TempDir;
+using sbtest::TempHome;
+using testing::HasSubstr;
+using testing::Not;
+
+class Session : public testing::Test {
+ protected:
+  // Runs sbcad -b with the script text; extra arguments come before -b.
+  ProgramResult Run(const std::string& script, std::vector<std::string> args = {},
+                    bool startup = false) {
+    auto file = dir_.path() / "run.scr";
+    sbtest::WriteFile(file, script);
+    if (!startup) args.insert(args.begin(), "--no-startup");
+    args.push_back("-b");
+    args.push_back(file.string());
+    return RunProgram(BuildBin() / "sbcad", args, {}, std::chrono::seconds(60));
+  }
+  std::string Module(const char* name) { return (BuildBin() / name).string(); }
+  // The text of out from the first occurrence of a on.
+  static std::string From(const std::string& out, const std::string& a) {
+    auto p = out.find(a);
+    return p == std::string::npos ? std::string() : out.substr(p);
+  }
+
+  TempHome home_;
+  TempDir dir_;
+};
+
+TEST_F(Session, ProgramOptions) {
+  auto help = RunProgram(BuildBin() / "sbcad", {"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_THAT(help.out, HasSubstr("usage: sbcad"));
+  auto version = RunProgram(BuildBin() / "sbcad", {"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_THAT(version.out, HasSubstr("0x110000"));
+  auto bad = RunProgram(BuildBin() / "sbcad", {"--frobnicate"});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_THAT(bad.err, HasSubstr("unknown option --frobnicate"));
+  auto nob = RunProgram(BuildBin() / "sbcad", {"-b"});
+  EXPECT_EQ(nob.exit_code, 2);
+  auto missing = RunProgram(BuildBin() / "sbcad", {"--no-startup", "-b", "/nonexistent/x.scr"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_THAT(missing.err, HasSubstr("cannot read the script"));
+}
+
+TEST_F(Session, CommandLineNamesPrefixesAndSystemVariables) {
+  auto r = Run(
+      "; comments are skipped\n"
+      "setvar\ncmdecho\n0\n"
+      "_SETVAR\nLUPREC\n2\n"
+      "._setvar cmddia 0\n"
+      "(nothing_here_yet 1)\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.out, HasSubstr("Command: setvar\nEnter variable name or [?]: cmdecho\n"
+                               "Enter new value for CMDECHO <1>: 0\n"));
+  EXPECT_THAT(r.out, HasSubstr("Enter new value for LUPREC <4>: 2\n"));
+  EXPECT_THAT(r.out, HasSubstr("Enter new value for CMDDIA <1>: 0\n"));
+  EXPECT_THAT(r.out, HasSubstr("; error: no function definition: NOTHING_HERE_YET"));
+  EXPECT_THAT(r.err, HasSubstr("line 9: refused input"));
+
+  auto unknown = Run("setvar\nlunits\n\nfrobnicate\nsetvar\n");
+  EXPECT_EQ(unknown.exit_code, 1);
+  EXPECT_THAT(unknown.out, HasSubstr("Unknown command \"frobnicate\".  Press F1 for help."));
+  EXPECT_THAT(unknown.out, Not(HasSubstr("Command: setvar\nEnter variable name or [?]: \n")));
+  EXPECT_THAT(unknown.err, HasSubstr("run.scr, line 4: refused input: Unknown command"));
+
+  auto bad_value = Run("setvar\ncmdecho\n7\n");
+  EXPECT_EQ(bad_value.exit_code, 1);
+  EXPECT_THAT(bad_value.out, HasSubstr("Value must be between 0 and 1."));
+  auto bad_name = Run("setvar nosuchvar\n");
+  EXPECT_EQ(bad_name.exit_code, 1);
+  EXPECT_THAT(bad_name.out, HasSubstr("Unknown variable name."));
+}
+
+TEST_F(Session, CancelAndEndOfScript) {
+  auto r = Run("setvar\n^C\nsetvar\ncmdecho\n");
+  EXPECT_EQ(r.exit_code, 0);  // a script that ends inside a command ends the run normally
+  EXPECT_THAT(r.out, HasSubstr("Enter variable name or [?]: ^C\n*Cancel*\n"));
+}
+
+TEST_F(Session, ApplicationMessagesInTheHostsOrder) {
+  auto r = Run("arx\n_unload\ntestmod.arx\n", {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // init, the drawing load, the queued expression once the drawing is
+  // ready, then at unload the drawing unload and the application unload.
+  EXPECT_THAT(r.out, HasSubstr("TESTMOD: init Drawing1.dxf\nTESTMOD: load dwg Drawing1.dxf\n"
+                               "testmod.arx successfully loaded.\n"));
+  EXPECT_THAT(From(r.out, "successfully loaded"), HasSubstr("TESTMOD: invoke Drawing1.dxf\nTESTMOD: hello\n"));
+  EXPECT_THAT(From(r.out, "Enter the application to unload"),
+              HasSubstr("TESTMOD: unload dwg Drawing1.dxf\nTESTMOD: unload Drawing1.dxf\ntestmod.arx unloaded."));
+}
+
+TEST_F(Session, LoadingFailuresAreReportedAndTheHostGoesOn) {
+  auto not_module = dir_.path() / "text.arx";
+  sbtest::WriteFile(not_module, "just text\n");
+  auto r = Run("appload\n" + Module("testmod.arx") + "\n" +   // already loaded
+                   "appload\n" + Module("testmod_oldapi.arx") + "\n" +
+                   "appload\n" + Module("testmod_refuse.arx") + "\n" +
+                   "appload\n" + not_module.string() + "\n" +
+                   "appload\n" + (dir_.path() / "missing.arx").string() + "\n" +
+                   "appload\n" + Module("testmod_locked.arx") + "\n" +
+                   "arx\nunload\ntestmod_locked.arx\n" +
+                   "arx\n?\n",
+               {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("testmod.arx\" is already loaded."));
+  EXPECT_THAT(r.out, HasSubstr("testmod_oldapi.arx\": it was built for interface version 0x100000; this host is 0x110000."));
+  EXPECT_THAT(r.out, HasSubstr("testmod_refuse.arx\": the application refused to initialise."));
+  EXPECT_THAT(r.out, HasSubstr("text.arx\": not a loadable module"));
+  EXPECT_THAT(r.out, HasSubstr("missing.arx\": the file does not exist."));
+  EXPECT_THAT(r.out, HasSubstr("Cannot unload \"testmod_locked.arx\": the application is locked"));
+  // Only the good ones remain; the locked one goes at QUIT with its messages.
+  std::string list = From(r.out, "Enter an option [?/Load/Unload]: ?");
+  EXPECT_THAT(list, HasSubstr("testmod.arx\n"));
+  EXPECT_THAT(list, HasSubstr("testmod_locked.arx (locked)"));
+  EXPECT_THAT(list, Not(HasSubstr("testmod_refuse")));
+  EXPECT_THAT(From(list, "(locked)"), HasSubstr("TESTMOD: prequit"));
+  EXPECT_THAT(From(list, "(locked)"), HasSubstr("TESTMOD: unload"));
+}
+
+TEST_F(Session, KeywordPromptsAnswerGlobalKeywords) {
+  auto r = Run("tkw\n_import2\n"
+               "tkw\nimport2\n"
+               "tkw\nO\n"
+               "tkw\n\n"
+               "tkw\n^C\n"
+               "tkwl\nsortie\n"
+               "tkwl\n\nn\n"
+               "tkw\nbogus\n",
+               {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.out, HasSubstr("Choose [Export/Import2/Options] <Export>: _import2\nTESTMOD: kword rc=5100 kw=Import2\n"));
+  EXPECT_THAT(r.out, HasSubstr("<Export>: import2\nTESTMOD: kword rc=5100 kw=Import2\n"));
+  EXPECT_THAT(r.out, HasSubstr("<Export>: O\nTESTMOD: kword rc=5100 kw=Options\n"));
+  EXPECT_THAT(r.out, HasSubstr("<Export>: \nTESTMOD: kword rc=5000 kw=\n"));
+  EXPECT_THAT(r.out, HasSubstr("<Export>: ^C\nTESTMOD: kword rc=-5002 kw=\n*Cancel*\n"));
+  EXPECT_THAT(r.out, HasSubstr("Choisir [Sortie/eNtree2]: sortie\nTESTMOD: kword rc=5100 kw=Export\n"));
+  // RSG_NONULL: Enter asks again.
+  EXPECT_THAT(r.out, HasSubstr("Choisir [Sortie/eNtree2]: \nChoisir [Sortie/eNtree2]: n\nTESTMOD: kword rc=5100 kw=Import2\n"));
+  EXPECT_THAT(r.out, HasSubstr("<Export>: bogus\nInvalid option keyword.\n"));
+  EXPECT_THAT(r.err, HasSubstr("refused input: Invalid option keyword."));
+}
+
+TEST_F(Session, StringsWithAndWithoutSpaces) {
+  auto r = Run("tstr\nfirst second\n", {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // Without spaces the word ends at the space and the rest answers the next prompt.
+  EXPECT_THAT(r.out, HasSubstr("TESTMOD: word rc=5100 [first] line rc=5100 [second]"));
+  auto r2 = Run("tstr\none\nwith two spaces\n", {"--load", Module("testmod.arx")});
+  EXPECT_THAT(r2.out, HasSubstr("TESTMOD: word rc=5100 [one] line rc=5100 [with two spaces]"));
+}
+
+TEST_F(Session, LispCallsDirectAndThroughTheModule) {
+  auto r = Run("(tmod_add 1 2 39)\n(C:tmod_hello)\ntmod_hello\n(tmod_add \"x\")\n",
+               {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.out, HasSubstr("Command: (tmod_add 1 2 39)\n42\n"));
+  EXPECT_THAT(r.out, HasSubstr("Command: (C:tmod_hello)\nTESTMOD: invoke Drawing1.dxf\nTESTMOD: hello\nnil\n"));
+  EXPECT_THAT(r.out, HasSubstr("Command: tmod_hello\nTESTMOD: invoke Drawing1.dxf\nTESTMOD: hello\n"));
+  EXPECT_THAT(r.out, HasSubstr("; error: tmod_add takes integers"));
+  auto bad = Run("(tmod_add 1\n");
+  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_THAT(bad.out, HasSubstr("; error: malformed list on input"));
+}
+
+TEST_F(Session, SentInputRunsOnceTheDrawingIsIdleBeforeTheNextLine) {
+  auto r = Run("tsend\nsetvar\ncmdecho\n\n", {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("TESTMOD: quiescent during command=0\nTESTMOD: sent=1\n"
+                               "Command: tkw\nChoose [Export/Import2/Options] <Export>: _import2\n"
+                               "TESTMOD: kword rc=5100 kw=Import2\nCommand: setvar\n"));
+}
+
+TEST_F(Session, ResourceStackImbalanceIsReported) {
+  auto r = Run("tres\ntpop\n", {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("TESTMOD: resources pushed\n*Warning* command tres ended with 1 resource handle(s) still pushed; restored."));
+  EXPECT_THAT(r.out, HasSubstr("*Warning* popResourceHandle without a matching pushResourceHandle; ignored."));
+}
+
+TEST_F(Session, SystemVariablesAndSynchronousCommands) {
+  auto r = Run("tvars\n", {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("TESTMOD: cmdecho was 1, set rc=5100, now 0\n"));
+  // With CMDECHO 0 the command's prompts are not shown.
+  EXPECT_THAT(r.out, HasSubstr("now 0\nTESTMOD: acedCommand rc=5100 luprec=3\n"));
+  EXPECT_THAT(r.out, HasSubstr("TESTMOD: partial acedCommand rc=-5002\n"));
+  EXPECT_THAT(r.out, HasSubstr("TESTMOD: dwgname=Drawing1.dxf\nTESTMOD: unknown var rc=-5001\n"));
+}
+
+TEST_F(Session, MenusToolbarsAndTheMenuBar) {
+  auto cui = dir_.path() / "test.cui";
+  sbtest::WriteFile(cui, R"(<?xml version="1.0" encoding="UTF-8"?>
+<menugroup name="TESTMENU" aliases="tm">
+  <pulldown alias="pop1" label="&amp;Test">
+    <item label="&amp;Keyword" macro="^C^Ctkw;_options;"/>
+  </pulldown>
+  <toolbar alias="tb_test" label="Test bar">
+    <button label="Hello" macro="^C^C(C:tmod_hello) "/>
+  </toolbar>
+</menugroup>
+)");
+  auto bad = dir_.path() / "bad.cui";
+  sbtest::WriteFile(bad, "<menugroup>");
+  auto r = Run("tmenu\n"
+               "_.menuload\n" + cui.string() + "\n"
+               "menuload\n" + cui.string() + "\n"
+               "menuload\n" + bad.string() + "\n"
+               "tmenu\n"
+               "-toolbar\ntm.tb_test\n_show\n"
+               "-toolbar\ntb_test\nhide\n"
+               "menubar\n"
+               "menupick\nTest/Keyword\n"
+               "menupick\nTest bar/Hello\n"
+               "-toolbar\nnosuch.bar\n",
+               {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.out, HasSubstr("TESTMOD: menu items=11 [&File] [&Edit] [&View] [&Insert] [F&ormat] [&Tools] "
+                               "[&Draw] [Dime&nsion] [&Modify] [&Window] [&Help]\n"
+                               "TESTMOD: frame is main window=1\n"));
+  EXPECT_THAT(r.out, HasSubstr("Menu group \"TESTMENU\" loaded from"));
+  EXPECT_THAT(r.out, HasSubstr("Menu group \"TESTMENU\" is loaded already."));
+  EXPECT_THAT(r.out, HasSubstr("bad.cui\": line 1: not a well-formed XML file"));
+  EXPECT_THAT(r.out, HasSubstr("TESTMOD: menucmd rc=5100\nTESTMOD: menu items=12 [&File] [&Edit] [&View] [&Insert] "
+                               "[F&ormat] [&Tools] [&Draw] [Dime&nsion] [&Modify] [&Window] [&Test] [&Help]\n"));
+  EXPECT_THAT(r.out, HasSubstr("Toolbar \"Test bar\" shown."));
+  EXPECT_THAT(r.out, HasSubstr("Toolbar \"Test bar\" hidden."));
+  EXPECT_THAT(r.out, HasSubstr("10  Test  (TESTMENU.pop1)\n      Keyword    ^C^Ctkw;_options;\n"));
+  EXPECT_THAT(r.out, HasSubstr("TESTMOD: kword rc=5100 kw=Options"));
+  EXPECT_THAT(From(r.out, "Test bar/Hello"), HasSubstr("TESTMOD: hello"));
+  EXPECT_THAT(r.out, HasSubstr("Cannot find toolbar \"nosuch.bar\"."));
+}
+
+TEST_F(Session, StartupListsBesideTheProgramAndInTheUserRoot) {
+  sbtest::WriteFile(home_.path() / "acad.rx",
+                    "; user list\n" + Module("testmod.arx") + "\n" + (dir_.path() / "gone.arx").string() + "\n");
+  auto r = Run("(tmod_add 2 3)\n", {}, /*startup=*/true);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("TESTMOD: init"));
+  EXPECT_THAT(r.out, HasSubstr("gone.arx\": the file does not exist."));
+  EXPECT_THAT(r.out, HasSubstr("(tmod_add 2 3)\n5\n"));
+  auto skipped = Run("(tmod_add 2 3)\n");
+  EXPECT_EQ(skipped.exit_code, 1);
+  EXPECT_THAT(skipped.out, Not(HasSubstr("TESTMOD")));
+}
+
+}  // namespace
