@@ -204,6 +204,7 @@ void CheckRangeValues(IDispatch* app) {
   SafeArrayGetElement(back.parray, at, &element);
   EXPECT_EQ(Text(element), L"r1c2");
   LONG past[2] = {2, 4};
+  element.Clear();  // GetElement overwrites without freeing
   SafeArrayGetElement(back.parray, past, &element);
   EXPECT_EQ(element.vt, VT_EMPTY);
 

@@ -1,24 +1,23 @@
 // Workbooks, Workbook and Worksheets.
 #include <new>
 
-#include "base/text.h"
 #include "objects.h"
 
 namespace sb::sheet::engine {
 
 namespace {
 
-// A collection's Index: 1-based number, or a name (ignoring case). Gives
-// the 0-based position, or -1 with the call answered (a mismatch or out of range).
-template <class NameAt>
-long ResolveIndex(Call& call, std::size_t count, NameAt name_at, HRESULT* answer) {
+// A collection's Index: 1-based number, or a name (compared as the
+// collection compares its names; `find` gives its 0-based position or -1).
+// Gives the 0-based position, or -1 with the call answered (a mismatch or
+// out of range).
+template <class Find>
+long ResolveIndex(Call& call, std::size_t count, Find find, HRESULT* answer) {
   const VARIANT* v = call.Arg(0);
   if (v && v->vt == VT_BSTR) {
-    std::wstring_view name(v->bstrVal ? v->bstrVal : L"", SysStringLen(v->bstrVal));
-    for (std::size_t i = 0; i < count; ++i)
-      if (EqualsNoCase(name_at(i), name)) return static_cast<long>(i);
-    *answer = RefuseIndex(call);
-    return -1;
+    long i = find(std::wstring_view(v->bstrVal ? v->bstrVal : L"", SysStringLen(v->bstrVal)));
+    if (i < 0) *answer = RefuseIndex(call);
+    return i;
   }
   long index = 0;
   if (HRESULT hr = call.Long(0, &index); FAILED(hr)) {
@@ -49,7 +48,14 @@ class WorkbooksObject final : public ChildObject {
         if (HRESULT hr = call.Expect(1, 1); FAILED(hr)) return hr;
         HRESULT answer = S_OK;
         long i = ResolveIndex(
-            call, m.WorkbookCount(), [&](std::size_t k) { return m.WorkbookAt(k)->name(); }, &answer);
+            call, m.WorkbookCount(),
+            [&](std::wstring_view name) {
+              Workbook* book = m.FindWorkbook(name);
+              for (std::size_t k = 0; book && k < m.WorkbookCount(); ++k)
+                if (m.WorkbookAt(k) == book) return static_cast<long>(k);
+              return -1L;
+            },
+            &answer);
         if (i < 0) return answer;
         return call.Return(NewWorkbook(app(), m.WorkbookPtr(static_cast<std::size_t>(i))));
       }
@@ -125,7 +131,8 @@ class WorksheetsObject final : public ChildObject {
         if (HRESULT hr = call.Expect(1, 1); FAILED(hr)) return hr;
         HRESULT answer = S_OK;
         long i = ResolveIndex(
-            call, book_->SheetCount(), [&](std::size_t k) { return book_->Sheet(k)->name(); }, &answer);
+            call, book_->SheetCount(), [&](std::wstring_view name) { return book_->IndexOf(book_->FindSheet(name)); },
+            &answer);
         if (i < 0) return answer;
         return call.Return(NewWorksheet(app(), book_->SheetPtr(static_cast<std::size_t>(i))));
       }
