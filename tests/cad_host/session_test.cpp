@@ -245,6 +245,76 @@ TEST_F(Session, MenusToolbarsAndTheMenuBar) {
   EXPECT_THAT(r.out, HasSubstr("Cannot find toolbar \"nosuch.bar\"."));
 }
 
+TEST_F(Session, ModuleWhoseAttachRefusesIsNotLoaded) {
+  auto r = Run("appload\ntestmod_noattach.arx\narx\n?\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("testmod_noattach.arx\": the module refused to attach."));
+  EXPECT_THAT(r.out, HasSubstr("No applications loaded."));
+}
+
+TEST_F(Session, InsertListSelectAndEditAttributes) {
+  auto r = Run(
+      "tmkblock\n"
+      "-layer\nm\nwalls\n\n"
+      "-insert\nDOOR\n10,5\n2\n\n30\n101\n"
+      "-insert\ndoor\n20,5\n\n\n\n\n"
+      // window selection through acedSSGet with the INSERT filter: the text
+      // inside the window is not taken
+      "tss\nW\n0,0\n25,10\n\n"
+      "select\nL\n\n"
+      "tss\n"
+      "-attedit\nL\nnum\nB-7 rev 2\n"
+      "list\nall\n\n"
+      "tss\nP\n\n"
+      "-insert\nNOSUCH\n",
+      {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.out, HasSubstr("Specify rotation angle <0>: 30\nEnter attribute values\nDoor number <1>: 101\n"));
+  EXPECT_THAT(r.out, HasSubstr("TESTMOD: implied rc=-5001\nSelect objects: W\nSpecify first corner: 0,0\n"
+                               "Specify opposite corner: 25,10\n2 found\nSelect objects: \nTESTMOD: ssget rc=5100\n"));
+  EXPECT_THAT(r.out, HasSubstr("TESTMOD: 2 selected, free rc=5100 then -5001"));
+  // The pick-first selection of SELECT is taken without a prompt.
+  EXPECT_THAT(From(r.out, "Command: select"), HasSubstr("TESTMOD: implied rc=5100\nTESTMOD: ssget rc=5100\n"
+                                                         "TESTMOD: selected 12\nTESTMOD: 1 selected"));
+  EXPECT_THAT(r.out, HasSubstr("Enter new attribute value <1>: B-7 rev 2\n"));
+  std::string list = From(r.out, "Command: list");
+  EXPECT_THAT(list, HasSubstr("4 found"));
+  EXPECT_THAT(list, HasSubstr("           MINSERT  Layer: \"0\""));
+  EXPECT_THAT(list, HasSubstr("   BLOCK REFERENCE  Layer: \"walls\"\n                     Space: Model space\n"
+                              "            Handle = 10\n      Block Name: \"DOOR\"\n"
+                              "                 at point, X=10.0000  Y=5.0000  Z=0.0000\n"
+                              "  X scale factor: 2.0000\n  Y scale factor: 2.0000\n  rotation angle: 30\n"));
+  EXPECT_THAT(list, HasSubstr("Tag: \"NUM\"\n            Value: \"B-7 rev 2\""));
+  EXPECT_THAT(list, HasSubstr("Value: \"101\""));
+  EXPECT_THAT(list, Not(HasSubstr("KIND")));  // constant attributes stay in the block
+  // P: the previous selection (LIST's four, of which three are references).
+  EXPECT_THAT(From(list, "Command: tss"), HasSubstr("Select objects: P\n3 found\n"));
+  EXPECT_THAT(r.out, HasSubstr("Block \"NOSUCH\" not found."));
+}
+
+TEST_F(Session, TimersAndSentInputRunDuringDelay) {
+  auto r = Run("ttimer\ndelay\n300\nsetvar\ncmdecho\n\n", {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // The timer fires while the script pauses, the drawing counts as idle, and
+  // the text it sends runs before the script's next line.
+  EXPECT_THAT(r.out, HasSubstr("Enter delay time (in milliseconds): 300\nTESTMOD: tick quiescent=1\n"
+                               "Command: (tmod_add 40 2)\n42\nCommand: setvar\n"));
+  auto bad = Run("delay\nsoon\n");
+  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_THAT(bad.out, HasSubstr("Requires an integer between 0 and 32767."));
+}
+
+TEST_F(Session, SeveralDrawingsEachWithItsOwnDefinitions) {
+  auto r = Run("new\n(tmod_add 1 1)\nclose\n(tmod_add 2 2)\nqsave\n^C\n",
+               {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("Command: new\nTESTMOD: load dwg Drawing2.dxf\nTESTMOD: invoke Drawing2.dxf\n"
+                               "TESTMOD: hello\nCommand: (tmod_add 1 1)\n2\n"));
+  EXPECT_THAT(r.out, HasSubstr("Command: close\nTESTMOD: unload dwg Drawing2.dxf\nCommand: (tmod_add 2 2)\n4\n"));
+  // An untitled drawing asks for a name on QSAVE.
+  EXPECT_THAT(r.out, HasSubstr("Command: qsave\nSave drawing as <Drawing1.dxf>: ^C\n*Cancel*\n"));
+}
+
 TEST_F(Session, StartupListsBesideTheProgramAndInTheUserRoot) {
   sbtest::WriteFile(home_.path() / "acad.rx",
                     "; user list\n" + Module("testmod.arx") + "\n" + (dir_.path() / "gone.arx").string() + "\n");

@@ -66,9 +66,9 @@ LONG ClassesWriter::Open(const std::wstring& path, bool create, HKEY* key) {
     *key = it->second;
     return ERROR_SUCCESS;
   }
-  LONG rc = create ? RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                     KEY_ALL_ACCESS, nullptr, key, nullptr)
-                   : RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_ALL_ACCESS, key);
+  LONG rc = create ? RegCreateKeyExW(root_, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                     nullptr, key, nullptr)
+                   : RegOpenKeyExW(root_, path.c_str(), 0, KEY_ALL_ACCESS, key);
   if (rc == ERROR_SUCCESS) keys_.emplace(Folded(path), *key);
   return rc;
 }
@@ -79,11 +79,16 @@ LONG ClassesWriter::CreateKey(const std::wstring& path) {
 }
 
 LONG ClassesWriter::SetText(const std::wstring& path, const wchar_t* name, const std::wstring& value) {
+  const auto* bytes = reinterpret_cast<const BYTE*>(value.c_str());
+  return SetValue(path, name, REG_SZ, std::vector<BYTE>(bytes, bytes + (value.size() + 1) * sizeof(wchar_t)));
+}
+
+LONG ClassesWriter::SetValue(const std::wstring& path, const wchar_t* name, DWORD type,
+                             const std::vector<BYTE>& data) {
   HKEY key = nullptr;
   LONG rc = Open(path, true, &key);
   if (rc != ERROR_SUCCESS) return rc;
-  return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  return RegSetValueExW(key, name, 0, type, data.empty() ? nullptr : data.data(), static_cast<DWORD>(data.size()));
 }
 
 LONG ClassesWriter::DeleteTree(const std::wstring& path) {
@@ -114,14 +119,14 @@ LONG ClassesWriter::DeleteValue(const std::wstring& path, const wchar_t* name) {
   return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
 }
 
-bool ClassesWriter::IsEmpty(const std::wstring& path) {
+bool ClassesWriter::HasSubKeys(const std::wstring& path) {
   HKEY key = nullptr;
-  if (Open(path, false, &key) != ERROR_SUCCESS) return true;
-  DWORD subkeys = 0, values = 0;
-  if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+  if (Open(path, false, &key) != ERROR_SUCCESS) return false;
+  DWORD subkeys = 0;
+  if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
                        nullptr, nullptr) != ERROR_SUCCESS)
-    return false;
-  return subkeys == 0 && values == 0;
+    return true;  // when unsure, keep the key
+  return subkeys != 0;
 }
 
 LONG ClassesWriter::Finish() {

@@ -21,13 +21,14 @@ bool ClassesKeyExists(const std::wstring& path);
 // The names of the subkeys of the key at `path` (none when it is missing).
 std::vector<std::wstring> ClassesSubKeys(const std::wstring& path);
 
-// A batch of changes under HKEY_CLASSES_ROOT. The registry writes its file
-// when a key is closed, so the writer keeps its keys open and closes them
-// together: one file write for the whole batch. Each call returns the
-// registry's error code; Finish() the outcome of the write.
+// A batch of changes under one root (HKEY_CLASSES_ROOT unless told
+// otherwise). The registry writes its file when a key is closed, so the
+// writer keeps its keys open and closes them together: one file write for
+// the whole batch. Each call returns the registry's error code; Finish() the
+// outcome of the write.
 class ClassesWriter {
  public:
-  ClassesWriter() = default;
+  explicit ClassesWriter(HKEY root = HKEY_CLASSES_ROOT) : root_(root) {}
   ~ClassesWriter();
   ClassesWriter(const ClassesWriter&) = delete;
   ClassesWriter& operator=(const ClassesWriter&) = delete;
@@ -37,17 +38,20 @@ class ClassesWriter {
   // Creates the key when missing and sets its string value `name` (null:
   // the default value).
   LONG SetText(const std::wstring& path, const wchar_t* name, const std::wstring& value);
+  // The same for a value of any type, `data` as the registry stores it.
+  LONG SetValue(const std::wstring& path, const wchar_t* name, DWORD type, const std::vector<BYTE>& data);
   // Removes the key with everything under it; a missing key is no error.
   LONG DeleteTree(const std::wstring& path);
   // Removes one value; a missing value is no error.
   LONG DeleteValue(const std::wstring& path, const wchar_t* name);
-  // True when the key has neither subkeys nor values (or is missing).
-  bool IsEmpty(const std::wstring& path);
+  // True when the key has subkeys.
+  bool HasSubKeys(const std::wstring& path);
   // Closes every key; returns the first failure of the file write, if any.
   LONG Finish();
 
  private:
   LONG Open(const std::wstring& path, bool create, HKEY* key);
+  HKEY root_;
   std::map<std::wstring, HKEY> keys_;  // by path, upper-cased
 };
 

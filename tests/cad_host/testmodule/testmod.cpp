@@ -3,10 +3,13 @@
 // expression, sends input to execute, and prints what it receives.
 // Variants (compile definitions): TESTMOD_API_VERSION (the version it
 // answers), TESTMOD_REFUSE_INIT (kInitAppMsg answers kRetError),
-// TESTMOD_LOCKED (never unlocks itself).
+// TESTMOD_LOCKED (never unlocks itself), TESTMOD_REFUSE_ATTACH (its attach
+// entry answers FALSE).
 #include <cwchar>
 
 #include "cad/accmd.h"
+#include "cad/acedss.h"
+#include "cad/dbmain.h"
 #include "cad/acdocman.h"
 #include "cad/acedlisp.h"
 #include "cad/acedmenu.h"
@@ -14,6 +17,8 @@
 #include "cad/host/winmenu.h"
 #include "cad/rxapp.h"
 #include "cad/rxregistry.h"
+#include "win/module.h"
+#include "win/timer.h"
 
 #ifndef TESTMOD_API_VERSION
 #define TESTMOD_API_VERSION 0x110000
@@ -120,13 +125,96 @@ int Add() {
   return RTNORM;
 }
 
+// A block "DOOR" with an attribute definition NUM and a constant KIND, a
+// multiple insert of it and a text, in the current drawing.
+void MakeBlock() {
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbBlockTable* table = nullptr;
+  if (db->getBlockTable(table, AcDb::kForWrite) != Acad::eOk) return;
+  auto* block = new AcDbBlockTableRecord();
+  (void)block->setName(L"DOOR");
+  AcDbObjectId block_id;
+  Acad::ErrorStatus es = table->add(block_id, block);
+  (void)table->close();
+  if (es != Acad::eOk) {
+    acutPrintf(L"TESTMOD: block add failed\n");
+    delete block;
+    return;
+  }
+  auto* num = new AcDbAttributeDefinition();
+  (void)num->setTag(L"NUM");
+  (void)num->setPrompt(L"Door number");
+  (void)num->setTextString(L"1");
+  (void)num->setPosition(AcGePoint3d(1, 0, 0));
+  (void)block->appendAcDbEntity(num);
+  (void)num->close();
+  auto* kind = new AcDbAttributeDefinition();
+  (void)kind->setTag(L"KIND");
+  (void)kind->setTextString(L"wood");
+  (void)kind->setConstant(true);
+  (void)block->appendAcDbEntity(kind);
+  (void)kind->close();
+  (void)block->close();
+  AcDbBlockTableRecord* model = nullptr;
+  if (acdbOpenObject(model, db->modelSpaceId(), AcDb::kForWrite) != Acad::eOk) return;
+  auto* grid = new AcDbMInsertBlock(AcGePoint3d(50, 50, 0), block_id);
+  (void)grid->setRows(2);
+  (void)model->appendAcDbEntity(grid);
+  acutPrintf(L"TESTMOD: minsert %s\n", grid->handle().text().c_str());
+  (void)grid->close();
+  auto* text = new AcDbText();
+  (void)text->setTextString(L"label");
+  (void)text->setPosition(AcGePoint3d(2, 2, 0));
+  (void)model->appendAcDbEntity(text);
+  acutPrintf(L"TESTMOD: text %s\n", text->handle().text().c_str());
+  (void)text->close();
+  (void)model->close();
+}
+
+// Selection as the export's reference selection does it: the pick-first
+// set when there is one, else the prompt, block references only.
+void Select() {
+  resbuf* filter = acutBuildList(RTDXF0, L"INSERT", 0);
+  ads_name ss;
+  int rc = acedSSGet(L"_I", nullptr, nullptr, filter, ss);
+  acutPrintf(L"TESTMOD: implied rc=%d\n", rc);
+  if (rc != RTNORM) rc = acedSSGet(L"", nullptr, nullptr, filter, ss);
+  acutRelRb(filter);
+  acutPrintf(L"TESTMOD: ssget rc=%d\n", rc);
+  if (rc != RTNORM) return;
+  std::int32_t n = 0;
+  acedSSLength(ss, &n);
+  for (std::int32_t i = 0; i < n; ++i) {
+    ads_name ent;
+    AcDbObjectId id;
+    if (acedSSName(ss, i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
+    acutPrintf(L"TESTMOD: selected %s\n", id.handle().text().c_str());
+  }
+  int first = acedSSFree(ss);
+  int second = acedSSFree(ss);
+  acutPrintf(L"TESTMOD: %d selected, free rc=%d then %d\n", n, first, second);
+}
+
+void Tick(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  AcApDocument* doc = acDocManager->curDocument();
+  acutPrintf(L"TESTMOD: tick quiescent=%d\n", doc && doc->isQuiescent() ? 1 : 0);
+  if (doc) acDocManager->sendStringToExecute(doc, L"(tmod_add 40 2)\n", false, true, true);
+}
+
+void StartTimer() {
+  UINT_PTR id = SetTimer(nullptr, 0, 50, Tick);
+  acutPrintf(L"TESTMOD: timer %s\n", id ? L"started" : L"failed");
+}
+
 struct Cmd {
   const ACHAR* name;
   AcRxFunctionPtr fn;
 };
 const Cmd kCommands[] = {{L"tkw", Keywords},    {L"tkwl", LocalKeywords}, {L"tstr", Strings},
                          {L"tsend", Send},      {L"tvars", Vars},         {L"tres", Resources},
-                         {L"tpop", PopEmpty},   {L"tmenu", MenuBar}};
+                         {L"tpop", PopEmpty},   {L"tmenu", MenuBar},      {L"tmkblock", MakeBlock},
+                         {L"tss", Select},      {L"ttimer", StartTimer}};
 
 const ACHAR* MessageName(AcRx::AppMsgCode msg) {
   switch (msg) {
@@ -143,6 +231,12 @@ const ACHAR* MessageName(AcRx::AppMsgCode msg) {
 }
 
 }  // namespace
+
+#ifdef TESTMOD_REFUSE_ATTACH
+extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  return reason == DLL_PROCESS_ATTACH ? FALSE : TRUE;
+}
+#endif
 
 extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion() { return TESTMOD_API_VERSION; }
 

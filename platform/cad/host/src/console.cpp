@@ -1,6 +1,7 @@
 #include "cad/host/console.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "base/text.h"
 
@@ -8,6 +9,7 @@ namespace cadhost {
 
 void Console::Print(std::wstring_view text) {
   if (text.empty()) return;
+  std::lock_guard lock(mutex_);
   std::string utf8 = sb::ToUtf8(text);
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   std::fflush(stdout);
@@ -15,7 +17,12 @@ void Console::Print(std::wstring_view text) {
 }
 
 void Console::EnsureLineStart() {
-  if (!at_line_start_) Print(L"\n");
+  bool needed;
+  {
+    std::lock_guard lock(mutex_);
+    needed = !at_line_start_;
+  }
+  if (needed) Print(L"\n");
 }
 
 }  // namespace cadhost

@@ -46,6 +46,7 @@ class MemoryDrawing final : public Drawing {
 struct SelectionState {};
 SelectionState* NewSelectionState() { return new SelectionState(); }
 void FreeSelectionState(SelectionState* s) { delete s; }
+void ClearPickFirst(SelectionState&) {}
 
 std::unique_ptr<Drawing> NewDrawing() { return std::make_unique<MemoryDrawing>(); }
 

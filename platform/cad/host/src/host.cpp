@@ -13,7 +13,9 @@
 #include "cad/host/documents.h"
 #include "cad/host/host_commands.h"
 #include "cad/host/menus.h"
+#include "cad/host/message_boxes.h"
 #include "cad/host/message_pump.h"
+#include "cad/host/selection_state.h"
 #include "cad/host/var_context.h"
 #include "cad/host/wide_format.h"
 
@@ -217,6 +219,7 @@ int Host::Run(const HostOptions& options) {
       return 1;
     }
     sources_.push_back(std::move(script));
+    InstallBatchMessageBoxes();
   } else if (isatty(0)) {
     sources_.push_back(TerminalInput());
   } else {
@@ -349,6 +352,8 @@ void Host::RunCommandFunction(const std::wstring& name, void (*fn)(), bool lisp_
                                                                          : L"popped too many"));
     documents_->RestoreResourceDepth(resource_depth);
   }
+  if (outer && !sb::EqualsNoCase(name, L"SELECT"))
+    if (Document* doc = documents_->current()) ClearPickFirst(doc->selection());
   if (outer && cancelled_) {
     console_.EnsureLineStart();
     console_.Print(L"*Cancel*\n");

@@ -124,6 +124,8 @@ void FreeSelectionState(SelectionState* s) {
   delete s;
 }
 
+void ClearPickFirst(SelectionState& s) { s.pickfirst.clear(); }
+
 bool WildMatch(const std::wstring& pattern, const std::wstring& text) {
   size_t start = 0;
   for (;;) {

@@ -63,7 +63,15 @@ const Worksheet::CellData* Worksheet::FindCell(CellRef c) const {
 }
 
 Worksheet::CellData* Worksheet::MutableCell(CellRef c) {
-  Row& row = rows_[c.row];
+  // Rows are mostly written top to bottom: the last row touched, or a new
+  // row after the last one, is found without a search.
+  if (last_row_ == rows_.end() || last_row_->first != c.row) {
+    if (rows_.empty() || rows_.rbegin()->first < c.row)
+      last_row_ = rows_.emplace_hint(rows_.end(), c.row, Row());
+    else
+      last_row_ = rows_.try_emplace(c.row).first;
+  }
+  Row& row = last_row_->second;
   if (row.empty() || row.back().column < c.column) {  // the common left-to-right write
     row.push_back({c.column, {}});
     return &row.back().data;
@@ -79,7 +87,12 @@ void Worksheet::DropIfBare(CellRef c) {
   auto e = FindEntry(r->second, c.column);
   if (e == r->second.end() || e->column != c.column) return;
   if (e->data.value.empty() && e->data.format == 0 && !e->data.bold) r->second.erase(e);
-  if (r->second.empty()) rows_.erase(r);
+  if (r->second.empty()) EraseRow(r);
+}
+
+void Worksheet::EraseRow(std::map<std::int32_t, Row>::iterator r) {
+  if (last_row_ == r) last_row_ = rows_.end();
+  rows_.erase(r);
 }
 
 void Worksheet::LoadCell(CellRef c, CellData data) { *MutableCell(c) = std::move(data); }
@@ -94,11 +107,12 @@ std::wstring Worksheet::Text(CellRef c) const {
   return d ? DisplayText(d->value, formats_[d->format]) : std::wstring();
 }
 
-void Worksheet::StoreValue(CellRef c, const CellInput& input) {
+void Worksheet::StoreValue(CellRef c, CellInput&& input) {
   if (!input.typed) {
     if (input.value.empty() && !FindCell(c)) return;
-    MutableCell(c)->value = input.value;
-    DropIfBare(c);
+    CellData* d = MutableCell(c);
+    d->value = std::move(input.value);
+    if (d->value.empty() && d->format == 0 && !d->bold) DropIfBare(c);
     return;
   }
   const CellData* existing = FindCell(c);
@@ -107,7 +121,7 @@ void Worksheet::StoreValue(CellRef c, const CellInput& input) {
   CellData* d = MutableCell(c);
   d->value = std::move(parsed.value);
   if (parsed.number_format) d->format = InternFormat(*parsed.number_format);
-  DropIfBare(c);
+  if (d->value.empty() && d->format == 0 && !d->bold) DropIfBare(c);
 }
 
 Status Worksheet::SetValue(CellRef c, CellValue value) {
@@ -124,14 +138,14 @@ Status Worksheet::SetInput(CellRef c, std::wstring_view text) {
   return Status::Ok();
 }
 
-Status Worksheet::SetBlock(const RangeRef& range, const std::vector<CellInput>& inputs) {
+Status Worksheet::SetBlock(const RangeRef& range, std::vector<CellInput> inputs) {
   if (auto s = CheckRange(range); !s) return s;
   if (static_cast<std::int64_t>(inputs.size()) != CellCount(range))
     return Status::Error(L"a block for " + FormatA1(range) + L" needs " + std::to_wstring(CellCount(range)) +
                          L" values, not " + std::to_wstring(inputs.size()));
   std::size_t i = 0;
   for (std::int32_t r = range.first.row; r <= range.last.row; ++r)
-    for (std::int32_t col = range.first.column; col <= range.last.column; ++col) StoreValue({r, col}, inputs[i++]);
+    for (std::int32_t col = range.first.column; col <= range.last.column; ++col) StoreValue({r, col}, std::move(inputs[i++]));
   Notify(range);
   return Status::Ok();
 }
@@ -188,7 +202,7 @@ Status Worksheet::SetBold(const RangeRef& range, bool bold) {
       if (row == rows_.end()) continue;
       for (auto& e : row->second) e.data.bold = false;
       std::erase_if(row->second, [](const Entry& e) { return e.data.value.empty() && e.data.format == 0; });
-      if (row->second.empty()) rows_.erase(row);
+      if (row->second.empty()) EraseRow(row);
     }
     return Status::Ok();
   }

@@ -18,18 +18,19 @@ void WriteCommentsPart(XmlWriter& xml, const Worksheet& sheet) {
   for (auto a : authors) xml.Element("author", a);
   xml.End();
   xml.Start("commentList");
+  std::string out;
   for (const auto& [cell, c] : sheet.comments()) {
-    xml.Start("comment");
-    xml.Attr("ref", std::wstring_view(FormatA1(cell)));
-    xml.Attr("authorId", author_ids[c.author]);
-    xml.Start("text");
-    xml.Start("t");
-    xml.Attr("xml:space", "preserve");
-    xml.Text(std::wstring_view(c.text));
-    xml.End();
-    xml.End();
-    xml.End();
+    out += "<comment ref=\"";
+    for (wchar_t ch : FormatA1(cell)) out.push_back(static_cast<char>(ch));
+    out += "\" authorId=\"" + std::to_string(author_ids[c.author]) + "\"><text><t xml:space=\"preserve\">";
+    AppendXmlText(out, c.text);
+    out += "</t></text></comment>";
+    if (out.size() > (1u << 16)) {
+      xml.Raw(out);
+      out.clear();
+    }
   }
+  xml.Raw(out);
   xml.End();
   xml.End();
 }
@@ -56,7 +57,7 @@ Status ReadCommentsPart(ZipReader& zip, const std::string& part, Worksheet& shee
     std::from_chars(author_text.data(), author_text.data() + author_text.size(), author_id);
     std::wstring text;
     while (xml.Next()) {
-      if (xml.IsEnd() && !xml.IsStart() && xml.Name() == "comment") break;
+      if (xml.IsEnd() && xml.Name() == "comment") break;
       if (xml.IsStart("text")) text = DecodeXString(xml.ReadRichText());
     }
     if (++budget.comments > budget.limits.max_comments) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_map>  // IWYU: StyleTable
 #include <vector>
 
 #include "sheet/model/status.h"
@@ -75,16 +75,24 @@ inline constexpr const char* kCommentsType = "application/vnd.openxmlformats-off
 
 // ---- shared strings (shared_strings_part.cpp)
 // Collects the texts of all sheets while they are written, each text once.
-// The texts are referred to, not copied: the workbook outlives the save.
+// The texts are referred to, not copied: the workbook outlives the save. The
+// index is an open-addressing table of (hash, text number) pairs: a million
+// distinct texts cost 8 bytes a slot and no allocation per text.
 class SharedStringTable {
  public:
+  void Reserve(std::size_t texts);
   std::uint32_t Add(const std::wstring& text);
   std::size_t size() const { return texts_.size(); }
   std::size_t references() const { return references_; }
   void Write(XmlWriter& xml) const;
 
  private:
-  std::unordered_map<std::wstring_view, std::uint32_t> index_;
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t index = 0;  // text number + 1; 0 is a free slot
+  };
+  void Grow(std::size_t slots);
+  std::vector<Slot> slots_;
   std::vector<std::wstring_view> texts_;
   std::size_t references_ = 0;
 };

@@ -49,6 +49,11 @@ Status WritePackage(const Workbook& book, ZipWriter& zip) {
 
   StyleTable styles;
   SharedStringTable strings;
+  std::size_t text_cells = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    for (const auto& [r, row] : book.Sheet(i)->rows())
+      for (const auto& e : row) text_cells += e.data.value.kind() == CellValue::Kind::Text;
+  strings.Reserve(text_cells);
   std::uint32_t next_shape_block = 1;
   for (std::size_t i = 0; i < n; ++i) {
     const Worksheet& sheet = *book.Sheet(i);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "base/text.h"
 #include "package.h"
 #include "xstring.h"
@@ -12,11 +14,46 @@ bool NeedsPreserve(std::wstring_view t) {
 }
 }  // namespace
 
+namespace {
+std::uint32_t HashText(std::wstring_view t) {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the characters
+  for (wchar_t c : t) h = (h ^ static_cast<std::uint32_t>(c)) * 1099511628211ull;
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+}  // namespace
+
+void SharedStringTable::Reserve(std::size_t texts) {
+  std::size_t slots = 16;
+  while (slots < texts * 2) slots *= 2;
+  if (slots > slots_.size()) Grow(slots);
+}
+
+void SharedStringTable::Grow(std::size_t slots) {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(slots, Slot{});
+  const std::size_t mask = slots - 1;
+  for (const Slot& s : old) {
+    if (s.index == 0) continue;
+    std::size_t i = s.hash & mask;
+    while (slots_[i].index != 0) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
+
 std::uint32_t SharedStringTable::Add(const std::wstring& text) {
   ++references_;
-  auto [it, fresh] = index_.emplace(std::wstring_view(text), static_cast<std::uint32_t>(texts_.size()));
-  if (fresh) texts_.push_back(text);
-  return it->second;
+  if ((texts_.size() + 1) * 2 > slots_.size()) Grow(std::max<std::size_t>(16, slots_.size() * 2));
+  const std::uint32_t hash = HashText(text);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& s = slots_[i];
+    if (s.index == 0) {
+      texts_.push_back(text);
+      s = {hash, static_cast<std::uint32_t>(texts_.size())};
+      return s.index - 1;
+    }
+    if (s.hash == hash && texts_[s.index - 1] == text) return s.index - 1;
+  }
 }
 
 void SharedStringTable::Write(XmlWriter& xml) const {
@@ -24,14 +61,17 @@ void SharedStringTable::Write(XmlWriter& xml) const {
   xml.Attr("xmlns", kMainNs);
   xml.Attr("count", static_cast<std::int64_t>(references_));
   xml.Attr("uniqueCount", static_cast<std::int64_t>(texts_.size()));
+  std::string out;
   for (std::wstring_view t : texts_) {
-    xml.Start("si");
-    xml.Start("t");
-    if (NeedsPreserve(t)) xml.Attr("xml:space", "preserve");
-    xml.Text(t);
-    xml.End();
-    xml.End();
+    out += NeedsPreserve(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+    AppendXmlText(out, t);
+    out += "</t></si>";
+    if (out.size() > (1u << 16)) {
+      xml.Raw(out);
+      out.clear();
+    }
   }
+  xml.Raw(out);
   xml.End();
 }
 

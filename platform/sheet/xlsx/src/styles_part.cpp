@@ -128,7 +128,7 @@ Result<std::vector<CellStyle>> ReadStyles(ZipReader& zip, const std::string& par
   int section_depth = -1;
   const std::uint32_t cap = budget.limits.max_styles;
   while (xml.Next()) {
-    if (xml.IsEnd() && xml.Depth() == section_depth && !xml.IsStart()) {
+    if (xml.IsEnd() && xml.Depth() == section_depth) {
       section.clear();
       section_depth = -1;
       continue;
@@ -138,8 +138,7 @@ Result<std::vector<CellStyle>> ReadStyles(ZipReader& zip, const std::string& par
     if (xml.Depth() == 1) {
       if (name == "numFmts" || name == "fonts" || name == "cellXfs") {
         section = std::string(name);
-        section_depth = xml.IsEmptyElement() ? -1 : 1;
-        if (xml.IsEmptyElement()) section.clear();
+        section_depth = 1;
       }
       continue;
     }

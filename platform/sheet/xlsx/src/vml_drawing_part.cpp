@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "package.h"
@@ -24,18 +25,33 @@ std::uint32_t WriteVmlDrawingPart(XmlWriter& xml, const Worksheet& sheet, std::u
           "<v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>");
   std::string out;
   std::uint32_t shape = first_block * 1024 + 1;
+  auto number = [&out](std::int64_t v) {
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  };
   for (const auto& [cell, c] : sheet.comments()) {
-    const std::string row0 = std::to_string(cell.row - 1), col0 = std::to_string(cell.column - 1);
-    out += "<v:shape id=\"_x0000_s" + std::to_string(shape++) +
-           "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:59.25pt;margin-top:1.5pt;"
+    out += "<v:shape id=\"_x0000_s";
+    number(shape++);
+    out += "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:59.25pt;margin-top:1.5pt;"
            "width:108pt;height:59.25pt;z-index:1;visibility:hidden\" fillcolor=\"#ffffe1\" "
            "o:insetmode=\"auto\"><v:fill color2=\"#ffffe1\"/><v:shadow on=\"t\" color=\"black\" obscured=\"t\"/>"
            "<v:path o:connecttype=\"none\"/><v:textbox style=\"mso-direction-alt:auto\">"
            "<div style=\"text-align:left\"></div></v:textbox><x:ClientData ObjectType=\"Note\">"
-           "<x:MoveWithCells/><x:SizeWithCells/><x:Anchor>" +
-           std::to_string(cell.column) + ", 15, " + row0 + ", 10, " + std::to_string(std::min(cell.column + 2, kMaxColumns - 1)) + ", 15, " +
-           std::to_string(std::min(cell.row + 3, kMaxRows - 1)) + ", 4</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>" + row0 +
-           "</x:Row><x:Column>" + col0 + "</x:Column></x:ClientData></v:shape>";
+           "<x:MoveWithCells/><x:SizeWithCells/><x:Anchor>";
+    // Columns and rows of the anchor count from 0: the note sits one column
+    // right of its cell, two columns wide, four rows high.
+    number(cell.column);
+    out += ", 15, ";
+    number(cell.row - 1);
+    out += ", 10, ";
+    number(std::min(cell.column + 2, kMaxColumns - 1));
+    out += ", 15, ";
+    number(std::min(cell.row + 3, kMaxRows - 1));
+    out += ", 4</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>";
+    number(cell.row - 1);
+    out += "</x:Row><x:Column>";
+    number(cell.column - 1);
+    out += "</x:Column></x:ClientData></v:shape>";
     if (out.size() > (1u << 16)) {
       xml.Raw(out);
       out.clear();

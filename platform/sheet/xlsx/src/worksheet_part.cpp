@@ -277,16 +277,14 @@ class SheetReader {
 
     std::string v, inline_text, formula;
     bool has_v = false, has_inline = false, has_formula = false;
-    if (!xml_.IsEmptyElement()) {
-      int depth = xml_.Depth();
-      while (xml_.Next()) {
-        if (xml_.IsEnd() && !xml_.IsStart() && xml_.Depth() == depth) break;
-        if (!xml_.IsStart()) continue;
-        if (xml_.Name() == "v") v = xml_.ReadText(), has_v = true;
-        else if (xml_.Name() == "is") inline_text = xml_.ReadRichText(), has_inline = true;
-        else if (xml_.Name() == "f") formula = xml_.ReadText(), has_formula = true;
-        else xml_.Skip();
-      }
+    const int depth = xml_.Depth();
+    while (xml_.Next()) {
+      if (xml_.IsEnd() && xml_.Depth() == depth) break;
+      if (!xml_.IsStart()) continue;
+      if (xml_.Name() == "v") v = xml_.ReadText(), has_v = true;
+      else if (xml_.Name() == "is") inline_text = xml_.ReadRichText(), has_inline = true;
+      else if (xml_.Name() == "f") formula = xml_.ReadText(), has_formula = true;
+      else xml_.Skip();
     }
 
     Worksheet::CellData data;

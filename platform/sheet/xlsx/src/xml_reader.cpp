@@ -1,6 +1,9 @@
 #include "xml_reader.h"
 
-#include <libxml/xmlreader.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <cstring>
 
 #include "base/text.h"
 
@@ -8,40 +11,94 @@ namespace sb::sheet::xlsx {
 
 namespace {
 
-int ReadFromZip(void* context, char* buffer, int len) { return static_cast<ZipReader*>(context)->Read(buffer, len); }
-int CloseNothing(void*) { return 0; }
+constexpr int kChunk = 1 << 16;
 
-void OnError(void* arg, const char* msg, xmlParserSeverities severity, xmlTextReaderLocatorPtr locator) {
-  if (severity != XML_PARSER_SEVERITY_ERROR && severity != XML_PARSER_SEVERITY_VALIDITY_ERROR) return;
-  static_cast<XmlReader*>(arg)->RecordError(msg, locator ? xmlTextReaderLocatorLineNumber(locator) : 0);
+XmlReader* Self(void* ctx) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  return static_cast<XmlReader*>(ctxt->_private);
 }
 
-const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
-
-std::optional<std::string> Take(xmlChar* value) {
-  if (!value) return std::nullopt;
-  std::string out(reinterpret_cast<const char*>(value));
-  xmlFree(value);
-  return out;
+void StartElement(void* ctx, const xmlChar* localname, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                  int nb_attributes, int, const xmlChar** attributes) {
+  Self(ctx)->OnStart(reinterpret_cast<const char*>(localname), reinterpret_cast<const char**>(attributes),
+                     nb_attributes);
+}
+void EndElement(void* ctx, const xmlChar* localname, const xmlChar*, const xmlChar*) {
+  Self(ctx)->OnEnd(reinterpret_cast<const char*>(localname));
+}
+void Characters(void* ctx, const xmlChar* ch, int len) { Self(ctx)->OnText(reinterpret_cast<const char*>(ch), len); }
+void InternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  Self(ctx)->OnDoctype();
+  xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+}
+void StructuredError(void* ctx, xmlErrorPtr error) {
+  if (!error || error->level < XML_ERR_ERROR) return;
+  Self(ctx)->OnError(error->message, error->line);
 }
 
 }  // namespace
 
 XmlReader::XmlReader(ZipReader& zip, std::string part) : zip_(zip), part_(std::move(part)) {
-  reader_ = xmlReaderForIO(ReadFromZip, CloseNothing, &zip_, part_.c_str(), nullptr,
-                           XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_COMPACT);
-  if (!reader_) {
-    error_ = L"cannot read " + FromUtf8(part_) + L": " + (zip_.error().empty() ? L"not XML" : zip_.error());
+  // Only the callbacks set here run: no entity declarations are taken, no
+  // tree is built, nothing outside the part is loaded.
+  xmlSAXHandler sax;
+  std::memset(&sax, 0, sizeof sax);
+  sax.initialized = XML_SAX2_MAGIC;
+  sax.startElementNs = StartElement;
+  sax.endElementNs = EndElement;
+  sax.characters = Characters;
+  sax.cdataBlock = Characters;
+  sax.ignorableWhitespace = Characters;
+  sax.internalSubset = InternalSubset;
+  sax.serror = StructuredError;
+  ctxt_ = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, part_.c_str());
+  if (!ctxt_) {
+    error_ = L"cannot read " + FromUtf8(part_) + L": out of memory";
     return;
   }
-  xmlTextReaderSetErrorHandler(reader_, OnError, this);
+  ctxt_->_private = this;
+  xmlCtxtUseOptions(ctxt_, XML_PARSE_NONET);
 }
 
 XmlReader::~XmlReader() {
-  if (reader_) xmlFreeTextReader(reader_);
+  if (ctxt_) {
+    if (ctxt_->myDoc) xmlFreeDoc(ctxt_->myDoc);
+    xmlFreeParserCtxt(ctxt_);
+  }
 }
 
-void XmlReader::RecordError(const char* message, int line) {
+// ---- parser callbacks
+
+int XmlReader::Line() const { return ctxt_ && ctxt_->input ? ctxt_->input->line : 0; }
+
+void XmlReader::OnStart(const char* name, const char** attributes, int count) {
+  Event e{kStart, open_depth_++, name, static_cast<std::uint32_t>(attrs_.size()), static_cast<std::uint32_t>(count), 0, 0,
+          Line()};
+  for (int i = 0; i < count; ++i) {
+    const char** a = attributes + 5 * i;  // localname, prefix, URI, value, end
+    AttrRef ref{a[0], a[2], static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(a[4] - a[3])};
+    arena_.append(a[3], static_cast<std::size_t>(a[4] - a[3]));
+    attrs_.push_back(ref);
+  }
+  events_.push_back(e);
+}
+
+void XmlReader::OnEnd(const char* name) { events_.push_back(Event{kEnd, --open_depth_, name, 0, 0, 0, 0, Line()}); }
+
+void XmlReader::OnText(const char* text, int len) {
+  // Neighbouring pieces of one text become one node.
+  if (!events_.empty() && events_.back().type == kText && events_.back().text_at + events_.back().text_len == arena_.size()) {
+    events_.back().text_len += static_cast<std::uint32_t>(len);
+  } else {
+    events_.push_back(Event{kText, open_depth_, "", 0, 0, static_cast<std::uint32_t>(arena_.size()),
+                            static_cast<std::uint32_t>(len), Line()});
+  }
+  arena_.append(text, static_cast<std::size_t>(len));
+}
+
+void XmlReader::OnDoctype() { Fail(L"a document type declaration (DTD) is not allowed in " + FromUtf8(part_)); }
+
+void XmlReader::OnError(const char* message, int line) {
   if (error_) return;
   if (!zip_.error().empty()) {
     error_ = zip_.error();
@@ -49,77 +106,82 @@ void XmlReader::RecordError(const char* message, int line) {
   }
   std::wstring m = FromUtf8(message ? message : "bad XML");
   while (!m.empty() && (m.back() == L'\n' || m.back() == L' ')) m.pop_back();
-  if (line <= 0 && reader_) line = xmlTextReaderGetParserLineNumber(reader_);
   error_ = L"bad XML in " + FromUtf8(part_) + L" at line " + std::to_wstring(line) + L": " + m;
 }
 
+// ---- the pull side
+
+void XmlReader::Feed() {
+  char buffer[kChunk];
+  int n = zip_.Read(buffer, kChunk);
+  if (n < 0) {
+    Fail(zip_.error());
+    fed_all_ = true;
+    return;
+  }
+  if (xmlParseChunk(ctxt_, buffer, n, n == 0 ? 1 : 0) != 0 && !error_)
+    OnError("the XML is not well formed", ctxt_->input ? ctxt_->input->line : 0);
+  if (n == 0) fed_all_ = true;
+}
+
 bool XmlReader::Next() {
-  if (!reader_ || error_ || done_) return false;
-  int rc = xmlTextReaderRead(reader_);
-  if (rc != 1) {
-    if (rc < 0 && !error_) RecordError(nullptr, xmlTextReaderGetParserLineNumber(reader_));
-    if (rc == 0) done_ = true;
-    type_ = 0;
-    return false;
+  if (!ctxt_ || error_ || done_) return false;
+  if (++pos_ >= events_.size()) {
+    events_.clear();
+    attrs_.clear();
+    arena_.clear();
+    pos_ = 0;
+    while (events_.empty() && !fed_all_ && !error_) Feed();
+    if (error_) return false;
+    if (events_.empty()) {
+      done_ = true;
+      type_ = 0;
+      return false;
+    }
   }
-  type_ = xmlTextReaderNodeType(reader_);
-  if (type_ == XML_READER_TYPE_DOCUMENT_TYPE) {
-    Fail(L"a document type declaration (DTD) is not allowed in " + FromUtf8(part_));
-    return false;
-  }
-  depth_ = xmlTextReaderDepth(reader_);
-  empty_ = type_ == XML_READER_TYPE_ELEMENT && xmlTextReaderIsEmptyElement(reader_) == 1;
-  const xmlChar* n = xmlTextReaderConstLocalName(reader_);
-  name_ = n ? std::string_view(reinterpret_cast<const char*>(n)) : std::string_view();
+  const Event& e = events_[pos_];
+  type_ = e.type;
+  depth_ = e.depth;
+  name_ = e.name;
   return true;
 }
 
 std::optional<std::string> XmlReader::Attr(const char* name) const {
-  return reader_ ? Take(xmlTextReaderGetAttribute(reader_, X(name))) : std::nullopt;
+  std::optional<std::string> out;
+  ForEachAttr([&](std::string_view n, std::string_view v) {
+    if (!out && n == name) out = std::string(v);
+  });
+  return out;
 }
 
 std::optional<std::string> XmlReader::AttrNs(const char* name, const char* ns) const {
-  return reader_ ? Take(xmlTextReaderGetAttributeNs(reader_, X(name), X(ns))) : std::nullopt;
-}
-
-bool XmlReader::NextAttr() {
-  if (!reader_ || type_ != XML_READER_TYPE_ELEMENT) return false;
-  int rc = in_attrs_ ? xmlTextReaderMoveToNextAttribute(reader_) : xmlTextReaderMoveToFirstAttribute(reader_);
-  if (rc != 1) {
-    if (in_attrs_) xmlTextReaderMoveToElement(reader_);
-    in_attrs_ = false;
-    return false;
+  if (type_ != kStart) return std::nullopt;
+  const Event& e = events_[pos_];
+  for (std::uint32_t i = 0; i < e.attr_count; ++i) {
+    const AttrRef& a = attrs_[e.attr_begin + i];
+    if (a.uri && std::strcmp(a.name, name) == 0 && std::strcmp(a.uri, ns) == 0)
+      return std::string(arena_, a.value_at, a.value_len);
   }
-  in_attrs_ = true;
-  const xmlChar* n = xmlTextReaderConstLocalName(reader_);
-  const xmlChar* v = xmlTextReaderConstValue(reader_);
-  attr_name_ = n ? reinterpret_cast<const char*>(n) : "";
-  attr_value_ = v ? reinterpret_cast<const char*>(v) : "";
-  return true;
+  return std::nullopt;
 }
 
 std::string XmlReader::ReadText() {
   std::string out;
-  if (!IsStart() || empty_) return out;
+  if (!IsStart()) return out;
   int depth = depth_;
   while (Next()) {
-    if (type_ == XML_READER_TYPE_TEXT || type_ == XML_READER_TYPE_SIGNIFICANT_WHITESPACE ||
-        type_ == XML_READER_TYPE_CDATA || type_ == XML_READER_TYPE_WHITESPACE) {
-      const xmlChar* v = xmlTextReaderConstValue(reader_);
-      if (v) out += reinterpret_cast<const char*>(v);
-    } else if (type_ == XML_READER_TYPE_END_ELEMENT && depth_ == depth) {
-      break;
-    }
+    if (type_ == kText) out += TextOf(events_[pos_]);
+    else if (type_ == kEnd && depth_ == depth) break;
   }
   return out;
 }
 
 std::string XmlReader::ReadRichText() {
   std::string out;
-  if (!IsStart() || empty_) return out;
+  if (!IsStart()) return out;
   int depth = depth_;
   while (Next()) {
-    if (type_ == XML_READER_TYPE_END_ELEMENT && depth_ == depth) break;
+    if (type_ == kEnd && depth_ == depth) break;
     if (IsStart("rPh")) Skip();
     else if (IsStart("t")) out += ReadText();
   }
@@ -127,14 +189,15 @@ std::string XmlReader::ReadRichText() {
 }
 
 void XmlReader::Skip() {
-  if (!IsStart() || empty_) return;
+  if (!IsStart()) return;
   int depth = depth_;
   while (Next())
-    if (type_ == XML_READER_TYPE_END_ELEMENT && depth_ == depth) break;
+    if (type_ == kEnd && depth_ == depth) break;
 }
 
 void XmlReader::Fail(std::wstring message) {
   if (!error_) error_ = std::move(message);
+  if (ctxt_) xmlStopParser(ctxt_);
 }
 
 Status XmlReader::status() const {
@@ -144,8 +207,8 @@ Status XmlReader::status() const {
 }
 
 std::wstring XmlReader::Where() const {
-  return L"in " + FromUtf8(part_) + L" at line " +
-         std::to_wstring(reader_ ? xmlTextReaderGetParserLineNumber(reader_) : 0);
+  int line = pos_ < events_.size() ? events_[pos_].line : Line();
+  return L"in " + FromUtf8(part_) + L" at line " + std::to_wstring(line);
 }
 
 }  // namespace sb::sheet::xlsx

@@ -1,5 +1,6 @@
 #include "xstring.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "base/text.h"
@@ -61,6 +62,57 @@ std::wstring DecodeXString(std::string_view utf8) {
     }
   }
   return out;
+}
+
+void AppendXmlText(std::string& out, std::wstring_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    wchar_t c = text[i];
+    if (c < 0x80) {
+      switch (c) {
+        case L'&': out += "&amp;"; continue;
+        case L'<': out += "&lt;"; continue;
+        case L'>': out += "&gt;"; continue;
+        case L'"': out += "&quot;"; continue;
+        case L'_':
+          if (EscapeAt(text, i)) {
+            out += "_x005F_";
+            continue;
+          }
+          break;
+        default: break;
+      }
+      if (!XmlAllowed(c)) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "_x%04X_", static_cast<unsigned>(c));
+        out += buf;
+      } else {
+        out.push_back(static_cast<char>(c));
+      }
+      continue;
+    }
+    if (!XmlAllowed(c)) {
+      if (c <= 0xFFFF) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "_x%04X_", static_cast<unsigned>(c));
+        out += buf;
+      } else {
+        out += "\xEF\xBF\xBD";  // U+FFFD
+      }
+      continue;
+    }
+    auto u = static_cast<std::uint32_t>(c);
+    if (u < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+    } else if (u < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (u >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+    }
+    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  }
 }
 
 }  // namespace sb::sheet::xlsx

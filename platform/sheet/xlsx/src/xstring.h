@@ -11,4 +11,10 @@ namespace sb::sheet::xlsx {
 std::string EncodeXString(std::wstring_view text);
 std::wstring DecodeXString(std::string_view utf8);
 
+// Appends the text as XML character data (or an attribute value): UTF-8,
+// the _xHHHH_ encoding above, and &amp; &lt; &gt; &quot; for the markup
+// characters. The hot path of big parts, where a call into libxml2's writer
+// per text costs more than the text itself.
+void AppendXmlText(std::string& out, std::wstring_view text);
+
 }  // namespace sb::sheet::xlsx

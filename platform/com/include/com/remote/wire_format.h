@@ -66,8 +66,9 @@ enum class Op : std::uint8_t {
   kAdvise = 6,               // args[0]: the sink -> cookie
   kUnadvise = 7,             // cookie
   kGetTypeInfoCount = 8,     // -> cookie holds the count
+  kCreateInstance = 9,       // IClassFactory::CreateInstance: iid -> object
 };
-inline constexpr std::uint8_t kLastOp = 8;
+inline constexpr std::uint8_t kLastOp = 9;
 
 using Guid = std::array<std::uint8_t, 16>;  // a GUID in its in-memory byte order
 
@@ -76,7 +77,7 @@ struct Request {
   Op op = Op::kInvoke;
   std::uint64_t object = 0;  // the receiver's object the call is for (0 for kBind)
   std::string name;          // kBind
-  Guid iid{};                // kQueryInterface, kFindConnectionPoint
+  Guid iid{};                // kQueryInterface, kFindConnectionPoint, kCreateInstance
   std::int32_t dispid = 0;   // kInvoke
   std::uint32_t lcid = 0;
   std::uint16_t flags = 0;   // DISPATCH_METHOD, DISPATCH_PROPERTYGET ...

@@ -2,6 +2,8 @@
 // The command line's output: UTF-8 on standard output. It remembers whether
 // the last character was a line end, so that "Command: " always starts on a
 // fresh line as the host's command line does.
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,8 @@ class Console {
   bool at_line_start() const { return at_line_start_; }
 
  private:
-  bool at_line_start_ = true;
+  std::mutex mutex_;
+  std::atomic<bool> at_line_start_{true};
 };
 
 }  // namespace cadhost

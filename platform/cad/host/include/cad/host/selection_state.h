@@ -5,4 +5,7 @@ namespace cadhost {
 struct SelectionState;
 SelectionState* NewSelectionState();
 void FreeSelectionState(SelectionState* state);
+// The pick-first selection lasts until a command other than SELECT ends, as
+// the host drops its grips then.
+void ClearPickFirst(SelectionState& state);
 }  // namespace cadhost

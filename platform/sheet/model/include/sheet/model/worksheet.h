@@ -77,7 +77,7 @@ class Worksheet {
   Status SetInput(CellRef c, std::wstring_view text);
   // Writes a block, `inputs` row by row, range.rows() * range.columns() of them;
   // reported once for the whole block.
-  Status SetBlock(const RangeRef& range, const std::vector<CellInput>& inputs);
+  Status SetBlock(const RangeRef& range, std::vector<CellInput> inputs);
   // The displayed text (display_text.h).
   std::wstring Text(CellRef c) const;
 
@@ -128,13 +128,15 @@ class Worksheet {
  private:
   friend class Workbook;
   CellData* MutableCell(CellRef c);  // creates it
-  void StoreValue(CellRef c, const CellInput& input);
+  void StoreValue(CellRef c, CellInput&& input);
+  void EraseRow(std::map<std::int32_t, Row>::iterator r);
   void DropIfBare(CellRef c);
   void Notify(const RangeRef& range);
 
   std::wstring name_;
   Workbook* parent_ = nullptr;
   std::map<std::int32_t, Row> rows_;
+  std::map<std::int32_t, Row>::iterator last_row_ = rows_.end();
   std::vector<std::wstring> formats_{L"General"};
   std::unordered_map<std::wstring, std::uint32_t> format_ids_{{L"General", 0}};
   std::set<std::int32_t> bold_rows_;

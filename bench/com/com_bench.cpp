@@ -1,0 +1,114 @@
+// Call costs of the COM stand-in: an in-process Invoke, a call into another
+// apartment of this process, and a round trip to another process (the test
+// server, started through its class as a client would). Each call is timed
+// on its own; the median and the 99th percentile are reported, and each
+// figure as a ratio to the in-process call measured in the same run.
+//
+//   com_bench [calls]        (default 20000 per kind)
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/paths.h"
+#include "com/activation.h"
+#include "com/apartment.h"
+#include "com/marshal.h"
+#include "sta_thread.h"
+#include "test_objects.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Figures {
+  double median_us = 0;
+  double p99_us = 0;
+};
+
+Figures Measure(IDispatch* object, int calls) {
+  std::vector<double> us;
+  us.reserve(calls);
+  VARIANT a = comtest::I4(20), b = comtest::I4(22);
+  for (int i = 0; i < calls / 10 + 10; ++i) comtest::Call(object, comtest::kAdd, DISPATCH_METHOD, {a, b});
+  for (int i = 0; i < calls; ++i) {
+    VARIANT result;
+    auto start = Clock::now();
+    HRESULT hr = comtest::Call(object, comtest::kAdd, DISPATCH_METHOD, {a, b}, &result);
+    auto end = Clock::now();
+    if (hr != S_OK || result.lVal != 42) {
+      std::fprintf(stderr, "call failed: 0x%08X\n", static_cast<unsigned>(hr));
+      std::exit(1);
+    }
+    us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+  }
+  std::sort(us.begin(), us.end());
+  return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
+}
+
+void Report(const char* what, Figures f, Figures reference) {
+  std::printf("%-28s median %9.2f us   p99 %9.2f us   (x%.0f the in-process median)\n", what, f.median_us, f.p99_us,
+              f.median_us / std::max(reference.median_us, 1e-3));
+}
+
+void SetClassValue(const std::wstring& path, const std::wstring& value) {
+  HKEY key = nullptr;
+  RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int calls = argc > 1 ? std::max(100, std::atoi(argv[1])) : 20000;
+  // A private per-user root, so the bench registers nothing of the user's.
+  char folder[] = "/tmp/sb-com-bench-XXXXXX";
+  if (!mkdtemp(folder)) return 1;
+  setenv("SHEETBOND_HOME", folder, 1);
+  CoInitialize(nullptr);
+
+  auto* local = new comtest::TestObject;
+  Figures inproc = Measure(local, calls);
+  Report("in-process Invoke", inproc, inproc);
+
+  {
+    IStream* stream = nullptr;
+    comtest::StaThread other([&] {
+      auto* object = new comtest::TestObject;
+      CoMarshalInterThreadInterfaceInStream(IID_IDispatch, static_cast<IDispatch*>(object), &stream);
+      object->Release();
+    });
+    IDispatch* proxy = nullptr;
+    if (FAILED(CoGetInterfaceAndReleaseStream(stream, IID_IDispatch, reinterpret_cast<void**>(&proxy)))) return 1;
+    Report("cross-thread call", Measure(proxy, calls), inproc);
+    proxy->Release();
+  }
+
+  const std::filesystem::path server = sb::ExecutablePath().parent_path() / "com_test_server";
+  SetClassValue(L"CLSID\\{3D5E7A10-9B2C-4F0E-8A61-2C4D6E8F0A12}\\LocalServer32", L"\"" + server.wstring() + L"\"");
+  IDispatch* remote = nullptr;
+  HRESULT hr = CoCreateInstance(comtest::CLSID_TestServer, nullptr, 0x17, IID_IDispatch,
+                                reinterpret_cast<void**>(&remote));
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "cannot start the test server: 0x%08X\n", static_cast<unsigned>(hr));
+    return 1;
+  }
+  const LONG pid = comtest::GetI4(remote, comtest::kProcessId);
+  Report("cross-process round trip", Measure(remote, calls), inproc);
+  remote->Release();
+  ::kill(pid, SIGTERM);
+
+  local->Release();
+  CoUninitialize();
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  return 0;
+}

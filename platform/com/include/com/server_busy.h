@@ -1,0 +1,14 @@
+#pragma once
+// A server process that cannot take calls for a while (the spreadsheet while
+// a person keeps a cell in edit mode) says so here. Meanwhile every call from
+// another process into this process's objects is answered at once with
+// RPC_E_CALL_REJECTED, as the platform answers for an application whose
+// message filter turns calls away; releases still go through, and so does
+// finding the running object (GetActiveObject). Calls between threads of this
+// process are not affected.
+namespace sb::com {
+
+void SetServerBusy(bool busy);
+bool IsServerBusy();
+
+}  // namespace sb::com

@@ -1,0 +1,251 @@
+// Apartments: CoInitialize(Ex), CoUninitialize, the hidden window that
+// receives calls, and the modal wait that serves them (see com/apartment.h).
+#include "com/apartment.h"
+
+#include <atomic>
+
+#include "apartment_internal.h"
+#include "base/trace.h"
+
+namespace sb::com {
+
+namespace {
+
+// The message that tells an apartment's window to run its next call.
+constexpr UINT kCallMessage = WM_APP + 0x3C0;
+constexpr wchar_t kWindowClass[] = L"SbComApartmentWindow";
+
+struct ThreadApartment {
+  int entries = 0;
+  std::shared_ptr<Apartment> apartment;
+  ~ThreadApartment() {
+    // The thread ends inside its apartment: waiting calls are answered, the
+    // references others hold leak as they do on the platform.
+    if (apartment) apartment->End(false);
+  }
+};
+thread_local ThreadApartment t_apartment;
+
+bool EnsureWindowClass(WNDPROC proc) {
+  static std::once_flag once;
+  static bool ok = false;
+  std::call_once(once, [&] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = kWindowClass;
+    ok = RegisterClassW(&wc) != 0;
+  });
+  return ok;
+}
+
+}  // namespace
+
+IUnknown* KeptRef::object() const {
+  std::lock_guard lock(home_->mu_);
+  return object_;
+}
+
+KeptRef::~KeptRef() {
+  if (home_) home_->Drop(this);
+}
+
+std::shared_ptr<Apartment> Apartment::Current() { return t_apartment.apartment; }
+
+HRESULT Apartment::Enter(bool multithreaded) {
+  ThreadApartment& t = t_apartment;
+  if (t.entries > 0) {
+    if (t.apartment->multithreaded_ != multithreaded) return RPC_E_CHANGED_MODE;
+    ++t.entries;
+    return S_FALSE;
+  }
+  auto apartment = std::make_shared<Apartment>(GetCurrentThreadId(), multithreaded);
+  if (!EnsureWindowClass(&Apartment::WindowProc)) return E_OUTOFMEMORY;
+  apartment->window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                       apartment.get());
+  if (!apartment->window_) return E_OUTOFMEMORY;
+  t.apartment = std::move(apartment);
+  t.entries = 1;
+  SB_TRACE("com", "thread %u enters its apartment", static_cast<unsigned>(GetCurrentThreadId()));
+  return S_OK;
+}
+
+void Apartment::Leave() {
+  ThreadApartment& t = t_apartment;
+  if (t.entries == 0) return;
+  if (--t.entries > 0) return;
+  std::shared_ptr<Apartment> apartment = std::move(t.apartment);
+  apartment->End(true);
+  SB_TRACE("com", "thread %u leaves its apartment", static_cast<unsigned>(GetCurrentThreadId()));
+}
+
+Apartment::Apartment(DWORD thread_id, bool multithreaded) : thread_id_(thread_id), multithreaded_(multithreaded) {}
+
+Apartment::~Apartment() = default;
+
+bool Apartment::is_current() const { return t_apartment.apartment.get() == this; }
+
+bool Apartment::ended() const {
+  std::lock_guard lock(mu_);
+  return ended_;
+}
+
+bool Apartment::Post(Task task) {
+  std::lock_guard lock(mu_);
+  if (ended_) return false;
+  tasks_.push_back(std::move(task));
+  if (!PostMessageW(window_, kCallMessage, 0, 0)) {
+    tasks_.pop_back();
+    return false;
+  }
+  return true;
+}
+
+void Apartment::RunOne() {
+  Task task;
+  {
+    std::lock_guard lock(mu_);
+    if (tasks_.empty()) return;
+    task = std::move(tasks_.front());
+    tasks_.pop_front();
+  }
+  try {
+    task.run();
+  } catch (...) {
+    // A call must not take the message loop down with it.
+  }
+}
+
+LRESULT CALLBACK Apartment::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  } else if (message == kCallMessage) {
+    if (auto* self = reinterpret_cast<Apartment*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) self->RunOne();
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+std::shared_ptr<KeptRef> Apartment::Keep(IUnknown* object) {
+  object->AddRef();
+  auto ref = std::make_shared<KeptRef>(shared_from_this(), object);
+  std::lock_guard lock(mu_);
+  if (ended_) {
+    // Too late to hold anything here: give it back at once.
+    ref->object_ = nullptr;
+    object->Release();
+    return ref;
+  }
+  kept_.push_back(ref);
+  // Forget the entries of references that went away, now and then.
+  if (kept_.size() > 64 && (kept_.size() & (kept_.size() - 1)) == 0)
+    std::erase_if(kept_, [](const std::weak_ptr<KeptRef>& w) { return w.expired(); });
+  return ref;
+}
+
+void Apartment::Drop(KeptRef* ref) {
+  IUnknown* object = nullptr;
+  {
+    std::lock_guard lock(mu_);
+    object = ref->object_;
+    ref->object_ = nullptr;
+    if (!object || ended_) return;
+    if (!is_current()) {
+      tasks_.push_back({[object] { object->Release(); }, [] {}, true});
+      if (PostMessageW(window_, kCallMessage, 0, 0)) return;
+      tasks_.pop_back();
+      return;  // the thread is going away: the reference leaks with it
+    }
+  }
+  object->Release();
+}
+
+void Apartment::End(bool orderly) {
+  std::deque<Task> tasks;
+  std::vector<IUnknown*> held;
+  {
+    std::lock_guard lock(mu_);
+    if (ended_) return;
+    ended_ = true;
+    tasks.swap(tasks_);
+    for (const auto& weak : kept_)
+      if (auto ref = weak.lock()) {
+        if (ref->object_) held.push_back(ref->object_);
+        ref->object_ = nullptr;
+      }
+    kept_.clear();
+  }
+  for (Task& task : tasks) {
+    try {
+      if (orderly && task.run_at_orderly_end)
+        task.run();
+      else if (task.abandon)
+        task.abandon();
+    } catch (...) {
+    }
+  }
+  if (!orderly) return;
+  for (IUnknown* object : held) object->Release();
+  DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+HRESULT Apartment::RunHere(const std::function<HRESULT()>& call) {
+  if (is_current()) return call();
+  struct State {
+    HRESULT hr = RPC_E_DISCONNECTED;
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ~State() { CloseHandle(done); }
+  };
+  auto state = std::make_shared<State>();
+  if (!state->done) return E_OUTOFMEMORY;
+  Task task{[state, &call] {
+              state->hr = call();
+              SetEvent(state->done);
+            },
+            [state] {
+              state->hr = RPC_E_DISCONNECTED;
+              SetEvent(state->done);
+            }};
+  if (!Post(std::move(task))) return RPC_E_DISCONNECTED;
+  WaitServing(state->done);
+  return state->hr;
+}
+
+void WaitServing(HANDLE event) {
+  if (!Apartment::Current()) {
+    WaitForSingleObject(event, INFINITE);
+    return;
+  }
+  bool quit = false;
+  int quit_code = 0;
+  while (WaitForSingleObject(event, 0) != WAIT_OBJECT_0) {
+    DWORD woke = MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT);
+    if (woke == WAIT_OBJECT_0) break;
+    if (woke == WAIT_FAILED) {
+      WaitForSingleObject(event, INFINITE);
+      break;
+    }
+    MSG msg;
+    while (WaitForSingleObject(event, 0) != WAIT_OBJECT_0 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+        quit_code = static_cast<int>(msg.wParam);
+        continue;
+      }
+      DispatchMessageW(&msg);
+    }
+  }
+  if (quit) PostQuitMessage(quit_code);
+}
+
+}  // namespace sb::com
+
+HRESULT CoInitializeEx(LPVOID reserved, DWORD coinit) {
+  if (reserved) return E_INVALIDARG;
+  return sb::com::Apartment::Enter((coinit & COINIT_APARTMENTTHREADED) == 0);
+}
+
+HRESULT CoInitialize(LPVOID reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
+
+void CoUninitialize() { sb::com::Apartment::Leave(); }

@@ -1,0 +1,589 @@
+// Connections between processes (see remote_connection.h).
+#include "remote_connection.h"
+
+#include <sys/socket.h>
+
+#include <thread>
+#include <vector>
+
+#include "base/text.h"
+#include "base/trace.h"
+#include "com/remote/wire_codec.h"
+#include "remote_marshal.h"
+#include "remote_server.h"
+#include "thread_channel.h"
+
+namespace sb::com {
+
+struct Connection::Pending {
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  bool arrived = false;
+  wire::Reply reply;
+  ~Pending() { CloseHandle(done); }
+};
+
+namespace {
+
+struct Dialled {
+  std::mutex mu;
+  std::map<std::filesystem::path, std::weak_ptr<Connection>> by_socket;
+};
+// Never destroyed: reader threads may still use it while the process exits.
+Dialled& DialledConnections() {
+  static auto* table = new Dialled;
+  return *table;
+}
+
+}  // namespace
+
+Connection::Connection(wire::UniqueFd fd, bool dialled) : fd_(std::move(fd)), dialled_(dialled) {}
+
+Connection::~Connection() = default;
+
+std::shared_ptr<Connection> Connection::Start(wire::UniqueFd fd, bool dialled) {
+  std::shared_ptr<Connection> connection(new Connection(std::move(fd), dialled));
+  std::thread([connection] { connection->ReadLoop(); }).detach();
+  return connection;
+}
+
+std::shared_ptr<Connection> Connection::To(const std::filesystem::path& socket) {
+  Dialled& table = DialledConnections();
+  std::lock_guard lock(table.mu);
+  if (auto existing = table.by_socket[socket].lock(); existing && !existing->closed()) return existing;
+  wire::UniqueFd fd = wire::Connect(socket);
+  if (!fd) {
+    table.by_socket.erase(socket);
+    return nullptr;
+  }
+  auto connection = Start(std::move(fd), true);
+  table.by_socket[socket] = connection;
+  return connection;
+}
+
+bool Connection::closed() const {
+  std::lock_guard lock(mu_);
+  return closed_;
+}
+
+bool Connection::Send(const wire::Message& message) {
+  std::vector<std::uint8_t> body;
+  if (!wire::Encode(message, body)) return false;
+  std::lock_guard lock(write_mu_);
+  return wire::WriteFrame(fd_.get(), body);
+}
+
+void Connection::Close() {
+  std::unordered_map<std::uint32_t, std::shared_ptr<Pending>> pending;
+  std::unordered_map<std::uint64_t, Exported> exports;
+  {
+    std::lock_guard lock(mu_);
+    if (closed_) return;
+    closed_ = true;
+    pending.swap(pending_);
+    exports.swap(exports_);
+    export_ids_.clear();
+  }
+  ::shutdown(fd_.get(), SHUT_RDWR);
+  for (auto& [call, waiting] : pending) SetEvent(waiting->done);
+  // `exports` goes out of scope here: each reference goes back to its
+  // apartment, which releases it on its own thread.
+}
+
+void Connection::CloseIfIdle() {
+  {
+    std::lock_guard lock(mu_);
+    if (!dialled_ || closed_ || !imports_.empty() || !exports_.empty() || !pending_.empty()) return;
+    // Marked under the same lock as the test, so that no call slips in.
+    closed_ = true;
+  }
+  ::shutdown(fd_.get(), SHUT_RDWR);
+}
+
+HRESULT Connection::Call(wire::Request& request, wire::Reply& reply) {
+  auto pending = std::make_shared<Pending>();
+  if (!pending->done) return E_OUTOFMEMORY;
+  {
+    std::lock_guard lock(mu_);
+    if (closed_) return RPC_S_SERVER_UNAVAILABLE_HR;
+    request.call = ++next_call_;
+    pending_[request.call] = pending;
+  }
+  std::vector<std::uint8_t> body;
+  if (!wire::Encode(request, body)) {
+    std::lock_guard lock(mu_);
+    pending_.erase(request.call);
+    return E_OUTOFMEMORY;  // over the message size limit
+  }
+  bool sent;
+  {
+    std::lock_guard lock(write_mu_);
+    sent = wire::WriteFrame(fd_.get(), body);
+  }
+  if (!sent) Close();
+  WaitServing(pending->done);
+  if (!pending->arrived) return RPC_S_SERVER_UNAVAILABLE_HR;
+  reply = std::move(pending->reply);
+  return S_OK;
+}
+
+void Connection::ReadLoop() {
+  std::vector<std::uint8_t> body;
+  for (;;) {
+    wire::ReadStatus status = wire::ReadFrame(fd_.get(), body);
+    if (status == wire::ReadStatus::kMalformed) SB_TRACE("com", "dropping a connection: message over the size limit");
+    if (status != wire::ReadStatus::kOk) break;
+    std::string why;
+    std::optional<wire::Message> message = wire::Decode(body, &why);
+    if (!message) {
+      SB_TRACE("com", "dropping a connection: malformed message (%s)", why.c_str());
+      break;
+    }
+    if (auto* reply = std::get_if<wire::Reply>(&*message)) {
+      std::shared_ptr<Pending> waiting;
+      {
+        std::lock_guard lock(mu_);
+        auto it = pending_.find(reply->call);
+        if (it != pending_.end()) {
+          waiting = std::move(it->second);
+          pending_.erase(it);
+        }
+      }
+      if (!waiting) {
+        SB_TRACE("com", "dropping a connection: reply to no call");
+        break;
+      }
+      waiting->reply = std::move(*reply);
+      waiting->arrived = true;
+      SetEvent(waiting->done);
+    } else if (auto* request = std::get_if<wire::Request>(&*message)) {
+      Dispatch(std::move(*request));
+    } else {
+      const auto& release = std::get<wire::Release>(*message);
+      std::shared_ptr<KeptRef> dropped;
+      bool bad = false;
+      {
+        std::lock_guard lock(mu_);
+        auto it = exports_.find(release.object);
+        if (it == exports_.end() || release.count > it->second.sent) {
+          bad = true;
+        } else if ((it->second.sent -= release.count) == 0) {
+          dropped = std::move(it->second.ref);
+          export_ids_.erase(it->second.identity);
+          exports_.erase(it);
+        }
+      }
+      if (bad) {
+        SB_TRACE("com", "dropping a connection: release of references it never had");
+        break;
+      }
+      dropped.reset();
+      CloseIfIdle();
+    }
+  }
+  Close();
+}
+
+void Connection::Dispatch(wire::Request request) {
+  auto self = shared_from_this();
+  auto shared = std::make_shared<wire::Request>(std::move(request));
+  auto answer = [self, shared](HRESULT hr) {
+    wire::Reply reply;
+    reply.call = shared->call;
+    reply.hr = hr;
+    (void)self->Send(reply);
+  };
+  std::shared_ptr<KeptRef> target;
+  if (shared->op == wire::Op::kBind) {
+    target = FindBinding(shared->name);
+    if (!target) return answer(MK_E_UNAVAILABLE);
+  } else {
+    // A busy server turns calls away at once, whatever its thread is doing.
+    if (ServerBusy()) return answer(RPC_E_CALL_REJECTED);
+    std::lock_guard lock(mu_);
+    auto it = exports_.find(shared->object);
+    if (it != exports_.end()) target = it->second.ref;
+  }
+  if (!target) return answer(RPC_E_DISCONNECTED);
+  Apartment::Task task{[self, shared, target] {
+                         wire::Reply reply;
+                         reply.call = shared->call;
+                         IUnknown* object = target->object();
+                         if (!object) {
+                           reply.hr = RPC_E_DISCONNECTED;
+                         } else {
+                           try {
+                             self->Serve(*shared, object, reply);
+                           } catch (...) {
+                             reply = wire::Reply{};
+                             reply.call = shared->call;
+                             reply.hr = RPC_E_SERVERFAULT;
+                           }
+                         }
+                         if (!self->Send(reply)) {
+                           // Too large to send back: say so instead.
+                           wire::Reply refusal;
+                           refusal.call = shared->call;
+                           refusal.hr = E_OUTOFMEMORY;
+                           (void)self->Send(refusal);
+                         }
+                       },
+                       [answer] { answer(RPC_E_DISCONNECTED); }};
+  if (!target->home()->Post(std::move(task))) answer(RPC_E_DISCONNECTED);
+}
+
+namespace {
+
+template <class I>
+HRESULT Face(IUnknown* object, REFIID iid, I** out) {
+  return object->QueryInterface(iid, reinterpret_cast<void**>(out));
+}
+
+}  // namespace
+
+void Connection::Serve(const wire::Request& request, IUnknown* object, wire::Reply& reply) {
+  using wire::Op;
+  switch (request.op) {
+    case Op::kBind: {
+      reply.result.vt = VT_UNKNOWN;
+      reply.result.object = Export(object);
+      reply.hr = S_OK;
+      return;
+    }
+    case Op::kQueryInterface: {
+      IUnknown* face = nullptr;
+      reply.hr = object->QueryInterface(FromWireGuid(request.iid), reinterpret_cast<void**>(&face));
+      if (face) face->Release();
+      return;
+    }
+    case Op::kGetTypeInfoCount: {
+      IDispatch* dispatch = nullptr;
+      if ((reply.hr = Face(object, IID_IDispatch, &dispatch)) != S_OK) return;
+      UINT count = 0;
+      reply.hr = dispatch->GetTypeInfoCount(&count);
+      reply.cookie = count;
+      dispatch->Release();
+      return;
+    }
+    case Op::kGetIDsOfNames: {
+      IDispatch* dispatch = nullptr;
+      if ((reply.hr = Face(object, IID_IDispatch, &dispatch)) != S_OK) return;
+      std::vector<std::wstring> names;
+      for (const std::string& n : request.names) names.push_back(FromUtf8(n));
+      std::vector<LPOLESTR> pointers;
+      for (std::wstring& n : names) pointers.push_back(n.data());
+      std::vector<DISPID> ids(names.size(), DISPID_UNKNOWN);
+      reply.hr = names.empty() ? S_OK
+                               : dispatch->GetIDsOfNames(IID_NULL, pointers.data(), static_cast<UINT>(names.size()),
+                                                         request.lcid, ids.data());
+      reply.dispids.assign(ids.begin(), ids.end());
+      dispatch->Release();
+      return;
+    }
+    case Op::kInvoke: {
+      IDispatch* dispatch = nullptr;
+      if ((reply.hr = Face(object, IID_IDispatch, &dispatch)) != S_OK) return;
+      std::vector<VARIANT> args(request.args.size());
+      HRESULT hr = S_OK;
+      std::size_t made = 0;
+      for (; made < args.size() && SUCCEEDED(hr); ++made) hr = FromWire(request.args[made], args[made], *this);
+      if (FAILED(hr)) {
+        for (std::size_t i = 0; i < made; ++i) VariantClear(&args[i]);
+        dispatch->Release();
+        reply.hr = hr;
+        return;
+      }
+      std::vector<DISPID> named(request.named.begin(), request.named.end());
+      DISPPARAMS params{args.empty() ? nullptr : args.data(), named.empty() ? nullptr : named.data(),
+                        static_cast<UINT>(args.size()), static_cast<UINT>(named.size())};
+      VARIANT result;
+      VariantInit(&result);
+      EXCEPINFO excep{};
+      UINT arg_err = 0;
+      reply.hr = dispatch->Invoke(request.dispid, IID_NULL, request.lcid, request.flags, &params,
+                                  request.want_result ? &result : nullptr, &excep, &arg_err);
+      reply.arg_err = arg_err;
+      if (reply.hr == DISP_E_EXCEPTION) {
+        reply.has_excep = true;
+        ToWire(excep, reply.excep);
+      }
+      SysFreeString(excep.bstrSource);
+      SysFreeString(excep.bstrDescription);
+      SysFreeString(excep.bstrHelpFile);
+      if (request.want_result) {
+        if (HRESULT h = ToWire(result, reply.result, *this); FAILED(h)) {
+          reply.result = wire::Value{};
+          if (SUCCEEDED(reply.hr)) reply.hr = h;
+        }
+        VariantClear(&result);
+      }
+      for (VARIANT& a : args) VariantClear(&a);
+      dispatch->Release();
+      return;
+    }
+    case Op::kFindConnectionPoint: {
+      IConnectionPointContainer* container = nullptr;
+      if ((reply.hr = Face(object, IID_IConnectionPointContainer, &container)) != S_OK) return;
+      IConnectionPoint* point = nullptr;
+      reply.hr = container->FindConnectionPoint(FromWireGuid(request.iid), &point);
+      container->Release();
+      if (SUCCEEDED(reply.hr) && point) {
+        reply.result.vt = VT_UNKNOWN;
+        reply.result.object = Export(point);
+        point->Release();
+      }
+      return;
+    }
+    case Op::kAdvise: {
+      IConnectionPoint* point = nullptr;
+      if ((reply.hr = Face(object, IID_IConnectionPoint, &point)) != S_OK) return;
+      IUnknown* sink = nullptr;
+      reply.hr = Import(request.args[0].object, false, &sink);
+      if (SUCCEEDED(reply.hr)) {
+        DWORD cookie = 0;
+        reply.hr = sink ? point->Advise(sink, &cookie) : E_POINTER;
+        reply.cookie = cookie;
+      }
+      if (sink) sink->Release();
+      point->Release();
+      return;
+    }
+    case Op::kUnadvise: {
+      IConnectionPoint* point = nullptr;
+      if ((reply.hr = Face(object, IID_IConnectionPoint, &point)) != S_OK) return;
+      reply.hr = point->Unadvise(request.cookie);
+      point->Release();
+      return;
+    }
+    case Op::kCreateInstance: {
+      IClassFactory* factory = nullptr;
+      if ((reply.hr = Face(object, IID_IClassFactory, &factory)) != S_OK) return;
+      IUnknown* made = nullptr;
+      reply.hr = factory->CreateInstance(nullptr, FromWireGuid(request.iid), reinterpret_cast<void**>(&made));
+      factory->Release();
+      if (SUCCEEDED(reply.hr) && made) {
+        reply.result.vt = VT_UNKNOWN;
+        reply.result.object = Export(made);
+        made->Release();
+      }
+      return;
+    }
+  }
+  reply.hr = E_NOTIMPL;
+}
+
+wire::ObjRef Connection::Export(IUnknown* object) {
+  if (!object) return {};
+  if (Proxy* proxy = Proxy::From(object)) {
+    auto* channel = dynamic_cast<ProcessChannel*>(&proxy->channel());
+    if (channel && channel->connection_.get() == this) return {wire::ObjRef::Owner::kReceiver, channel->id()};
+  }
+  IUnknown* identity = nullptr;
+  if (FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || !identity) {
+    identity = object;
+    identity->AddRef();
+  }
+  std::shared_ptr<Apartment> apartment = Apartment::Current();
+  std::shared_ptr<KeptRef> kept;
+  wire::ObjRef ref{wire::ObjRef::Owner::kSender, 0};
+  {
+    std::lock_guard lock(mu_);
+    if (closed_ || !apartment) {
+      ref = {};
+    } else if (auto it = export_ids_.find(identity); it != export_ids_.end()) {
+      ++exports_[it->second].sent;
+      ref.id = it->second;
+    } else {
+      ref.id = ++next_export_;
+      exports_[ref.id] = Exported{apartment->Keep(identity), identity, 1};
+      export_ids_[identity] = ref.id;
+    }
+  }
+  identity->Release();
+  return ref;
+}
+
+HRESULT Connection::Import(const wire::ObjRef& ref, bool as_dispatch, IUnknown** out) {
+  *out = nullptr;
+  if (ref.owner == wire::ObjRef::Owner::kNone) return S_OK;
+  std::shared_ptr<Apartment> apartment = Apartment::Current();
+  if (!apartment) return CO_E_NOTINITIALIZED;
+  if (ref.owner == wire::ObjRef::Owner::kReceiver) {
+    std::shared_ptr<KeptRef> kept;
+    {
+      std::lock_guard lock(mu_);
+      auto it = exports_.find(ref.id);
+      if (it != exports_.end()) kept = it->second.ref;
+    }
+    if (!kept) return E_INVALIDARG;
+    if (kept->home() == apartment) {
+      IUnknown* object = kept->object();
+      if (!object) return RPC_E_DISCONNECTED;
+      object->AddRef();
+      *out = object;
+      return S_OK;
+    }
+    auto* proxy = new Proxy(std::make_unique<ThreadChannel>(std::move(kept)), apartment);
+    if (as_dispatch) proxy->Assume(IID_IDispatch);
+    *out = static_cast<IDispatch*>(proxy);
+    return S_OK;
+  }
+  std::lock_guard lock(mu_);
+  auto key = std::make_pair(ref.id, static_cast<const Apartment*>(apartment.get()));
+  if (auto it = imports_.find(key); it != imports_.end() && it->second.proxy->TryAddRef()) {
+    ++it->second.channel->received_;
+    *out = static_cast<IDispatch*>(it->second.proxy);
+    return S_OK;
+  }
+  auto channel = std::make_unique<ProcessChannel>(shared_from_this(), ref.id, apartment.get());
+  ProcessChannel* raw = channel.get();
+  auto* proxy = new Proxy(std::move(channel), apartment);
+  if (as_dispatch) proxy->Assume(IID_IDispatch);
+  imports_[key] = Imported{proxy, raw};
+  *out = static_cast<IDispatch*>(proxy);
+  return S_OK;
+}
+
+void Connection::Forget(std::uint64_t id, const Apartment* apartment, ProcessChannel* channel,
+                        std::uint32_t received) {
+  bool closed;
+  {
+    std::lock_guard lock(mu_);
+    auto it = imports_.find({id, apartment});
+    if (it != imports_.end() && it->second.channel == channel) imports_.erase(it);
+    closed = closed_;
+  }
+  if (!closed) (void)Send(wire::Release{id, received});
+  CloseIfIdle();
+}
+
+ProcessChannel::~ProcessChannel() { connection_->Forget(id_, owner_, this, received_.load()); }
+
+wire::Request ProcessChannel::Make(wire::Op op) const {
+  wire::Request request;
+  request.op = op;
+  request.object = id_;
+  return request;
+}
+
+HRESULT ProcessChannel::ObjectCall(wire::Request& request, IUnknown** out) {
+  wire::Reply reply;
+  if (HRESULT hr = connection_->Call(request, reply); FAILED(hr)) return hr;
+  if (FAILED(reply.hr)) return reply.hr;
+  HRESULT hr = connection_->Import(reply.result.object, false, out);
+  if (SUCCEEDED(hr) && !*out) hr = E_NOINTERFACE;
+  return hr;
+}
+
+HRESULT ProcessChannel::Invoke(DISPID id, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                               EXCEPINFO* excep, UINT* arg_err) {
+  wire::Request request = Make(wire::Op::kInvoke);
+  request.dispid = id;
+  request.lcid = lcid;
+  request.flags = flags;
+  request.want_result = result != nullptr;
+  request.args.resize(params->cArgs);
+  for (UINT i = 0; i < params->cArgs; ++i) {
+    if (HRESULT hr = ToWire(params->rgvarg[i], request.args[i], *connection_); FAILED(hr)) {
+      if (arg_err) *arg_err = i;
+      return hr;
+    }
+  }
+  request.named.assign(params->rgdispidNamedArgs, params->rgdispidNamedArgs + params->cNamedArgs);
+  wire::Reply reply;
+  if (HRESULT hr = connection_->Call(request, reply); FAILED(hr)) return hr;
+  if (reply.hr == DISP_E_EXCEPTION && excep && reply.has_excep) FromWire(reply.excep, *excep);
+  if (arg_err && (reply.hr == DISP_E_TYPEMISMATCH || reply.hr == DISP_E_PARAMNOTFOUND)) *arg_err = reply.arg_err;
+  if (result) {
+    if (HRESULT hr = FromWire(reply.result, *result, *connection_); FAILED(hr) && SUCCEEDED(reply.hr)) return hr;
+  }
+  return reply.hr;
+}
+
+HRESULT ProcessChannel::GetIDsOfNames(LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) {
+  wire::Request request = Make(wire::Op::kGetIDsOfNames);
+  request.lcid = lcid;
+  for (UINT i = 0; i < count; ++i) request.names.push_back(ToUtf8(names[i] ? names[i] : L""));
+  wire::Reply reply;
+  if (HRESULT hr = connection_->Call(request, reply); FAILED(hr)) return hr;
+  for (UINT i = 0; i < count; ++i) ids[i] = i < reply.dispids.size() ? reply.dispids[i] : DISPID_UNKNOWN;
+  return reply.hr;
+}
+
+HRESULT ProcessChannel::GetTypeInfoCount(UINT* count) {
+  wire::Request request = Make(wire::Op::kGetTypeInfoCount);
+  wire::Reply reply;
+  if (HRESULT hr = connection_->Call(request, reply); FAILED(hr)) return hr;
+  *count = reply.cookie;
+  return reply.hr;
+}
+
+HRESULT ProcessChannel::Supports(REFIID iid) {
+  wire::Request request = Make(wire::Op::kQueryInterface);
+  request.iid = ToWireGuid(iid);
+  wire::Reply reply;
+  if (HRESULT hr = connection_->Call(request, reply); FAILED(hr)) return hr;
+  return reply.hr;
+}
+
+HRESULT ProcessChannel::FindConnectionPoint(REFIID iid, IUnknown** out) {
+  wire::Request request = Make(wire::Op::kFindConnectionPoint);
+  request.iid = ToWireGuid(iid);
+  return ObjectCall(request, out);
+}
+
+HRESULT ProcessChannel::Advise(IUnknown* sink, DWORD* cookie) {
+  wire::Request request = Make(wire::Op::kAdvise);
+  request.args.resize(1);
+  request.args[0].vt = VT_UNKNOWN;
+  request.args[0].object = connection_->Export(sink);
+  wire::Reply reply;
+  if (HRESULT hr = connection_->Call(request, reply); FAILED(hr)) return hr;
+  *cookie = reply.cookie;
+  return reply.hr;
+}
+
+HRESULT ProcessChannel::Unadvise(DWORD cookie) {
+  wire::Request request = Make(wire::Op::kUnadvise);
+  request.cookie = cookie;
+  wire::Reply reply;
+  if (HRESULT hr = connection_->Call(request, reply); FAILED(hr)) return hr;
+  return reply.hr;
+}
+
+HRESULT ProcessChannel::CreateInstance(REFIID iid, IUnknown** out) {
+  wire::Request request = Make(wire::Op::kCreateInstance);
+  request.iid = ToWireGuid(iid);
+  return ObjectCall(request, out);
+}
+
+HRESULT ProcessChannel::Ping() { return connection_->closed() ? RPC_S_SERVER_UNAVAILABLE_HR : S_OK; }
+
+HRESULT BindRemote(const std::filesystem::path& socket, const std::string& name, IUnknown** out) {
+  *out = nullptr;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::shared_ptr<Connection> connection = Connection::To(socket);
+    if (!connection) return RPC_S_SERVER_UNAVAILABLE_HR;
+    wire::Request request;
+    request.op = wire::Op::kBind;
+    request.name = name;
+    wire::Reply reply;
+    HRESULT hr = connection->Call(request, reply);
+    // A connection may close (idle) just as we took it: one fresh try.
+    if (hr == RPC_S_SERVER_UNAVAILABLE_HR && attempt == 0) continue;
+    if (FAILED(hr)) return hr;
+    if (reply.hr == MK_E_UNAVAILABLE) {
+      connection->CloseIfIdle();
+      return MK_E_UNAVAILABLE;
+    }
+    if (FAILED(reply.hr)) {
+      connection->CloseIfIdle();
+      return reply.hr;
+    }
+    hr = connection->Import(reply.result.object, false, out);
+    if (SUCCEEDED(hr) && !*out) hr = MK_E_UNAVAILABLE;
+    return hr;
+  }
+  return RPC_S_SERVER_UNAVAILABLE_HR;
+}
+
+}  // namespace sb::com

@@ -1,0 +1,129 @@
+#pragma once
+// One socket between this process and another, used in both directions:
+// calls we make and their replies, calls the peer makes into our objects,
+// and the reference counts of the objects each side holds of the other's.
+//
+// Reference counting: each side numbers the objects it sends (exports) and
+// counts how often it sent each one; the receiver counts how often it
+// received each one and, when its proxy goes, sends back a Release with that
+// count. An export whose count drops to 0 is let go. When the connection
+// closes (the peer ended or sent a malformed message) every export is let go
+// and every proxy of the peer's objects answers RPC_S_SERVER_UNAVAILABLE_HR.
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "apartment_internal.h"
+#include "com/remote/wire_format.h"
+#include "com/remote/wire_socket.h"
+#include "proxy.h"
+
+namespace sb::com {
+
+class ProcessChannel;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  // Takes a connected socket and starts serving it. `dialled`: we connected
+  // (a client), so the connection closes once nothing crosses it any more.
+  static std::shared_ptr<Connection> Start(wire::UniqueFd fd, bool dialled);
+  // The connection to the server listening at `socket`, reused while open.
+  // Null when nobody (of this user) listens there.
+  static std::shared_ptr<Connection> To(const std::filesystem::path& socket);
+
+  ~Connection();
+
+  // Sends `request` and waits for its reply, serving the calling apartment
+  // meanwhile. S_OK when a reply came (its own HRESULT is in `reply.hr`);
+  // RPC_S_SERVER_UNAVAILABLE_HR when the connection is or goes down.
+  HRESULT Call(wire::Request& request, wire::Reply& reply);
+
+  // The wire form of `object` (which the calling apartment may use) for the
+  // peer: one of the peer's own objects coming home, or an export of ours.
+  wire::ObjRef Export(IUnknown* object);
+  // The object a reference names, for use in the calling apartment
+  // (AddRef'ed; null for a null reference). E_INVALIDARG for an id that
+  // names none of our exports.
+  HRESULT Import(const wire::ObjRef& ref, bool as_dispatch, IUnknown** out);
+
+  // Closes the connection if we dialled it and nothing crosses it any more.
+  void CloseIfIdle();
+  bool closed() const;
+
+ private:
+  friend class ProcessChannel;
+  struct Pending;
+  struct Exported {
+    std::shared_ptr<KeptRef> ref;
+    IUnknown* identity = nullptr;
+    std::uint64_t sent = 0;
+  };
+  struct Imported {
+    Proxy* proxy = nullptr;
+    ProcessChannel* channel = nullptr;
+  };
+
+  Connection(wire::UniqueFd fd, bool dialled);
+  void ReadLoop();
+  void Close();
+  [[nodiscard]] bool Send(const wire::Message& message);
+  void Dispatch(wire::Request request);
+  void Serve(const wire::Request& request, IUnknown* object, wire::Reply& reply);
+  void Forget(std::uint64_t id, const Apartment* apartment, ProcessChannel* channel, std::uint32_t received);
+
+  wire::UniqueFd fd_;
+  const bool dialled_;
+  std::mutex write_mu_;
+  mutable std::mutex mu_;
+  bool closed_ = false;
+  std::uint32_t next_call_ = 0;
+  std::unordered_map<std::uint32_t, std::shared_ptr<Pending>> pending_;
+  std::uint64_t next_export_ = 0;
+  std::unordered_map<std::uint64_t, Exported> exports_;
+  std::unordered_map<IUnknown*, std::uint64_t> export_ids_;
+  std::map<std::pair<std::uint64_t, const Apartment*>, Imported> imports_;
+};
+
+// The channel of a proxy for an object of the peer process.
+class ProcessChannel final : public ObjectChannel {
+ public:
+  ProcessChannel(std::shared_ptr<Connection> connection, std::uint64_t id, const Apartment* owner)
+      : connection_(std::move(connection)), id_(id), owner_(owner) {}
+  ~ProcessChannel() override;
+
+  Connection& connection() const { return *connection_; }
+  std::uint64_t id() const { return id_; }
+
+  HRESULT Invoke(DISPID id, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
+                 UINT* arg_err) override;
+  HRESULT GetIDsOfNames(LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
+  HRESULT GetTypeInfoCount(UINT* count) override;
+  HRESULT Supports(REFIID iid) override;
+  HRESULT FindConnectionPoint(REFIID iid, IUnknown** out) override;
+  HRESULT Advise(IUnknown* sink, DWORD* cookie) override;
+  HRESULT Unadvise(DWORD cookie) override;
+  HRESULT CreateInstance(REFIID iid, IUnknown** out) override;
+  HRESULT Ping() override;
+
+ private:
+  friend class Connection;
+  wire::Request Make(wire::Op op) const;
+  HRESULT ObjectCall(wire::Request& request, IUnknown** out);
+
+  std::shared_ptr<Connection> connection_;
+  const std::uint64_t id_;
+  const Apartment* owner_;
+  std::atomic<std::uint32_t> received_{1};
+};
+
+// Binds to the object a server process registered under `name` (see
+// remote_server.h) through the socket `socket`; *out is usable in the
+// calling apartment. RPC_S_SERVER_UNAVAILABLE_HR when nobody (of this user)
+// listens there or the server goes away, MK_E_UNAVAILABLE when the name is
+// not (any more) registered there, or the failure the server answered.
+HRESULT BindRemote(const std::filesystem::path& socket, const std::string& name, IUnknown** out);
+
+}  // namespace sb::com

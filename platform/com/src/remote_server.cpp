@@ -1,0 +1,155 @@
+// This process as a server (see remote_server.h): the listening socket, the
+// peer check on every connection, the bound names and the registration files.
+#include "remote_server.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "base/paths.h"
+#include "base/text.h"
+#include "base/trace.h"
+#include "com/remote/wire_socket.h"
+#include "com/server_busy.h"
+#include "remote_connection.h"
+
+namespace sb::com {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<bool> g_busy{false};
+
+struct Server {
+  std::mutex mu;
+  fs::path socket;
+  int listener = -1;
+  std::map<std::string, std::shared_ptr<KeptRef>> bindings;
+};
+// Never destroyed: the accept thread and reader threads outlive main().
+Server& TheServer() {
+  static auto* server = new Server;
+  return *server;
+}
+
+void RemoveSocketAtExit() {
+  Server& s = TheServer();
+  if (!s.socket.empty()) ::unlink(s.socket.c_str());
+}
+
+void AcceptLoop(int listener) {
+  for (;;) {
+    int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;
+    }
+    wire::UniqueFd peer(fd);
+    // Only the user who runs this server may call it.
+    if (!wire::PeerIsOwnUser(peer.get())) {
+      SB_TRACE("com", "refusing a connection from another user");
+      continue;
+    }
+    Connection::Start(std::move(peer), false);
+  }
+}
+
+}  // namespace
+
+fs::path ServerSocket(std::string* why) {
+  Server& s = TheServer();
+  std::lock_guard lock(s.mu);
+  if (!s.socket.empty()) return s.socket;
+  fs::path path = RuntimeDir() / ("com-" + std::to_string(::getpid()) + ".sock");
+  wire::UniqueFd listener = wire::Listen(path, why);
+  if (!listener) return {};
+  s.socket = path;
+  s.listener = listener.release();
+  std::atexit(RemoveSocketAtExit);
+  std::thread(AcceptLoop, s.listener).detach();
+  SB_TRACE("com", "serving at %s", path.c_str());
+  return path;
+}
+
+void AddBinding(const std::string& name, std::shared_ptr<KeptRef> object) {
+  Server& s = TheServer();
+  std::lock_guard lock(s.mu);
+  s.bindings[name] = std::move(object);
+}
+
+void RemoveBinding(const std::string& name, const KeptRef* object) {
+  std::shared_ptr<KeptRef> gone;
+  Server& s = TheServer();
+  {
+    std::lock_guard lock(s.mu);
+    auto it = s.bindings.find(name);
+    if (it == s.bindings.end() || it->second.get() != object) return;
+    gone = std::move(it->second);
+    s.bindings.erase(it);
+  }
+}
+
+std::shared_ptr<KeptRef> FindBinding(const std::string& name) {
+  Server& s = TheServer();
+  std::lock_guard lock(s.mu);
+  auto it = s.bindings.find(name);
+  return it == s.bindings.end() ? nullptr : it->second;
+}
+
+bool ServerBusy() { return g_busy.load(std::memory_order_relaxed); }
+
+bool WriteRegistration(const fs::path& file, const Registration& what) {
+  try {
+    EnsurePrivateDir(file.parent_path());
+  } catch (const std::exception&) {
+    return false;
+  }
+  fs::path temp = file;
+  temp += ".new" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << what.pid << '\n' << what.socket.string() << '\n';
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  fs::rename(temp, file, ec);
+  if (ec) fs::remove(temp, ec);
+  return !ec;
+}
+
+bool ReadRegistration(const fs::path& file, Registration& out) {
+  std::ifstream in(file);
+  std::string pid, socket;
+  if (!std::getline(in, pid) || !std::getline(in, socket) || socket.empty()) return false;
+  try {
+    out.pid = std::stol(pid);
+  } catch (const std::exception&) {
+    return false;
+  }
+  out.socket = socket;
+  return out.pid > 0;
+}
+
+bool ProcessAlive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+std::string GuidText(REFGUID guid) {
+  wchar_t text[CHARS_IN_GUID];
+  StringFromGUID2(guid, text, CHARS_IN_GUID);
+  return ToUtf8(text);
+}
+
+fs::path ClassFile(REFCLSID clsid) { return RuntimeDir() / "classes" / GuidText(clsid); }
+fs::path ActiveFile(REFCLSID clsid) { return RuntimeDir() / "running" / GuidText(clsid); }
+
+void SetServerBusy(bool busy) { g_busy.store(busy); }
+bool IsServerBusy() { return g_busy.load(); }
+
+}  // namespace sb::com

@@ -1,0 +1,122 @@
+// A person's round trip on a real drawing: open a DXF made by another
+// program, list its block references, insert one, edit an attribute, save,
+// reopen; the file is then read back by ezdxf, which must see the changes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "testsupport/run_program.h"
+#include "testsupport/temp_home.h"
+
+namespace {
+
+using sbtest::BuildBin;
+using sbtest::ProgramResult;
+using sbtest::RunProgram;
+using testing::HasSubstr;
+using testing::Not;
+
+// The fixture: block DOOR with attribute definitions NUM and KIND, two
+// references on layer "walls", $LUPREC 2.
+constexpr const char* kMakeFixture = R"(
+import sys, ezdxf
+doc = ezdxf.new('R2000')
+doc.header['$LUPREC'] = 2
+doc.layers.add('walls')
+blk = doc.blocks.new(name='DOOR')
+blk.add_line((0, 0), (1, 0))
+blk.add_attdef('NUM', (0, 1), text='1', dxfattribs={'prompt': 'Door number'})
+blk.add_attdef('KIND', (0, 2), text='wood', dxfattribs={'prompt': 'Kind'})
+msp = doc.modelspace()
+for i, num in enumerate(['101', '102']):
+    ref = msp.add_blockref('DOOR', (10 * i, 0), dxfattribs={'layer': 'walls'})
+    ref.add_auto_attribs({'NUM': num, 'KIND': 'oak'})
+    print(ref.dxf.handle)
+doc.saveas(sys.argv[1])
+)";
+
+constexpr const char* kReadBack = R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+print('errors', len(auditor.errors))
+print('luprec', doc.header['$LUPREC'])
+for ref in doc.modelspace().query('INSERT'):
+    vals = ' '.join('%s=%s' % (a.dxf.tag, a.dxf.text) for a in ref.attribs)
+    print('ref', ref.dxf.name, ref.dxf.layer, '%g,%g' % (ref.dxf.insert.x, ref.dxf.insert.y), vals)
+)";
+
+class DrawingFiles : public testing::Test {
+ protected:
+  ProgramResult Python(const char* program, const std::string& arg) {
+    auto script = dir_.path() / "p.py";
+    sbtest::WriteFile(script, program);
+    return RunProgram(sbtest::SystemPython(), {script.string(), arg});
+  }
+  ProgramResult Sbcad(const std::string& script, std::vector<std::string> drawings) {
+    auto file = dir_.path() / "run.scr";
+    sbtest::WriteFile(file, script);
+    std::vector<std::string> args{"--no-startup", "-b", file.string()};
+    args.insert(args.end(), drawings.begin(), drawings.end());
+    return RunProgram(BuildBin() / "sbcad", args);
+  }
+
+  sbtest::TempHome home_;
+  sbtest::TempDir dir_;
+};
+
+TEST_F(DrawingFiles, OpenListInsertEditSaveAndReopen) {
+  std::string dxf = (dir_.path() / "sample.dxf").string();
+  auto made = Python(kMakeFixture, dxf);
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  std::string first = made.out.substr(0, made.out.find('\n'));
+
+  auto edit = Sbcad("list\nall\n\n"
+                    "setvar\ndwgname\n"
+                    "setvar\nluprec\n3\n"
+                    "-insert\nDOOR\n30,0\n\n\n90\n303\nsteel\n"
+                    "-attedit\n" + first + "\nnum\nA-1\n"
+                    "qsave\n",
+                    {dxf});
+  ASSERT_EQ(edit.exit_code, 0) << edit.err << edit.out;
+  EXPECT_THAT(edit.out, HasSubstr("2 found"));
+  EXPECT_THAT(edit.out, HasSubstr("Block Name: \"DOOR\""));
+  EXPECT_THAT(edit.out, HasSubstr("Handle = " + first));
+  EXPECT_THAT(edit.out, HasSubstr("Tag: \"NUM\"\n            Value: \"101\""));
+  EXPECT_THAT(edit.out, HasSubstr("Layer: \"walls\""));
+  EXPECT_THAT(edit.out, HasSubstr("at point, X=10.00  Y=0.00  Z=0.00"));  // LUPREC 2 of the drawing
+  EXPECT_THAT(edit.out, HasSubstr("DWGNAME = \"sample.dxf\" (read only)"));
+  EXPECT_THAT(edit.out, HasSubstr("Enter new value for LUPREC <2>: 3"));
+  EXPECT_THAT(edit.out, HasSubstr("Door number <1>: 303\nKind <wood>: steel\n"));
+  EXPECT_THAT(edit.out, HasSubstr("Saved \"" + dxf + "\"."));
+  EXPECT_THAT(edit.out, Not(HasSubstr("discarded")));
+
+  auto reopen = Sbcad("list\nall\n\n", {dxf});
+  ASSERT_EQ(reopen.exit_code, 0) << reopen.err;
+  EXPECT_THAT(reopen.out, HasSubstr("3 found"));
+  EXPECT_THAT(reopen.out, HasSubstr("Value: \"A-1\""));
+  EXPECT_THAT(reopen.out, HasSubstr("Value: \"303\""));
+  EXPECT_THAT(reopen.out, HasSubstr("at point, X=30.000  Y=0.000  Z=0.000"));
+
+  auto read = Python(kReadBack, dxf);
+  ASSERT_EQ(read.exit_code, 0) << read.err;
+  EXPECT_THAT(read.out, HasSubstr("errors 0\n"));
+  EXPECT_THAT(read.out, HasSubstr("luprec 3\n"));
+  EXPECT_THAT(read.out, HasSubstr("ref DOOR walls 0,0 NUM=A-1 KIND=oak\n"));
+  EXPECT_THAT(read.out, HasSubstr("ref DOOR walls 10,0 NUM=102 KIND=oak\n"));
+  // The new reference is on the current layer, "0".
+  EXPECT_THAT(read.out, HasSubstr("ref DOOR 0 30,0 NUM=303 KIND=steel\n"));
+}
+
+TEST_F(DrawingFiles, BadDrawingsAreReportedAndTheHostGoesOn) {
+  auto broken = dir_.path() / "broken.dxf";
+  sbtest::WriteFile(broken, "0\nSECTION\n2\nHEADER\n");  // no ENDSEC, no EOF
+  auto r = Sbcad("open\n" + (dir_.path() / "missing.dxf").string() + "\n"
+                 "setvar\ndwgname\n",
+                 {broken.string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("broken.dxf\": not a readable DXF drawing: "));
+  EXPECT_THAT(r.out, HasSubstr("missing.dxf\": the file does not exist."));
+  EXPECT_THAT(r.out, HasSubstr("DWGNAME = \"Drawing1.dxf\""));  // a new drawing took its place
+}
+
+}  // namespace
