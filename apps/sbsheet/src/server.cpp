@@ -19,7 +19,8 @@
 #include "server_object.h"
 #include "sheet/engine/application.h"
 #include "sheet/engine/ids.h"
-#include "win/windows.h"
+#include "win/kernel.h"
+#include "win/message.h"
 
 namespace sbsheet {
 
