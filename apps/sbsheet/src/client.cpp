@@ -252,7 +252,10 @@ int Get(Session& s, const std::string& book, const std::string& sheet, const std
   IDispatchPtr target = s.Sheet(s.Book(book), book, sheet);
   IDispatchPtr range = MustObject(target, d::kRange, {W(cell)});
   _variant_t value = Must(range, d::kValue, DISPATCH_PROPERTYGET);
-  std::wstring shown = value.vt == VT_ERROR ? AsText(Must(range, d::kText, DISPATCH_PROPERTYGET)) : AsText(value);
+  // Booleans and error values as the spreadsheet spells them.
+  std::wstring shown = value.vt == VT_BOOL    ? std::wstring(value.boolVal ? L"TRUE" : L"FALSE")
+                       : value.vt == VT_ERROR ? AsText(Must(range, d::kText, DISPATCH_PROPERTYGET))
+                                              : AsText(value);
   std::printf("value: %s (%s)\n", Narrow(shown).c_str(), KindOf(value));
   std::printf("text: %s\n", Narrow(AsText(Must(range, d::kText, DISPATCH_PROPERTYGET))).c_str());
   std::printf("format: %s\n",
@@ -333,6 +336,7 @@ int Show(Session& s, const std::string& book, const std::string* sheet_name) {
     widths[static_cast<std::size_t>(c)] = std::max(widths[static_cast<std::size_t>(c)], letters.size());
     header += L" | " + letters + std::wstring(widths[static_cast<std::size_t>(c)] - letters.size(), L' ');
   }
+  while (!header.empty() && header.back() == L' ') header.pop_back();
   PrintLine(header);
   for (std::size_t r = 0; r < cells.size(); ++r) {
     std::wstring number = std::to_wstring(range.first.row + static_cast<std::int32_t>(r));
@@ -373,7 +377,10 @@ int EditModeOff() {
 
 int EditMode(const std::string& mode) {
   if (mode == "off") return EditModeOff();
-  if (mode != "on") return 2;
+  if (mode != "on") {
+    std::fprintf(stderr, "sbsheet: unknown command or wrong arguments: edit-mode takes \"on\" or \"off\"\n");
+    return 2;
+  }
   Session s;
   Must(s.server(), sd::kEditMode, DISPATCH_PROPERTYPUT, {_variant_t(true)});
   return 0;
