@@ -353,6 +353,18 @@ int Show(Session& s, const std::string& book, const std::string* sheet_name) {
   return 0;
 }
 
+// Attaches to the running application and asks it one thing.
+HRESULT Probe() {
+  IUnknown* unknown = nullptr;
+  HRESULT hr = GetActiveObject(CLSID_Application, nullptr, &unknown);
+  if (FAILED(hr)) return hr;
+  IDispatchPtr app;
+  hr = unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&app));
+  unknown->Release();
+  if (FAILED(hr)) return hr;
+  return Call(app, d::kWorkbooks, DISPATCH_PROPERTYGET).hr;
+}
+
 // Edit mode ends by a signal: while it lasts the server turns every call away.
 int EditModeOff() {
   std::ifstream in(PidFile());
@@ -363,13 +375,19 @@ int EditModeOff() {
   auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
   if (ec || exe != sb::ExecutablePath()) throw Failure{"no spreadsheet server is running (\"sbsheet serve\" starts one)"};
   if (::kill(static_cast<pid_t>(pid), SIGUSR1) != 0) throw Failure{"cannot reach the spreadsheet server"};
-  // Back only once calls are taken again, so that the next command finds it so.
-  Session s;
+  // Back only once calls are taken again, so that the next command finds it
+  // so; until the server has taken the signal even attaching is turned away.
+  if (FAILED(CoInitialize(nullptr))) throw Failure{"cannot enter a COM apartment"};
+  struct Leave {
+    ~Leave() { CoUninitialize(); }
+  } leave;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (;;) {
-    IDispatchPtr books;
-    Reply r = Call(s.app(), d::kWorkbooks, DISPATCH_PROPERTYGET);
-    if (r.hr != RPC_E_CALL_REJECTED) return SUCCEEDED(r.hr) ? 0 : (throw Failure{Describe(r.hr, r.description)}, 1);
+    HRESULT hr = Probe();
+    if (hr != RPC_E_CALL_REJECTED) {
+      if (FAILED(hr)) throw Failure{Describe(hr, {})};
+      return 0;
+    }
     if (std::chrono::steady_clock::now() > deadline) throw Failure{"the spreadsheet server stays in edit mode"};
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

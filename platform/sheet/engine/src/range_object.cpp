@@ -137,6 +137,12 @@ class RangeObject final : public ChildObject {
     if (HRESULT hr = call.ExpectPut(1); FAILED(hr)) return hr;
     const VARIANT& value = call.PutValue();
     const bool array = (value.vt & VT_ARRAY) != 0;
+    if (range_.single() && value.vt == VT_BSTR) {  // the common write: one typed text
+      std::wstring_view text(value.bstrVal ? value.bstrVal : L"", SysStringLen(value.bstrVal));
+      if (Status s = sheet_->SetInput(range_.first, text); !s)
+        return call.Refuse(Refusal(L"set the Value property of the Range", s));
+      return S_OK;
+    }
     if (range_.single() && !array) {
       CellInput input;
       if (!FromVariant(value, &input)) return call.PutMismatch();
