@@ -58,6 +58,33 @@ VARIANT I4(long v) {
   return x;
 }
 
+// "r<row>c<column>" and the hexadecimal handle, without the cost of a
+// formatted print (which would weigh more than the member calls measured).
+wchar_t* Decimal(wchar_t* at, unsigned v) {
+  wchar_t digits[12];
+  int n = 0;
+  do digits[n++] = static_cast<wchar_t>(L'0' + v % 10);
+  while (v /= 10);
+  while (n) *at++ = digits[--n];
+  return at;
+}
+void CellText(wchar_t* out, int row, int column) {
+  wchar_t* at = out;
+  *at++ = L'r';
+  at = Decimal(at, static_cast<unsigned>(row));
+  *at++ = L'c';
+  at = Decimal(at, static_cast<unsigned>(column));
+  *at = 0;
+}
+void HexText(wchar_t* out, unsigned v) {
+  wchar_t digits[12];
+  int n = 0;
+  do digits[n++] = L"0123456789ABCDEF"[v % 16];
+  while (v /= 16);
+  while (n) *out++ = digits[--n];
+  *out = 0;
+}
+
 IDispatch* Object(IDispatch* object, DISPID id, std::initializer_list<VARIANT> args = {}) {
   return Call(object, id, DISPATCH_PROPERTYGET, args).pdispVal;
 }
@@ -116,14 +143,14 @@ int main(int argc, char** argv) {
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= 12; ++c) {
       IDispatch* cell = Object(cells, d::kItem, {I4(r), I4(c)});
-      std::swprintf(text, 32, L"r%dc%d", r, c);
+      CellText(text, r, c);
       VARIANT value;
       value.vt = VT_BSTR;
       value.bstrVal = SysAllocString(text);
       Call(cell, d::kValue, DISPATCH_PROPERTYPUT, {value});
       SysFreeString(value.bstrVal);
       if (c == 1) {
-        std::swprintf(text, 32, L"%X", 0x1000 + r);
+        HexText(text, static_cast<unsigned>(0x1000 + r));
         VARIANT handle;
         handle.vt = VT_BSTR;
         handle.bstrVal = SysAllocString(text);
