@@ -45,6 +45,11 @@ TEST_F(InProcess, WritesReachTheModel) {
 
   sb::sheet::Application* model = sb::sheet::engine::ModelOf(app_);
   ASSERT_NE(model, nullptr);
+  EXPECT_FALSE(model->visible());
+  sbtest::Put(app_, d::kVisible, _variant_t(true));
+  sbtest::Put(app_, d::kInteractive, _variant_t(false));
+  EXPECT_TRUE(model->visible());
+  EXPECT_FALSE(model->interactive());
   sb::sheet::Worksheet* s = model->ActiveSheet();
   EXPECT_TRUE(s->RowBold(2));
   EXPECT_FALSE(s->RowBold(1));
