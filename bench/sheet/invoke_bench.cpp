@@ -2,8 +2,8 @@
 // through IDispatch::Invoke on the engine's objects in process, cell by
 // cell as the export writes them (Cells.Item, then Value; AddComment for
 // the handle); saves the workbook and loads it again; then has openpyxl do
-// the same (openpyxl_invoke_bench.py) in the same run and prints both with
-// the ratios.
+// the same workbook as the file benchmark (openpyxl_bench.py) in the same
+// run and prints both with the ratios.
 //
 //   sheet_invoke_bench [ROWS] [--no-reference]   (default 100000 rows)
 #include <spawn.h>
@@ -97,7 +97,7 @@ std::map<std::string, double> RunOpenpyxl(int rows, const std::filesystem::path&
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::string python = "/usr/bin/python3", script = SB_OPENPYXL_INVOKE_BENCH_SCRIPT, r = std::to_string(rows),
+  std::string python = "/usr/bin/python3", script = SB_OPENPYXL_BENCH_SCRIPT, r = std::to_string(rows),
               f = file.string();
   char* argv[] = {python.data(), script.data(), r.data(), f.data(), nullptr};
   pid_t pid = -1;
@@ -138,6 +138,11 @@ int main(int argc, char** argv) {
   missing.scode = DISP_E_PARAMNOTFOUND;
   IDispatch* book = Call(books, d::kAdd, DISPATCH_METHOD, {missing}).pdispVal;
   IDispatch* sheet = Object(book, d::kActiveSheet);
+  VARIANT title;
+  title.vt = VT_BSTR;
+  title.bstrVal = SysAllocString(L"Blocks");
+  Call(sheet, d::kName, DISPATCH_PROPERTYPUT, {title});
+  SysFreeString(title.bstrVal);
   IDispatch* cells = Object(sheet, d::kCells);
   wchar_t text[32];
   for (int r = 1; r <= rows; ++r) {
