@@ -245,6 +245,12 @@ TEST_F(Session, MenusToolbarsAndTheMenuBar) {
   EXPECT_THAT(r.out, HasSubstr("Cannot find toolbar \"nosuch.bar\"."));
 }
 
+TEST_F(Session, MessageBoxesPrintAndTakeTheirDefaultButton) {
+  auto r = Run("tbox\n", {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("Command: tbox\n[Sheetbond] Replace the block?\nTESTMOD: box answer=7\n"));  // IDNO
+}
+
 TEST_F(Session, ModuleWhoseAttachRefusesIsNotLoaded) {
   auto r = Run("appload\ntestmod_noattach.arx\narx\n?\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
