@@ -117,7 +117,7 @@ T* objectAs(AcDbObjectId id) {
 std::wstring FoldName(std::wstring_view name);
 bool NamesEqualNoCase(std::wstring_view a, std::wstring_view b);
 // A copy of a text as a buffer for acutDelBuffer.
-ACHAR* NewBuffer(const std::wstring& text);
+ACHAR* NewBuffer(std::wstring_view text);
 inline bool Finite(double v) { return std::isfinite(v); }
 inline bool Finite(const AcGePoint3d& p) { return Finite(p.x) && Finite(p.y) && Finite(p.z); }
 inline bool Finite(const AcGeVector3d& p) { return Finite(p.x) && Finite(p.y) && Finite(p.z); }

@@ -11,7 +11,7 @@ void acutDelBuffer(ACHAR*& buffer) {
   buffer = nullptr;
 }
 
-ACHAR* NewBuffer(const std::wstring& text) {
+ACHAR* NewBuffer(std::wstring_view text) {
   ACHAR* buffer = new ACHAR[text.size() + 1];
   text.copy(buffer, text.size());
   buffer[text.size()] = L'\0';

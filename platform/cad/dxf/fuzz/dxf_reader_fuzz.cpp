@@ -1,23 +1,19 @@
-// Any bytes through the reader's stages: grouping, and the attribute table of
-// every modelled record. The target must neither crash nor leak on any input.
+// Any bytes through the reader: grouping, binding into a database and the
+// audit. Besides never crashing or leaking, the target checks the round
+// trip: whatever reads must write back byte for byte.
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include <cstdlib>
+#include <string>
 
-#include "cad/dxf/class_table.h"
-#include "cad/dxf/structure.h"
+#include "cad/dxf/dxf_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view text(reinterpret_cast<const char*>(data), size);
-  cad::dxf::Structure structure;
-  cad::dxf::DxfError error;
-  if (!cad::dxf::GroupRecords(text, structure, error)) return 0;
-  for (const cad::dxf::Record& r : structure.records) {
-    const cad::dxf::ClassSpec* spec = cad::dxf::FindClass(r.type);
-    if (!spec) continue;
-    auto tags = cad::dxf::RecordTags(text, r);
-    cad::dxf::FieldMap map(*spec, tags);
-    for (const auto& f : spec->fields) (void)map.InsertionPoint(f.id);
-  }
+  std::string text(reinterpret_cast<const char*>(data), size);
+  cad::dxf::ReadResult r = cad::dxf::ReadDxf(text);
+  if (!r.database) return 0;
+  (void)cad::dxf::AuditDatabase(*r.database);
+  std::string out;
+  if (cad::dxf::WriteDxf(*r.database, out) || out != text) std::abort();
   return 0;
 }

@@ -55,46 +55,82 @@ std::filesystem::path BackupPathOf(const std::filesystem::path& target) {
   return bak;
 }
 
-std::optional<DxfError> ReplaceFileAtomically(const std::filesystem::path& target, std::string_view content,
-                                              bool keep_backup) {
+AtomicFileWriter::~AtomicFileWriter() { Abort(); }
+
+void AtomicFileWriter::Abort() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+std::optional<DxfError> AtomicFileWriter::Open(const std::filesystem::path& target) {
+  Abort();
+  target_ = target;
   std::filesystem::path dir = target.parent_path().empty() ? "." : target.parent_path();
   std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-  Fd out;
-  out.fd = ::mkstemp(temp.data());
-  if (out.fd < 0) return SystemError("cannot create a temporary file in", dir, errno);
-  auto fail = [&](const std::string& what, int err) {
-    ::unlink(temp.c_str());
-    return SystemError(what, target, err);
-  };
   struct stat st {};
   mode_t mode = 0644;  // as a new file would get it, less the umask
   if (::stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return fail("cannot replace", EISDIR);
+    if (!S_ISREG(st.st_mode)) return SystemError("cannot replace", target, EISDIR);
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);
     mode &= ~mask;
   }
-  if (::fchmod(out.fd, mode) != 0) return fail("cannot set the mode of the new", errno);
-  if (!WriteAll(out.fd, content)) return fail("cannot write", errno);
-  if (::fsync(out.fd) != 0) return fail("cannot flush", errno);
-  if (::close(out.fd) != 0) {
-    out.fd = -1;
-    return fail("cannot write", errno);
+  fd_ = ::mkstemp(temp.data());
+  if (fd_ < 0) return SystemError("cannot create a temporary file in", dir, errno);
+  temp_ = temp;
+  if (::fchmod(fd_, mode) != 0) {
+    int err = errno;
+    Abort();
+    return SystemError("cannot set the mode of the new", target, err);
   }
-  out.fd = -1;
-  if (keep_backup && ::access(target.c_str(), F_OK) == 0) {
-    if (auto e = MakeBackup(target, BackupPathOf(target))) {
-      ::unlink(temp.c_str());
+  return std::nullopt;
+}
+
+std::optional<DxfError> AtomicFileWriter::Write(std::string_view data) {
+  if (fd_ < 0) return DxfError{0, "cannot write " + target_.string() + ": the file is not open"};
+  if (!WriteAll(fd_, data)) {
+    int err = errno;
+    Abort();
+    return SystemError("cannot write", target_, err);
+  }
+  return std::nullopt;
+}
+
+std::optional<DxfError> AtomicFileWriter::Commit(bool keep_backup) {
+  if (fd_ < 0) return DxfError{0, "cannot write " + target_.string() + ": the file is not open"};
+  auto fail = [&](const std::string& what, int err) {
+    Abort();
+    return SystemError(what, target_, err);
+  };
+  if (::fsync(fd_) != 0) return fail("cannot flush", errno);
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return fail("cannot write", errno);
+  if (keep_backup && ::access(target_.c_str(), F_OK) == 0) {
+    if (auto e = MakeBackup(target_, BackupPathOf(target_))) {
+      Abort();
       return e;
     }
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) return fail("cannot replace", errno);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail("cannot replace", errno);
+  temp_.clear();
+  std::filesystem::path dir = target_.parent_path().empty() ? "." : target_.parent_path();
   Fd d;
   d.fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   if (d.fd >= 0) ::fsync(d.fd);  // the rename itself reaches the disk
   return std::nullopt;
+}
+
+std::optional<DxfError> ReplaceFileAtomically(const std::filesystem::path& target, std::string_view content,
+                                              bool keep_backup) {
+  AtomicFileWriter writer;
+  if (auto e = writer.Open(target)) return e;
+  if (auto e = writer.Write(content)) return e;
+  return writer.Commit(keep_backup);
 }
 
 }  // namespace cad::dxf

@@ -41,17 +41,6 @@ bool NeedsHandle(const Record& r) {
   }
 }
 
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 class Binder {
  public:
   Binder(DrawingSource& src, AcDbDatabase& db, AuditReport& audit) : src_(src), db_(db), audit_(audit) {}
@@ -67,7 +56,10 @@ class Binder {
         i = BindTable(i);
         continue;
       }
-      if (r.kind == RecordKind::kSectionStart && r.section == SectionKind::kBlocks) EnsureBlockTable();
+      if (r.kind == RecordKind::kSectionStart && r.section == SectionKind::kBlocks) {
+        EnsureBlockTable();
+        PrepareBlocks(i);
+      }
       if (r.kind == RecordKind::kBlockBegin) {
         i = BindBlock(i);
         continue;
@@ -95,7 +87,19 @@ class Binder {
     audit_.unfixed.push_back({code, r.line, std::move(message)});
   }
 
-  std::vector<Tag> Tags(std::size_t i) const { return RecordTags(src_.text, src_.structure.records[i]); }
+  std::vector<Tag> Tags(std::size_t i) {
+    // One buffer serves the records in turn: most of them are read once.
+    std::vector<Tag> tags;
+    if (!spare_.empty()) {
+      tags = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    RecordTags(src_.text, src_.structure.records[i], tags);
+    return tags;
+  }
+  void Recycle(std::vector<Tag>&& tags) {
+    if (spare_.size() < 4) spare_.push_back(std::move(tags));
+  }
   std::wstring Decode(std::string_view s) const { return src_.codec.Decode(s); }
   std::string Show(std::string_view s) const { return std::string(s.substr(0, 60)); }
 
@@ -358,6 +362,48 @@ class Binder {
     return name;
   }
 
+  // Every block has its record before any block's entities are read, so a
+  // reference may name a block defined further down the file.
+  void PrepareBlocks(std::size_t section) {
+    const auto& records = src_.structure.records;
+    for (std::size_t i = section + 1; i < records.size() && records[i].kind != RecordKind::kSectionEnd; ++i) {
+      if (records[i].kind != RecordKind::kBlockBegin) continue;
+      std::vector<Tag> tags = Tags(i);
+      FieldMap map(*FindClass("BLOCK"), tags);
+      std::wstring name = CanonicalBlockName(Decode(map.Text(FieldId::kName)));
+      if (!BlockRecordOf(records[i], name).isNull() || name.empty()) continue;
+      if (!src_.r12)
+        Fixed(AuditCode::kBlockRecordMissing, records[i],
+              "block \"" + sb::ToUtf8(name) + "\" has no block record; one is made");
+      AcDbBlockTable* table = BlockTable();
+      auto* btr = new AcDbBlockTableRecord;
+      AcDbObjectId id;
+      if (!table || db_.addAcDbObject(id, btr) != Acad::eOk) {
+        delete btr;
+        continue;
+      }
+      (void)btr->setName(name.c_str());
+      if (table->add(btr) != Acad::eOk) {
+        (void)btr->close();
+        continue;
+      }
+      open_[id] = btr;
+    }
+  }
+
+  AcDbObjectId BlockRecordOf(const Record& begin, const std::wstring& name) {
+    AcDbObjectId id;
+    if (!src_.r12 && begin.owner) {
+      id = IdOf(begin.owner);
+      if (!id.isNull() && id.objectClass() && id.objectClass()->isDerivedFrom(AcDbBlockTableRecord::desc()))
+        return id;
+      id = AcDbObjectId();
+    }
+    AcDbBlockTable* table = BlockTable();
+    if (table && !name.empty()) (void)table->getAt(name.c_str(), id);
+    return id;
+  }
+
   std::size_t BindBlock(std::size_t start) {
     const auto& records = src_.structure.records;
     const Record& begin = records[start];
@@ -365,30 +411,8 @@ class Binder {
     FieldMap map(*FindClass("BLOCK"), tags);
     std::wstring name = CanonicalBlockName(Decode(map.Text(FieldId::kName)));
     int flags = static_cast<int>(map.Int(FieldId::kFlags));
-    AcDbBlockTable* table = BlockTable();
-    AcDbObjectId btr_id;
-    if (!src_.r12 && begin.owner) btr_id = IdOf(begin.owner);
-    if (btr_id.isNull() && table && !name.empty()) (void)table->getAt(name.c_str(), btr_id);
-    AcDbBlockTableRecord* btr = nullptr;
-    if (!btr_id.isNull()) btr = OpenForWrite<AcDbBlockTableRecord>(btr_id);
-    if (!btr && table && !name.empty()) {
-      if (!src_.r12)
-        Fixed(AuditCode::kBlockRecordMissing, begin,
-              "block \"" + sb::ToUtf8(name) + "\" has no block record; one is made");
-      btr = new AcDbBlockTableRecord;
-      if (db_.addAcDbObject(btr_id, btr) == Acad::eOk) {
-        (void)btr->setName(name.c_str());
-        if (table->add(btr) != Acad::eOk) {
-          (void)btr->close();
-          btr = nullptr;
-        } else {
-          open_[btr_id] = btr;
-        }
-      } else {
-        delete btr;
-        btr = nullptr;
-      }
-    }
+    AcDbObjectId btr_id = BlockRecordOf(begin, name);
+    AcDbBlockTableRecord* btr = btr_id.isNull() ? nullptr : OpenForWrite<AcDbBlockTableRecord>(btr_id);
     std::uint32_t end_index = ObjectSource::kNone;
     std::size_t i = start + 1;
     if (btr) {
@@ -489,6 +513,7 @@ class Binder {
       AcDbObjectId owner = where == SpaceContainer::kBlock ? block : SpaceFor(r, tags);
       if (r.type == "INSERT") {
         i = BindInsert(i, tags, owner);
+        Recycle(std::move(tags));
       } else if (r.type == "POLYLINE") {
         i = BindWithVertices(i, tags, owner);
       } else {
@@ -498,6 +523,7 @@ class Binder {
           BindAttdef(i, tags, owner);
         else
           BindOpaqueEntity(i, tags, owner, i);
+        Recycle(std::move(tags));
         ++i;
       }
     }
@@ -623,6 +649,7 @@ class Binder {
     (void)att->setFieldLength(static_cast<Adesk::UInt16>(v.field_length));
     (void)ref->appendAttribute(att);
     (void)att->close();
+    Recycle(std::move(tags));
   }
 
   void BindAttdef(std::size_t i, const std::vector<Tag>& tags, AcDbObjectId owner) {
@@ -695,6 +722,7 @@ class Binder {
   AuditReport& audit_;
   std::unordered_map<AcDbObjectId, AcDbObject*, AcDbObjectIdHash> open_;
   std::unordered_map<std::wstring, AcDbObjectId> layer_cache_;
+  std::vector<std::vector<Tag>> spare_;
   std::vector<std::pair<AcDbObjectId, AcDbObjectId>> layouts_;
   std::vector<std::pair<AcDbObjectId, std::uint32_t>> objects_with_owner_;
 };

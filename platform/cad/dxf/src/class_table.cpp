@@ -1,6 +1,9 @@
 #include "cad/dxf/class_table.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
 #include <cstring>
 
 namespace cad::dxf {
@@ -16,22 +19,22 @@ constexpr const char* kEnt = "AcDbEntity";
 constexpr FieldSpec kInsert[] = {
     {F::kLayer, 8, kEnt, "0", Check::kLayerExists},
     {F::kPaperSpace, 67, kEnt, "0"},
-    {F::kAttribsFollow, 66, nullptr, "0"},
-    {F::kBlockName, 2, nullptr, nullptr, Check::kBlockExists},
-    {F::kPosX, 10, nullptr, nullptr},
-    {F::kPosY, 20, nullptr, nullptr},
-    {F::kPosZ, 30, nullptr, "0.0"},
-    {F::kScaleX, 41, nullptr, "1.0", Check::kNonZero},
-    {F::kScaleY, 42, nullptr, "1.0", Check::kNonZero},
-    {F::kScaleZ, 43, nullptr, "1.0", Check::kNonZero},
-    {F::kRotation, 50, nullptr, "0.0"},
-    {F::kColumns, 70, nullptr, "1"},
-    {F::kRows, 71, nullptr, "1"},
-    {F::kColumnSpacing, 44, nullptr, "0.0"},
-    {F::kRowSpacing, 45, nullptr, "0.0"},
-    {F::kNormalX, 210, nullptr, "0.0"},
-    {F::kNormalY, 220, nullptr, "0.0"},
-    {F::kNormalZ, 230, nullptr, "1.0"},
+    {F::kAttribsFollow, 66, "", "0"},
+    {F::kBlockName, 2, "", nullptr, Check::kBlockExists},
+    {F::kPosX, 10, "", nullptr},
+    {F::kPosY, 20, "", nullptr},
+    {F::kPosZ, 30, "", "0.0"},
+    {F::kScaleX, 41, "", "1.0", Check::kNonZero},
+    {F::kScaleY, 42, "", "1.0", Check::kNonZero},
+    {F::kScaleZ, 43, "", "1.0", Check::kNonZero},
+    {F::kRotation, 50, "", "0.0"},
+    {F::kColumns, 70, "", "1"},
+    {F::kRows, 71, "", "1"},
+    {F::kColumnSpacing, 44, "", "0.0"},
+    {F::kRowSpacing, 45, "", "0.0"},
+    {F::kNormalX, 210, "", "0.0"},
+    {F::kNormalY, 220, "", "0.0"},
+    {F::kNormalZ, 230, "", "1.0"},
 };
 
 #define SB_TEXT_PART                                   \
@@ -123,8 +126,43 @@ constexpr ClassSpec kClasses[] = {
 // Fallback for every other entity: its layer and space are all we read.
 constexpr ClassSpec kAnyEntity{"", kEntityOnly};
 
-bool SameSubclass(const char* spec, std::string_view current) {
-  return spec == nullptr || current == spec;
+bool SameSubclass(std::string_view spec, std::string_view current) {
+  return spec.empty() || current == spec;
+}
+
+// Per class: which field a group code is (each code names at most one field
+// of a class), and where each field sits in the class's list.
+struct Lookup {
+  std::array<std::int8_t, kMaxGroupCode + 1> field_of_code;
+  std::array<std::int8_t, static_cast<int>(FieldId::kCount)> index_of_id;
+};
+
+const Lookup& LookupOf(const ClassSpec& spec) {
+  static const auto tables = [] {
+    std::vector<std::pair<const ClassSpec*, Lookup>> out;
+    auto add = [&out](const ClassSpec& c) {
+      Lookup l;
+      l.field_of_code.fill(-1);
+      l.index_of_id.fill(-1);
+      for (std::size_t k = 0; k < c.fields.size(); ++k) {
+        l.field_of_code[c.fields[k].code] = static_cast<std::int8_t>(k);
+        l.index_of_id[static_cast<int>(c.fields[k].id)] = static_cast<std::int8_t>(k);
+      }
+      out.emplace_back(&c, l);
+    };
+    for (const ClassSpec& c : kClasses) add(c);
+    add(kAnyEntity);
+    return out;
+  }();
+  for (const auto& [c, l] : tables)
+    if (c == &spec) return l;
+  static const Lookup none = [] {
+    Lookup l;
+    l.field_of_code.fill(-1);
+    l.index_of_id.fill(-1);
+    return l;
+  }();
+  return none;
 }
 
 }  // namespace
@@ -139,6 +177,7 @@ const ClassSpec& AnyEntityClass() { return kAnyEntity; }
 
 FieldMap::FieldMap(const ClassSpec& spec, std::span<const Tag> tags) : spec_(&spec), tags_(tags) {
   for (auto& i : index_) i = -1;
+  const Lookup& lookup = LookupOf(spec);
   bool markers = false;
   for (const Tag& t : tags)
     if (t.code == 100) markers = true;
@@ -157,21 +196,20 @@ FieldMap::FieldMap(const ClassSpec& spec, std::span<const Tag> tags) : spec_(&sp
       subclass = t.value;
       continue;
     }
-    for (const FieldSpec& f : spec.fields) {
-      int& slot = index_[static_cast<int>(f.id)];
-      if (slot >= 0 || f.code != t.code) continue;
-      if (markers && !SameSubclass(f.subclass, subclass)) continue;
-      slot = static_cast<std::int32_t>(i);
-      ++found;
-      break;
-    }
+    int k = lookup.field_of_code[t.code];
+    if (k < 0) continue;
+    const FieldSpec& f = spec.fields[k];
+    int& slot = index_[static_cast<int>(f.id)];
+    if (slot >= 0) continue;
+    if (markers && !SameSubclass(f.subclass, subclass)) continue;
+    slot = static_cast<std::int32_t>(i);
+    ++found;
   }
 }
 
 const FieldSpec* FieldMap::Spec(FieldId id) const {
-  for (const FieldSpec& f : spec_->fields)
-    if (f.id == id) return &f;
-  return nullptr;
+  int k = LookupOf(*spec_).index_of_id[static_cast<int>(id)];
+  return k < 0 ? nullptr : &spec_->fields[k];
 }
 
 std::string_view FieldMap::Text(FieldId id) const {
@@ -194,13 +232,12 @@ int FieldMap::InsertionPoint(FieldId id) const {
   int after = -1;
   for (const FieldSpec& f : spec_->fields) {
     if (&f == target) break;
-    bool same = (f.subclass == nullptr && target->subclass == nullptr) ||
-                (f.subclass && target->subclass && std::strcmp(f.subclass, target->subclass) == 0);
+    bool same = f.subclass == target->subclass;
     if (same && IndexOf(f.id) >= 0) after = IndexOf(f.id);
   }
   if (after >= 0) return after + 1;
   // Else right after its subclass marker.
-  if (target->subclass) {
+  if (!target->subclass.empty()) {
     for (std::size_t i = 1; i < tags_.size(); ++i)
       if (tags_[i].code == 100 && tags_[i].value == target->subclass) return static_cast<int>(i + 1);
   }

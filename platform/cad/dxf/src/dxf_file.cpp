@@ -75,44 +75,63 @@ ReadResult ReadDxf(std::string text) {
   return result;
 }
 
-ReadResult ReadDxfFile(const std::filesystem::path& file) {
-  ReadResult result;
+namespace {
+
+// The whole file in memory, refused over the size limit before it is read.
+std::optional<DxfError> ReadWholeFile(const std::filesystem::path& file, std::string& text) {
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) {
-    result.error = DxfError{0, "cannot open " + file.string() + ": " + std::strerror(errno)};
-    return result;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    result.error = DxfError{0, "cannot open " + file.string() + ": not a regular file"};
-    return result;
-  }
-  if (static_cast<std::size_t>(st.st_size) > kMaxFileSize) {
-    result.error = DxfError{0, file.string() + " is " + std::to_string(st.st_size) +
-                                   " bytes; drawings larger than " + std::to_string(kMaxFileSize) +
-                                   " bytes are not read"};
-    return result;
-  }
+  if (::stat(file.c_str(), &st) != 0) return DxfError{0, "cannot open " + file.string() + ": " + std::strerror(errno)};
+  if (!S_ISREG(st.st_mode)) return DxfError{0, "cannot open " + file.string() + ": not a regular file"};
+  if (static_cast<std::size_t>(st.st_size) > kMaxFileSize)
+    return DxfError{0, file.string() + " is " + std::to_string(st.st_size) + " bytes; drawings larger than " +
+                           std::to_string(kMaxFileSize) + " bytes are not read"};
   std::ifstream in(file, std::ios::binary);
-  std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-    result.error = DxfError{0, "cannot read " + file.string() + ": " + std::strerror(errno)};
+  text.assign(static_cast<std::size_t>(st.st_size), '\0');
+  if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size())))
+    return DxfError{0, "cannot read " + file.string() + ": " + std::strerror(errno)};
+  return std::nullopt;
+}
+
+}  // namespace
+
+ReadResult ReadDxfFile(const std::filesystem::path& file) {
+  std::string text;
+  if (auto e = ReadWholeFile(file, text)) {
+    ReadResult result;
+    result.error = *e;
     return result;
   }
-  result = ReadDxf(std::move(text));
+  ReadResult result = ReadDxf(std::move(text));
   if (result.database) result.database->setFilename(file.wstring());
   return result;
 }
 
-std::optional<DxfError> WriteDxf(AcDbDatabase& db, std::string& text) { return WriteDrawing(db, text); }
+std::optional<DxfError> WriteDxf(AcDbDatabase& db, std::string& text) {
+  text.clear();
+  return WriteDrawing(db, [&text](std::string_view piece) -> std::optional<DxfError> {
+    text.append(piece);
+    return std::nullopt;
+  });
+}
 
 std::optional<DxfError> SaveDxfFile(AcDbDatabase& db, const std::filesystem::path& file) {
-  std::string text;
+  AtomicFileWriter out;
+  if (auto e = out.Open(file)) return e;
   WrittenRecords written;
-  if (auto e = WriteDrawing(db, text, &written)) return e;
-  if (auto e = ReplaceFileAtomically(file, text)) return e;
-  Rebase(db, std::move(text), written);
+  auto sink = [&out](std::string_view piece) { return out.Write(piece); };
+  if (auto e = WriteDrawing(db, sink, &written)) return e;
+  if (auto e = out.Commit()) return e;
   db.setFilename(file.wstring());
-  return std::nullopt;
+  // The saved file becomes the source. The old text goes first, so that a
+  // save never holds two copies of the drawing.
+  auto* src = dynamic_cast<DrawingSource*>(db.fileRecord());
+  src->text = std::string();
+  std::string text;
+  std::optional<DxfError> e = ReadWholeFile(file, text);
+  if (!e && Rebase(db, std::move(text), written)) return std::nullopt;
+  db.setFileRecord(nullptr);
+  return DxfError{0, "saved " + file.string() + ", but cannot go on from the saved file" +
+                         (e ? ": " + e->message : std::string())};
 }
 
 AuditReport AuditDatabase(const AcDbDatabase& db) {

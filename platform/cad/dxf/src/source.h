@@ -44,8 +44,9 @@ struct ObjectSource : AcDbFileRecord {
 inline const DrawingSource* SourceOf(const AcDbDatabase& db) {
   return dynamic_cast<const DrawingSource*>(db.fileRecord());
 }
+// Only this layer sets objects' file records, and only to ObjectSource.
 inline const ObjectSource* SourceOf(const AcDbObject& obj) {
-  return dynamic_cast<const ObjectSource*>(obj.fileRecord());
+  return static_cast<const ObjectSource*>(obj.fileRecord());
 }
 
 }  // namespace cad::dxf

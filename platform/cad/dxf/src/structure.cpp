@@ -259,13 +259,18 @@ bool GroupRecords(std::string_view text, Structure& out, DxfError& error) {
 
 std::vector<Tag> RecordTags(std::string_view text, const Record& record) {
   std::vector<Tag> tags;
+  RecordTags(text, record, tags);
+  return tags;
+}
+
+void RecordTags(std::string_view text, const Record& record, std::vector<Tag>& tags) {
+  tags.clear();
   std::string_view span = text.substr(0, record.end);
   std::size_t start = record.begin;
   if (record.kind == RecordKind::kPrologue && span.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
-  TagReader reader(span, start);
+  TagReader reader(span, start, record.line ? record.line : 1, /*validate=*/false);
   Tag t;
   while (reader.Next(t) == TagReader::Status::kTag) tags.push_back(t);
-  return tags;
 }
 
 }  // namespace cad::dxf

@@ -87,6 +87,51 @@ std::optional<std::uint64_t> ParseHandle(std::string_view text) {
   return v;
 }
 
+namespace {
+
+// The plain decimal forms a drawing holds, checked without converting:
+// [blanks][sign]digits[.digits][e[sign]digits][blanks], a digit somewhere in
+// the mantissa. Values with an exponent or very many digits go through the
+// full conversion, which also refuses what overflows.
+bool FitsDouble(std::string_view s) {
+  std::size_t i = 0, n = s.size();
+  while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
+  if (i < n && (s[i] == '-' || s[i] == '+')) ++i;
+  std::size_t digits = 0;
+  while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  if (i < n && s[i] == '.') {
+    ++i;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) return ParseDouble(s).has_value();
+  while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return i == n && (digits < 300 || ParseDouble(s).has_value());
+}
+
+bool FitsInt(std::string_view s, ValueKind kind) {
+  std::size_t i = 0, n = s.size();
+  while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < n && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  std::size_t start = i;
+  std::int64_t v = 0;
+  while (i < n && s[i] >= '0' && s[i] <= '9' && i - start < 12) v = v * 10 + (s[i++] - '0');
+  if (i == start) return false;
+  if (i < n && s[i] >= '0' && s[i] <= '9') return ParseInt(s, kind).has_value();  // long: full check
+  while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
+  if (i != n) return false;
+  if (negative) v = -v;
+  switch (kind) {
+    case ValueKind::kInt16:
+    case ValueKind::kBool: return v >= -32768 && v <= 65535;
+    case ValueKind::kInt32: return v >= -2147483648LL && v <= 4294967295LL;
+    default: return true;
+  }
+}
+
+}  // namespace
+
 double Tag::AsDouble() const { return ParseDouble(value).value_or(0.0); }
 std::int64_t Tag::AsInt() const { return ParseInt(value, ValueKind::kInt64).value_or(0); }
 std::uint64_t Tag::AsHandle() const { return ParseHandle(value).value_or(0); }
@@ -132,15 +177,15 @@ TagReader::Status TagReader::Next(Tag& tag) {
   if (value.size() > kMaxLineLength)
     return Fail(line_, "expected the value of group code " + std::to_string(code) +
                            ", found a line of " + std::to_string(value.size()) + " bytes");
-  ValueKind kind = KindOfCode(code);
+  ValueKind kind = validate_ ? KindOfCode(code) : ValueKind::kText;
   bool fits = true;
   switch (kind) {
     case ValueKind::kText: break;
-    case ValueKind::kDouble: fits = ParseDouble(value).has_value(); break;
+    case ValueKind::kDouble: fits = FitsDouble(value); break;
     case ValueKind::kInt16:
     case ValueKind::kInt32:
     case ValueKind::kInt64:
-    case ValueKind::kBool: fits = ParseInt(value, kind).has_value(); break;
+    case ValueKind::kBool: fits = FitsInt(value, kind); break;
     case ValueKind::kHandle: fits = ParseHandle(value).has_value(); break;
     case ValueKind::kBinary:
       for (char c : value)

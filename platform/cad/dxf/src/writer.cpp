@@ -31,15 +31,23 @@ struct NewRecord {
 
 class Writer {
  public:
-  Writer(AcDbDatabase& db, DrawingSource& src, std::string& out) : db_(db), src_(src), out_(out) {}
+  Writer(AcDbDatabase& db, DrawingSource& src, const TextSink& sink) : db_(db), src_(src), sink_(sink) {}
 
   std::optional<DxfError> Run() {
     if (auto e = Collect()) return e;
     changed_ = db_.isDirty();
     with_handles_ = src_.handle_less && changed_;
     const auto& records = src_.structure.records;
-    out_.reserve(src_.text.size() + src_.text.size() / 16);
-    for (std::size_t i = 0; i < records.size(); ++i) WriteRecord(i);
+    constexpr std::size_t kChunk = 1 << 20;
+    out_.reserve(kChunk + (kChunk >> 2));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      WriteRecord(i);
+      if (out_.size() >= kChunk) {
+        if (auto e = sink_(out_)) return e;
+        out_.clear();
+      }
+    }
+    if (!out_.empty()) return sink_(out_);
     return std::nullopt;
   }
 
@@ -120,7 +128,11 @@ class Writer {
       if (!saw_handseed_) EmitHeaderVar("$HANDSEED", 5, FormatHandle(FinalSeed()));
     }
     const Slot& s = slots_[i];
-    if (r.kind == RecordKind::kBlockEnd && s.obj && !s.obj->isErased()) EmitNewEntitiesOf(s.obj->objectId());
+    // New entities of model space and of the current paper space go to the
+    // ENTITIES section, those of other blocks before their ENDBLK.
+    if (r.kind == RecordKind::kBlockEnd && s.obj && !s.obj->isErased() && s.obj->objectId() != db_.modelSpaceId() &&
+        s.obj->objectId() != db_.paperSpaceId())
+      EmitNewEntitiesOf(s.obj->objectId());
     if (r.kind == RecordKind::kHeaderVar) return WriteHeaderVar(i);
     if (!s.obj) return Raw(i);
     if (s.obj->isErased()) return;  // left out, with everything it owns
@@ -529,7 +541,8 @@ class Writer {
 
   AcDbDatabase& db_;
   DrawingSource& src_;
-  std::string& out_;
+  const TextSink& sink_;
+  std::string out_;
   std::vector<Slot> slots_;
   std::vector<AcDbObject*> opened_;
   std::unordered_map<AcDbObjectId, std::vector<AcDbEntity*>, AcDbObjectIdHash> new_entities_;
@@ -542,25 +555,23 @@ class Writer {
 
 }  // namespace
 
-std::optional<DxfError> WriteDrawing(AcDbDatabase& db, std::string& out, WrittenRecords* written) {
+std::optional<DxfError> WriteDrawing(AcDbDatabase& db, const TextSink& sink, WrittenRecords* written) {
   auto* src = dynamic_cast<DrawingSource*>(db.fileRecord());
   if (!src) return DxfError{0, "the drawing was not read from a DXF file, so there is nothing to write it from"};
-  out.clear();
-  Writer writer(db, *src, out);
+  Writer writer(db, *src, sink);
   if (auto e = writer.Run()) return e;
   if (written) *written = std::move(writer.emitted_);
   return std::nullopt;
 }
 
-void Rebase(AcDbDatabase& db, std::string text, const WrittenRecords& written) {
+bool Rebase(AcDbDatabase& db, std::string text, const WrittenRecords& written) {
   auto* src = dynamic_cast<DrawingSource*>(db.fileRecord());
-  if (!src) return;
+  if (!src) return false;
   Structure structure;
   DxfError error;
-  // The writer's records are the grouping's records; anything else would be
-  // a fault of the writer, and then the old source stays (saving again still
-  // writes the same text, from the old source and the changes).
-  if (!GroupRecords(text, structure, error) || structure.records.size() != written.size()) return;
+  // The writer's records are the grouping's records; anything else is a
+  // fault of the writer.
+  if (!GroupRecords(text, structure, error) || structure.records.size() != written.size()) return false;
   std::unordered_map<AcDbObject*, std::unique_ptr<ObjectSource>> fresh;
   for (std::size_t k = 0; k < written.size(); ++k) {
     auto [obj, role] = written[k];
@@ -598,6 +609,7 @@ void Rebase(AcDbDatabase& db, std::string text, const WrittenRecords& written) {
   src->structure = std::move(structure);
   if (src->handle_less && had_changes) src->handle_less = false;  // written with handles now
   db.clearModified();
+  return true;
 }
 
 }  // namespace cad::dxf

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,16 +16,21 @@ namespace cad::dxf {
 enum class Role : std::uint8_t { kNone, kMain, kInner, kTail, kBlockBegin, kBlockEnd, kEntry };
 using WrittenRecords = std::vector<std::pair<AcDbObject*, Role>>;
 
+// Receives the text in pieces of about a megabyte, in order; an error stops
+// the writing and is returned.
+using TextSink = std::function<std::optional<DxfError>(std::string_view)>;
+
 // Writes the drawing from its source and the database (see writer.cpp).
 // Handles for records the writer adds (the SEQEND closing new attributes)
 // come from the database's seed, which moves past them. `written`, when
 // given, receives every output record with its object, for Rebase.
-[[nodiscard]] std::optional<DxfError> WriteDrawing(AcDbDatabase& db, std::string& out,
+[[nodiscard]] std::optional<DxfError> WriteDrawing(AcDbDatabase& db, const TextSink& sink,
                                                    WrittenRecords* written = nullptr);
 
 // After the text was saved: it becomes the source of the database and of
 // every object, and the database's modified marks are cleared, so the next
-// save starts from what is on the disk.
-void Rebase(AcDbDatabase& db, std::string text, const WrittenRecords& written);
+// save starts from what is on the disk. False when the text does not match
+// the records written (a fault of the writer); nothing is changed then.
+[[nodiscard]] bool Rebase(AcDbDatabase& db, std::string text, const WrittenRecords& written);
 
 }  // namespace cad::dxf

@@ -6,6 +6,7 @@
 // that are not finite with eInvalidInput, and so the ranges they name.
 #include <string>
 
+#include "cad/compact_wstring.h"
 #include "cad/dbentity.h"
 #include "cad/geometry.h"
 
@@ -65,7 +66,7 @@ class AcDbText : public AcDbEntity {
   AcDb::TextVertMode m_vert = AcDb::kTextBase;
   bool m_mirrorX = false, m_mirrorY = false;
   AcDbObjectId m_style;
-  std::wstring m_text;
+  AcDbCompactWString m_text;
 };
 
 // The flags and tag shared by attribute definitions and attributes.
@@ -82,7 +83,7 @@ class AcDbAttributeFields {
   Adesk::UInt16 fieldLength() const { return m_fieldLength; }
 
  protected:
-  std::wstring m_tag;
+  AcDbCompactWString m_tag;
   Adesk::UInt16 m_fieldLength = 0;
   bool m_invisible = false, m_constant = false, m_verify = false, m_preset = false,
        m_lockPosition = false;
@@ -104,7 +105,7 @@ class AcDbAttributeDefinition : public AcDbText, public AcDbAttributeFields {
   Acad::ErrorStatus setFieldLength(Adesk::UInt16 length);
 
  private:
-  std::wstring m_prompt;
+  AcDbCompactWString m_prompt;
 };
 
 class AcDbAttribute : public AcDbText, public AcDbAttributeFields {

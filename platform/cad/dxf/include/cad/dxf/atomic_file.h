@@ -13,6 +13,29 @@
 
 namespace cad::dxf {
 
+// Writes a file in pieces and puts it in place at Commit. Until then the
+// target is untouched; a writer destroyed without Commit (or after a failure)
+// removes its temporary file.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter() = default;
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // Creates the temporary file beside the target.
+  [[nodiscard]] std::optional<DxfError> Open(const std::filesystem::path& target);
+  [[nodiscard]] std::optional<DxfError> Write(std::string_view data);
+  // Flushes, keeps the previous file as .bak (when asked) and renames.
+  [[nodiscard]] std::optional<DxfError> Commit(bool keep_backup = true);
+
+ private:
+  void Abort();
+  std::filesystem::path target_;
+  std::string temp_;
+  int fd_ = -1;
+};
+
 // The backup name of a target: its extension replaced by ".bak".
 std::filesystem::path BackupPathOf(const std::filesystem::path& target);
 

@@ -41,7 +41,7 @@ enum class Check : std::uint8_t {
 struct FieldSpec {
   FieldId id;
   std::int16_t code;
-  const char* subclass;       // the subclass marker it follows; nullptr: any part
+  std::string_view subclass;  // the subclass marker it follows; empty: any part
   const char* default_value;  // as written in a file; nullptr when the group is required
   Check check = Check::kNone;
 };
@@ -82,7 +82,6 @@ class FieldMap {
   const ClassSpec* spec_;
   std::span<const Tag> tags_;
   std::int32_t index_[static_cast<int>(FieldId::kCount)];
-  std::int32_t subclass_end_[8] = {};  // per subclass in spec order: index after its marker
 };
 
 }  // namespace cad::dxf

@@ -70,6 +70,8 @@ struct Structure {
 // The tags of one record, read again from its bytes (the grouping has checked
 // them already, so this cannot fail on a grouped text).
 std::vector<Tag> RecordTags(std::string_view text, const Record& record);
+// The same into `tags`, reusing its storage.
+void RecordTags(std::string_view text, const Record& record, std::vector<Tag>& tags);
 
 SectionKind SectionKindOf(std::string_view name);
 

@@ -43,8 +43,13 @@ std::optional<std::uint64_t> ParseHandle(std::string_view text);
 
 class TagReader {
  public:
-  // Reads `text` from byte `start` on (past a byte-order mark, for example).
-  explicit TagReader(std::string_view text, std::size_t start = 0) : text_(text), pos_(start) {}
+  // Reads `text` from byte `start` on (past a byte-order mark, or a record
+  // read again), whose line is `first_line`.
+  // Without `validate` values are not checked against their codes: for text
+  // that was read and checked once already.
+  explicit TagReader(std::string_view text, std::size_t start = 0, std::size_t first_line = 1,
+                     bool validate = true)
+      : text_(text), pos_(start), line_(first_line - 1), validate_(validate) {}
 
   enum class Status { kTag, kEnd, kError };
 
@@ -66,6 +71,7 @@ class TagReader {
   std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t line_ = 0;  // lines consumed so far
+  bool validate_ = true;
   bool failed_ = false;
   DxfError error_;
 };

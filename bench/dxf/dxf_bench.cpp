@@ -1,0 +1,146 @@
+// dxf_bench [--count N] [--input FILE]
+//
+// Makes a drawing of N references (100,000 by default) with four attributes
+// each with ezdxf, then loads and saves it with our reader and writer (in this
+// process: time and peak resident memory from getrusage) and with ezdxf (in a
+// child process running Debian's python), and prints both with their ratios.
+// Goals: load and save each at least 20 times faster than ezdxf; our peak
+// memory at most 2.5 times the file size.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cad/dxf/dxf_file.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+// Runs a program with an argument vector; its standard output, or nullopt.
+std::optional<std::string> Run(const std::vector<std::string>& args) {
+  int fds[2];
+  if (pipe(fds) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    return std::nullopt;
+  }
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return out;
+}
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+long PeakKb() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long count = 100000;
+  std::string input;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--count") == 0) count = std::atol(argv[i + 1]);
+    if (std::strcmp(argv[i], "--input") == 0) input = argv[i + 1];
+  }
+  char dir_template[] = "/tmp/dxf_bench.XXXXXX";
+  if (!mkdtemp(dir_template)) return 1;
+  std::filesystem::path dir = dir_template;
+  std::filesystem::path drawing = input.empty() ? dir / "bench.dxf" : std::filesystem::path(input);
+  if (input.empty()) {
+    std::printf("making %ld references with ezdxf...\n", count);
+    std::fflush(stdout);
+    if (!Run({kPython, std::string(SB_BENCH_DIR) + "/make_drawing.py", drawing.string(), std::to_string(count)})) {
+      std::fprintf(stderr, "the drawing could not be made (is python3-ezdxf installed?)\n");
+      return 1;
+    }
+  }
+  double size_mb = static_cast<double>(std::filesystem::file_size(drawing)) / (1024 * 1024);
+  long base_kb = PeakKb();
+
+  auto t0 = std::chrono::steady_clock::now();
+  cad::dxf::ReadResult r = cad::dxf::ReadDxfFile(drawing);
+  auto t1 = std::chrono::steady_clock::now();
+  if (!r.database) {
+    std::fprintf(stderr, "our reader refused it: %s\n", r.error.Describe().c_str());
+    return 1;
+  }
+  long load_peak_kb = PeakKb();
+  auto ours = dir / "ours.dxf";
+  auto t2 = std::chrono::steady_clock::now();
+  if (auto e = cad::dxf::SaveDxfFile(*r.database, ours)) {
+    std::fprintf(stderr, "our save failed: %s\n", e->Describe().c_str());
+    return 1;
+  }
+  auto t3 = std::chrono::steady_clock::now();
+  bool identical = std::filesystem::file_size(ours) == std::filesystem::file_size(drawing);
+  if (identical) {
+    std::ifstream a(drawing, std::ios::binary), b(ours, std::ios::binary);
+    std::stringstream sa, sb;
+    sa << a.rdbuf();
+    sb << b.rdbuf();
+    identical = sa.str() == sb.str();
+  }
+  long peak_kb = PeakKb();
+  r.database.reset();
+
+  std::printf("running ezdxf on the same file...\n");
+  std::fflush(stdout);
+  auto ez = Run({kPython, std::string(SB_BENCH_DIR) + "/ezdxf_load_save.py", drawing.string(), (dir / "ezdxf.dxf").string()});
+  double ez_load = 0, ez_save = 0;
+  long ez_peak = 0;
+  if (!ez || std::sscanf(ez->c_str(), "%lf %lf %ld", &ez_load, &ez_save, &ez_peak) != 3) {
+    std::fprintf(stderr, "ezdxf did not run\n");
+    return 1;
+  }
+
+  double load = Seconds(t0, t1), save = Seconds(t2, t3);
+  std::printf("\ndrawing: %ld references x 4 attributes, %.1f MB; unchanged save %s\n", count, size_mb,
+              identical ? "byte-identical" : "DIFFERS");
+  std::printf("%-8s %10s %10s %12s %12s\n", "", "load s", "save s", "peak MB", "peak / file");
+  std::printf("%-8s %10.3f %10.3f %12.1f %12.2f   (load peak %.1f MB, process before load %.1f MB)\n", "ours",
+              load, save, peak_kb / 1024.0, peak_kb / 1024.0 / size_mb, load_peak_kb / 1024.0, base_kb / 1024.0);
+  std::printf("%-8s %10.3f %10.3f %12.1f %12.2f\n", "ezdxf", ez_load, ez_save, ez_peak / 1024.0,
+              ez_peak / 1024.0 / size_mb);
+  std::printf("%-8s %9.1fx %9.1fx\n", "faster", ez_load / load, ez_save / save);
+  std::printf("goals: 20x faster each, peak at most 2.5 x file: %s\n",
+              ez_load / load >= 20 && ez_save / save >= 20 && peak_kb / 1024.0 <= 2.5 * size_mb ? "met" : "NOT met");
+  std::filesystem::remove_all(dir);
+  return identical ? 0 : 2;
+}

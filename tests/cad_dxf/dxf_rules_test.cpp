@@ -1,0 +1,181 @@
+// Drawings that read as DXF but break the database's rules load as far as
+// they can, with numbered findings, and are written back as they came; old
+// R12 files without handles get the same handles at every load; texts go
+// through the drawing's code page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+
+#include "cad/dxf/dxf_file.h"
+#include "drawing_helpers.h"
+#include "fixtures.h"
+#include "testsupport/temp_home.h"
+
+namespace cad::dxf {
+namespace {
+
+using test::AttributesOf;
+using test::IdOf;
+
+std::string RefHandle(const std::string& v, const std::string& block, int nth) {
+  std::ifstream in(test::FixtureDir() / ("refs-" + v + ".txt"));
+  std::string h, b, w;
+  while (in >> h >> b >> w)
+    if (b == block && nth-- == 0) return h;
+  return "";
+}
+
+// Replaces the first `from` found at or after `after` (itself found first).
+std::string Replace(std::string text, const std::string& after, const std::string& from, const std::string& to) {
+  std::size_t start = after.empty() ? 0 : text.find(after);
+  EXPECT_NE(start, std::string::npos) << after;
+  std::size_t at = text.find(from, start);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (start != std::string::npos && at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(Audit, RuleBreakingDrawingsLoadWithNumberedFindingsAndWriteBackAsTheyCame) {
+  const std::string base = sbtest::ReadFile(test::SiteFixture("R2000"));
+  const std::string door2 = "INSERT\n  5\n" + RefHandle("R2000", "DOOR", 1) + "\n";
+  const std::string xplan = "INSERT\n  5\n" + RefHandle("R2000", "XPLAN", 0) + "\n";
+  const std::string window1 = "INSERT\n  5\n" + RefHandle("R2000", "WINDOW", 0) + "\n";
+  const std::string line = "ENTITIES\n  0\nLINE\n";
+  // An attribute of a reference, copied with a fresh handle to the start of
+  // the entities, where no reference precedes it.
+  std::size_t att_begin = base.find("  0\nATTRIB\n", base.find("ENTITIES\n"));
+  std::string attrib = base.substr(att_begin, base.find("  0\n", att_begin + 4) - att_begin);
+  attrib = std::regex_replace(attrib, std::regex("^(  0\nATTRIB\n  5\n)[0-9A-F]+\n"), "$1FFF0\n");
+  // The first line of the entities names an owner that does not exist.
+  std::string orphan = std::regex_replace(base, std::regex("(ENTITIES\n  0\nLINE\n  5\n[0-9A-F]+\n330\n)[0-9A-F]+\n"),
+                                          "$1FFFFF\n", std::regex_constants::format_first_only);
+  struct Case {
+    const char* name;
+    std::string text;
+    AuditCode code;
+    bool fixed;
+  } cases[] = {
+      {"handle used twice", Replace(base, window1, "  5\n" + RefHandle("R2000", "WINDOW", 0) + "\n",
+                                    "  5\n" + RefHandle("R2000", "DOOR", 1) + "\n"),
+       AuditCode::kDuplicateHandle, true},
+      {"missing block", Replace(base, xplan, "  2\nXPLAN\n", "  2\nNOPE\n"), AuditCode::kBlockNotFound, false},
+      {"owner that does not exist", orphan, AuditCode::kOwnerNotFound, true},
+      {"missing layer", Replace(base, line, "  8\nWALLS\n", "  8\nNO_SUCH_LAYER\n"), AuditCode::kLayerNotFound,
+       false},
+      {"zero scale", Replace(base, door2, " 41\n1.5\n", " 41\n0.0\n"), AuditCode::kZeroScale, false},
+      {"attribute outside any reference", Replace(base, "ENTITIES\n", "ENTITIES\n", "ENTITIES\n" + attrib),
+       AuditCode::kStrayAttribute, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.text, base) << c.name;
+    ReadResult r = ReadDxf(c.text);
+    ASSERT_TRUE(r.database) << c.name << ": " << r.error.Describe();
+    const auto& list = c.fixed ? r.audit.fixed : r.audit.unfixed;
+    EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const AuditFinding& f) { return f.code == c.code; }))
+        << c.name << ":\n" << r.audit.Describe();
+    for (const AuditFinding& f : list) EXPECT_GT(f.line, 0u) << c.name;
+    std::string out;
+    ASSERT_FALSE(WriteDxf(*r.database, out));
+    EXPECT_TRUE(out == c.text) << c.name << ": not written back as it came";
+  }
+}
+
+// The R12 fixture as old programs wrote it: no handles at all.
+std::string WithoutHandles(const std::string& text) {
+  std::string out = Replace(text, "$HANDLING", " 70\n1\n", " 70\n0\n");
+  std::size_t tables = out.find("TABLES\n");
+  std::string head = out.substr(0, tables), body = out.substr(tables);
+  body = std::regex_replace(body, std::regex("\n(  5|105)\n[0-9A-F]+\n"), "\n");
+  return head + body;
+}
+
+TEST(Handles, FileWithoutHandlesGetsTheSameHandlesEveryTimeAndKeepsThemOnceChanged) {
+  std::string text = WithoutHandles(sbtest::ReadFile(test::SiteFixture("R12")));
+  ASSERT_FALSE(std::regex_search(text.substr(text.find("TABLES\n")), std::regex("\n(  5|105)\n[0-9A-F]+\n")));
+  auto handles_of_model_space = [](AcDbDatabase& db) {
+    std::vector<std::string> out;
+    AcDbBlockTableRecord* msp = nullptr;
+    EXPECT_EQ(acdbOpenObject(msp, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    for (const AcDbObjectId& id : msp->entityIds()) out.push_back(id.handle().asciiText());
+    (void)msp->close();
+    return out;
+  };
+  ReadResult first = ReadDxf(text), second = ReadDxf(text);
+  ASSERT_TRUE(first.database && second.database);
+  EXPECT_TRUE(first.audit.empty()) << first.audit.Describe();
+  auto handles = handles_of_model_space(*first.database);
+  ASSERT_GE(handles.size(), 8u);
+  EXPECT_EQ(handles, handles_of_model_space(*second.database));
+  std::string out;
+  ASSERT_FALSE(WriteDxf(*first.database, out));
+  EXPECT_TRUE(out == text) << "unchanged: written as it came";
+
+  // Change one attribute: now written with all its handles.
+  AcDbObjectId door;
+  {
+    AcDbBlockTableRecord* msp = nullptr;
+    ASSERT_EQ(acdbOpenObject(msp, first.database->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    for (const AcDbObjectId& id : msp->entityIds())
+      if (door.isNull() && id.objectClass() == AcDbBlockReference::desc()) door = id;
+    (void)msp->close();
+  }
+  AcDbBlockReference* ref = nullptr;
+  ASSERT_EQ(acdbOpenObject(ref, door, AcDb::kForRead), Acad::eOk);
+  AcDbAttribute* att = nullptr;
+  ASSERT_EQ(ref->openAttribute(att, ref->attributeIds().front(), AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(att->setTextString(L"changed"), Acad::eOk);
+  (void)att->close();
+  (void)ref->close();
+  sbtest::TempDir dir;
+  auto file = dir.path() / "old.dxf";
+  ASSERT_FALSE(SaveDxfFile(*first.database, file));
+  std::string saved = sbtest::ReadFile(file);
+  EXPECT_NE(saved.find("$HANDLING\n 70\n1\n"), std::string::npos);
+  auto after = test::Inspect(file.string());
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after[0], "AUDIT 0");
+  std::string door_handle = door.handle().asciiText();
+  EXPECT_NE(std::find(after.begin(), after.end(), "ATTRIB " + door_handle + " NUMBER changed"), after.end());
+  ReadResult back = ReadDxfFile(file);
+  ASSERT_TRUE(back.database);
+  EXPECT_EQ(handles_of_model_space(*back.database), handles);
+}
+
+TEST(Texts, CodePageBeforeR2007AndUtf8After) {
+  for (const std::string v : {"R2000", "R2018"}) {
+    std::string text = sbtest::ReadFile(test::SiteFixture(v));
+    if (v == "R2000") text = Replace(text, "$DWGCODEPAGE", "ANSI_1252", "ANSI_1250");
+    ReadResult r = ReadDxf(text);
+    ASSERT_TRUE(r.database);
+    AcDbObjectId id = IdOf(*r.database, RefHandle(v, "DOOR", 0));
+    AcDbBlockReference* ref = nullptr;
+    ASSERT_EQ(acdbOpenObject(ref, id, AcDb::kForRead), Acad::eOk);
+    AcDbAttribute* att = nullptr;
+    ASSERT_EQ(ref->openAttribute(att, ref->attributeIds().front(), AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(att->setTextString(L"\u017Dlu\u0165ou\u010Dk\u00FD \u03A9"), Acad::eOk);  // Žluťoučký Ω
+    (void)att->close();
+    (void)ref->close();
+    sbtest::TempDir dir;
+    auto file = dir.path() / "cp.dxf";
+    ASSERT_FALSE(SaveDxfFile(*r.database, file));
+    std::string saved = sbtest::ReadFile(file);
+    if (v == "R2000") {
+      EXPECT_NE(saved.find("\n\x8Elu\x9Dou\xE8k\xFD \\U+03A9\n"), std::string::npos) << "code page 1250, Omega escaped";
+    } else {
+      EXPECT_NE(saved.find("\n\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD \xCE\xA9\n"), std::string::npos) << "UTF-8";
+    }
+    auto after = test::Inspect(file.string());
+    std::string shown = v == "R2000" ? "\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD \\U+03A9" : "\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD \xCE\xA9";
+    EXPECT_NE(std::find(after.begin(), after.end(), "ATTRIB " + RefHandle(v, "DOOR", 0) + " NUMBER " + shown), after.end())
+        << v;
+    ReadResult back = ReadDxfFile(file);
+    ASSERT_TRUE(back.database);
+    EXPECT_EQ(AttributesOf(IdOf(*back.database, RefHandle(v, "DOOR", 0))).front().second,
+              L"\u017Dlu\u0165ou\u010Dk\u00FD \u03A9");
+  }
+}
+
+}  // namespace
+}  // namespace cad::dxf
