@@ -49,8 +49,7 @@ class Processes : public ::testing::Test {
     server_ = home_.path() / "my programs" / "com_test_server";
     std::filesystem::create_symlink(sbtest::BuildBin() / "com_test_server", server_);
     SetClassValue(kClassKey + L"\\LocalServer32", L"\"" + server_.wstring() + L"\"");
-    SetClassValue(L"Interface\\{3D5E7A11-9B2C-4F0E-8A61-2C4D6E8F0A12}\\ProxyStubClsid32",
-                  L"{00020420-0000-0000-C000-000000000046}");
+    ASSERT_EQ(sb::com::RegisterDispatchInterface(DIID_TestEvents, L"TestEvents"), S_OK);
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
   }
   void TearDown() override {

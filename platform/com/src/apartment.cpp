@@ -89,6 +89,11 @@ bool Apartment::ended() const {
   return ended_;
 }
 
+bool Apartment::has_work() const {
+  std::lock_guard lock(mu_);
+  return !tasks_.empty();
+}
+
 bool Apartment::Post(Task task) {
   std::lock_guard lock(mu_);
   if (ended_) return false;

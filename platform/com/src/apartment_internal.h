@@ -60,6 +60,9 @@ class Apartment : public std::enable_shared_from_this<Apartment> {
   bool is_current() const;
   bool ended() const;
 
+  // Whether calls wait to run here.
+  bool has_work() const;
+
   // Queues `task` for the apartment's thread; false (and nothing queued) when
   // the apartment has ended or its thread's queue is gone.
   [[nodiscard]] bool Post(Task task);

@@ -241,6 +241,24 @@ HRESULT Proxy::CreateInstance(IUnknown* outer, REFIID riid, void** ppv) {
 
 HRESULT Proxy::LockServer(BOOL) { return S_OK; }
 
+HRESULT RegisterDispatchInterface(REFIID iid, const wchar_t* name) {
+  wchar_t text[CHARS_IN_GUID];
+  if (StringFromGUID2(iid, text, CHARS_IN_GUID) == 0) return E_INVALIDARG;
+  const std::wstring path = std::wstring(L"Interface\\") + text;
+  auto set = [](const std::wstring& key_path, const wchar_t* value) -> LSTATUS {
+    HKEY key = nullptr;
+    LSTATUS rc = RegCreateKeyExW(HKEY_CLASSES_ROOT, key_path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS) return rc;
+    rc = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                        static_cast<DWORD>((std::wcslen(value) + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return rc;
+  };
+  LSTATUS rc = set(path, name ? name : L"");
+  if (rc == ERROR_SUCCESS) rc = set(path + L"\\ProxyStubClsid32", kPSDispatch);
+  return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(rc);
+}
+
 }  // namespace sb::com
 
 HRESULT CoRegisterInterfaceProxy(REFIID iid, PFNINTERFACEPROXY factory) {

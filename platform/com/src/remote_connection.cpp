@@ -1,8 +1,11 @@
 // Connections between processes (see remote_connection.h).
 #include "remote_connection.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -17,7 +20,7 @@ namespace sb::com {
 
 struct Connection::Pending {
   HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  bool arrived = false;
+  std::atomic<bool> arrived{false};
   wire::Reply reply;
   ~Pending() { CloseHandle(done); }
 };
@@ -33,6 +36,8 @@ Dialled& DialledConnections() {
   static auto* table = new Dialled;
   return *table;
 }
+
+constexpr auto kReplySpin = std::chrono::microseconds(60);
 
 }  // namespace
 
@@ -120,65 +125,112 @@ HRESULT Connection::Call(wire::Request& request, wire::Reply& reply) {
     sent = wire::WriteFrame(fd_.get(), body);
   }
   if (!sent) Close();
-  WaitServing(pending->done);
-  if (!pending->arrived) return RPC_S_SERVER_UNAVAILABLE_HR;
+  // Most replies come back within tens of microseconds: for that long the
+  // caller reads the socket itself, which spares it (and the reader thread)
+  // a sleep and a wake-up per call. Then it waits as every caller does,
+  // serving its apartment, and the reader thread hands the reply over.
+  {
+    std::lock_guard lock(spin_mu_);
+    ++spinning_callers_;
+  }
+  const auto spin_until = std::chrono::steady_clock::now() + kReplySpin;
+  std::shared_ptr<Apartment> caller = Apartment::Current();
+  while (sent && !pending->arrived.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spin_until) {
+    ReadResult result = ReadIfReady(0);
+    if (result == ReadResult::kGone) {
+      Close();
+      break;
+    }
+    // A call back into our own apartment came in: go and serve it.
+    if (result == ReadResult::kHandled && caller && caller->has_work()) break;
+  }
+  {
+    std::lock_guard lock(spin_mu_);
+    --spinning_callers_;
+  }
+  spin_cv_.notify_all();
+  if (!pending->arrived.load(std::memory_order_acquire)) WaitServing(pending->done);
+  if (!pending->arrived.load(std::memory_order_acquire)) return RPC_S_SERVER_UNAVAILABLE_HR;
   reply = std::move(pending->reply);
   return S_OK;
 }
 
-void Connection::ReadLoop() {
+bool Connection::HandleFrame(const std::vector<std::uint8_t>& body) {
+  std::string why;
+  std::optional<wire::Message> message = wire::Decode(body, &why);
+  if (!message) {
+    SB_TRACE("com", "dropping a connection: malformed message (%s)", why.c_str());
+    return false;
+  }
+  if (auto* reply = std::get_if<wire::Reply>(&*message)) {
+    std::shared_ptr<Pending> waiting;
+    {
+      std::lock_guard lock(mu_);
+      auto it = pending_.find(reply->call);
+      if (it != pending_.end()) {
+        waiting = std::move(it->second);
+        pending_.erase(it);
+      }
+    }
+    if (!waiting) {
+      SB_TRACE("com", "dropping a connection: reply to no call");
+      return false;
+    }
+    waiting->reply = std::move(*reply);
+    waiting->arrived.store(true, std::memory_order_release);
+    SetEvent(waiting->done);
+    return true;
+  }
+  if (auto* request = std::get_if<wire::Request>(&*message)) {
+    Dispatch(std::move(*request));
+    return true;
+  }
+  const auto& release = std::get<wire::Release>(*message);
+  std::shared_ptr<KeptRef> dropped;
+  {
+    std::lock_guard lock(mu_);
+    auto it = exports_.find(release.object);
+    if (it == exports_.end() || release.count > it->second.sent) {
+      SB_TRACE("com", "dropping a connection: release of references it never had");
+      return false;
+    }
+    if ((it->second.sent -= release.count) == 0) {
+      dropped = std::move(it->second.ref);
+      export_ids_.erase(it->second.identity);
+      exports_.erase(it);
+    }
+  }
+  dropped.reset();
+  CloseIfIdle();
+  return true;
+}
+
+Connection::ReadResult Connection::ReadIfReady(int timeout_ms) {
+  pollfd ready{fd_.get(), POLLIN, 0};
+  int rc = ::poll(&ready, 1, timeout_ms);
+  if (rc == 0 || (rc < 0 && errno == EINTR)) return ReadResult::kNothing;
+  if (rc < 0) return ReadResult::kGone;
+  std::unique_lock lock(read_mu_, std::try_to_lock);
+  if (!lock.owns_lock()) return ReadResult::kNothing;  // someone else is reading it
+  // Another reader may have taken what woke us.
+  ready.revents = 0;
+  if (::poll(&ready, 1, 0) <= 0) return ReadResult::kNothing;
   std::vector<std::uint8_t> body;
+  wire::ReadStatus status = wire::ReadFrame(fd_.get(), body);
+  lock.unlock();
+  if (status == wire::ReadStatus::kMalformed) SB_TRACE("com", "dropping a connection: message over the size limit");
+  if (status != wire::ReadStatus::kOk) return ReadResult::kGone;
+  return HandleFrame(body) ? ReadResult::kHandled : ReadResult::kGone;
+}
+
+void Connection::ReadLoop() {
   for (;;) {
-    wire::ReadStatus status = wire::ReadFrame(fd_.get(), body);
-    if (status == wire::ReadStatus::kMalformed) SB_TRACE("com", "dropping a connection: message over the size limit");
-    if (status != wire::ReadStatus::kOk) break;
-    std::string why;
-    std::optional<wire::Message> message = wire::Decode(body, &why);
-    if (!message) {
-      SB_TRACE("com", "dropping a connection: malformed message (%s)", why.c_str());
-      break;
+    {
+      // While a caller reads its own reply, stay out of its way.
+      std::unique_lock lock(spin_mu_);
+      spin_cv_.wait(lock, [&] { return spinning_callers_ == 0; });
     }
-    if (auto* reply = std::get_if<wire::Reply>(&*message)) {
-      std::shared_ptr<Pending> waiting;
-      {
-        std::lock_guard lock(mu_);
-        auto it = pending_.find(reply->call);
-        if (it != pending_.end()) {
-          waiting = std::move(it->second);
-          pending_.erase(it);
-        }
-      }
-      if (!waiting) {
-        SB_TRACE("com", "dropping a connection: reply to no call");
-        break;
-      }
-      waiting->reply = std::move(*reply);
-      waiting->arrived = true;
-      SetEvent(waiting->done);
-    } else if (auto* request = std::get_if<wire::Request>(&*message)) {
-      Dispatch(std::move(*request));
-    } else {
-      const auto& release = std::get<wire::Release>(*message);
-      std::shared_ptr<KeptRef> dropped;
-      bool bad = false;
-      {
-        std::lock_guard lock(mu_);
-        auto it = exports_.find(release.object);
-        if (it == exports_.end() || release.count > it->second.sent) {
-          bad = true;
-        } else if ((it->second.sent -= release.count) == 0) {
-          dropped = std::move(it->second.ref);
-          export_ids_.erase(it->second.identity);
-          exports_.erase(it);
-        }
-      }
-      if (bad) {
-        SB_TRACE("com", "dropping a connection: release of references it never had");
-        break;
-      }
-      dropped.reset();
-      CloseIfIdle();
-    }
+    if (ReadIfReady(-1) == ReadResult::kGone) break;
   }
   Close();
 }

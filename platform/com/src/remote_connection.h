@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "apartment_internal.h"
 #include "com/remote/wire_format.h"
@@ -66,8 +67,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     ProcessChannel* channel = nullptr;
   };
 
+  enum class ReadResult { kNothing, kHandled, kGone };
+
   Connection(wire::UniqueFd fd, bool dialled);
   void ReadLoop();
+  // Reads and handles one message when one arrives within `timeout_ms` and
+  // nobody else is reading; kGone when the connection must close.
+  ReadResult ReadIfReady(int timeout_ms);
+  [[nodiscard]] bool HandleFrame(const std::vector<std::uint8_t>& body);
   void Close();
   [[nodiscard]] bool Send(const wire::Message& message);
   void Dispatch(wire::Request request);
@@ -77,6 +84,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   wire::UniqueFd fd_;
   const bool dialled_;
   std::mutex write_mu_;
+  std::mutex read_mu_;  // held while one thread reads one message
+  std::mutex spin_mu_;
+  std::condition_variable spin_cv_;
+  int spinning_callers_ = 0;  // callers reading their own replies
   mutable std::mutex mu_;
   bool closed_ = false;
   std::uint32_t next_call_ = 0;

@@ -56,6 +56,14 @@ HRESULT CoRegisterInterfaceProxy(REFIID iid, PFNINTERFACEPROXY factory);
 
 namespace sb::com {
 
+// Registers `iid` as a dispinterface for the dispatch marshaler, as a type
+// library registration does for its dispinterfaces:
+// HKEY_CLASSES_ROOT\Interface\{iid} = `name`, with ProxyStubClsid32 =
+// {00020420-0000-0000-C000-000000000046}. A server whose objects are used
+// only late bound (by member id) registers its interfaces so, and its
+// clients can then ask a proxy for them. The registry's error, or S_OK.
+HRESULT RegisterDispatchInterface(REFIID iid, const wchar_t* name);
+
 // What most interface proxies need: IUnknown and IDispatch of `Interface`
 // forwarded to the dispatch proxy, and a helper for the interface's own
 // methods. A derived class only writes those methods, e.g.
