@@ -59,6 +59,7 @@ TEST_F(HostileFiles, AreRefusedWithAMessageNamingTheFault) {
       {"style_index.xlsx", L"cell format that does not exist", {}},
       {"duplicate_sheets.xlsx", L"already exists", {}},
       {"no_sheets.xlsx", L"lists no sheets", {}},
+      {"unknown_sheet_rel.xlsx", L"(rId42)", {}},
   };
   for (const auto& c : cases) {
     auto book = LoadWorkbook(File(c.file), c.limits);
@@ -71,7 +72,22 @@ TEST_F(HostileFiles, ValidFixturesLoad) {
   auto book = LoadWorkbook(File("valid.xlsx"));
   ASSERT_TRUE(book.ok()) << ToUtf8(book.message());
   EXPECT_EQ((*book)->name(), L"valid.xlsx");
-  EXPECT_EQ((*book)->Sheet(0)->Value({1, 1}), CellValue::Text(L"hello"));
+  const Worksheet& v = *(*book)->Sheet(0);
+  EXPECT_EQ(v.Value({1, 1}), CellValue::Text(L"hello"));
+  EXPECT_EQ(v.Value({1, 2}), CellValue::Text(L"inline "));     // runs joined, phonetic text left out
+  EXPECT_EQ(v.Value({1, 3}), CellValue::Text(L"=A1*2"));       // a formula without a stored result
+  EXPECT_EQ(v.Value({1, 4}), CellValue::Text(L"cached"));      // a formula's stored text result
+  EXPECT_EQ(v.Value({1, 5}), CellValue::Boolean(true));
+  EXPECT_EQ(v.Value({1, 6}), CellValue::Error(CellError::Ref));
+  EXPECT_EQ(v.Value({1, 7}), CellValue::Number(-1500));
+  EXPECT_EQ(v.Value({1, 8}), CellValue::Number(8));             // no reference: the next column
+  EXPECT_EQ(v.Value({2, 1}), CellValue::Number(9));             // no row number: the next row
+
+  // A chart sheet is left out; the worksheet beside it loads.
+  auto charts = LoadWorkbook(File("with_chartsheet.xlsx"));
+  ASSERT_TRUE(charts.ok()) << ToUtf8(charts.message());
+  ASSERT_EQ((*charts)->SheetCount(), 1u);
+  EXPECT_EQ((*charts)->ActiveSheet()->name(), L"Data");
 
   // A declared size as large as the sheet allows costs nothing: nothing is
   // allocated from it, and widths over all columns are kept.

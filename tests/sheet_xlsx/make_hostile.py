@@ -74,7 +74,13 @@ def main(folder):
     laughs = ('<!DOCTYPE worksheet [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">'
               '<!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;"><!ENTITY d "&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;">]>')
     cases = {
-        "valid.xlsx": parts(),
+        "valid.xlsx": parts(**{"xl/worksheets/sheet1.xml": sheet(
+            '<row r="1"><c r="A1" t="s"><v>0</v></c>'
+            '<c r="B1" t="inlineStr"><is><r><t>in</t></r><r><t xml:space="preserve">line </t></r>'
+            '<rPh><t>phonetic</t></rPh></is></c>'
+            '<c r="C1"><f>A1*2</f></c><c r="D1" t="str"><f>A1</f><v>cached</v></c>'
+            '<c r="E1" t="b"><v>1</v></c><c r="F1" t="e"><v>#REF!</v></c><c r="G1"><v>-1.5E3</v></c>'
+            '<c t="n"><v>8</v></c></row><row><c><v>9</v></c></row>')}),
         "not_a_zip.xlsx": "this is plain text, not a workbook",
         "empty.xlsx": b"",
         "no_content_types.xlsx": parts(CT=None),
@@ -109,6 +115,12 @@ def main(folder):
         "duplicate_sheets.xlsx": parts(**{"xl/workbook.xml": WORKBOOK % (
             ONE_SHEET + '<sheet name="DATA" sheetId="2" r:id="rId1"/>')}),
         "no_sheets.xlsx": parts(**{"xl/workbook.xml": WORKBOOK % ""}),
+        "unknown_sheet_rel.xlsx": parts(**{"xl/workbook.xml": WORKBOOK % '<sheet name="Data" sheetId="1" r:id="rId42"/>'}),
+        "with_chartsheet.xlsx": parts(**{
+            "xl/workbook.xml": WORKBOOK % ('<sheet name="Chart1" sheetId="2" r:id="rId9"/>' + ONE_SHEET),
+            "xl/_rels/workbook.xml.rels": (WB_RELS % "worksheets/sheet1.xml").replace("</Relationships>",
+                '<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+                'chartsheet" Target="chartsheets/sheet1.xml"/></Relationships>')}),
     }
     for name, content in cases.items():
         write(folder, name, content)

@@ -18,7 +18,7 @@ TEST(RoundTrip, KeepsEverythingTheModelHolds) {
   Worksheet* s = book->Sheet(0);
   const std::wstring texts[] = {
       L"plain", L"  leading and trailing  ", L"tab\there", L"ctl\x01\x1F" L"chars", L"_x0041_ literal",
-      L"<&>\"'", L"\u010D\u00E1st \u20AC \U0001F600", L"=A1+1", L"", L"x",
+      L"<&>\"'", L"\u010D\u00E1st \u20AC \U0001F600", L"=A1+1", L"", L"x", L"not XML: \uFFFE\uFFFF",
   };
   int row = 1;
   for (const auto& t : texts) ASSERT_TRUE(s->SetValue({row++, 1}, CellValue::Text(t)).ok());

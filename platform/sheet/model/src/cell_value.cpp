@@ -1,5 +1,7 @@
 #include "sheet/model/cell_value.h"
 
+#include "base/text.h"
+
 namespace sb::sheet {
 
 namespace {
@@ -13,6 +15,10 @@ constexpr ErrorName kErrors[] = {
     {CellError::NA, L"#N/A"},
 };
 }  // namespace
+
+CellValue CellValue::Text(std::wstring_view text) { return TextUtf8(ToUtf8(text)); }
+
+std::wstring CellValue::text() const { return FromUtf8(std::get<1>(data_)); }
 
 std::wstring_view ErrorText(CellError e) {
   for (const auto& n : kErrors)

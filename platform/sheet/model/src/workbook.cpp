@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "base/text.h"
 #include "sheet/model/application.h"
 #include "sheet/model/sheet_name.h"
 
@@ -77,9 +78,7 @@ Worksheet* Workbook::AddSheet() {
   long highest = 0;
   for (const auto& s : sheets_) {
     const std::wstring& n = s->name();
-    if (n.size() <= 5 || n.size() > 15 || (n.compare(0, 5, L"Sheet") != 0 && n.compare(0, 5, L"sheet") != 0 &&
-                                           n.compare(0, 5, L"SHEET") != 0))
-      continue;
+    if (n.size() <= 5 || n.size() > 15 || !EqualsNoCase(std::wstring_view(n).substr(0, 5), L"Sheet")) continue;
     if (!std::all_of(n.begin() + 5, n.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; })) continue;
     highest = std::max(highest, std::wcstol(n.c_str() + 5, nullptr, 10));
   }

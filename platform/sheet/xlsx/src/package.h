@@ -81,7 +81,7 @@ inline constexpr const char* kCommentsType = "application/vnd.openxmlformats-off
 class SharedStringTable {
  public:
   void Reserve(std::size_t texts);
-  std::uint32_t Add(const std::wstring& text);
+  std::uint32_t Add(const std::string& utf8);
   std::size_t size() const { return texts_.size(); }
   std::size_t references() const { return references_; }
   void Write(XmlWriter& xml) const;
@@ -93,10 +93,11 @@ class SharedStringTable {
   };
   void Grow(std::size_t slots);
   std::vector<Slot> slots_;
-  std::vector<std::wstring_view> texts_;
+  std::vector<std::string_view> texts_;  // UTF-8, the cells' own
   std::size_t references_ = 0;
 };
-Result<std::vector<std::wstring>> ReadSharedStrings(ZipReader& zip, const std::string& part, ReadBudget& budget);
+// UTF-8, escapes decoded.
+Result<std::vector<std::string>> ReadSharedStrings(ZipReader& zip, const std::string& part, ReadBudget& budget);
 
 // ---- styles (styles_part.cpp)
 // The cell formats of the saved workbook: each distinct (number format, bold)
@@ -147,7 +148,7 @@ struct SheetWriteOptions {
 void WriteWorksheetPart(XmlWriter& xml, const Worksheet& sheet, StyleTable& styles, SharedStringTable& strings,
                         const SheetWriteOptions& options);
 Status ReadWorksheetPart(ZipReader& zip, const std::string& part, Worksheet& sheet,
-                         const std::vector<std::wstring>& strings, const std::vector<CellStyle>& styles,
+                         const std::vector<std::string>& strings, const std::vector<CellStyle>& styles,
                          ReadBudget& budget);
 
 // ---- comments (comments_part.cpp) and their drawing (vml_drawing_part.cpp)

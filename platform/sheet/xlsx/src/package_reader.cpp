@@ -25,7 +25,7 @@ Result<std::shared_ptr<Workbook>> ReadPackage(ZipReader& zip, std::wstring name,
   auto info = ReadWorkbookPart(zip, book_part, budget);
   if (!info) return info.status();
 
-  std::vector<std::wstring> strings;
+  std::vector<std::string> strings;
   if (const Relationship* sst = FindRelationship(*book_rels, kSharedStringsRel); sst && zip.Has(sst->target)) {
     auto read = ReadSharedStrings(zip, sst->target, budget);
     if (!read) return read.status();
@@ -36,13 +36,19 @@ Result<std::shared_ptr<Workbook>> ReadPackage(ZipReader& zip, std::wstring name,
   if (!styles) return styles.status();
 
   auto book = std::make_shared<Workbook>(std::move(name));
-  for (const SheetEntry& entry : info->sheets) {
+  const Worksheet* active = nullptr;
+  for (std::size_t i = 0; i < info->sheets.size(); ++i) {
+    const SheetEntry& entry = info->sheets[i];
+    const Relationship* rel = FindRelationshipById(*book_rels, entry.rel_id);
+    if (!rel)
+      return Result<std::shared_ptr<Workbook>>::Error(L"the sheet \"" + entry.name + L"\" names a relationship (" +
+                                                      FromUtf8(entry.rel_id) + L") the workbook does not have");
+    // Chart sheets and the like are not worksheets: this spreadsheet leaves
+    // them out rather than refusing the whole workbook.
+    if (rel->type != kWorksheetRel) continue;
     auto sheet = book->AppendSheet(entry.name);
     if (!sheet) return Result<std::shared_ptr<Workbook>>::Error(L"the workbook's sheet list is damaged: " + sheet.message());
-    const Relationship* rel = FindRelationshipById(*book_rels, entry.rel_id);
-    if (!rel || rel->type != kWorksheetRel)
-      return Result<std::shared_ptr<Workbook>>::Error(L"the sheet \"" + entry.name +
-                                                      L"\" is not a worksheet this spreadsheet can read");
+    if (i == info->active) active = *sheet;
     if (!zip.Has(rel->target))
       return Result<std::shared_ptr<Workbook>>::Error(L"the workbook has no part " + FromUtf8(rel->target) +
                                                       L" (the sheet \"" + entry.name + L"\")");
@@ -54,7 +60,9 @@ Result<std::shared_ptr<Workbook>> ReadPackage(ZipReader& zip, std::wstring name,
       if (auto s = ReadCommentsPart(zip, c->target, **sheet, budget); !s) return s;
     }
   }
-  (void)book->SetActiveSheet(book->Sheet(info->active));
+  if (book->SheetCount() == 0)
+    return Result<std::shared_ptr<Workbook>>::Error(L"the workbook has no worksheet this spreadsheet can read");
+  (void)book->SetActiveSheet(active ? active : book->Sheet(0));
   return book;
 }
 

@@ -8,16 +8,16 @@ namespace sb::sheet::xlsx {
 
 namespace {
 // Leading or trailing blanks (or line breaks) are lost without this marker.
-bool NeedsPreserve(std::wstring_view t) {
-  auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; };
+bool NeedsPreserve(std::string_view t) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   return !t.empty() && (blank(t.front()) || blank(t.back()));
 }
 }  // namespace
 
 namespace {
-std::uint32_t HashText(std::wstring_view t) {
-  std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the characters
-  for (wchar_t c : t) h = (h ^ static_cast<std::uint32_t>(c)) * 1099511628211ull;
+std::uint32_t HashText(std::string_view t) {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the bytes
+  for (char c : t) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 }  // namespace
@@ -40,7 +40,7 @@ void SharedStringTable::Grow(std::size_t slots) {
   }
 }
 
-std::uint32_t SharedStringTable::Add(const std::wstring& text) {
+std::uint32_t SharedStringTable::Add(const std::string& text) {
   ++references_;
   if ((texts_.size() + 1) * 2 > slots_.size()) Grow(std::max<std::size_t>(16, slots_.size() * 2));
   const std::uint32_t hash = HashText(text);
@@ -62,9 +62,9 @@ void SharedStringTable::Write(XmlWriter& xml) const {
   xml.Attr("count", static_cast<std::int64_t>(references_));
   xml.Attr("uniqueCount", static_cast<std::int64_t>(texts_.size()));
   std::string out;
-  for (std::wstring_view t : texts_) {
+  for (std::string_view t : texts_) {
     out += NeedsPreserve(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
-    AppendXmlText(out, t);
+    AppendXmlTextUtf8(out, t);
     out += "</t></si>";
     if (out.size() > (1u << 16)) {
       xml.Raw(out);
@@ -75,8 +75,8 @@ void SharedStringTable::Write(XmlWriter& xml) const {
   xml.End();
 }
 
-Result<std::vector<std::wstring>> ReadSharedStrings(ZipReader& zip, const std::string& part, ReadBudget& budget) {
-  std::vector<std::wstring> strings;
+Result<std::vector<std::string>> ReadSharedStrings(ZipReader& zip, const std::string& part, ReadBudget& budget) {
+  std::vector<std::string> strings;
   if (auto s = zip.OpenPart(part); !s) return s;
   XmlReader xml(zip, part);
   while (xml.Next()) {
@@ -86,7 +86,7 @@ Result<std::vector<std::wstring>> ReadSharedStrings(ZipReader& zip, const std::s
                std::to_wstring(budget.limits.max_shared_strings));
       break;
     }
-    strings.push_back(DecodeXString(xml.ReadRichText()));
+    strings.push_back(DecodeXStringUtf8(xml.ReadRichText()));
   }
   if (auto s = xml.status(); !s) return s;
   return strings;

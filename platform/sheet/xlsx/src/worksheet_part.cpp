@@ -80,7 +80,7 @@ void AppendCell(std::string& out, const std::wstring& letters, std::int32_t row,
     case CellValue::Kind::Empty: out += "/>"; return;
     case CellValue::Kind::Text:
       out += " t=\"s\"><v>";
-      AppendInt(out, strings.Add(d.value.text()));
+      AppendInt(out, strings.Add(d.value.text_utf8()));
       break;
     case CellValue::Kind::Number:
       out += "><v>";
@@ -167,7 +167,7 @@ std::optional<CellRef> ParseCellAscii(std::string_view s) {
 
 class SheetReader {
  public:
-  SheetReader(ZipReader& zip, const std::string& part, Worksheet& sheet, const std::vector<std::wstring>& strings,
+  SheetReader(ZipReader& zip, const std::string& part, Worksheet& sheet, const std::vector<std::string>& strings,
               const std::vector<CellStyle>& styles, ReadBudget& budget)
       : xml_(zip, part), part_(part), sheet_(sheet), strings_(strings), styles_(styles), budget_(budget),
         format_of_style_(styles.size(), -1) {}
@@ -308,13 +308,13 @@ class SheetReader {
   bool Value(CellRef at, std::string_view type, bool has_v, const std::string& v, bool has_inline,
              const std::string& inline_text, bool has_formula, const std::string& formula, CellValue& out) {
     if (type == "inlineStr") {
-      out = CellValue::Text(DecodeXString(inline_text));
+      out = CellValue::TextUtf8(DecodeXStringUtf8(inline_text));
       return true;
     }
     if (!has_v) {
       // No calculation engine: a formula without a stored result is kept as
       // its text, as a formula written into this spreadsheet is.
-      if (has_formula) out = CellValue::Text(L"=" + DecodeXString(formula));
+      if (has_formula) out = CellValue::TextUtf8("=" + DecodeXStringUtf8(formula));
       return true;
     }
     if (type == "s") {
@@ -323,7 +323,7 @@ class SheetReader {
         Fail(L"the cell " + FormatA1(at) + L" refers to a shared string that does not exist");
         return false;
       }
-      out = CellValue::Text(strings_[static_cast<std::size_t>(*index)]);
+      out = CellValue::TextUtf8(strings_[static_cast<std::size_t>(*index)]);
     } else if (type == "b") {
       out = CellValue::Boolean(v == "1" || v == "true");
     } else if (type == "e") {
@@ -331,7 +331,7 @@ class SheetReader {
       auto e = ParseErrorText(text);
       out = e ? CellValue::Error(*e) : CellValue::Text(text);
     } else if (type == "str" || type == "d") {
-      out = CellValue::Text(DecodeXString(v));
+      out = CellValue::TextUtf8(DecodeXStringUtf8(v));
     } else {
       double number = 0;
       auto r = std::from_chars(v.data(), v.data() + v.size(), number);
@@ -352,7 +352,7 @@ class SheetReader {
   XmlReader xml_;
   std::string part_;
   Worksheet& sheet_;
-  const std::vector<std::wstring>& strings_;
+  const std::vector<std::string>& strings_;
   const std::vector<CellStyle>& styles_;
   ReadBudget& budget_;
   std::vector<std::int64_t> format_of_style_;
@@ -392,7 +392,7 @@ void WriteWorksheetPart(XmlWriter& xml, const Worksheet& sheet, StyleTable& styl
 }
 
 Status ReadWorksheetPart(ZipReader& zip, const std::string& part, Worksheet& sheet,
-                         const std::vector<std::wstring>& strings, const std::vector<CellStyle>& styles,
+                         const std::vector<std::string>& strings, const std::vector<CellStyle>& styles,
                          ReadBudget& budget) {
   if (auto s = zip.OpenPart(part); !s) return s;
   SheetReader reader(zip, part, sheet, strings, styles, budget);

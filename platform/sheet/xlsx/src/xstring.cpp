@@ -115,4 +115,45 @@ void AppendXmlText(std::string& out, std::wstring_view text) {
   }
 }
 
+void AppendXmlTextUtf8(std::string& out, std::string_view t) {
+  auto escape_at = [&t](std::size_t i) {
+    if (i + 7 > t.size() || t[i] != '_' || t[i + 1] != 'x' || t[i + 6] != '_') return false;
+    for (std::size_t k = 2; k < 6; ++k)
+      if (!IsHex(static_cast<unsigned char>(t[i + k]))) return false;
+    return true;
+  };
+  std::size_t plain = 0;  // start of the bytes not yet copied
+  auto flush = [&](std::size_t i) { out.append(t.data() + plain, i - plain); };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const auto b = static_cast<unsigned char>(t[i]);
+    const char* replacement = nullptr;
+    char hex[8];
+    std::size_t skip = 1;
+    if (b == '&') replacement = "&amp;";
+    else if (b == '<') replacement = "&lt;";
+    else if (b == '>') replacement = "&gt;";
+    else if (b == '"') replacement = "&quot;";
+    else if (b == '_' && escape_at(i)) replacement = "_x005F_";
+    else if (b < 0x20 && b != 0x9 && b != 0xA && b != 0xD) {
+      std::snprintf(hex, sizeof hex, "_x%04X_", b);
+      replacement = hex;
+    } else if (b == 0xEF && i + 2 < t.size() && static_cast<unsigned char>(t[i + 1]) == 0xBF &&
+               (static_cast<unsigned char>(t[i + 2]) & 0xFE) == 0xBE) {
+      replacement = static_cast<unsigned char>(t[i + 2]) == 0xBE ? "_xFFFE_" : "_xFFFF_";  // not XML characters
+      skip = 3;
+    }
+    if (!replacement) continue;
+    flush(i);
+    out += replacement;
+    plain = i + skip;
+    i += skip - 1;
+  }
+  flush(t.size());
+}
+
+std::string DecodeXStringUtf8(std::string utf8) {
+  if (utf8.find("_x") == std::string::npos) return utf8;
+  return ToUtf8(DecodeXString(utf8));
+}
+
 }  // namespace sb::sheet::xlsx

@@ -16,5 +16,9 @@ std::wstring DecodeXString(std::string_view utf8);
 // characters. The hot path of big parts, where a call into libxml2's writer
 // per text costs more than the text itself.
 void AppendXmlText(std::string& out, std::wstring_view text);
+// The same for a text already in (valid) UTF-8.
+void AppendXmlTextUtf8(std::string& out, std::string_view utf8);
+// DecodeXString staying in UTF-8; a text without escapes is passed on as it is.
+std::string DecodeXStringUtf8(std::string utf8);
 
 }  // namespace sb::sheet::xlsx

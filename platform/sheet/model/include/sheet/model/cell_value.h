@@ -2,6 +2,11 @@
 // What a cell holds: nothing, a text, a number, a boolean or an error value.
 // Formulas are not calculated by this spreadsheet: a formula is kept as the
 // text that was written (see typed_input.h).
+//
+// A text is stored as UTF-8, the form the files carry: most cell texts are
+// short and then live inside the value without an allocation of their own,
+// and saving and loading copy them without a conversion. text() gives the
+// wide text the rest of the system speaks.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,7 +38,9 @@ class CellValue {
   enum class Kind { Empty, Text, Number, Boolean, Error };
 
   CellValue() = default;
-  static CellValue Text(std::wstring text) { return CellValue(Data(std::in_place_index<1>, std::move(text))); }
+  static CellValue Text(std::wstring_view text);
+  // `utf8` must be valid UTF-8 (the file reader's texts, checked by the XML parser).
+  static CellValue TextUtf8(std::string utf8) { return CellValue(Data(std::in_place_index<1>, std::move(utf8))); }
   static CellValue Number(double number) { return CellValue(Data(std::in_place_index<2>, number)); }
   static CellValue Boolean(bool value) { return CellValue(Data(std::in_place_index<3>, value)); }
   static CellValue Error(CellError error) { return CellValue(Data(std::in_place_index<4>, error)); }
@@ -41,7 +48,8 @@ class CellValue {
   Kind kind() const { return static_cast<Kind>(data_.index()); }
   bool empty() const { return data_.index() == 0; }
   // Each accessor is valid only for its kind.
-  const std::wstring& text() const { return std::get<1>(data_); }
+  std::wstring text() const;
+  const std::string& text_utf8() const { return std::get<1>(data_); }
   double number() const { return std::get<2>(data_); }
   bool boolean() const { return std::get<3>(data_); }
   CellError error() const { return std::get<4>(data_); }
@@ -49,7 +57,7 @@ class CellValue {
   friend bool operator==(const CellValue&, const CellValue&) = default;
 
  private:
-  using Data = std::variant<std::monostate, std::wstring, double, bool, CellError>;
+  using Data = std::variant<std::monostate, std::string, double, bool, CellError>;
   explicit CellValue(Data d) : data_(std::move(d)) {}
   Data data_;
 };
