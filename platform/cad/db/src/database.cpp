@@ -2,14 +2,45 @@
 // tracking and the file slot. Header variables are in header.cpp.
 #include "internal.h"
 
+std::size_t HandleIndex::slotOf(std::uint64_t h) const {
+  // Handles are mostly consecutive: mix the bits so they spread.
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return std::size_t(h) & (m_slots.size() - 1);
+}
+
+AcDbStub* HandleIndex::find(std::uint64_t handle) const {
+  if (m_slots.empty()) return nullptr;
+  for (std::size_t i = slotOf(handle);; i = (i + 1) & (m_slots.size() - 1)) {
+    AcDbStub* s = m_slots[i];
+    if (!s || s->handle.value() == handle) return s;
+  }
+}
+
+void HandleIndex::insert(AcDbStub* stub) {
+  if ((m_count + 1) * 2 > m_slots.size()) grow();
+  std::size_t i = slotOf(stub->handle.value());
+  while (m_slots[i]) i = (i + 1) & (m_slots.size() - 1);
+  m_slots[i] = stub;
+  ++m_count;
+}
+
+void HandleIndex::grow() {
+  std::vector<AcDbStub*> old = std::move(m_slots);
+  m_slots.assign(old.empty() ? 64 : old.size() * 2, nullptr);
+  m_count = 0;
+  for (AcDbStub* s : old)
+    if (s) insert(s);
+}
+
 AcDbStub* AcDbDatabase::Impl::stubFor(std::uint64_t handle, bool create) {
-  auto it = byHandle.find(handle);
-  if (it != byHandle.end()) return it->second;
+  if (AcDbStub* s = byHandle.find(handle)) return s;
   if (!create) return nullptr;
   AcDbStub& s = stubs.emplace_back();
   s.db = self;
   s.handle = AcDbHandle(handle);
-  byHandle.emplace(handle, &s);
+  byHandle.insert(&s);
   return &s;
 }
 

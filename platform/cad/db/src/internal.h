@@ -16,12 +16,27 @@ struct AcDbStub {
   std::unique_ptr<AcDbObject> object;  // null for a handle not loaded yet
 };
 
+// Stubs by handle: open addressing over stub pointers (a drawing holds
+// objects by the hundred thousand and a node-based map costs five times the
+// memory). Stubs are never removed.
+class HandleIndex {
+ public:
+  AcDbStub* find(std::uint64_t handle) const;
+  void insert(AcDbStub* stub);
+
+ private:
+  std::size_t slotOf(std::uint64_t handle) const;
+  void grow();
+  std::vector<AcDbStub*> m_slots;
+  std::size_t m_count = 0;
+};
+
 struct AcDbDatabase::Impl {
   explicit Impl(AcDbDatabase* owner) : self(owner) {}
 
   AcDbDatabase* self;
   std::deque<AcDbStub> stubs;  // stable addresses
-  std::unordered_map<std::uint64_t, AcDbStub*> byHandle;
+  HandleIndex byHandle;
   std::vector<AcDbObjectId> order;
   std::uint64_t seed = 1;
   std::uint64_t maxHandle = 0;

@@ -21,7 +21,6 @@ constexpr double kMaxOblique = 85.0 * M_PI / 180.0 + 1e-12;
 
 SB_CHECKED_SETTER(AcDbText, setPosition, const AcGePoint3d&, m_position, Finite(value))
 SB_CHECKED_SETTER(AcDbText, setAlignmentPoint, const AcGePoint3d&, m_alignment, Finite(value))
-SB_CHECKED_SETTER(AcDbText, setThickness, double, m_thickness, Finite(value))
 SB_CHECKED_SETTER(AcDbText, setRotation, double, m_rotation, Finite(value))
 SB_CHECKED_SETTER(AcDbText, setHeight, double, m_height, Finite(value) && value > 0.0)
 SB_CHECKED_SETTER(AcDbText, setWidthFactor, double, m_width, Finite(value) && value > 0.0)
@@ -31,6 +30,23 @@ SB_CHECKED_SETTER(AcDbText, setHorizontalMode, AcDb::TextHorzMode, m_horz,
                   value >= AcDb::kTextLeft && value <= AcDb::kTextFit)
 SB_CHECKED_SETTER(AcDbText, setVerticalMode, AcDb::TextVertMode, m_vert,
                   value >= AcDb::kTextBase && value <= AcDb::kTextTop)
+
+void AcDbText::setExtras(const AcGeVector3d& normal, double thickness) {
+  if (thickness == 0.0 && normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0) {
+    m_extras.reset();
+    return;
+  }
+  if (!m_extras) m_extras = std::make_unique<Extras>();
+  m_extras->normal = normal;
+  m_extras->thickness = thickness;
+}
+
+Acad::ErrorStatus AcDbText::setThickness(double t) {
+  if (!Finite(t)) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+  setExtras(normal(), t);
+  return Acad::eOk;
+}
 SB_CHECKED_SETTER(AcDbText, setTextStyle, AcDbObjectId, m_style, true)
 
 Acad::ErrorStatus AcDbText::setOblique(double angle) {
@@ -46,7 +62,7 @@ Acad::ErrorStatus AcDbText::setOblique(double angle) {
 Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& n) {
   if (!Finite(n) || n.isZeroLength()) return Acad::eInvalidInput;
   if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-  m_normal = n.normal();
+  setExtras(n.normal(), thickness());
   return Acad::eOk;
 }
 
@@ -62,8 +78,7 @@ Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text) {
 void AcDbText::copyPlacementFrom(const AcDbText& o) {
   m_position = o.m_position;
   m_alignment = o.m_alignment;
-  m_normal = o.m_normal;
-  m_thickness = o.m_thickness;
+  setExtras(o.normal(), o.thickness());
   m_oblique = o.m_oblique;
   m_rotation = o.m_rotation;
   m_height = o.m_height;
@@ -125,7 +140,7 @@ void AcDbAttribute::placeFrom(const AcDbAttributeDefinition& def, const AcGeMatr
 
   m_position = m * def.position();
   m_alignment = m * def.alignmentPoint();
-  m_normal = n;
+  setExtras(n, 0.0);
   AcGeVector3d ux = AcGeMatrix3d::worldToPlane(n) * u;
   m_rotation = std::atan2(ux.y, ux.x);
   if (m_rotation < 0.0) m_rotation += 2.0 * M_PI;
@@ -155,7 +170,7 @@ void AcDbAttribute::placeFrom(const AcDbAttributeDefinition& def, const AcGeMatr
 
 void AcDbAttribute::finishThickness(const AcDbAttributeDefinition& def, const AcGeMatrix3d& m) {
   // Thickness runs along the normal: it scales with the normal's image.
-  m_thickness = def.thickness() * (m * def.normal()).length();
+  setExtras(normal(), def.thickness() * (m * def.normal()).length());
 }
 
 Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcDbAttributeDefinition* def,

@@ -4,6 +4,8 @@
 // Points are world coordinates (the file layer converts from and to the
 // entity's object coordinates). Angles are radians. Setters refuse values
 // that are not finite with eInvalidInput, and so the ranges they name.
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "cad/compact_wstring.h"
@@ -20,11 +22,11 @@ class AcDbText : public AcDbEntity {
   AcGePoint3d alignmentPoint() const { return m_alignment; }
   Acad::ErrorStatus setAlignmentPoint(const AcGePoint3d& p);
   bool isDefaultAlignment() const {
-    return m_horz == AcDb::kTextLeft && m_vert == AcDb::kTextBase;
+    return horizontalMode() == AcDb::kTextLeft && verticalMode() == AcDb::kTextBase;
   }
-  AcGeVector3d normal() const { return m_normal; }
+  AcGeVector3d normal() const { return m_extras ? m_extras->normal : AcGeVector3d::kZAxis; }
   Acad::ErrorStatus setNormal(const AcGeVector3d& n);  // a zero vector: eInvalidInput
-  double thickness() const { return m_thickness; }
+  double thickness() const { return m_extras ? m_extras->thickness : 0.0; }
   Acad::ErrorStatus setThickness(double t);
   // Slant of the characters, within +-85 degrees (345 degrees is -15).
   double oblique() const { return m_oblique; }
@@ -39,9 +41,9 @@ class AcDbText : public AcDbEntity {
   Acad::ErrorStatus mirrorInX(bool mirror);
   bool isMirroredInY() const { return m_mirrorY; }
   Acad::ErrorStatus mirrorInY(bool mirror);
-  AcDb::TextHorzMode horizontalMode() const { return m_horz; }
+  AcDb::TextHorzMode horizontalMode() const { return AcDb::TextHorzMode(m_horz); }
   Acad::ErrorStatus setHorizontalMode(AcDb::TextHorzMode mode);
-  AcDb::TextVertMode verticalMode() const { return m_vert; }
+  AcDb::TextVertMode verticalMode() const { return AcDb::TextVertMode(m_vert); }
   Acad::ErrorStatus setVerticalMode(AcDb::TextVertMode mode);
   // A record of the text style table (or an id the file layer keeps).
   AcDbObjectId textStyle() const { return m_style; }
@@ -59,14 +61,21 @@ class AcDbText : public AcDbEntity {
 
  private:
   friend class AcDbAttribute;
+  // A drawing holds texts by the hundred thousand, so the rare parts (a
+  // normal other than +z, a thickness) live apart and the small fields are
+  // packed.
+  struct Extras {
+    AcGeVector3d normal{0.0, 0.0, 1.0};
+    double thickness = 0.0;
+  };
+  void setExtras(const AcGeVector3d& normal, double thickness);
   AcGePoint3d m_position, m_alignment;
-  AcGeVector3d m_normal{0.0, 0.0, 1.0};
-  double m_thickness = 0.0, m_oblique = 0.0, m_rotation = 0.0, m_height = 1.0, m_width = 1.0;
-  AcDb::TextHorzMode m_horz = AcDb::kTextLeft;
-  AcDb::TextVertMode m_vert = AcDb::kTextBase;
-  bool m_mirrorX = false, m_mirrorY = false;
+  double m_oblique = 0.0, m_rotation = 0.0, m_height = 1.0, m_width = 1.0;
   AcDbObjectId m_style;
+  std::unique_ptr<Extras> m_extras;
   AcDbCompactWString m_text;
+  std::uint8_t m_horz = AcDb::kTextLeft, m_vert = AcDb::kTextBase;
+  bool m_mirrorX = false, m_mirrorY = false;
 };
 
 // The flags and tag shared by attribute definitions and attributes.
