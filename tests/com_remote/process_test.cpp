@@ -336,6 +336,23 @@ TEST_F(Processes, APeerOfAnotherUserIsRefused) {
   app->Release();
 }
 
+TEST_F(Processes, AnInprocServerIsLoadedWhenTheContextAllowsIt) {
+  SetClassValue(kClassKey + L"\\InprocServer32", (sbtest::BuildBin() / "com_test_inproc.so").wstring());
+  IDispatch* object = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_TestServer, nullptr, 0x17, IID_IDispatch, reinterpret_cast<void**>(&object)), S_OK);
+  EXPECT_EQ(GetI4(object, kProcessId), ::getpid()) << "in this process";
+  EXPECT_EQ(GetI4(object, kThreadId), static_cast<LONG>(GetCurrentThreadId())) << "and this apartment";
+  object->Release();
+  // Without the in-process contexts the local server is started instead.
+  object = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_TestServer, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(&object)),
+            S_OK);
+  server_pid_ = GetI4(object, kProcessId);
+  EXPECT_NE(server_pid_, ::getpid());
+  object->Release();
+}
+
 TEST_F(Processes, ActivationFailuresAnswerThePlatformsCodes) {
   IUnknown* object = nullptr;
   // {3D5E7A1F-...}: a class nobody registered.
@@ -362,6 +379,11 @@ TEST_F(Processes, ActivationFailuresAnswerThePlatformsCodes) {
       << "the program did not register in time";
   ::unsetenv("SHEETBOND_COM_SERVER_TIMEOUT_MS");
 
+  SetClassValue(kClassKey + L"\\InprocServer32", (sbtest::BuildBin() / "libsb_base.so").wstring());
+  EXPECT_EQ(CoCreateInstance(CLSID_TestServer, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                             reinterpret_cast<void**>(&object)),
+            CO_E_ERRORINDLL)
+      << "a module without DllGetClassObject";
   SetClassValue(kClassKey + L"\\InprocServer32", (home_.path() / "missing.so").wstring());
   EXPECT_EQ(CoCreateInstance(CLSID_TestServer, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                              reinterpret_cast<void**>(&object)),

@@ -16,7 +16,6 @@
 #include "base/text.h"
 #include "base/trace.h"
 #include "com/dispatch.h"
-#include "command_line.h"
 #include "remote_connection.h"
 #include "remote_server.h"
 #include "thread_channel.h"
@@ -24,6 +23,7 @@
 #include "win/module.h"
 #define SB_COM_HAVE_MODULES 1
 #endif
+#include "win/shell.h"
 #include "win/winreg.h"
 
 extern char** environ;
@@ -146,7 +146,7 @@ HRESULT RunningClassObject(REFCLSID clsid, REFIID riid, LPVOID* ppv, bool* found
 // Starts the program of a LocalServer32 command line; its pid, or -1.
 // A thread of ours reaps it when it ends and raises `ended`.
 pid_t StartServer(const std::wstring& command, std::shared_ptr<std::atomic<bool>> ended) {
-  std::vector<std::wstring> wide = SplitCommandLine(command);
+  std::vector<std::wstring> wide = SplitCommandLineW(command);
   if (wide.empty() || wide[0].empty()) return -1;
   wide.push_back(L"-Embedding");
   std::vector<std::string> args;
