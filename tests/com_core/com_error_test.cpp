@@ -23,9 +23,8 @@ TEST(ComError, MessageOfEPointerIsTheSystemText) {
   _com_error e(E_POINTER);
   EXPECT_EQ(e.Error(), static_cast<HRESULT>(0x80004003));
   EXPECT_EQ(e.WCode(), 0);
-  std::wstring text = e.ErrorMessage();
-  if (text == L"Unknown error 0x80004003") GTEST_SKIP() << "this build has no system message table";
-  EXPECT_EQ(text, L"Invalid pointer");
+  EXPECT_STREQ(e.ErrorMessage(), L"Invalid pointer") << "the system's text, its line break removed";
+  EXPECT_STREQ(_com_error(E_INVALIDARG).ErrorMessage(), L"The parameter is incorrect.");
 }
 
 TEST(ComError, IDispatchRangeAndUnknownCodes) {

@@ -6,6 +6,7 @@
 #include "com/dispatch_impl.h"
 #include "com/error_info.h"
 #include "test_calc.h"
+#include "test_calc_object.h"
 #include "testsupport/temp_home.h"
 #include "win/winreg.h"
 
@@ -116,7 +117,7 @@ TEST_F(TypeLibTest, TypeInfoDescribesTheDualInterface) {
   ASSERT_EQ(info->GetDocumentation(MEMBERID_NIL, nullptr, &doc, nullptr, nullptr), S_OK);
   EXPECT_STREQ(doc, L"ITestCalc Interface");
   SysFreeString(doc);
-  EXPECT_EQ(sb::com::ProxyFactoryOf(info), nullptr) << "the test library offers no proxy";
+  EXPECT_NE(sb::com::ProxyFactoryOf(info), nullptr) << "the test library offers its proxy";
   info->Release();
 }
 
@@ -128,56 +129,6 @@ TEST_F(TypeLibTest, CannotLoadWhatIsNoTypeLibrary) {
   EXPECT_EQ(sb::com::LoadRegisteredTypeInfo(IID_ITestCalc, reinterpret_cast<ITypeInfo**>(&library)),
             REGDB_E_IIDNOTREG);
 }
-
-// The object: its IDispatch comes from the registered type library.
-class Calc final : public sb::com::IDispatchImpl<ITestCalc, &IID_ITestCalc, &LIBID_TestCalcLib> {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_ITestCalc) {
-      *ppv = static_cast<ITestCalc*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
-
-  HRESULT STDMETHODCALLTYPE Add(LONG a, LONG b, LONG* sum) override {
-    *sum = a + b;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_Name(BSTR* out) override {
-    *out = SysAllocString(name.c_str());
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE put_Name(BSTR in) override {
-    name = in ? in : L"";
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Fail() override {
-    ICreateErrorInfo* create = nullptr;
-    CreateErrorInfo(&create);
-    create->SetSource(const_cast<LPOLESTR>(L"Calc"));
-    create->SetDescription(const_cast<LPOLESTR>(L"Division by zero"));
-    IErrorInfo* info = nullptr;
-    create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info));
-    SetErrorInfo(0, info);
-    info->Release();
-    create->Release();
-    return static_cast<HRESULT>(0x800A000B);
-  }
-  HRESULT STDMETHODCALLTYPE Scale(double factor, VARIANT item, VARIANT* out) override {
-    VariantInit(out);
-    out->vt = VT_R8;
-    out->dblVal = factor * (item.vt == VT_I4 ? item.lVal : 1);
-    return S_OK;
-  }
-
-  std::atomic<long> refs{0};
-  std::wstring name = L"calc";
-};
 
 VARIANT I4(LONG x) {
   VARIANT v;
@@ -196,7 +147,7 @@ VARIANT Text(const wchar_t* s) {
 
 TEST_F(TypeLibTest, InvokeThroughTheTypeInfo) {
   Register();
-  Calc calc;
+  comtest::Calc calc;
   IDispatch* dispatch = &calc;
   UINT count = 0;
   ASSERT_EQ(dispatch->GetTypeInfoCount(&count), S_OK);
@@ -277,7 +228,7 @@ TEST_F(TypeLibTest, InvokeThroughTheTypeInfo) {
 
 TEST_F(TypeLibTest, StdDispatchDelegatesToItsOuterObject) {
   Register();
-  Calc calc;
+  comtest::Calc calc;
   ITypeInfo* info = nullptr;
   ASSERT_EQ(sb::com::LoadRegisteredTypeInfo(IID_ITestCalc, &info), S_OK);
   IUnknown* inner = nullptr;

@@ -77,10 +77,6 @@ union ULARGE_INTEGER {
 #define LOCALE_SYSTEM_DEFAULT (static_cast<LCID>(0x0800))
 #define LOCALE_USER_DEFAULT (static_cast<LCID>(0x0400))
 #define LOCALE_NEUTRAL (static_cast<LCID>(0x0000))
-#define LANG_NEUTRAL 0x00
-#define LANG_ENGLISH 0x09
-#define SUBLANG_DEFAULT 0x01
-#define SUBLANG_ENGLISH_US 0x01
-#define MAKELANGID(p, s) ((static_cast<WORD>(s) << 10) | static_cast<WORD>(p))
+// Language ids (MAKELANGID, LANG_*) are the Windows stand-in's: win/resources.h.
 #define SORT_DEFAULT 0x0
 #define MAKELCID(lgid, srtid) (static_cast<DWORD>((static_cast<DWORD>(srtid) << 16) | static_cast<DWORD>(lgid)))
