@@ -18,7 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,6 +62,17 @@ std::optional<std::string> Run(const std::vector<std::string>& args) {
 
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
+}
+
+bool SameFiles(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  std::vector<char> ba(1 << 20), bb(1 << 20);
+  for (;;) {
+    fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
+    fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
+    if (fa.gcount() != fb.gcount() || !std::equal(ba.begin(), ba.begin() + fa.gcount(), bb.begin())) return false;
+    if (fa.gcount() == 0) return true;
+  }
 }
 
 long PeakKb() {
@@ -109,16 +120,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto t3 = std::chrono::steady_clock::now();
-  bool identical = std::filesystem::file_size(ours) == std::filesystem::file_size(drawing);
-  if (identical) {
-    std::ifstream a(drawing, std::ios::binary), b(ours, std::ios::binary);
-    std::stringstream sa, sb;
-    sa << a.rdbuf();
-    sb << b.rdbuf();
-    identical = sa.str() == sb.str();
-  }
   long peak_kb = PeakKb();
   r.database.reset();
+  bool identical = SameFiles(drawing, ours);
 
   std::printf("running ezdxf on the same file...\n");
   std::fflush(stdout);

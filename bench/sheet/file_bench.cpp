@@ -80,12 +80,29 @@ int main(int argc, char** argv) {
   Workbook* book = app.AddWorkbook();
   Worksheet* sheet = book->Sheet(0);
   (void)sheet->Rename(L"Blocks");
-  wchar_t handle[16];
+  // Hexadecimal handles as the export writes them, without a printf per row.
+  auto hex = [](unsigned v) {
+    std::wstring out;
+    do {
+      out.insert(out.begin(), L"0123456789ABCDEF"[v % 16]);
+      v /= 16;
+    } while (v);
+    return out;
+  };
+  // std::to_wstring formats through swprintf, which would cost more than the
+  // model's part of each cell: the texts are spelt by hand.
+  auto cell_text = [](int r, int c) {
+    wchar_t buf[32];
+    wchar_t* p = buf + 32;
+    do *--p = static_cast<wchar_t>(L'0' + c % 10); while (c /= 10);
+    *--p = L'c';
+    do *--p = static_cast<wchar_t>(L'0' + r % 10); while (r /= 10);
+    *--p = L'r';
+    return std::wstring(p, static_cast<std::size_t>(buf + 32 - p));
+  };
   for (int r = 1; r <= rows; ++r) {
-    for (int c = 1; c <= 12; ++c)
-      (void)sheet->SetValue({r, c}, CellValue::Text(L"r" + std::to_wstring(r) + L"c" + std::to_wstring(c)));
-    std::swprintf(handle, 16, L"%X", 0x1000 + r);
-    (void)sheet->AddComment({r, 1}, handle, L"Sheetbond");
+    for (int c = 1; c <= 12; ++c) (void)sheet->SetValue({r, c}, CellValue::Text(cell_text(r, c)));
+    (void)sheet->AddComment({r, 1}, hex(0x1000 + static_cast<unsigned>(r)), L"Sheetbond");
   }
   we["write"] = Since(t);
   t = Clock::now();

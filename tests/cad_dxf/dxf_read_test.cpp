@@ -187,3 +187,26 @@ TEST(ReadDxf, MinimalFileWithoutHeaderReadsAsR12) {
 
 }  // namespace
 }  // namespace cad::dxf
+
+namespace cad::dxf {
+namespace {
+
+// The sample drawing the project ships stays readable and lossless.
+TEST(Sample, SitePlanReadsCleanAndWritesBackUnchanged) {
+  auto file = sbtest::SourceDir() / "samples/site-plan.dxf";
+  ReadResult r = ReadDxfFile(file);
+  ASSERT_TRUE(r.database) << r.error.Describe();
+  EXPECT_TRUE(r.audit.empty()) << r.audit.Describe();
+  AcDbBlockTableRecord* door = nullptr;
+  ASSERT_EQ(acdbOpenObject(door, test::BlockNamed(*r.database, L"DOOR"), AcDb::kForRead), Acad::eOk);
+  AcDbObjectIdArray refs;
+  ASSERT_EQ(door->getBlockReferenceIds(refs), Acad::eOk);
+  (void)door->close();
+  EXPECT_EQ(refs.length(), 2);
+  std::string out;
+  ASSERT_FALSE(WriteDxf(*r.database, out));
+  EXPECT_TRUE(out == sbtest::ReadFile(file));
+}
+
+}  // namespace
+}  // namespace cad::dxf

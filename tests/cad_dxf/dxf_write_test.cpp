@@ -195,6 +195,19 @@ TEST_P(WriteChanged, EzdxfSeesExactlyTheChangesAndNoAuditError) {
   std::string out;
   ASSERT_FALSE(WriteDxf(*again.database, out));
   EXPECT_TRUE(out == saved);
+
+  // A further change after the save starts from the saved file.
+  AcDbEntity* ent = nullptr;
+  ASSERT_EQ(acdbOpenAcDbEntity(ent, IdOf(*r.database, RefHandle(v, "DOOR", 0)), AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(ent->setLayer(L"WALLS", false), Acad::eOk);
+  (void)ent->close();
+  ASSERT_FALSE(SaveDxfFile(*r.database, file));
+  EXPECT_EQ(sbtest::ReadFile(dir.path() / "site.bak"), saved);
+  std::vector<std::string> third = test::Inspect(file.string());
+  std::vector<std::string> want = Expected(before, v);
+  for (std::string& line : want)
+    if (line.rfind("INSERT " + RefHandle(v, "DOOR", 0) + " ", 0) == 0) line.replace(line.find(" DOORS "), 7, " WALLS ");
+  EXPECT_EQ(Normalised(third), Normalised(want));
 }
 
 TEST_P(WriteChanged, NewAttributesAndReferencesAreWritten) {

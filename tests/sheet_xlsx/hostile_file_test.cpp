@@ -29,6 +29,7 @@ TEST_F(HostileFiles, AreRefusedWithAMessageNamingTheFault) {
   ReadLimits small;  // small enough that the padded parts trip them
   small.max_part_bytes = 4 << 20;
   small.max_package_bytes = 8 << 20;
+  small.max_text_bytes = 64 << 20;
   struct Case {
     const char* file;
     const wchar_t* message;  // a piece of the refusal
@@ -59,6 +60,7 @@ TEST_F(HostileFiles, AreRefusedWithAMessageNamingTheFault) {
       {"style_index.xlsx", L"cell format that does not exist", {}},
       {"duplicate_sheets.xlsx", L"already exists", {}},
       {"no_sheets.xlsx", L"lists no sheets", {}},
+      {"string_amplifier.xlsx", L"cell texts exceed the limit", small},  // 2000 copies of 1 MB
       {"unknown_sheet_rel.xlsx", L"(rId42)", {}},
   };
   for (const auto& c : cases) {

@@ -115,6 +115,11 @@ def main(folder):
         "duplicate_sheets.xlsx": parts(**{"xl/workbook.xml": WORKBOOK % (
             ONE_SHEET + '<sheet name="DATA" sheetId="2" r:id="rId1"/>')}),
         "no_sheets.xlsx": parts(**{"xl/workbook.xml": WORKBOOK % ""}),
+        "string_amplifier.xlsx": parts(**{
+            "xl/sharedStrings.xml": SST.replace("hello", "x" * (1 << 20)),
+            "xl/worksheets/sheet1.xml": sheet("".join(
+                '<row r="%d">%s</row>' % (r, "".join('<c t="s"><v>0</v></c>' for _ in range(20)))
+                for r in range(1, 101)))}),
         "unknown_sheet_rel.xlsx": parts(**{"xl/workbook.xml": WORKBOOK % '<sheet name="Data" sheetId="1" r:id="rId42"/>'}),
         "with_chartsheet.xlsx": parts(**{
             "xl/workbook.xml": WORKBOOK % ('<sheet name="Chart1" sheetId="2" r:id="rId9"/>' + ONE_SHEET),

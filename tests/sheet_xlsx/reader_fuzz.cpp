@@ -32,6 +32,7 @@ sb::sheet::xlsx::ReadLimits SmallLimits() {
   limits.max_shared_strings = 100000;
   limits.max_comments = 10000;
   limits.max_sheets = 64;
+  limits.max_text_bytes = 32 << 20;
   return limits;
 }
 

@@ -2,6 +2,8 @@
 // stop when killed.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <atomic>
 #include <thread>
 
@@ -99,6 +101,38 @@ TEST(Timers, MsgWaitWakesForADueTimerAndIdsAreDistinct) {
   EXPECT_EQ(g_fired.load(), 1);
   KillTimer(nullptr, a);
   KillTimer(nullptr, b);
+}
+
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+TEST(Timers, ADueTimerOutsideTheFilterDoesNotMakeGetMessageSpin) {
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  DWORD id = 0;
+  double cpu_ms = 0;
+  UINT got = 0;
+  std::thread t([&] {
+    id = GetCurrentThreadId();
+    UINT_PTR timer = SetTimer(nullptr, 0, 10, CountingProc);
+    Sleep(20);  // the timer is due now
+    SetEvent(ready);
+    MSG msg;
+    const double before = ThreadCpuMs();
+    GetMessageW(&msg, nullptr, WM_APP, WM_APP);  // waits for WM_APP only
+    cpu_ms = ThreadCpuMs() - before;
+    got = msg.message;
+    KillTimer(nullptr, timer);
+  });
+  WaitForSingleObject(ready, INFINITE);
+  Sleep(200);
+  PostThreadMessageW(id, WM_APP, 0, 0);
+  t.join();
+  CloseHandle(ready);
+  EXPECT_EQ(got, static_cast<UINT>(WM_APP));
+  EXPECT_LT(cpu_ms, 100.0);  // blocked, not busy: a spin would burn the whole 200 ms
 }
 
 }  // namespace

@@ -124,6 +124,10 @@ bool TakeDueTimerLocked(MessageQueue& queue, HWND filter, UINT min, UINT max, bo
                         Clock::time_point now, MSG* msg);
 void MarkDueTimersReportedLocked(MessageQueue& queue, Clock::time_point now);
 Clock::time_point NextTimerDueLocked(const MessageQueue& queue, bool unreported_only);
+// When GetMessageW with these filters must look again for a timer: the
+// earliest due time among the timers the filters let through (a due one
+// among them was taken by the look just made, so this is never a spin).
+Clock::time_point NextFilteredTimerDueLocked(const MessageQueue& queue, HWND filter, UINT min, UINT max);
 bool IsLiveTimerLocked(const MessageQueue& queue, HWND hwnd, UINT_PTR id, TIMERPROC proc);
 void DropWindowTimersLocked(MessageQueue& queue, HWND hwnd);
 

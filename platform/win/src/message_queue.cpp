@@ -168,7 +168,8 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max) {
     if (PeekLocked(lock, queue, msg, hwnd, filter_min, filter_max, true)) return msg->message == WM_QUIT ? 0 : 1;
     // PeekLocked ends holding the lock with no sent message waiting, so
     // nothing can arrive unnoticed between the look and the wait.
-    WaitUntil(lock, NextTimerDueLocked(queue, false));
+    // A due timer the filters exclude must not turn this wait into a spin.
+    WaitUntil(lock, NextFilteredTimerDueLocked(queue, hwnd, filter_min, filter_max));
   }
 }
 

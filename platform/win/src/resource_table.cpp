@@ -46,7 +46,8 @@ std::shared_ptr<const ResourceTable> ResourceTable::Parse(std::vector<unsigned c
   std::memcpy(&version, bytes.data() + 4, 4);
   std::memcpy(&total, bytes.data() + 8, 4);
   std::memcpy(&count, bytes.data() + 12, 4);
-  if (version != kVersion || total > bytes.size() || count > (total - kHeaderSize) / kEntrySize) return nullptr;
+  if (version != kVersion || total < kHeaderSize || total > bytes.size() || count > (total - kHeaderSize) / kEntrySize)
+    return nullptr;
   bytes.resize(total);
   auto table = std::make_shared<ResourceTable>();
   table->entries_.resize(count);

@@ -12,16 +12,19 @@ UINT ClampElapse(UINT elapse) {
 
 bool Due(const Timer& t, Clock::time_point now) { return t.due <= now; }
 
+bool PassesFilter(const Timer& t, HWND filter, UINT min, UINT max) {
+  if (!((min == 0 && max == 0) || (WM_TIMER >= min && WM_TIMER <= max))) return false;
+  const HWND thread_only = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1));
+  return filter == thread_only ? t.hwnd == nullptr : (!filter || t.hwnd == filter);
+}
+
 }  // namespace
 
 bool TakeDueTimerLocked(MessageQueue& queue, HWND filter, UINT min, UINT max, bool remove, Clock::time_point now,
                         MSG* msg) {
-  if (!((min == 0 && max == 0) || (WM_TIMER >= min && WM_TIMER <= max))) return false;
-  const HWND thread_only = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1));
   Timer* best = nullptr;
   for (Timer& t : queue.timers) {
-    if (!Due(t, now)) continue;
-    if (filter == thread_only ? t.hwnd != nullptr : (filter && t.hwnd != filter)) continue;
+    if (!Due(t, now) || !PassesFilter(t, filter, min, max)) continue;
     if (!best || t.due < best->due) best = &t;
   }
   if (!best) return false;
@@ -42,6 +45,13 @@ Clock::time_point NextTimerDueLocked(const MessageQueue& queue, bool unreported_
   Clock::time_point next = Clock::time_point::max();
   for (const Timer& t : queue.timers)
     if (!(unreported_only && t.reported)) next = std::min(next, t.due);
+  return next;
+}
+
+Clock::time_point NextFilteredTimerDueLocked(const MessageQueue& queue, HWND filter, UINT min, UINT max) {
+  Clock::time_point next = Clock::time_point::max();
+  for (const Timer& t : queue.timers)
+    if (PassesFilter(t, filter, min, max)) next = std::min(next, t.due);
   return next;
 }
 

@@ -1,4 +1,5 @@
 // GetFileVersionInfoW and VerQueryValueW over the VS_VERSIONINFO tree.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -95,11 +96,17 @@ BOOL GetFileVersionInfoW(LPCWSTR file_name, DWORD, DWORD size, LPVOID data) {
   const resfmt::Entry* entry = nullptr;
   auto table = VersionTable(file_name, __builtin_return_address(0), &entry);
   if (!table) return FALSE;
-  std::memcpy(data, table->Data(*entry), std::min<DWORD>(size, entry->size));
-  if (size < entry->size) {
-    // Keep the copy self-consistent: the root's length covers what was copied.
-    WORD cut = static_cast<WORD>(size);
-    if (size >= 2) std::memcpy(data, &cut, 2);
+  const DWORD copied = std::min<DWORD>(size, entry->size);
+  std::memcpy(data, table->Data(*entry), copied);
+  // VerQueryValueW trusts the root's length: it must never reach beyond the
+  // copy, whether the caller's buffer was short or the file lies about it.
+  if (copied >= 2) {
+    WORD root;
+    std::memcpy(&root, data, 2);
+    if (root > copied) {
+      root = static_cast<WORD>(std::min<DWORD>(copied, 0xFFFF));
+      std::memcpy(data, &root, 2);
+    }
   }
   return TRUE;
 }

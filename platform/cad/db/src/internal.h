@@ -91,14 +91,14 @@ struct AcDbInternal {
     touch(o);
   }
   static bool writer(const AcDbObject* o) { return o->m_writer; }
-  static std::uint16_t readers(const AcDbObject* o) { return o->m_readers; }
+  static std::uint8_t readers(const AcDbObject* o) { return o->m_readers; }
   static Acad::ErrorStatus openRead(AcDbObject* o) {
-    if (o->m_readers == 0xFFFF) return Acad::eAtMaxReaders;
+    if (o->m_readers == 0xFF) return Acad::eAtMaxReaders;
     ++o->m_readers;
     return Acad::eOk;
   }
   static Acad::ErrorStatus openNotify(AcDbObject* o) {
-    if (o->m_notifiers == 0xFFFF) return Acad::eAtMaxReaders;
+    if (o->m_notifiers == 0xFF) return Acad::eAtMaxReaders;
     ++o->m_notifiers;
     return Acad::eOk;
   }

@@ -20,7 +20,6 @@ constexpr double kMaxOblique = 85.0 * M_PI / 180.0 + 1e-12;
   }
 
 SB_CHECKED_SETTER(AcDbText, setPosition, const AcGePoint3d&, m_position, Finite(value))
-SB_CHECKED_SETTER(AcDbText, setAlignmentPoint, const AcGePoint3d&, m_alignment, Finite(value))
 SB_CHECKED_SETTER(AcDbText, setRotation, double, m_rotation, Finite(value))
 SB_CHECKED_SETTER(AcDbText, setHeight, double, m_height, Finite(value) && value > 0.0)
 SB_CHECKED_SETTER(AcDbText, setWidthFactor, double, m_width, Finite(value) && value > 0.0)
@@ -31,20 +30,29 @@ SB_CHECKED_SETTER(AcDbText, setHorizontalMode, AcDb::TextHorzMode, m_horz,
 SB_CHECKED_SETTER(AcDbText, setVerticalMode, AcDb::TextVertMode, m_vert,
                   value >= AcDb::kTextBase && value <= AcDb::kTextTop)
 
-void AcDbText::setExtras(const AcGeVector3d& normal, double thickness) {
-  if (thickness == 0.0 && normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0) {
+void AcDbText::setExtras(const AcGePoint3d& alignment, const AcGeVector3d& normal, double thickness) {
+  if (thickness == 0.0 && normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0 && alignment.x == 0.0 &&
+      alignment.y == 0.0 && alignment.z == 0.0) {
     m_extras.reset();
     return;
   }
   if (!m_extras) m_extras = std::make_unique<Extras>();
+  m_extras->alignment = alignment;
   m_extras->normal = normal;
   m_extras->thickness = thickness;
+}
+
+Acad::ErrorStatus AcDbText::setAlignmentPoint(const AcGePoint3d& p) {
+  if (!Finite(p)) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+  setExtras(p, normal(), thickness());
+  return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbText::setThickness(double t) {
   if (!Finite(t)) return Acad::eInvalidInput;
   if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-  setExtras(normal(), t);
+  setExtras(alignmentPoint(), normal(), t);
   return Acad::eOk;
 }
 SB_CHECKED_SETTER(AcDbText, setTextStyle, AcDbObjectId, m_style, true)
@@ -62,7 +70,7 @@ Acad::ErrorStatus AcDbText::setOblique(double angle) {
 Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& n) {
   if (!Finite(n) || n.isZeroLength()) return Acad::eInvalidInput;
   if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-  setExtras(n.normal(), thickness());
+  setExtras(alignmentPoint(), n.normal(), thickness());
   return Acad::eOk;
 }
 
@@ -77,8 +85,7 @@ Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text) {
 
 void AcDbText::copyPlacementFrom(const AcDbText& o) {
   m_position = o.m_position;
-  m_alignment = o.m_alignment;
-  setExtras(o.normal(), o.thickness());
+  setExtras(o.alignmentPoint(), o.normal(), o.thickness());
   m_oblique = o.m_oblique;
   m_rotation = o.m_rotation;
   m_height = o.m_height;
@@ -125,6 +132,7 @@ Acad::ErrorStatus AcDbAttributeDefinition::setPrompt(const ACHAR* prompt) {
 // ---- placing an attribute from its definition ----
 
 void AcDbAttribute::placeFrom(const AcDbAttributeDefinition& def, const AcGeMatrix3d& m) {
+  AcGePoint3d ownAlignment = alignmentPoint();
   copyPlacementFrom(def);
   // The text's own axes in block coordinates, and their images.
   AcGeMatrix3d ocs = AcGeMatrix3d::planeToWorld(def.normal());
@@ -139,8 +147,7 @@ void AcDbAttribute::placeFrom(const AcDbAttributeDefinition& def, const AcGeMatr
   if (n.isZeroLength()) n = AcGeVector3d::kZAxis;
 
   m_position = m * def.position();
-  m_alignment = m * def.alignmentPoint();
-  setExtras(n, 0.0);
+  setExtras(def.isDefaultAlignment() ? ownAlignment : m * def.alignmentPoint(), n, 0.0);
   AcGeVector3d ux = AcGeMatrix3d::worldToPlane(n) * u;
   m_rotation = std::atan2(ux.y, ux.x);
   if (m_rotation < 0.0) m_rotation += 2.0 * M_PI;
@@ -170,7 +177,7 @@ void AcDbAttribute::placeFrom(const AcDbAttributeDefinition& def, const AcGeMatr
 
 void AcDbAttribute::finishThickness(const AcDbAttributeDefinition& def, const AcGeMatrix3d& m) {
   // Thickness runs along the normal: it scales with the normal's image.
-  setExtras(normal(), def.thickness() * (m * def.normal()).length());
+  setExtras(alignmentPoint(), normal(), def.thickness() * (m * def.normal()).length());
 }
 
 Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcDbAttributeDefinition* def,

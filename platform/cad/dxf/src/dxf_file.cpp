@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 
@@ -69,7 +70,7 @@ ReadResult ReadDxf(std::string text) {
   db->setFileRecord(std::move(source));
   Bind(*src, *db, result.audit);
   db->clearModified();
-  SB_TRACE("cad", "dxf: read %s, %zu records, %zu fixed and %zu unfixed findings", src->acadver.c_str(),
+  SB_TRACE("dxf", "read %s, %zu records, %zu fixed and %zu unfixed findings", src->acadver.c_str(),
            src->structure.records.size(), result.audit.fixed.size(), result.audit.unfixed.size());
   result.database = std::move(db);
   return result;
@@ -115,20 +116,35 @@ std::optional<DxfError> WriteDxf(AcDbDatabase& db, std::string& text) {
 }
 
 std::optional<DxfError> SaveDxfFile(AcDbDatabase& db, const std::filesystem::path& file) {
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
+  auto t0 = Clock::now();
   AtomicFileWriter out;
   if (auto e = out.Open(file)) return e;
   WrittenRecords written;
   auto sink = [&out](std::string_view piece) { return out.Write(piece); };
   if (auto e = WriteDrawing(db, sink, &written)) return e;
+  auto t1 = Clock::now();
   if (auto e = out.Commit()) return e;
+  auto t2 = Clock::now();
+  struct Trace {
+    Clock::time_point t0, t1, t2;
+    decltype(ms)& f;
+    ~Trace() {
+      SB_TRACE("dxf", "save: write %.0f ms, flush and rename %.0f ms, rebase %.0f ms", f(t0, t1), f(t1, t2),
+               f(t2, Clock::now()));
+    }
+  } trace{t0, t1, t2, ms};
   db.setFilename(file.wstring());
   // The saved file becomes the source. The old text goes first, so that a
   // save never holds two copies of the drawing.
   auto* src = dynamic_cast<DrawingSource*>(db.fileRecord());
-  src->text = std::string();
+  std::string().swap(src->text);  // assigning an empty string would keep the buffer
   std::string text;
   std::optional<DxfError> e = ReadWholeFile(file, text);
-  if (!e && Rebase(db, std::move(text), written)) return std::nullopt;
+  if (!e && Rebase(db, std::move(text), std::move(written))) return std::nullopt;
   db.setFileRecord(nullptr);
   return DxfError{0, "saved " + file.string() + ", but cannot go on from the saved file" +
                          (e ? ": " + e->message : std::string())};

@@ -21,6 +21,51 @@ std::string Show(const Tag& t) {
   return "group code " + std::to_string(t.code) + " \"" + v + "\"";
 }
 
+// What grouping notes of a record as its tags go by: the name of a section,
+// table or block, the handle, and the owner (the first 330 outside 102
+// groups, before the first subclass marker).
+struct RecordNotes {
+  enum class Result { kOk, kWantedName, kBadHandle };
+
+  void Start(const Record& r) {
+    want_name = r.kind == RecordKind::kSectionStart || r.kind == RecordKind::kTableStart;
+    handle_code = r.type == "DIMSTYLE" ? 105 : 5;
+    notes = r.kind != RecordKind::kHeaderVar && r.kind != RecordKind::kSectionEnd &&
+            r.kind != RecordKind::kOpaque && r.kind != RecordKind::kEof && r.kind != RecordKind::kSectionStart &&
+            r.kind != RecordKind::kPrologue;
+    in_102 = seen_100 = false;
+  }
+
+  Result Take(Record& r, const Tag& t) {
+    if (want_name) {
+      if (t.code == 999) return Result::kOk;
+      if (t.code != 2) return Result::kWantedName;
+      r.name = t.value;
+      want_name = false;
+      return Result::kOk;
+    }
+    if (!notes) return Result::kOk;
+    if (r.kind == RecordKind::kBlockBegin && t.code == 2 && r.name.empty()) r.name = t.value;
+    if (t.code == 102) {
+      in_102 = !t.value.empty() && t.value.front() == '{';
+      return Result::kOk;
+    }
+    if (t.code == 100) seen_100 = true;
+    if (t.code == handle_code && !r.has_handle) {
+      auto h = ParseHandle(t.value);
+      if (!h) return Result::kBadHandle;
+      r.handle = *h;
+      r.has_handle = true;
+    } else if (t.code == 330 && !in_102 && !seen_100 && r.owner == 0) {
+      r.owner = t.AsHandle();
+    }
+    return Result::kOk;
+  }
+
+  bool want_name = false, in_102 = false, seen_100 = false, notes = false;
+  int handle_code = 5;
+};
+
 class Grouper {
  public:
   Grouper(std::string_view text, Structure& out, DxfError& error)
@@ -86,47 +131,27 @@ class Grouper {
     r.type = t.value;
     r.container = container_;
     out_.records.push_back(r);
-    in_102_ = false;
-    seen_100_ = false;
-    want_name_ = kind == RecordKind::kSectionStart || kind == RecordKind::kTableStart;
+    notes_.Start(out_.records.back());
     return out_.records.back();
   }
 
   std::uint32_t LastIndex() const { return static_cast<std::uint32_t>(out_.records.size() - 1); }
 
   // A tag inside the current record: note its handle, owner and name.
+  // A tag inside the current record: note its handle, owner and name.
   bool Inner(const Tag& t) {
     Record& r = out_.records.back();
-    if (want_name_) {
-      if (t.code == 999) return true;
-      if (t.code != 2)
+    switch (notes_.Take(r, t)) {
+      case RecordNotes::Result::kOk:
+        if (r.kind == RecordKind::kSectionStart && t.code == 2 && r.name.data() == t.value.data())
+          section_ = r.section = SectionKindOf(t.value);
+        return true;
+      case RecordNotes::Result::kWantedName:
         return Fail(t.line, "expected group code 2 with the name after 0 " + std::string(r.type) +
                                 ", found " + Show(t));
-      r.name = t.value;
-      want_name_ = false;
-      if (r.kind == RecordKind::kSectionStart) section_ = r.section = SectionKindOf(t.value);
-      return true;
-    }
-    if (r.kind == RecordKind::kHeaderVar || r.kind == RecordKind::kPrologue ||
-        r.kind == RecordKind::kSectionStart || r.kind == RecordKind::kSectionEnd ||
-        r.kind == RecordKind::kOpaque)
-      return true;
-    if (r.kind == RecordKind::kBlockBegin && t.code == 2 && r.name.empty()) r.name = t.value;
-    if (t.code == 102) {
-      in_102_ = !t.value.empty() && t.value.front() == '{';
-      return true;
-    }
-    if (t.code == 100) seen_100_ = true;
-    int handle_code = r.type == "DIMSTYLE" ? 105 : 5;
-    if (t.code == handle_code && !r.has_handle) {
-      auto h = ParseHandle(t.value);
-      if (!h) return Fail(t.line + 1, "expected a hexadecimal handle for group code " +
-                                          std::to_string(t.code) + ", found \"" +
-                                          std::string(t.value.substr(0, 40)) + "\"");
-      r.handle = *h;
-      r.has_handle = true;
-    } else if (t.code == 330 && !in_102_ && !seen_100_ && r.owner == 0) {
-      r.owner = t.AsHandle();
+      case RecordNotes::Result::kBadHandle:
+        return Fail(t.line + 1, "expected a hexadecimal handle for group code " + std::to_string(t.code) +
+                                    ", found \"" + std::string(t.value.substr(0, 40)) + "\"");
     }
     return true;
   }
@@ -140,13 +165,13 @@ class Grouper {
       }
       Record& cur = out_.records.back();
       if (section_ == SectionKind::kHeader && cur.kind == RecordKind::kSectionStart &&
-          !want_name_ && t.code != 999)
+          !notes_.want_name && t.code != 999)
         return Fail(t.line, "expected group code 9 with a header variable, found " + Show(t));
-      if (section_ == SectionKind::kNone && !want_name_ && t.code != 999)
+      if (section_ == SectionKind::kNone && !notes_.want_name && t.code != 999)
         return Fail(t.line, "expected group code 0 with SECTION or EOF, found " + Show(t));
       return Inner(t);
     }
-    if (want_name_)
+    if (notes_.want_name)
       return Fail(t.line, "expected group code 2 with the name after 0 " +
                               std::string(out_.records.back().type) + ", found " + Show(t));
     std::string_view v = t.value;
@@ -239,9 +264,7 @@ class Grouper {
   std::uint32_t container_ = 0;
   bool in_table_ = false;
   bool in_block_ = false;
-  bool in_102_ = false;
-  bool seen_100_ = false;
-  bool want_name_ = false;
+  RecordNotes notes_;
   bool done_ = false;
 };
 
@@ -271,6 +294,24 @@ void RecordTags(std::string_view text, const Record& record, std::vector<Tag>& t
   TagReader reader(span, start, record.line ? record.line : 1, /*validate=*/false);
   Tag t;
   while (reader.Next(t) == TagReader::Status::kTag) tags.push_back(t);
+}
+
+}  // namespace cad::dxf
+
+namespace cad::dxf {
+
+void NoteRecord(std::string_view text, Record& record) {
+  std::vector<Tag> tags;
+  record.type = {};
+  record.name = {};
+  record.handle = record.owner = 0;
+  record.has_handle = false;
+  RecordTags(text, record, tags);
+  if (tags.empty()) return;
+  record.type = tags[0].value;
+  RecordNotes notes;
+  notes.Start(record);
+  for (std::size_t i = 1; i < tags.size(); ++i) (void)notes.Take(record, tags[i]);
 }
 
 }  // namespace cad::dxf

@@ -6,6 +6,7 @@
 // changed is still written byte for byte.
 #include "writer.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "base/text.h"
@@ -35,15 +36,20 @@ class Writer {
 
   std::optional<DxfError> Run() {
     if (auto e = Collect()) return e;
+    emitted_.owners.reserve(src_.structure.records.size());
+    emitted_.records.reserve(src_.structure.records.size());
+    emitted_.texts.reserve(src_.structure.records.size());
     changed_ = db_.isDirty();
     with_handles_ = src_.handle_less && changed_;
     const auto& records = src_.structure.records;
     constexpr std::size_t kChunk = 1 << 20;
     out_.reserve(kChunk + (kChunk >> 2));
     for (std::size_t i = 0; i < records.size(); ++i) {
+      section_ = records[i].section;
       WriteRecord(i);
       if (out_.size() >= kChunk) {
         if (auto e = sink_(out_)) return e;
+        flushed_ += out_.size();
         out_.clear();
       }
     }
@@ -100,22 +106,70 @@ class Writer {
 
   void Raw(std::size_t i) {
     const Record& r = src_.structure.records[i];
-    Mark(i);
+    std::size_t start = out_.size();
     if (with_handles_ && src_.assigned[i] != 0 && !r.has_handle) {
       RecordPatch patch(src_.text, RecordTags(src_.text, r), Style());
       patch.Insert(1, 5, FormatHandle(src_.assigned[i]));
       patch.AppendTo(out_);
-      return;
+      return Mark(i, start, false);
     }
     out_.append(src_.text, r.begin, r.end - r.begin);
+    Mark(i, start, true);
   }
 
-  void Mark(std::size_t i) {
+  // Notes the record just written (from out_[start] on): its object, and the
+  // record it is in the new text. A record written as it was keeps its notes,
+  // moved; any other is noted again from the new text (see Rebase).
+  void Mark(std::size_t i, std::size_t start, bool raw) {
     const Slot& s = slots_[i];
-    emitted_.push_back({s.obj, s.role});
+    const Record& old = src_.structure.records[i];
+    Record r = old;
+    WrittenRecords::Text where{};
+    if (raw) {
+      where.type_offset =
+          old.type.empty() ? 0 : static_cast<std::uint32_t>(old.type.data() - (src_.text.data() + old.begin));
+      where.type_size = static_cast<std::uint32_t>(old.type.size());
+      where.name_offset = old.name.empty() ? 0 : static_cast<std::uint32_t>(old.name.data() - (src_.text.data() + old.begin));
+      where.name_size = static_cast<std::uint32_t>(old.name.size());
+    }
+    where.rescan = !raw;
+    std::size_t lines = raw ? LinesOf(i) : Lines(start);
+    Note(r, start, lines, where, s.obj, s.role);
   }
 
-  void MarkNew(AcDbObject* obj, Role role) { emitted_.push_back({obj, role}); }
+  void MarkNew(AcDbObject* obj, Role role, std::size_t start, RecordKind kind) {
+    Record r;
+    r.kind = kind;
+    r.section = section_;
+    WrittenRecords::Text where{};
+    where.rescan = true;
+    Note(r, start, Lines(start), where, obj, role);
+  }
+
+  void Note(Record& r, std::size_t start, std::size_t lines, const WrittenRecords::Text& where, AcDbObject* obj,
+            Role role) {
+    r.begin = static_cast<std::uint32_t>(flushed_ + start);
+    r.end = static_cast<std::uint32_t>(flushed_ + out_.size());
+    r.line = static_cast<std::uint32_t>(line_);
+    r.type = {};
+    r.name = {};
+    line_ += lines;
+    emitted_.owners.emplace_back(obj, role);
+    emitted_.records.push_back(r);
+    emitted_.texts.push_back(where);
+  }
+
+  std::size_t Lines(std::size_t start) const {
+    return static_cast<std::size_t>(std::count(out_.begin() + static_cast<std::ptrdiff_t>(start), out_.end(), '\n'));
+  }
+
+  // Lines of a source record: up to the next one's first line. The prologue
+  // counts from line 1, and the last record's count is never needed.
+  std::size_t LinesOf(std::size_t i) const {
+    const auto& records = src_.structure.records;
+    if (i + 1 >= records.size()) return 0;
+    return records[i + 1].line - std::max<std::uint32_t>(records[i].line, 1);
+  }
 
   void WriteRecord(std::size_t i) {
     const Record& r = src_.structure.records[i];
@@ -164,9 +218,10 @@ class Writer {
   std::uint64_t FinalSeed() const { return db_.handseed().value(); }
 
   void EmitHeaderVar(const char* name, int code, const std::string& value) {
+    std::size_t start = out_.size();
     AppendTag(out_, Style(), 9, name);
     AppendTag(out_, Style(), code, value);
-    MarkNew(nullptr, Role::kNone);
+    MarkNew(nullptr, Role::kNone, start, RecordKind::kHeaderVar);
   }
 
   void WriteHeaderVar(std::size_t i) {
@@ -185,8 +240,9 @@ class Writer {
     } else if (r.type.size() > 1) {
       PatchHeaderValue(r, tags, patch);
     }
-    Mark(i);
+    std::size_t start = out_.size();
     patch.AppendTo(out_);
+    Mark(i, start, !patch.touched());
   }
 
   // A header variable set through the database since the load is written
@@ -230,8 +286,9 @@ class Writer {
       FieldMap map(AnyEntityClass(), tags);
       PatchLayer(*ent, map, patch);
     }
-    Mark(i);
+    std::size_t start = out_.size();
     patch.AppendTo(out_);
+    Mark(i, start, !patch.touched());
   }
 
   void Set(RecordPatch& patch, const FieldMap& map, FieldId id, std::string value) {
@@ -441,8 +498,9 @@ class Writer {
   }
 
   void Put(const NewRecord& rec, AcDbObject* obj, Role role) {
+    std::size_t start = out_.size();
     for (const auto& [code, value] : rec.tags) AppendTag(out_, Style(), code, value);
-    MarkNew(obj, role);
+    MarkNew(obj, role, start, RecordKind::kEntity);
   }
 
   void AddPoint(NewRecord& rec, int code, const AcGePoint3d& wcs, const AcGeVector3d& normal) {
@@ -547,6 +605,9 @@ class Writer {
   std::vector<AcDbObject*> opened_;
   std::unordered_map<AcDbObjectId, std::vector<AcDbEntity*>, AcDbObjectIdHash> new_entities_;
   std::unordered_map<std::wstring, AcDbObjectId> layers_;
+  SectionKind section_ = SectionKind::kNone;
+  std::size_t flushed_ = 0;  // bytes handed to the sink before out_
+  std::size_t line_ = 1;     // line of the next record in the new text
   bool changed_ = false;
   bool with_handles_ = false;
   bool saw_handling_ = false;
@@ -564,20 +625,48 @@ std::optional<DxfError> WriteDrawing(AcDbDatabase& db, const TextSink& sink, Wri
   return std::nullopt;
 }
 
-bool Rebase(AcDbDatabase& db, std::string text, const WrittenRecords& written) {
+bool Rebase(AcDbDatabase& db, std::string text, WrittenRecords&& written) {
   auto* src = dynamic_cast<DrawingSource*>(db.fileRecord());
   if (!src) return false;
+  // The records are the writer's: those written as they were keep their
+  // notes, the others are noted again from the new text. A text that does not
+  // end where the last record does is not what was written.
+  if (written.records.empty() || written.records.back().end != text.size() ||
+      written.texts.size() != written.records.size())
+    return false;
   Structure structure;
-  DxfError error;
-  // The writer's records are the grouping's records; anything else is a
-  // fault of the writer.
-  if (!GroupRecords(text, structure, error) || structure.records.size() != written.size()) return false;
-  std::unordered_map<AcDbObject*, std::unique_ptr<ObjectSource>> fresh;
-  for (std::size_t k = 0; k < written.size(); ++k) {
-    auto [obj, role] = written[k];
+  structure.crlf = src->structure.crlf;
+  structure.padded_codes = src->structure.padded_codes;
+  structure.records = std::move(written.records);
+  for (std::size_t k = 0; k < structure.records.size(); ++k) {
+    Record& r = structure.records[k];
+    const WrittenRecords::Text& where = written.texts[k];
+    if (where.rescan) {
+      NoteRecord(text, r);
+    } else {
+      r.type = std::string_view(text).substr(r.begin + where.type_offset, where.type_size);
+      if (where.name_size) r.name = std::string_view(text).substr(r.begin + where.name_offset, where.name_size);
+    }
+  }
+  const auto& owners = written.owners;
+  bool had_changes = db.isDirty();
+  // Every object's records are renumbered in place: first none, then those
+  // it was written to; an object written for the first time gets its source.
+  for (const AcDbObjectId& id : db.objectIds()) {
+    AcDbObject* obj = nullptr;
+    if (acdbOpenAcDbObject(obj, id, AcDb::kForRead, true) != Acad::eOk) continue;
+    if (auto* s = static_cast<ObjectSource*>(obj->fileRecord()))
+      *s = ObjectSource(ObjectSource::kNone, ObjectSource::kNone, ObjectSource::kNone);
+    (void)obj->close();
+  }
+  for (std::size_t k = 0; k < owners.size(); ++k) {
+    auto [obj, role] = owners[k];
     if (!obj) continue;
-    auto& s = fresh[obj];
-    if (!s) s = std::make_unique<ObjectSource>(ObjectSource::kNone, ObjectSource::kNone, ObjectSource::kNone);
+    auto* s = static_cast<ObjectSource*>(obj->fileRecord());
+    if (!s) {
+      obj->setFileRecord(std::make_unique<ObjectSource>(ObjectSource::kNone, ObjectSource::kNone, ObjectSource::kNone));
+      s = static_cast<ObjectSource*>(obj->fileRecord());
+    }
     auto idx = static_cast<std::uint32_t>(k);
     switch (role) {
       case Role::kMain:
@@ -591,19 +680,6 @@ bool Rebase(AcDbDatabase& db, std::string text, const WrittenRecords& written) {
       case Role::kBlockEnd: s->block_end = idx; break;
       default: break;
     }
-  }
-  bool had_changes = db.isDirty();
-  for (const AcDbObjectId& id : db.objectIds()) {
-    AcDbObject* obj = nullptr;
-    if (acdbOpenAcDbObject(obj, id, AcDb::kForRead, true) != Acad::eOk) continue;
-    auto it = fresh.find(obj);
-    if (it != fresh.end())
-      obj->setFileRecord(std::move(it->second));
-    else if (obj->fileRecord())
-      // Not written (erased): it keeps a source that names no record.
-      obj->setFileRecord(std::make_unique<ObjectSource>(ObjectSource::kNone, ObjectSource::kNone,
-                                                        ObjectSource::kNone));
-    (void)obj->close();
   }
   src->text = std::move(text);
   src->structure = std::move(structure);

@@ -40,6 +40,7 @@ struct ReadBudget {
   ReadLimits limits;
   std::uint64_t cells = 0;
   std::uint64_t comments = 0;
+  std::uint64_t text_bytes = 0;
 };
 
 // ---- relationships (relationships.cpp)

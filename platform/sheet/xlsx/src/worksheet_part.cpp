@@ -297,6 +297,12 @@ class SheetReader {
       data.bold = styles_[*style].bold;
     }
     if (!Value(at, type, has_v, v, has_inline, inline_text, has_formula, formula, data.value)) return;
+    if (data.value.kind() == CellValue::Kind::Text &&
+        (budget_.text_bytes += data.value.text_utf8().size()) > budget_.limits.max_text_bytes) {
+      Fail(L"the workbook's cell texts exceed the limit of " + std::to_wstring(budget_.limits.max_text_bytes) +
+           L" bytes");
+      return;
+    }
     if (data.value.empty() && data.format == 0 && !data.bold) return;
     if (++budget_.cells > budget_.limits.max_cells) {
       Fail(L"the workbook has more than " + std::to_wstring(budget_.limits.max_cells) + L" cells");

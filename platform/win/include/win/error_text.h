@@ -25,6 +25,9 @@
 #define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
 using HLOCAL = void*;
 
+// The platform's functions have C linkage, as Windows' own do.
+extern "C" {
+
 // Memory the platform hands out (FormatMessageW's buffer, CommandLineToArgvW's
 // array). LocalFree returns null on success, as Windows does.
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
@@ -45,3 +48,5 @@ HLOCAL LocalFree(HLOCAL memory);
 // counted; 0 with ERROR_MR_MID_NOT_FOUND for a code without a text.
 DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD message_id, DWORD language, LPWSTR buffer, DWORD size,
                      va_list* arguments);
+
+}  // extern "C"

@@ -26,6 +26,9 @@
 
 using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID parameter);
 
+// The platform's functions have C linkage, as Windows' own do.
+extern "C" {
+
 // ---- last error -----------------------------------------------------------
 // Per thread, as on Windows. Functions of the stand-in set it on failure; most
 // leave it alone on success (those that document otherwise say so).
@@ -95,3 +98,5 @@ void Sleep(DWORD milliseconds);
 // around after 49.7 days like Windows' count.
 DWORD GetTickCount();
 ULONGLONG GetTickCount64();
+
+}  // extern "C"

@@ -57,6 +57,9 @@ struct MSG {
 };
 using LPMSG = MSG*;
 
+// The platform's functions have C linkage, as Windows' own do.
+extern "C" {
+
 // Posts a message with no window to the thread. FALSE with
 // ERROR_INVALID_THREAD_ID when the thread does not exist or has no queue yet,
 // ERROR_NOT_ENOUGH_QUOTA when 10000 messages already wait in its queue.
@@ -98,3 +101,5 @@ void PostQuitMessage(int exit_code);
 // signalled and input be there. Serves no messages itself.
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD milliseconds,
                                 DWORD wake_mask);
+
+}  // extern "C"

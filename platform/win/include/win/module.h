@@ -50,6 +50,9 @@ struct SbOrdinalEntry {
 using PDLLMAIN = BOOL (*)(HINSTANCE self, DWORD reason, LPVOID reserved);
 }
 
+// The platform's functions have C linkage, as Windows' own do.
+extern "C" {
+
 // Loads a module and returns its handle, or null with the last error:
 // ERROR_MOD_NOT_FOUND (no such file, or a library it needs is missing),
 // ERROR_BAD_EXE_FORMAT (the file is not a module), ERROR_DLL_INIT_FAILED
@@ -100,3 +103,5 @@ BOOL GetModuleHandleExW(DWORD flags, LPCWSTR module_name, HMODULE* module);
 // when the buffer is too small.
 UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
 UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
+
+}  // extern "C"

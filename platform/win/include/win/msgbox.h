@@ -42,6 +42,9 @@
 #define IDTRYAGAIN 10
 #define IDCONTINUE 11
 
+// The platform's functions have C linkage, as Windows' own do.
+extern "C" {
+
 // Shows the box through the installed sink and returns the button chosen
 // (IDOK ... IDCONTINUE). A null caption is "Error", as on Windows. 0 with
 // ERROR_INVALID_PARAMETER (87) for a button set beyond MB_CANCELTRYCONTINUE.
@@ -49,3 +52,5 @@
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 // There is no sound here: nothing happens, TRUE.
 BOOL MessageBeep(UINT type);
+
+}  // extern "C"

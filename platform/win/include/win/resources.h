@@ -38,6 +38,9 @@ using HGLOBAL = void*;
 #define SUBLANG_ENGLISH_US 0x01
 #define MAKELANGID(primary, sub) (static_cast<WORD>((static_cast<WORD>(sub) << 10) | static_cast<WORD>(primary)))
 
+// The platform's functions have C linkage, as Windows' own do.
+extern "C" {
+
 // Names and types are integers (MAKEINTRESOURCEW), "#123" texts meaning the
 // integer 123, or names compared ignoring case. FindResourceW takes the
 // language-neutral entry, else US English, else the first there is.
@@ -60,3 +63,5 @@ BOOL FreeResource(HGLOBAL data);
 // pointer to the read-only text itself (not terminated) in *(LPCWSTR*)buffer
 // and returns its full length, as Windows does.
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size);
+
+}  // extern "C"

@@ -35,6 +35,9 @@
 #define SE_ERR_NOASSOC 31
 #define SE_ERR_DLLNOTFOUND 32
 
+// The platform's functions have C linkage, as Windows' own do.
+extern "C" {
+
 // verb null or "open" (any case); other verbs have no association here
 // (SE_ERR_NOASSOC). `file` is an address when it starts with a scheme
 // ("https:", "mailto:", ...; one letter and a colon is a drive, not a scheme),
@@ -62,6 +65,8 @@ HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR verb, LPCWSTR file, LPCWSTR parameter
 // resources.
 UINT WinExec(LPCSTR command_line, UINT show);
 
+}  // extern "C"
+
 // Windows' rules (those of the C runtime and CommandLineToArgvW): arguments
 // are separated by blanks and tabs; the program name (first argument) ends
 // at the next blank, or when it starts with a quote at the next quote, and
@@ -71,6 +76,8 @@ UINT WinExec(LPCSTR command_line, UINT show);
 // anything else stay as they are, and "" inside quotes is a literal quote.
 // An empty line gives the executable's path alone.
 std::vector<std::wstring> SplitCommandLineW(std::wstring_view command_line);
+extern "C" {
 // The same as one block to release with LocalFree. Null with
 // ERROR_INVALID_PARAMETER when num_args is null.
 LPWSTR* CommandLineToArgvW(LPCWSTR command_line, int* num_args);
+}  // extern "C"

@@ -12,6 +12,9 @@ using TIMERPROC = void (*)(HWND hwnd, UINT message, UINT_PTR id, DWORD tick_coun
 #define USER_TIMER_MINIMUM 0x0000000Au
 #define USER_TIMER_MAXIMUM 0x7FFFFFFFu
 
+// The platform's functions have C linkage, as Windows' own do.
+extern "C" {
+
 // hwnd null: a thread timer of the calling thread. `id` names an existing
 // thread timer of this thread to replace it; any other id is ignored and a new,
 // process-unique id is made up. Returns the timer's id.
@@ -25,3 +28,5 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
 // Ends the timer of the calling thread (hwnd null) or of the window. FALSE
 // with ERROR_INVALID_PARAMETER when there is no such timer.
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
+
+}  // extern "C"

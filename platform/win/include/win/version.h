@@ -28,6 +28,9 @@ struct VS_FIXEDFILEINFO {
   DWORD dwFileDateLS;
 };
 
+// The platform's functions have C linkage, as Windows' own do.
+extern "C" {
+
 // The size of the file's version record, 0 with ERROR_FILE_NOT_FOUND,
 // ERROR_BAD_EXE_FORMAT or ERROR_RESOURCE_TYPE_NOT_FOUND (no version record).
 // *handle, when given, is set to 0. File names are looked up as LoadLibraryW
@@ -42,3 +45,5 @@ BOOL GetFileVersionInfoW(LPCWSTR file_name, DWORD handle, DWORD size, LPVOID dat
 //                                          terminator included)
 // Keys are matched ignoring case. FALSE when the value is not there.
 BOOL VerQueryValueW(LPCVOID block, LPCWSTR sub_block, LPVOID* buffer, UINT* length);
+
+}  // extern "C"

@@ -51,6 +51,9 @@ inline const HWND HWND_MESSAGE = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-3
 #define ERROR_CLASS_DOES_NOT_EXIST 1411L
 #define ERROR_CLASS_HAS_WINDOWS 1412L
 
+// The platform's functions have C linkage, as Windows' own do.
+extern "C" {
+
 // Returns the class atom; 0 with ERROR_CLASS_ALREADY_EXISTS for a name in use,
 // ERROR_INVALID_PARAMETER without a name or a procedure.
 ATOM RegisterClassW(const WNDCLASSW* wc);
@@ -93,3 +96,5 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD process_id);
 // ERROR_INVALID_INDEX (1413) for another index.
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
+
+}  // extern "C"

@@ -109,13 +109,14 @@ class AcDbObject : public AcRxObject {
   AcDbStub* m_stub = nullptr;
   AcDbObjectId m_owner;
   std::uint32_t m_modCount = 0;
-  std::uint16_t m_readers = 0;
-  std::uint16_t m_notifiers = 0;
-  bool m_writer = false;
-  bool m_modified = false;
-  bool m_new = false;
-  bool m_erased = false;
-  bool m_erasedWithOwner = false;  // erased by its owner's erase, not on its own
+  // Packed: a drawing holds objects by the hundred thousand.
+  std::uint8_t m_readers = 0;  // at most 255 readers at once, as the host allows about as many
+  std::uint8_t m_notifiers = 0;
+  bool m_writer : 1 = false;
+  bool m_modified : 1 = false;
+  bool m_new : 1 = false;
+  bool m_erased : 1 = false;
+  bool m_erasedWithOwner : 1 = false;  // erased by its owner's erase, not on its own
   std::unique_ptr<AcDbFileRecord> m_fileRecord;
 };
 
@@ -134,7 +135,7 @@ class AcDbOpaqueObject : public AcDbObject {
 
 // Opens the object behind id. Statuses: eNullObjectId, eKeyNotFound (an id
 // with no object behind it), eWasErased, eWasOpenedForWrite,
-// eWasOpenedForRead, eAtMaxReaders (65535 readers), eInvalidInput (bad
+// eWasOpenedForRead, eAtMaxReaders (255 readers), eInvalidInput (bad
 // mode), and eOnLockedLayer for a write-open of an entity on a locked layer
 // (as the host refuses it). obj is null on failure.
 [[nodiscard]] Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode,

@@ -19,7 +19,7 @@ class AcDbText : public AcDbEntity {
   AcGePoint3d position() const { return m_position; }
   Acad::ErrorStatus setPosition(const AcGePoint3d& p);
   // The second alignment point, used by every alignment but left/base.
-  AcGePoint3d alignmentPoint() const { return m_alignment; }
+  AcGePoint3d alignmentPoint() const { return m_extras ? m_extras->alignment : AcGePoint3d::kOrigin; }
   Acad::ErrorStatus setAlignmentPoint(const AcGePoint3d& p);
   bool isDefaultAlignment() const {
     return horizontalMode() == AcDb::kTextLeft && verticalMode() == AcDb::kTextBase;
@@ -61,15 +61,16 @@ class AcDbText : public AcDbEntity {
 
  private:
   friend class AcDbAttribute;
-  // A drawing holds texts by the hundred thousand, so the rare parts (a
-  // normal other than +z, a thickness) live apart and the small fields are
-  // packed.
+  // A drawing holds texts by the hundred thousand, so the rarer parts (an
+  // alignment point, a normal other than +z, a thickness) live apart and
+  // the small fields are packed.
   struct Extras {
+    AcGePoint3d alignment;
     AcGeVector3d normal{0.0, 0.0, 1.0};
     double thickness = 0.0;
   };
-  void setExtras(const AcGeVector3d& normal, double thickness);
-  AcGePoint3d m_position, m_alignment;
+  void setExtras(const AcGePoint3d& alignment, const AcGeVector3d& normal, double thickness);
+  AcGePoint3d m_position;
   double m_oblique = 0.0, m_rotation = 0.0, m_height = 1.0, m_width = 1.0;
   AcDbObjectId m_style;
   std::unique_ptr<Extras> m_extras;
@@ -138,7 +139,8 @@ class AcDbAttribute : public AcDbText, public AcDbAttributeFields {
   // definition of the owning reference's block whose tag equals this tag,
   // ignoring case) under the block transform: position, alignment point,
   // normal, rotation, height, width factor, oblique, mirroring, alignment and
-  // style. Tag, flags, field length and text stay. eNotInDatabase /
+  // style (the alignment point only when the definition's alignment uses
+  // one). Tag, flags, field length and text stay. eNotInDatabase /
   // eInvalidOwnerObject without an owning reference, eKeyNotFound without a
   // definition; nothing changes then.
   Acad::ErrorStatus setAttributeFromBlock(const AcGeMatrix3d& blockTransform);

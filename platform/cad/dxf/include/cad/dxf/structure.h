@@ -75,4 +75,8 @@ void RecordTags(std::string_view text, const Record& record, std::vector<Tag>& t
 
 SectionKind SectionKindOf(std::string_view name);
 
+// Notes a record's type, name, handle and owner from its bytes, as grouping
+// does; its kind, section and span are given.
+void NoteRecord(std::string_view text, Record& record);
+
 }  // namespace cad::dxf

@@ -14,6 +14,9 @@ struct ReadLimits {
   std::uint32_t max_sheets = 1000;
   std::uint64_t max_cells = 10'000'000;            // cells over all sheets
   std::uint64_t max_shared_strings = 10'000'000;
+  // Cell texts over all sheets, in bytes: a cell takes its own copy of a
+  // shared string, so one long string named by many cells is bounded here.
+  std::uint64_t max_text_bytes = 1024ull << 20;
   std::uint64_t max_comments = 2'000'000;          // over all sheets
   std::uint32_t max_styles = 65536;                // cell formats, fonts, number formats each
 };
