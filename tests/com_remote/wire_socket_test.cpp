@@ -39,14 +39,17 @@ TEST(WireSocket, FramesComeBackWholeAndInOrder) {
     EXPECT_TRUE(WriteFrame(p.a.get(), big));
   });
   std::vector<std::uint8_t> body;
-  ASSERT_EQ(ReadFrame(p.b.get(), body), ReadStatus::kOk);
+  ASSERT_EQ(TryReadFrame(p.b.get(), body) == ReadStatus::kNothing ? ReadFrame(p.b.get(), body) : ReadStatus::kOk,
+            ReadStatus::kOk);
   EXPECT_EQ(body, (std::vector<std::uint8_t>{1, 2, 3}));
   ASSERT_EQ(ReadFrame(p.b.get(), body), ReadStatus::kOk);
   EXPECT_TRUE(body.empty());
   ASSERT_EQ(ReadFrame(p.b.get(), body), ReadStatus::kOk);
   EXPECT_EQ(body, big);
   writer.join();
+  EXPECT_EQ(TryReadFrame(p.b.get(), body), ReadStatus::kNothing) << "nothing waiting: no wait either";
   p.a.reset();
+  EXPECT_EQ(TryReadFrame(p.b.get(), body), ReadStatus::kClosed);
   EXPECT_EQ(ReadFrame(p.b.get(), body), ReadStatus::kClosed);
 }
 

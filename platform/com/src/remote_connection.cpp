@@ -18,11 +18,28 @@
 
 namespace sb::com {
 
+// A call waiting for its reply. The event is made only when the caller has
+// to sleep: most replies are read by the caller itself (see Call).
 struct Connection::Pending {
-  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::atomic<bool> arrived{false};
+  std::atomic<HANDLE> done{nullptr};
+  std::atomic<bool> finished{false};  // answered, or the connection went down
+  bool arrived = false;               // answered; written before `finished`
   wire::Reply reply;
-  ~Pending() { CloseHandle(done); }
+  ~Pending() {
+    if (HANDLE h = done.load()) CloseHandle(h);
+  }
+  void Finish() {
+    finished.store(true);
+    if (HANDLE h = done.load()) SetEvent(h);
+  }
+  // Sleeps (serving the apartment) until the call is finished.
+  void Wait() {
+    HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    done.store(h);
+    // Finish stores `finished` before it reads `done`, and we store `done`
+    // before we read `finished`: one of us sees the other.
+    if (!finished.load() && h) WaitServing(h);
+  }
 };
 
 namespace {
@@ -89,7 +106,7 @@ void Connection::Close() {
     export_ids_.clear();
   }
   ::shutdown(fd_.get(), SHUT_RDWR);
-  for (auto& [call, waiting] : pending) SetEvent(waiting->done);
+  for (auto& [call, waiting] : pending) waiting->Finish();
   // `exports` goes out of scope here: each reference goes back to its
   // apartment, which releases it on its own thread.
 }
@@ -106,7 +123,6 @@ void Connection::CloseIfIdle() {
 
 HRESULT Connection::Call(wire::Request& request, wire::Reply& reply) {
   auto pending = std::make_shared<Pending>();
-  if (!pending->done) return E_OUTOFMEMORY;
   {
     std::lock_guard lock(mu_);
     if (closed_) return RPC_S_SERVER_UNAVAILABLE_HR;
@@ -135,7 +151,7 @@ HRESULT Connection::Call(wire::Request& request, wire::Reply& reply) {
   }
   const auto spin_until = std::chrono::steady_clock::now() + kReplySpin;
   std::shared_ptr<Apartment> caller = Apartment::Current();
-  while (sent && !pending->arrived.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spin_until) {
+  while (sent && !pending->finished.load() && std::chrono::steady_clock::now() < spin_until) {
     ReadResult result = ReadIfReady(0);
     if (result == ReadResult::kGone) {
       Close();
@@ -149,8 +165,8 @@ HRESULT Connection::Call(wire::Request& request, wire::Reply& reply) {
     --spinning_callers_;
   }
   spin_cv_.notify_all();
-  if (!pending->arrived.load(std::memory_order_acquire)) WaitServing(pending->done);
-  if (!pending->arrived.load(std::memory_order_acquire)) return RPC_S_SERVER_UNAVAILABLE_HR;
+  if (!pending->finished.load()) pending->Wait();
+  if (!pending->arrived) return RPC_S_SERVER_UNAVAILABLE_HR;
   reply = std::move(pending->reply);
   return S_OK;
 }
@@ -177,8 +193,8 @@ bool Connection::HandleFrame(const std::vector<std::uint8_t>& body) {
       return false;
     }
     waiting->reply = std::move(*reply);
-    waiting->arrived.store(true, std::memory_order_release);
-    SetEvent(waiting->done);
+    waiting->arrived = true;
+    waiting->Finish();
     return true;
   }
   if (auto* request = std::get_if<wire::Request>(&*message)) {
@@ -206,18 +222,19 @@ bool Connection::HandleFrame(const std::vector<std::uint8_t>& body) {
 }
 
 Connection::ReadResult Connection::ReadIfReady(int timeout_ms) {
-  pollfd ready{fd_.get(), POLLIN, 0};
-  int rc = ::poll(&ready, 1, timeout_ms);
-  if (rc == 0 || (rc < 0 && errno == EINTR)) return ReadResult::kNothing;
-  if (rc < 0) return ReadResult::kGone;
+  if (timeout_ms != 0) {
+    pollfd ready{fd_.get(), POLLIN, 0};
+    int rc = ::poll(&ready, 1, timeout_ms);
+    if (rc == 0 || (rc < 0 && errno == EINTR)) return ReadResult::kNothing;
+    if (rc < 0) return ReadResult::kGone;
+  }
   std::unique_lock lock(read_mu_, std::try_to_lock);
   if (!lock.owns_lock()) return ReadResult::kNothing;  // someone else is reading it
-  // Another reader may have taken what woke us.
-  ready.revents = 0;
-  if (::poll(&ready, 1, 0) <= 0) return ReadResult::kNothing;
   std::vector<std::uint8_t> body;
-  wire::ReadStatus status = wire::ReadFrame(fd_.get(), body);
+  // Another reader may have taken what woke us: this read does not wait.
+  wire::ReadStatus status = wire::TryReadFrame(fd_.get(), body);
   lock.unlock();
+  if (status == wire::ReadStatus::kNothing) return ReadResult::kNothing;
   if (status == wire::ReadStatus::kMalformed) SB_TRACE("com", "dropping a connection: message over the size limit");
   if (status != wire::ReadStatus::kOk) return ReadResult::kGone;
   return HandleFrame(body) ? ReadResult::kHandled : ReadResult::kGone;

@@ -121,14 +121,33 @@ bool PeerIsOwnUser(int fd) {
   return cred.uid == ::geteuid();
 }
 
-ReadStatus ReadFrame(int fd, std::vector<std::uint8_t>& body) {
-  std::uint8_t header[4];
-  if (!ReadAll(fd, header, 4)) return ReadStatus::kClosed;
+namespace {
+
+ReadStatus ReadRest(int fd, std::uint8_t (&header)[4], std::size_t have, std::vector<std::uint8_t>& body) {
+  if (!ReadAll(fd, header + have, 4 - have)) return ReadStatus::kClosed;
   std::uint32_t size = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<std::uint32_t>(header[3]) << 24);
   if (size > kMaxMessageBytes) return ReadStatus::kMalformed;
   body.resize(size);
   if (!ReadAll(fd, body.data(), size)) return ReadStatus::kClosed;
   return ReadStatus::kOk;
+}
+
+}  // namespace
+
+ReadStatus ReadFrame(int fd, std::vector<std::uint8_t>& body) {
+  std::uint8_t header[4];
+  return ReadRest(fd, header, 0, body);
+}
+
+ReadStatus TryReadFrame(int fd, std::vector<std::uint8_t>& body) {
+  std::uint8_t header[4];
+  ssize_t n;
+  do {
+    n = ::recv(fd, header, 4, MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? ReadStatus::kNothing : ReadStatus::kClosed;
+  if (n == 0) return ReadStatus::kClosed;
+  return ReadRest(fd, header, static_cast<std::size_t>(n), body);
 }
 
 bool WriteFrame(int fd, std::span<const std::uint8_t> body) {

@@ -44,11 +44,14 @@ class UniqueFd {
 // process's effective user (the kernel's peer credentials).
 [[nodiscard]] bool PeerIsOwnUser(int fd);
 
-enum class ReadStatus { kOk, kClosed, kMalformed };
+enum class ReadStatus { kOk, kClosed, kMalformed, kNothing };
 
 // Reads one frame. kClosed: the peer closed (or the connection broke) at a
 // frame boundary or inside one; kMalformed: a length over kMaxMessageBytes.
 [[nodiscard]] ReadStatus ReadFrame(int fd, std::vector<std::uint8_t>& body);
+// As ReadFrame, but kNothing at once when no byte of a frame is there yet
+// (once a frame has begun, it is read whole).
+[[nodiscard]] ReadStatus TryReadFrame(int fd, std::vector<std::uint8_t>& body);
 
 // Writes one frame whole; false when the connection is gone. Callers that
 // share a socket between threads serialise their writes.
