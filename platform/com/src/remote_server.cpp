@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -62,6 +63,18 @@ void AcceptLoop(int listener) {
   }
 }
 
+// Sockets of servers that were killed stay behind; the next server to start
+// clears them away.
+void RemoveDeadSockets(const fs::path& dir) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("com-", 0) != 0 || entry.path().extension() != ".sock") continue;
+    long pid = std::strtol(name.c_str() + 4, nullptr, 10);
+    if (pid > 0 && pid != ::getpid() && !ProcessAlive(pid)) fs::remove(entry.path(), ec);
+  }
+}
+
 }  // namespace
 
 fs::path ServerSocket(std::string* why) {
@@ -73,6 +86,7 @@ fs::path ServerSocket(std::string* why) {
   if (!listener) return {};
   s.socket = path;
   s.listener = listener.release();
+  RemoveDeadSockets(path.parent_path());
   std::atexit(RemoveSocketAtExit);
   std::thread(AcceptLoop, s.listener).detach();
   SB_TRACE("com", "serving at %s", path.c_str());
