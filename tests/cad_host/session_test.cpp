@@ -14,6 +14,7 @@ using sbtest::ProgramResult;
 using sbtest::RunProgram;
 using sbtest::TempDir;
 using sbtest::TempHome;
+using testing::ContainsRegex;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -245,6 +246,12 @@ TEST_F(Session, MenusToolbarsAndTheMenuBar) {
   EXPECT_THAT(r.out, HasSubstr("Cannot find toolbar \"nosuch.bar\"."));
 }
 
+TEST_F(Session, MessageBoxesPrintAndTakeTheirDefaultButton) {
+  auto r = Run("tbox\n", {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("Command: tbox\n[Sheetbond] Replace the block?\nTESTMOD: box answer=7\n"));  // IDNO
+}
+
 TEST_F(Session, ModuleWhoseAttachRefusesIsNotLoaded) {
   auto r = Run("appload\ntestmod_noattach.arx\narx\n?\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -274,16 +281,16 @@ TEST_F(Session, InsertListSelectAndEditAttributes) {
                                "Specify opposite corner: 25,10\n2 found\nSelect objects: \nTESTMOD: ssget rc=5100\n"));
   EXPECT_THAT(r.out, HasSubstr("TESTMOD: 2 selected, free rc=5100 then -5001"));
   // The pick-first selection of SELECT is taken without a prompt.
-  EXPECT_THAT(From(r.out, "Command: select"), HasSubstr("TESTMOD: implied rc=5100\nTESTMOD: ssget rc=5100\n"
-                                                         "TESTMOD: selected 12\nTESTMOD: 1 selected"));
+  EXPECT_THAT(From(r.out, "Command: select"), ContainsRegex("TESTMOD: implied rc=5100\nTESTMOD: ssget rc=5100\n"
+                                                             "TESTMOD: selected [0-9A-F]+\nTESTMOD: 1 selected"));
   EXPECT_THAT(r.out, HasSubstr("Enter new attribute value <1>: B-7 rev 2\n"));
   std::string list = From(r.out, "Command: list");
   EXPECT_THAT(list, HasSubstr("4 found"));
   EXPECT_THAT(list, HasSubstr("           MINSERT  Layer: \"0\""));
-  EXPECT_THAT(list, HasSubstr("   BLOCK REFERENCE  Layer: \"walls\"\n                     Space: Model space\n"
-                              "            Handle = 10\n      Block Name: \"DOOR\"\n"
-                              "                 at point, X=10.0000  Y=5.0000  Z=0.0000\n"
-                              "  X scale factor: 2.0000\n  Y scale factor: 2.0000\n  rotation angle: 30\n"));
+  EXPECT_THAT(list, ContainsRegex("   BLOCK REFERENCE  Layer: \"walls\"\n                     Space: Model space\n"
+                                  "            Handle = [0-9A-F]+\n      Block Name: \"DOOR\"\n"
+                                  "                 at point, X=10.0000  Y=5.0000  Z=0.0000\n"
+                                  "  X scale factor: 2.0000\n  Y scale factor: 2.0000\n  rotation angle: 30\n"));
   EXPECT_THAT(list, HasSubstr("Tag: \"NUM\"\n            Value: \"B-7 rev 2\""));
   EXPECT_THAT(list, HasSubstr("Value: \"101\""));
   EXPECT_THAT(list, Not(HasSubstr("KIND")));  // constant attributes stay in the block

@@ -18,6 +18,7 @@
 #include "cad/rxapp.h"
 #include "cad/rxregistry.h"
 #include "win/module.h"
+#include "win/msgbox.h"
 #include "win/timer.h"
 
 #ifndef TESTMOD_API_VERSION
@@ -202,6 +203,12 @@ void Tick(HWND, UINT, UINT_PTR id, DWORD) {
   if (doc) acDocManager->sendStringToExecute(doc, L"(tmod_add 40 2)\n", false, true, true);
 }
 
+void Box() {
+  int answer = MessageBoxW(adsw_acadMainWnd(), L"Replace the block?", L"Sheetbond",
+                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  acutPrintf(L"TESTMOD: box answer=%d\n", answer);
+}
+
 void StartTimer() {
   UINT_PTR id = SetTimer(nullptr, 0, 50, Tick);
   acutPrintf(L"TESTMOD: timer %s\n", id ? L"started" : L"failed");
@@ -214,7 +221,7 @@ struct Cmd {
 const Cmd kCommands[] = {{L"tkw", Keywords},    {L"tkwl", LocalKeywords}, {L"tstr", Strings},
                          {L"tsend", Send},      {L"tvars", Vars},         {L"tres", Resources},
                          {L"tpop", PopEmpty},   {L"tmenu", MenuBar},      {L"tmkblock", MakeBlock},
-                         {L"tss", Select},      {L"ttimer", StartTimer}};
+                         {L"tss", Select},      {L"ttimer", StartTimer},  {L"tbox", Box}};
 
 const ACHAR* MessageName(AcRx::AppMsgCode msg) {
   switch (msg) {
