@@ -20,7 +20,7 @@ TEST(TypeLibMarshal, RegisteredDualInterfaceIsCalledOnItsOwnThread) {
   ITypeLib* library = nullptr;
   ASSERT_EQ(LoadTypeLib(module.c_str(), &library), S_OK);
   ASSERT_EQ(RegisterTypeLib(library, module.c_str(), nullptr), S_OK);
-  // Held to the end: the proxy the marshaller now uses is the module's code.
+  library->Release();
 
   comtest::Calc calc;
   std::promise<std::pair<IStream*, DWORD>> marshalled;
@@ -54,8 +54,6 @@ TEST(TypeLibMarshal, RegisteredDualInterfaceIsCalledOnItsOwnThread) {
 
   PostThreadMessageW(ownerId, WM_QUIT, 0, 0);
   owner.join();
-  CoRegisterInterfaceProxy(IID_ITestCalc, nullptr);
-  library->Release();
   CoUninitialize();
   EXPECT_EQ(calc.refs, 0) << "the proxy's references were given back";
 }

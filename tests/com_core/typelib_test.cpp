@@ -138,6 +138,14 @@ TEST_F(TypeLibTest, LibraryHoldsItsModuleOnlyWhileItLives) {
   EXPECT_TRUE(loaded()) << "a type info keeps its library, and the library its module";
   info->Release();
   EXPECT_FALSE(loaded()) << "nothing pins the module once its library is gone";
+
+  // A proxy factory handed out is code callers keep: its module stays.
+  ASSERT_EQ(LoadTypeLib(ModulePath().c_str(), &library), S_OK);
+  ASSERT_EQ(library->GetTypeInfoOfGuid(IID_ITestCalc, &info), S_OK);
+  EXPECT_NE(sb::com::ProxyFactoryOf(info), nullptr);
+  info->Release();
+  library->Release();
+  EXPECT_TRUE(loaded());
 }
 
 TEST_F(TypeLibTest, CannotLoadWhatIsNoTypeLibrary) {

@@ -1,7 +1,9 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <set>
 
 #include "base/text.h"
 #include "described_typelib.h"
@@ -146,11 +148,29 @@ HRESULT sb::com::CreateTypeLibFromModule(const TypeLibDescription& description, 
   return *pptlib ? S_OK : E_OUTOFMEMORY;
 }
 
+namespace {
+
+// Keeps the module that holds `code` loaded for the rest of the process
+// (one extra reference per module, never given back).
+void PinModuleOf(const void* code) {
+  static std::mutex mutex;
+  static std::set<void*> pinned;
+  Dl_info where{};
+  if (dladdr(code, &where) == 0 || where.dli_fname == nullptr) return;
+  void* handle = dlopen(where.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) return;  // the executable, or not a loaded module
+  std::lock_guard lock(mutex);
+  if (!pinned.insert(handle).second) dlclose(handle);
+}
+
+}  // namespace
+
 sb::com::InterfaceProxyFactory sb::com::ProxyFactoryOf(ITypeInfo* typeInfo) {
   if (typeInfo == nullptr) return nullptr;
   DescribedTypeInfo* ours = nullptr;
   if (FAILED(typeInfo->QueryInterface(IID_DescribedTypeInfo, reinterpret_cast<void**>(&ours)))) return nullptr;
   InterfaceProxyFactory factory = ours->iface() ? ours->iface()->proxy : nullptr;
+  if (factory != nullptr) PinModuleOf(reinterpret_cast<const void*>(factory));
   ours->Release();
   return factory;
 }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "base/text.h"
-#include "com/marshal.h"
 #include "com/typelib_description.h"
 #include "described_typelib.h"
 #include "registry_text.h"
@@ -152,11 +151,6 @@ HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpD
          writer.SetText(key + L"\\TypeLib", nullptr, libid) == ERROR_SUCCESS &&
          writer.SetText(key + L"\\TypeLib", L"Version", version) == ERROR_SUCCESS;
     SysFreeString(name);
-    // The automation marshaler works from the registered library: the proxy
-    // its description offers is what another apartment of this process gets.
-    if (automation) {
-      if (auto factory = sb::com::ProxyFactoryOf(type.info)) CoRegisterInterfaceProxy(type.attr->guid, factory);
-    }
   }
   LONG written = writer.Finish();
   return ok && written == ERROR_SUCCESS ? S_OK : TYPE_E_REGISTRYACCESS;

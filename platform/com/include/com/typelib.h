@@ -220,12 +220,8 @@ HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid,
 //     dispatch interface, with ProxyStubClsid32 and ProxyStubClsid =
 //     CLSID_PSOAInterface (dual / OLE automation) or CLSID_PSDispatch
 //     (dispinterface), and TypeLib = {libid} with Version = "<major>.<minor>".
-// The proxies the library's description offers for its dual interfaces are
-// handed to this process's marshaller (CoRegisterInterfaceProxy), so that
-// once its library is registered such an interface can be marshalled to
-// another apartment, as the platform's type-library marshaler allows. They
-// are code of the publishing module: a module that can be unloaded takes
-// them back first (CoRegisterInterfaceProxy(iid, nullptr)).
+// The marshaller finds a registered dual interface's proxy from these keys
+// (Interface\{iid}\TypeLib, then the library's description), in any process.
 // TYPE_E_REGISTRYACCESS when the registry refuses a write.
 HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir);
 
