@@ -98,7 +98,7 @@ TEST_F(Session, ApplicationMessagesInTheHostsOrder) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   // init, the drawing load, the queued expression once the drawing is
   // ready, then at unload the drawing unload and the application unload.
-  EXPECT_THAT(r.out, HasSubstr("TESTMOD: init Drawing1.dxf\nTESTMOD: load dwg Drawing1.dxf\n"
+  EXPECT_THAT(r.out, HasSubstr("TESTMOD: init Drawing1.dxf\nTESTMOD: duplicate add rc=6\nTESTMOD: load dwg Drawing1.dxf\n"
                                "testmod.arx successfully loaded.\n"));
   EXPECT_THAT(From(r.out, "successfully loaded"), HasSubstr("TESTMOD: invoke Drawing1.dxf\nTESTMOD: hello\n"));
   EXPECT_THAT(From(r.out, "Enter the application to unload"),
@@ -320,6 +320,60 @@ TEST_F(Session, SeveralDrawingsEachWithItsOwnDefinitions) {
   EXPECT_THAT(r.out, HasSubstr("Command: close\nTESTMOD: unload dwg Drawing2.dxf\nCommand: (tmod_add 2 2)\n4\n"));
   // An untitled drawing asks for a name on QSAVE.
   EXPECT_THAT(r.out, HasSubstr("Command: qsave\nSave drawing as <Drawing1.dxf>: ^C\n*Cancel*\n"));
+}
+
+TEST_F(Session, GlobalAndLocalCommandNamesAndTheHostsOwn) {
+  auto r = Run("tlokal\n_tglobal\n._setvar\ncmdecho\n\n_lokal_unknown\n", {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.out, HasSubstr("TESTMOD: duplicate add rc=6\n"));
+  EXPECT_THAT(r.out, HasSubstr("Command: tlokal\nTESTMOD: global command ran\nCommand: _tglobal\n"
+                               "TESTMOD: global command ran\n"));
+  EXPECT_THAT(r.out, HasSubstr("Unknown command \"lokal_unknown\".  Press F1 for help."));
+  // A global name without "_" is not a local name.
+  auto g = Run("tglobal\n", {"--load", Module("testmod.arx")});
+  EXPECT_EQ(g.exit_code, 1);
+  EXPECT_THAT(g.out, HasSubstr("Unknown command \"tglobal\"."));
+}
+
+TEST_F(Session, ModuleReportsAFunctionCodeItDoesNotKnow) {
+  auto r = Run("(tmod_bad)\n", {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.out, HasSubstr("*** Received nonexistent function code.\n"));
+  EXPECT_THAT(r.out, HasSubstr("; error: tmod_bad failed"));
+}
+
+TEST_F(Session, NestedScriptsHelpAndLayers) {
+  auto inner = dir_.path() / "inner.scr";
+  sbtest::WriteFile(inner, "; inner script\nsetvar\ncmdecho\n0\n");
+  auto r = Run("script\n" + inner.string() + "\nsetvar\ncmdecho\n\nhelp\n"
+               "-layer\nnew\na1,a2\n?\na*\n\n"
+               "script\n" + (dir_.path() / "none.scr").string() + "\n");
+  EXPECT_EQ(r.exit_code, 1);
+  // The inner script's lines run, then the outer script goes on.
+  EXPECT_THAT(r.out, HasSubstr("Enter new value for CMDECHO <1>: 0\nCommand: setvar\n"
+                               "Enter variable name or [?]: cmdecho\nEnter new value for CMDECHO <0>: \n"));
+  EXPECT_THAT(r.out, HasSubstr("  -INSERT        inserts a block reference"));
+  EXPECT_THAT(r.out, HasSubstr("a1                     On          7"));
+  EXPECT_THAT(r.out, HasSubstr("a2                     On          7"));
+  EXPECT_THAT(From(r.out, "Enter layer name(s) to list"), Not(HasSubstr("\n0   ")));
+  EXPECT_THAT(r.out, HasSubstr("none.scr\": cannot open the file."));
+}
+
+TEST_F(Session, SelectionByHandleAndInvalidAnswers) {
+  auto r = Run("tmkblock\n-insert\nDOOR\n1,1\n\n\n\n\n(tmod_add 0)\n", {"--load", Module("testmod.arx")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string minsert = From(r.out, "TESTMOD: minsert ").substr(17);
+  minsert = minsert.substr(0, minsert.find('\n'));
+  std::string text = From(r.out, "TESTMOD: text ").substr(14);
+  text = text.substr(0, text.find('\n'));
+  auto s = Run("tmkblock\ntss\n" + text + "\n" + minsert + "\n" + minsert + "\nnonsense\n",
+               {"--load", Module("testmod.arx")});
+  EXPECT_EQ(s.exit_code, 1);
+  // The text is no block reference: the filter leaves it out.
+  EXPECT_THAT(s.out, HasSubstr("Select objects: " + text + "\n0 found\n"));
+  EXPECT_THAT(s.out, HasSubstr("Select objects: " + minsert + "\n1 found\n"));
+  EXPECT_THAT(s.out, HasSubstr("Select objects: " + minsert + "\n1 found (1 duplicate)\n"));
+  EXPECT_THAT(s.out, HasSubstr("Select objects: nonsense\n*Invalid selection*"));
 }
 
 TEST_F(Session, StartupListsBesideTheProgramAndInTheUserRoot) {

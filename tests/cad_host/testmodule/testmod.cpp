@@ -214,6 +214,8 @@ void StartTimer() {
   acutPrintf(L"TESTMOD: timer %s\n", id ? L"started" : L"failed");
 }
 
+void GlobalNamed() { acutPrintf(L"TESTMOD: global command ran\n"); }
+
 struct Cmd {
   const ACHAR* name;
   AcRxFunctionPtr fn;
@@ -266,6 +268,12 @@ extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoin
       for (auto& c : kCommands)
         Commands()->addCommand(L"TESTGRP", c.name, c.name, ACRX_CMD_MODAL, c.fn, nullptr, -1, nullptr,
                                nullptr);
+      // A command whose local name differs from its global one.
+      Commands()->addCommand(L"TESTGRP", L"tglobal", L"tlokal", ACRX_CMD_MODAL, GlobalNamed, nullptr, -1,
+                             nullptr, nullptr);
+      acutPrintf(L"TESTMOD: duplicate add rc=%d\n",
+                 Commands()->addCommand(L"TESTGRP", L"tkw", L"tkw2", ACRX_CMD_MODAL, GlobalNamed, nullptr,
+                                        -1, nullptr, nullptr));
       break;
     }
     case AcRx::kUnloadAppMsg:
@@ -275,11 +283,13 @@ extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoin
       acedDefun(L"C:tmod_hello", 0);
       acedDefun(L"tmod_add", 1);
       acedRegFunc(Add, 1);
+      acedDefun(L"tmod_bad", 7);  // no handler: the module reports the code
       ads_queueexpr(L"(C:tmod_hello)");
       break;
     case AcRx::kUnloadDwgMsg:
       acedUndef(L"C:tmod_hello", 0);
       acedUndef(L"tmod_add", 1);
+      acedUndef(L"tmod_bad", 7);
       break;
     case AcRx::kInvkSubrMsg: {
       int code = acedGetFunCode();
