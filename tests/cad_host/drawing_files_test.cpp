@@ -21,6 +21,7 @@ constexpr const char* kMakeFixture = R"(
 import sys, ezdxf
 doc = ezdxf.new('R2000')
 doc.header['$LUPREC'] = 2
+doc.header['$DIMZIN'] = 0  # keep trailing zeros, as the host's default
 doc.layers.add('walls')
 blk = doc.blocks.new(name='DOOR')
 blk.add_line((0, 0), (1, 0))
@@ -105,6 +106,22 @@ TEST_F(DrawingFiles, OpenListInsertEditSaveAndReopen) {
   EXPECT_THAT(read.out, HasSubstr("ref DOOR walls 10,0 NUM=102 KIND=oak\n"));
   // The new reference is on the current layer, "0".
   EXPECT_THAT(read.out, HasSubstr("ref DOOR 0 30,0 NUM=303 KIND=steel\n"));
+}
+
+TEST_F(DrawingFiles, ANewDrawingIsSavedUnderTheNameGiven) {
+  std::string out = (dir_.path() / "fresh").string();
+  auto r = Sbcad("setvar\nluprec\n1\nsaveas\n" + out + "\nsetvar\ndwgname\n", {});
+  ASSERT_EQ(r.exit_code, 0) << r.err << r.out;
+  EXPECT_THAT(r.out, HasSubstr("Save drawing as <Drawing1.dxf>: " + out));
+  EXPECT_THAT(r.out, HasSubstr("Saved \"" + out + ".dxf\"."));
+  EXPECT_THAT(r.out, HasSubstr("DWGNAME = \"fresh.dxf\""));
+  auto read = Python(R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+print('errors', len(doc.audit().errors), 'luprec', doc.header['$LUPREC'])
+)", out + ".dxf");
+  ASSERT_EQ(read.exit_code, 0) << read.err;
+  EXPECT_THAT(read.out, HasSubstr("errors 0 luprec 1"));
 }
 
 TEST_F(DrawingFiles, BadDrawingsAreReportedAndTheHostGoesOn) {

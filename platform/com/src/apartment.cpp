@@ -98,25 +98,41 @@ bool Apartment::Post(Task task) {
   std::lock_guard lock(mu_);
   if (ended_) return false;
   tasks_.push_back(std::move(task));
-  if (!PostMessageW(window_, kCallMessage, 0, 0)) {
+  if (!WakeLocked()) {
     tasks_.pop_back();
     return false;
   }
   return true;
 }
 
+bool Apartment::WakeLocked() {
+  // Tasks queued behind a message not yet served ride along with it, so the
+  // thread's queue never fills up with our messages however many calls come.
+  if (wake_posted_) return true;
+  if (!PostMessageW(window_, kCallMessage, 0, 0)) return false;
+  wake_posted_ = true;
+  return true;
+}
+
 void Apartment::RunOne() {
-  Task task;
+  // One message stands for every task queued since it was posted.
   {
     std::lock_guard lock(mu_);
-    if (tasks_.empty()) return;
-    task = std::move(tasks_.front());
-    tasks_.pop_front();
+    wake_posted_ = false;
   }
-  try {
-    task.run();
-  } catch (...) {
-    // A call must not take the message loop down with it.
+  for (;;) {
+    Task task;
+    {
+      std::lock_guard lock(mu_);
+      if (tasks_.empty()) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    try {
+      task.run();
+    } catch (...) {
+      // A call must not take the message loop down with it.
+    }
   }
 }
 
@@ -157,7 +173,7 @@ void Apartment::Drop(KeptRef* ref) {
     if (!object || ended_) return;
     if (!is_current()) {
       tasks_.push_back({[object] { object->Release(); }, [] {}, true});
-      if (PostMessageW(window_, kCallMessage, 0, 0)) return;
+      if (WakeLocked()) return;
       tasks_.pop_back();
       return;  // the thread is going away: the reference leaks with it
     }
