@@ -13,7 +13,9 @@
 #include "cad/host/documents.h"
 #include "cad/host/keywords.h"
 #include "testsupport/temp_home.h"
+#include "base/text.h"
 #include "ui/resources.h"
+#include "ui/templates.h"
 #include "win/msgbox_sink.h"
 
 namespace fs = std::filesystem;
@@ -112,4 +114,58 @@ TEST_F(AppResources, HelpOpensTheFileBesideTheModuleAndAMissingOneIsTheViewersTo
 
   sb::win::SetMessageBoxSink(previous);
   unsetenv("SHEETBOND_BATCH");
+}
+
+TEST_F(AppResources, DialogsAndMenusCarryTheirControlAndCommandIds) {
+  HINSTANCE resource = TheSbondApp().m_hResource;
+  struct Dialog {
+    WORD id;
+    bool child;
+    std::vector<WORD> controls;
+  } dialogs[] = {
+      {1001, false, {1012, 3, 4, 1, 2}},
+      {132, true, {1000, 1003, 1004, 1005, 1007, 1006, 1013, 1014, 1008, 1009, 1010, 1011, 1012, 1015, 1016,
+                   1017, 1020, 1021, 1022, 1023, 1024, 1025, 1027, 1033}},
+      {1002, true, {1013, 1015, 1006, 1008, 1005, 1016}},
+      {1003, true, {1028, 1018, 1022}},
+      {131, false, {1005, 1, 2}},
+      {9, false, {1005, 1032, 1030, 1031, 1033, 1, 2}},
+  };
+  for (const Dialog& d : dialogs) {
+    std::wstring error;
+    auto dlg = sb::ui::LoadDialogTemplate(resource, MAKEINTRESOURCEW(d.id), &error);
+    ASSERT_TRUE(dlg.has_value()) << "dialog " << d.id << ": " << sb::ToUtf8(error);
+    EXPECT_EQ(dlg->child, d.child) << "dialog " << d.id;
+    for (WORD control : d.controls) EXPECT_NE(dlg->Find(control), nullptr) << "dialog " << d.id << " control " << control;
+  }
+  // Radio groups start where the pages' data exchange expects them.
+  auto page = sb::ui::LoadDialogTemplate(resource, MAKEINTRESOURCEW(132));
+  ASSERT_TRUE(page.has_value());
+  EXPECT_TRUE(page->Find(1000)->HasFlag(L"group"));
+  EXPECT_TRUE(page->Find(1003)->HasFlag(L"group"));
+
+  auto commandsOf = [&](WORD id) {
+    std::vector<WORD> ids;
+    auto menu = sb::ui::LoadMenuTemplate(resource, MAKEINTRESOURCEW(id));
+    if (!menu || menu->popups.empty()) return ids;
+    for (const auto& e : menu->popups[0].entries)
+      if (e.kind == sb::ui::MenuEntry::Kind::Item) ids.push_back(e.id);
+    return ids;
+  };
+  EXPECT_EQ(commandsOf(1006), (std::vector<WORD>{32771, 32772}));
+  EXPECT_EQ(commandsOf(1009), (std::vector<WORD>{32773, 32775, 32774, 32776, 32777, 32778, 1011}));
+}
+
+TEST_F(AppResources, TheResourceModuleCarriesItsVersion) {
+  std::wstring file = (sbtest::BuildBin() / "sbond17res.dll").wstring();
+  DWORD ignored = 0;
+  DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::vector<BYTE> data(size);
+  ASSERT_TRUE(GetFileVersionInfoW(file.c_str(), 0, size, data.data()));
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", reinterpret_cast<LPVOID*>(&info), &length));
+  EXPECT_EQ(info->dwFileVersionMS, 0x00010000u);
+  EXPECT_EQ(info->dwFileVersionLS, 0x00000000u);
 }

@@ -14,9 +14,11 @@ struct State {
   HINSTANCE (*source)() = nullptr;
 };
 
+// A plain static: this library is unloaded with the last module that uses
+// it, and its state must go with it.
 State& TheState() {
-  static State* state = new State();  // modules may search during exit
-  return *state;
+  static State state;
+  return state;
 }
 
 std::vector<HINSTANCE> SearchOrder() {
