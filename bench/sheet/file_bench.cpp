@@ -72,6 +72,13 @@ int main(int argc, char** argv) {
   const bool reference = !(argc > 2 && std::string(argv[2]) == "--no-reference");
   const auto dir = std::filesystem::temp_directory_path() / ("sheet_file_bench." + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
+  struct RemoveAtExit {
+    std::filesystem::path dir;
+    ~RemoveAtExit() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } cleanup{dir};
   const auto ours = dir / "ours.xlsx", theirs = dir / "openpyxl.xlsx";
 
   std::map<std::string, double> we;
@@ -131,6 +138,5 @@ int main(int argc, char** argv) {
   }
   std::printf("file: %.1f MB (openpyxl's %.1f MB); peak memory of this process %ld MB\n", size / 1e6,
               std::filesystem::exists(theirs) ? std::filesystem::file_size(theirs) / 1e6 : 0.0, rss);
-  std::filesystem::remove_all(dir);
   return 0;
 }

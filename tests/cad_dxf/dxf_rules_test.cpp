@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "cad/dxf/dxf_file.h"
+#include "cad/dxf/structure.h"
 #include "drawing_helpers.h"
 #include "fixtures.h"
 #include "testsupport/temp_home.h"
@@ -175,6 +176,36 @@ TEST(Texts, CodePageBeforeR2007AndUtf8After) {
     EXPECT_EQ(AttributesOf(IdOf(*back.database, RefHandle(v, "DOOR", 0))).front().second,
               L"\u017Dlu\u0165ou\u010Dk\u00FD \u03A9");
   }
+}
+
+}  // namespace
+}  // namespace cad::dxf
+
+namespace cad::dxf {
+namespace {
+
+TEST(ReadDxfFile, RefusesAFileOverTheSizeLimitBeforeReadingIt) {
+  sbtest::TempDir dir;
+  auto file = dir.path() / "huge.dxf";
+  { std::ofstream(file) << "0\n"; }
+  std::filesystem::resize_file(file, kMaxFileSize + 1);  // sparse: no disk used
+  ReadResult r = ReadDxfFile(file);
+  EXPECT_FALSE(r.database);
+  EXPECT_NE(r.error.message.find("are not read"), std::string::npos) << r.error.Describe();
+}
+
+TEST(Header, VariablesSetThroughTheDatabaseAreWritten) {
+  std::string text = sbtest::ReadFile(test::SiteFixture("R2000"));
+  ReadResult r = ReadDxf(text);
+  ASSERT_TRUE(r.database);
+  ASSERT_EQ(r.database->setLuprec(2), Acad::eOk);
+  std::string out;
+  ASSERT_FALSE(WriteDxf(*r.database, out));
+  EXPECT_NE(out.find("$LUPREC\n 70\n2\n"), std::string::npos);
+  EXPECT_EQ(out.size(), text.size());  // "4" became "2": nothing else moved
+  ReadResult back = ReadDxf(out);
+  ASSERT_TRUE(back.database);
+  EXPECT_EQ(back.database->luprec(), 2);
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <thread>
 
+#include "com/activation.h"
 #include "com/apartment.h"
 #include "com/marshal.h"
+#include "com/running_object_table.h"
 #include "sta_thread.h"
 #include "test_objects.h"
 #include "testsupport/temp_home.h"
@@ -227,6 +229,44 @@ TEST_F(Apartments, OnlyInterfacesWithProxyCodeMarshal) {
   EXPECT_EQ(CoRegisterInterfaceProxy(IID_IDispatch, &DualProxy::Make), E_INVALIDARG);
   dual->Release();
   sink->Release();
+}
+
+TEST_F(Apartments, RunningObjectsAndClassObjectsOfAnotherApartmentArriveAsProxies) {
+  DWORD active = 0, registered = 0;
+  StaThread other([&] {
+    auto* object = new TestObject;
+    auto* factory = new TestFactory(object);
+    EXPECT_EQ(RegisterActiveObject(static_cast<IDispatch*>(object), CLSID_TestServer, ACTIVEOBJECT_STRONG, &active),
+              S_OK);
+    EXPECT_EQ(CoRegisterClassObject(CLSID_TestServer, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &registered),
+              S_OK);
+    factory->Release();
+    object->Release();
+  });
+  IUnknown* running = nullptr;
+  ASSERT_EQ(GetActiveObject(CLSID_TestServer, nullptr, &running), S_OK);
+  IDispatch* app = nullptr;
+  ASSERT_EQ(running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&app)), S_OK);
+  running->Release();
+  EXPECT_EQ(GetI4(app, kThreadId), static_cast<LONG>(other.id()));
+  app->Release();
+
+  IDispatch* made = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_TestServer, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(&made)),
+            S_OK);
+  EXPECT_EQ(GetI4(made, kThreadId), static_cast<LONG>(other.id()));
+  made->Release();
+
+  other.Run([&] {
+    EXPECT_EQ(RevokeActiveObject(active, nullptr), S_OK);
+    EXPECT_EQ(CoRevokeClassObject(registered), S_OK);
+    EXPECT_EQ(CoRevokeClassObject(registered), CO_E_OBJNOTREG);
+  });
+  EXPECT_EQ(GetActiveObject(CLSID_TestServer, nullptr, &running), MK_E_UNAVAILABLE);
+  EXPECT_EQ(CoCreateInstance(CLSID_TestServer, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(&made)),
+            REGDB_E_CLASSNOTREG);
 }
 
 // The module's start-up of its sink thread: the creator waits on the ready

@@ -239,10 +239,20 @@ TEST_F(Processes, ABusyServerRejectsCallsUntilItIsFree) {
   app->Release();
 }
 
+// The socket of the running test server, from its registration.
+std::filesystem::path ServerSocketPath() {
+  std::ifstream in(sb::RuntimeDir() / "running" / "{3D5E7A10-9B2C-4F0E-8A61-2C4D6E8F0A12}");
+  std::string pid, socket;
+  std::getline(in, pid);
+  std::getline(in, socket);
+  return socket;
+}
+
 TEST_F(Processes, AServerKilledInTheMiddleOfACallLeavesItsCallersGoingOn) {
   IDispatch* app = Start();
   ASSERT_NE(app, nullptr);
   const pid_t pid = server_pid_;
+  const std::filesystem::path old_socket = ServerSocketPath();
   std::thread killer([pid] {
     Sleep(100);
     ::kill(pid, SIGKILL);
@@ -260,15 +270,13 @@ TEST_F(Processes, AServerKilledInTheMiddleOfACallLeavesItsCallersGoingOn) {
   EXPECT_EQ(GetActiveObject(CLSID_TestServer, nullptr, &running), MK_E_UNAVAILABLE);
   EXPECT_FALSE(std::filesystem::exists(sb::RuntimeDir() / "running" / "{3D5E7A10-9B2C-4F0E-8A61-2C4D6E8F0A12}"))
       << "the dead server's entry is cleaned up";
-}
 
-// The socket of the running test server, from its registration.
-std::filesystem::path ServerSocketPath() {
-  std::ifstream in(sb::RuntimeDir() / "running" / "{3D5E7A10-9B2C-4F0E-8A61-2C4D6E8F0A12}");
-  std::string pid, socket;
-  std::getline(in, pid);
-  std::getline(in, socket);
-  return socket;
+  // A new server starts in its place, and clears the dead one's socket away.
+  app = Start();
+  ASSERT_NE(app, nullptr);
+  EXPECT_NE(server_pid_, pid);
+  EXPECT_FALSE(std::filesystem::exists(old_socket));
+  app->Release();
 }
 
 TEST_F(Processes, AMalformedMessageDropsOnlyItsConnection) {

@@ -64,6 +64,11 @@ TEST(Workbook, AdoptedWorkbooksKeepTheirNameAndRefuseDuplicates) {
   ASSERT_TRUE(twin->AppendSheet(L"x").ok());
   EXPECT_FALSE(app.AdoptWorkbook(twin).ok());
   EXPECT_FALSE(app.AdoptWorkbook(std::make_shared<Workbook>(L"empty.xlsx")).ok());
+
+  Workbook* fresh = app.AddWorkbook();
+  EXPECT_FALSE(app.RenameWorkbook(fresh, L"Plan.XLSX").ok());
+  EXPECT_TRUE(app.RenameWorkbook(fresh, L"other.xlsx").ok());
+  EXPECT_EQ(app.FindWorkbook(L"OTHER.xlsx"), fresh);
 }
 
 TEST(Workbook, SheetsOutliveTheirClosedWorkbookSafely) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -45,7 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)book.ok();
     return 0;
   }
-  static const std::string path = "/tmp/sheet_xlsx_fuzz." + std::to_string(getpid()) + ".xlsx";
+  static const std::string path = [] {
+    static std::string p = "/tmp/sheet_xlsx_fuzz." + std::to_string(getpid()) + ".xlsx";
+    std::atexit([] { ::unlink(p.c_str()); });
+    return p;
+  }();
   {
     sb::sheet::xlsx::ZipWriter zip;
     if (!zip.Open(path).ok()) return 0;

@@ -109,6 +109,11 @@ TEST_F(Modules, FileNamesFromOutsideAndFromInside) {
   EXPECT_EQ(GetModuleHandleW(nullptr), GetModuleHandleW(fs::read_symlink("/proc/self/exe").filename().wstring().c_str()));
   EXPECT_EQ(FileNameOf(GetModuleHandleW(L"libsb_win.so")),
             fs::weakly_canonical(sbtest::BuildBin() / "libsb_win.so").wstring());
+  // The platform's folder plays the Windows folder.
+  wchar_t folder[MAX_PATH * 4];
+  UINT length = GetWindowsDirectoryW(folder, MAX_PATH * 4);
+  EXPECT_EQ(std::wstring(folder, length), fs::weakly_canonical(sbtest::BuildBin()).wstring());
+  EXPECT_EQ(GetWindowsDirectoryW(folder, 3), length + 1);  // too short: the size needed
   FreeLibrary(m);
 }
 

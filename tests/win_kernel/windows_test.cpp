@@ -36,6 +36,9 @@ LRESULT TestProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case kQuitLoop:
       PostQuitMessage(0);
       return 0;
+    case WM_TIMER:
+      g_record_thread = static_cast<DWORD>(wparam);  // the timer's id
+      return 0;
     case WM_DESTROY: {
       LONG_PTR data = GetWindowLongPtrW(hwnd, GWLP_USERDATA);
       if (data != 0 && data != -7) *reinterpret_cast<std::atomic<bool>*>(data) = true;
@@ -168,6 +171,24 @@ TEST(Windows, DestroySendsDestroyAndOnlyTheOwnerMayDestroy) {
   EXPECT_EQ(DispatchMessageW(&msg), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
   EXPECT_EQ(SendMessageW(hwnd, kAsk, 1, 0), 0);
+}
+
+TEST(Windows, AWindowTimerWithoutProcedureReachesTheWindowAndDiesWithIt) {
+  RegisterTestClass();
+  HWND hwnd = MakeWindow();
+  ASSERT_NE(hwnd, nullptr);
+  g_record_thread = 0;
+  ASSERT_NE(SetTimer(hwnd, 77, 10, nullptr), 0u);
+  MSG msg;
+  ASSERT_EQ(GetMessageW(&msg, hwnd, 0, 0), TRUE);
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+  EXPECT_EQ(msg.hwnd, hwnd);
+  DispatchMessageW(&msg);
+  EXPECT_EQ(g_record_thread.load(), 77u);
+  EXPECT_TRUE(DestroyWindow(hwnd));
+  EXPECT_FALSE(KillTimer(hwnd, 77));  // went with the window
+  Sleep(20);
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
 }  // namespace

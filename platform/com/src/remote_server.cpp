@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -62,6 +63,18 @@ void AcceptLoop(int listener) {
   }
 }
 
+// Sockets of servers that were killed stay behind; the next server to start
+// clears them away.
+void RemoveDeadSockets(const fs::path& dir) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("com-", 0) != 0 || entry.path().extension() != ".sock") continue;
+    long pid = std::strtol(name.c_str() + 4, nullptr, 10);
+    if (pid > 0 && pid != ::getpid() && !ProcessAlive(pid)) fs::remove(entry.path(), ec);
+  }
+}
+
 }  // namespace
 
 fs::path ServerSocket(std::string* why) {
@@ -73,6 +86,7 @@ fs::path ServerSocket(std::string* why) {
   if (!listener) return {};
   s.socket = path;
   s.listener = listener.release();
+  RemoveDeadSockets(path.parent_path());
   std::atexit(RemoveSocketAtExit);
   std::thread(AcceptLoop, s.listener).detach();
   SB_TRACE("com", "serving at %s", path.c_str());
@@ -138,7 +152,17 @@ bool ReadRegistration(const fs::path& file, Registration& out) {
   return out.pid > 0;
 }
 
-bool ProcessAlive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+bool ProcessAlive(long pid) {
+  if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)) return false;
+  // A process that has ended but not been reaped yet still answers kill().
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const auto close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return true;
+  const char state = line[close + 2];
+  return state != 'Z' && state != 'X';
+}
 
 std::string GuidText(REFGUID guid) {
   wchar_t text[CHARS_IN_GUID];

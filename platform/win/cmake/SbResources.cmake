@@ -1,7 +1,9 @@
-# sb_add_resources(TARGET SCRIPT file.sbrc)
+# sb_add_resources(TARGET SCRIPT file.sbrc [DEPENDS file-or-target...])
 #   Compiles a resource script with sbrc into a C++ source that defines the
 #   module's exported resource table (SbResourceData) and adds it to TARGET.
 #   Files the script names are tracked: changing one rebuilds the table.
+#   DEPENDS names what must be built first, such as the output of a custom
+#   command that produces a blob the script names (a compiled dialog template).
 #
 # The script language, one statement per line; "#" starts a comment outside
 # quotes; numbers are decimal or 0x hexadecimal; texts are in double quotes,
@@ -38,7 +40,7 @@
 # are matched ignoring case). A resource is unique by type, name and language.
 # Errors name the line: "res.sbrc:12: string 4 is defined twice".
 function(sb_add_resources target)
-  cmake_parse_arguments(R "" "SCRIPT" "" ${ARGN})
+  cmake_parse_arguments(R "" "SCRIPT" "DEPENDS" ${ARGN})
   if(NOT R_SCRIPT)
     message(FATAL_ERROR "sb_add_resources(${target}): SCRIPT is required")
   endif()
@@ -48,7 +50,7 @@ function(sb_add_resources target)
   add_custom_command(
     OUTPUT ${out}
     COMMAND sbrc ${script} ${out} --depfile ${out}.d
-    DEPENDS sbrc ${script}
+    DEPENDS sbrc ${script} ${R_DEPENDS}
     DEPFILE ${out}.d
     COMMENT "Compiling resources ${stem}"
     VERBATIM)

@@ -144,6 +144,8 @@ HMODULE LoadCode(const fs::path& file) {
 HMODULE Load(LPCWSTR name, DWORD flags, const void* caller) {
   constexpr DWORD kDataFlags =
       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
+  // The lookup is the same whatever search flags ask: one rule here.
+  flags &= ~LOAD_WITH_ALTERED_SEARCH_PATH;
   if (!name || (flags & ~kDataFlags) != 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;

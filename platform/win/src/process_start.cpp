@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <thread>
+
+#include "base/trace.h"
 
 extern char** environ;
 
@@ -27,6 +30,11 @@ int StartProgram(const std::vector<std::string>& argv, const std::optional<std::
                      ? posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ)
                      : posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (sb::TraceEnabled("win")) {
+    std::string line;
+    for (const auto& a : argv) line += " [" + a + "]";
+    SB_TRACE("win", "start%s: %s", line.c_str(), rc == 0 ? "started" : std::strerror(rc));
+  }
   if (rc != 0) return rc;
   // The child is waited for by a thread of its own, so it never lingers as a
   // zombie and no other waitpid of the process is disturbed.

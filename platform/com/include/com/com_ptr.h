@@ -15,6 +15,7 @@
 // (CoCreateInstance, GetActiveObject); they are looked up where these members
 // are used, so include the activation header there.
 #include <cstddef>
+#include <memory>
 #include <type_traits>
 
 #include "com/com_error.h"
@@ -95,7 +96,7 @@ class _com_ptr_t {
   }
   _com_ptr_t& operator=(const _com_ptr_t& other) noexcept { return operator=(other.m_pInterface); }
   _com_ptr_t& operator=(_com_ptr_t&& other) noexcept {
-    if (this != &other) {
+    if (this != std::addressof(other)) {
       _Release();
       m_pInterface = other.m_pInterface;
       other.m_pInterface = nullptr;

@@ -59,6 +59,15 @@ Result<Workbook*> Application::AdoptWorkbook(std::shared_ptr<Workbook> book) {
   return active_;
 }
 
+Status Application::RenameWorkbook(Workbook* book, std::wstring name) {
+  if (!SharedWorkbook(book)) return Status::Error(L"the workbook is not open");
+  if (name.empty()) return Status::Error(L"a workbook name cannot be empty");
+  if (Workbook* other = FindWorkbook(name); other && other != book)
+    return Status::Error(L"a workbook named \"" + name + L"\" is open already");
+  book->set_name(std::move(name));
+  return Status::Ok();
+}
+
 Status Application::CloseWorkbook(Workbook* book) {
   for (auto it = workbooks_.begin(); it != workbooks_.end(); ++it) {
     if (it->get() != book) continue;

@@ -71,8 +71,8 @@ std::optional<double> ParseDecimal(std::wstring_view text) {
 
 TypedInput ParseTypedInput(std::wstring_view text, std::wstring_view number_format) {
   if (text.empty()) return {CellValue(), std::nullopt};
-  if (number_format == kTextFormat) return {CellValue::Text(std::wstring(text)), std::nullopt};
-  if (text.front() == L'\'') return {CellValue::Text(std::wstring(text.substr(1))), std::nullopt};
+  if (number_format == kTextFormat) return {CellValue::Text(text), std::nullopt};
+  if (text.front() == L'\'') return {CellValue::Text(text.substr(1)), std::nullopt};
 
   if (auto n = ParseDecimal(text)) return {CellValue::Number(*n), std::nullopt};
   if (EqualsNoCase(text, L"TRUE")) return {CellValue::Boolean(true), std::nullopt};
@@ -91,7 +91,7 @@ TypedInput ParseTypedInput(std::wstring_view text, std::wstring_view number_form
       }
     }
   }
-  return {CellValue::Text(std::wstring(text)), std::nullopt};
+  return {CellValue::Text(text), std::nullopt};
 }
 
 }  // namespace sb::sheet

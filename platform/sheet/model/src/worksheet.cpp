@@ -55,7 +55,9 @@ void Worksheet::Activate() {
 // ---- cells
 
 const Worksheet::CellData* Worksheet::FindCell(CellRef c) const {
-  auto r = rows_.find(c.row);
+  // The row written last is the one most often asked for next.
+  std::map<std::int32_t, Row>::const_iterator r =
+      last_row_ != rows_.end() && last_row_->first == c.row ? last_row_ : rows_.find(c.row);
   if (r == rows_.end()) return nullptr;
   auto& row = const_cast<Row&>(r->second);
   auto e = FindEntry(row, c.column);
@@ -115,8 +117,12 @@ void Worksheet::StoreValue(CellRef c, CellInput&& input) {
     if (d->value.empty() && d->format == 0 && !d->bold) DropIfBare(c);
     return;
   }
+  StoreTyped(c, input.value.text());
+}
+
+void Worksheet::StoreTyped(CellRef c, std::wstring_view text) {
   const CellData* existing = FindCell(c);
-  TypedInput parsed = ParseTypedInput(input.value.text(), formats_[existing ? existing->format : 0]);
+  TypedInput parsed = ParseTypedInput(text, formats_[existing ? existing->format : 0]);
   if (parsed.value.empty() && !parsed.number_format && !existing) return;
   CellData* d = MutableCell(c);
   d->value = std::move(parsed.value);
@@ -133,7 +139,7 @@ Status Worksheet::SetValue(CellRef c, CellValue value) {
 
 Status Worksheet::SetInput(CellRef c, std::wstring_view text) {
   if (auto s = CheckCell(c); !s) return s;
-  StoreValue(c, CellInput::Typed(std::wstring(text)));
+  StoreTyped(c, text);
   Notify(RangeRef::Cell(c));
   return Status::Ok();
 }

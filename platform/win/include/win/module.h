@@ -33,6 +33,7 @@
 
 #define DONT_RESOLVE_DLL_REFERENCES 0x00000001u
 #define LOAD_LIBRARY_AS_DATAFILE 0x00000002u
+#define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008u
 #define LOAD_LIBRARY_AS_IMAGE_RESOURCE 0x00000020u
 #define LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE 0x00000040u
 
@@ -69,7 +70,8 @@ extern "C" {
 HMODULE LoadLibraryW(LPCWSTR file_name);
 // flags 0 is LoadLibraryW; LOAD_LIBRARY_AS_DATAFILE, _EXCLUSIVE and
 // LOAD_LIBRARY_AS_IMAGE_RESOURCE read the file's resources without running
-// anything. Other flags: ERROR_INVALID_PARAMETER.
+// anything. LOAD_WITH_ALTERED_SEARCH_PATH is accepted and changes nothing.
+// Other flags: ERROR_INVALID_PARAMETER.
 HMODULE LoadLibraryExW(LPCWSTR file_name, HANDLE reserved, DWORD flags);
 // Lowers the reference count; at 0 calls DllMain(DLL_PROCESS_DETACH) and
 // unloads. FALSE with ERROR_MOD_NOT_FOUND for a handle that is no module. A

@@ -70,8 +70,10 @@ class HeadlessMessageBoxSink : public MessageBoxSink {
 class TerminalMessageBoxSink : public MessageBoxSink {
  public:
   // Prints on `out`, reads answers from `in`: a button's first letter (or its
-  // name), ignoring case; an empty line takes the default; at the end of the
-  // input the box is cancelled when it can be, else gets its default.
+  // name), ignoring case (where two buttons share a letter it means the first
+  // of them, and the name picks either); an empty line takes the default; at
+  // the end of the input the box is cancelled when it can be, else gets its
+  // default.
   explicit TerminalMessageBoxSink(std::FILE* in = stdin, std::FILE* out = stdout);
   int Show(const MessageBoxRecord& box) override;
 

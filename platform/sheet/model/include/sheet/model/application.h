@@ -48,6 +48,9 @@ class Application {
   // active; refused when a workbook of the same name is open already, as the
   // spreadsheet refuses opening two workbooks of one name.
   Result<Workbook*> AdoptWorkbook(std::shared_ptr<Workbook> book);
+  // Gives an open workbook a new name (a save under another file name does);
+  // refused when another open workbook has that name, ignoring case.
+  Status RenameWorkbook(Workbook* book, std::wstring name);
   // Closes it; the workbook opened last before it becomes active.
   Status CloseWorkbook(Workbook* book);
 

@@ -129,6 +129,7 @@ class Worksheet {
   friend class Workbook;
   CellData* MutableCell(CellRef c);  // creates it
   void StoreValue(CellRef c, CellInput&& input);
+  void StoreTyped(CellRef c, std::wstring_view text);
   void EraseRow(std::map<std::int32_t, Row>::iterator r);
   void DropIfBare(CellRef c);
   void Notify(const RangeRef& range);

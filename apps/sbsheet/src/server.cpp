@@ -1,0 +1,151 @@
+#include "server.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "base/paths.h"
+#include "com/activation.h"
+#include "com/apartment.h"
+#include "com/running_object_table.h"
+#include "com/server_busy.h"
+#include "registration.h"
+#include "server_ids.h"
+#include "server_object.h"
+#include "sheet/engine/application.h"
+#include "sheet/engine/ids.h"
+#include "win/kernel.h"
+#include "win/message.h"
+
+namespace sbsheet {
+
+namespace {
+
+using sb::sheet::engine::CLSID_Application;
+
+// Activation hands out the one application of this server, as a running
+// spreadsheet does for every caller that reaches it.
+class ApplicationFactory final : public IClassFactory {
+ public:
+  explicit ApplicationFactory(IDispatch* app) : app_(app) { app_->AddRef(); }
+  ~ApplicationFactory() { app_->Release(); }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
+      *ppv = static_cast<IClassFactory*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  // Lives on the server's stack for the whole run.
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    return app_->QueryInterface(riid, ppv);
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+ private:
+  IDispatch* app_;
+  std::atomic<ULONG> refs_{1};
+};
+
+void Say(bool quiet, const char* text) {
+  if (!quiet) std::fprintf(stderr, "sbsheet: %s\n", text);
+}
+
+}  // namespace
+
+std::filesystem::path PidFile() { return sb::RuntimeDir() / "sbsheet.pid"; }
+
+int Serve(bool embedding) {
+  // The signals are taken by one thread of ours; every thread made from here
+  // on inherits the mask.
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int s : {SIGUSR1, SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, s);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  if (FAILED(CoInitialize(nullptr))) {
+    std::fprintf(stderr, "sbsheet: cannot enter a COM apartment\n");
+    return 1;
+  }
+  IUnknown* running = nullptr;
+  if (SUCCEEDED(GetActiveObject(CLSID_Application, nullptr, &running))) {
+    running->Release();
+    std::fprintf(stderr, "sbsheet: a spreadsheet server is running already\n");
+    CoUninitialize();
+    return 1;
+  }
+  if (WriteRegistration(sb::ExecutablePath()) != ERROR_SUCCESS) {
+    std::fprintf(stderr, "sbsheet: cannot write the registration to HKEY_CLASSES_ROOT\n");
+    CoUninitialize();
+    return 1;
+  }
+
+  const DWORD main_thread = GetCurrentThreadId();
+  IDispatch* app = sb::sheet::engine::CreateApplication();
+  ServerHooks hooks{[](bool on) { sb::com::SetServerBusy(on); }, [] { PostQuitMessage(0); }};
+  IDispatch* server = CreateServerObject(app, hooks);
+  ApplicationFactory factory(app);
+  DWORD app_cookie = 0, server_cookie = 0, class_cookie = 0;
+  // The running objects first, so that whoever waits for the class object
+  // finds the application running too.
+  if (!server || FAILED(RegisterActiveObject(app, CLSID_Application, ACTIVEOBJECT_STRONG, &app_cookie)) ||
+      FAILED(RegisterActiveObject(server, CLSID_SheetServer, ACTIVEOBJECT_STRONG, &server_cookie)) ||
+      FAILED(CoRegisterClassObject(CLSID_Application, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
+                                   &class_cookie))) {
+    std::fprintf(stderr, "sbsheet: cannot register the spreadsheet application\n");
+    if (app_cookie) RevokeActiveObject(app_cookie, nullptr);
+    if (server_cookie) RevokeActiveObject(server_cookie, nullptr);
+    if (server) server->Release();
+    app->Release();
+    CoUninitialize();
+    return 1;
+  }
+  {
+    std::ofstream pid(PidFile(), std::ios::trunc);
+    pid << getpid() << "\n";
+  }
+
+  std::thread([signals, main_thread] {
+    for (;;) {
+      int sig = 0;
+      if (sigwait(&signals, &sig) != 0) continue;
+      if (sig == SIGUSR1) {
+        sb::com::SetServerBusy(false);
+        continue;
+      }
+      PostThreadMessageW(main_thread, WM_QUIT, 0, 0);
+      return;
+    }
+  }).detach();
+
+  Say(embedding, "serving as the running spreadsheet application (\"sbsheet quit\" ends it)");
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+
+  CoRevokeClassObject(class_cookie);
+  RevokeActiveObject(server_cookie, nullptr);
+  RevokeActiveObject(app_cookie, nullptr);
+  std::error_code ignored;
+  std::filesystem::remove(PidFile(), ignored);
+  server->Release();
+  app->Release();
+  CoUninitialize();
+  Say(embedding, "the spreadsheet server has ended");
+  return 0;
+}
+
+}  // namespace sbsheet

@@ -1,0 +1,225 @@
+#include "server_object.h"
+
+#include <new>
+
+#include "base/text.h"
+#include "com/safearray.h"
+#include "server_ids.h"
+#include "sheet/engine/application.h"
+#include "sheet/model/cell_ref.h"
+#include "sheet/xlsx/xlsx_file.h"
+
+namespace sbsheet {
+
+namespace {
+
+using sb::sheet::CellRef;
+using sb::sheet::RangeRef;
+using sb::sheet::Workbook;
+using sb::sheet::Worksheet;
+using sb::sheet::engine::Call;
+namespace sd = server_dispid;
+
+class ServerObject final : public sb::sheet::engine::DispatchObject {
+ public:
+  ServerObject(IDispatch* app, ServerHooks hooks) : app_(app), hooks_(std::move(hooks)) {
+    app_->AddRef();
+    model_ = sb::sheet::engine::ModelOf(app_);
+  }
+
+ protected:
+  ~ServerObject() override { app_->Release(); }
+
+  HRESULT Member(DISPID id, Call& call) override {
+    switch (id) {
+      case sd::kOpen:
+        if (!call.method()) break;
+        return Open(call);
+      case sd::kSave:
+        if (!call.method()) break;
+        return Save(call);
+      case sd::kEdit:
+        if (!call.method()) break;
+        return Edit(call);
+      case sd::kNumberFormat:
+        if (!call.get()) break;
+        return NumberFormat(call);
+      case sd::kUsedRange:
+        if (!call.get()) break;
+        return UsedRange(call);
+      case sd::kDisplayTexts:
+      case sd::kComments:
+        if (!call.get()) break;
+        return Block(call, id == sd::kComments);
+      case sd::kEditMode: {
+        if (!call.put()) break;
+        if (HRESULT hr = call.ExpectPut(); FAILED(hr)) return hr;
+        bool on = false;
+        if (HRESULT hr = call.PutBool(&on); FAILED(hr)) return hr;
+        if (hooks_.set_edit_mode) hooks_.set_edit_mode(on);
+        return S_OK;
+      }
+      case sd::kQuit:
+        if (!call.method()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        if (hooks_.quit) hooks_.quit();
+        return S_OK;
+      default:
+        break;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+  }
+
+ private:
+  // Arguments 0 (book) and 1 (sheet): the workbook and sheet so named; null
+  // with the call answered when either is unknown.
+  Workbook* FindBook(Call& call, HRESULT* answer) {
+    std::wstring name;
+    if (HRESULT hr = call.Text(0, &name); FAILED(hr)) {
+      *answer = hr;
+      return nullptr;
+    }
+    Workbook* book = model_->FindWorkbook(name);
+    if (!book) *answer = call.Refuse(L"No workbook named \"" + name + L"\" is open.");
+    return book;
+  }
+  Worksheet* FindSheet(Call& call, HRESULT* answer) {
+    Workbook* book = FindBook(call, answer);
+    if (!book) return nullptr;
+    std::wstring name;
+    if (HRESULT hr = call.Text(1, &name); FAILED(hr)) {
+      *answer = hr;
+      return nullptr;
+    }
+    Worksheet* sheet = book->FindSheet(name);
+    if (!sheet) *answer = call.Refuse(L"The workbook \"" + book->name() + L"\" has no sheet named \"" + name + L"\".");
+    return sheet;
+  }
+  // Argument i in A1 form; false with the call answered when it is no range.
+  bool ParseRange(Call& call, unsigned i, RangeRef* out, HRESULT* answer) {
+    std::wstring text;
+    if (HRESULT hr = call.Text(i, &text); FAILED(hr)) {
+      *answer = hr;
+      return false;
+    }
+    auto parsed = sb::sheet::ParseA1Range(text);
+    if (!parsed) {
+      *answer = call.Refuse(L"\"" + text + L"\" is no cell or range: " + parsed.message() + L".");
+      return false;
+    }
+    *out = *parsed;
+    return true;
+  }
+
+  // The workbook is read here, in the server, and named by its file's name.
+  HRESULT Open(Call& call) {
+    if (HRESULT hr = call.Expect(1, 1); FAILED(hr)) return hr;
+    std::wstring path;
+    if (HRESULT hr = call.Text(0, &path); FAILED(hr)) return hr;
+    auto loaded = sb::sheet::xlsx::LoadWorkbook(std::filesystem::path(sb::ToUtf8(path)));
+    if (!loaded) return call.Refuse(L"Cannot open \"" + path + L"\": " + loaded.message());
+    auto opened = model_->AdoptWorkbook(*loaded);
+    if (!opened) return call.Refuse(L"Cannot open \"" + path + L"\": " + opened.message());
+    return call.ReturnText((*opened)->name());
+  }
+
+  HRESULT Save(Call& call) {
+    if (HRESULT hr = call.Expect(2, 2); FAILED(hr)) return hr;
+    HRESULT answer = S_OK;
+    Workbook* book = FindBook(call, &answer);
+    if (!book) return answer;
+    std::wstring path;
+    if (HRESULT hr = call.Text(1, &path); FAILED(hr)) return hr;
+    std::filesystem::path file(sb::ToUtf8(path));
+    if (auto s = sb::sheet::xlsx::SaveWorkbook(*book, file); !s)
+      return call.Refuse(L"Cannot save \"" + book->name() + L"\" as \"" + path + L"\": " + s.message());
+    book->set_path(file);
+    return S_OK;
+  }
+
+  // As a person types into the cell and presses Enter: typed input under
+  // the cell's format, and the change is reported as every value change.
+  HRESULT Edit(Call& call) {
+    if (HRESULT hr = call.Expect(4, 4); FAILED(hr)) return hr;
+    HRESULT answer = S_OK;
+    Worksheet* sheet = FindSheet(call, &answer);
+    if (!sheet) return answer;
+    RangeRef range;
+    if (!ParseRange(call, 2, &range, &answer)) return answer;
+    std::wstring text;
+    if (HRESULT hr = call.Text(3, &text); FAILED(hr)) return hr;
+    if (!range.single()) return call.Refuse(L"A person edits one cell at a time, not " + sb::sheet::FormatA1(range) + L".");
+    if (auto s = sheet->SetInput(range.first, text); !s) return call.Refuse(L"Cannot edit the cell: " + s.message());
+    return S_OK;
+  }
+
+  HRESULT NumberFormat(Call& call) {
+    if (HRESULT hr = call.Expect(3, 3); FAILED(hr)) return hr;
+    HRESULT answer = S_OK;
+    Worksheet* sheet = FindSheet(call, &answer);
+    if (!sheet) return answer;
+    RangeRef range;
+    if (!ParseRange(call, 2, &range, &answer)) return answer;
+    return call.ReturnText(sheet->NumberFormat(range.first));
+  }
+
+  HRESULT UsedRange(Call& call) {
+    if (HRESULT hr = call.Expect(2, 2); FAILED(hr)) return hr;
+    HRESULT answer = S_OK;
+    Worksheet* sheet = FindSheet(call, &answer);
+    if (!sheet) return answer;
+    auto used = sheet->UsedRange();
+    return call.ReturnText(used ? sb::sheet::FormatA1(*used) : std::wstring());
+  }
+
+  // The displayed texts (or the comments' texts) of a block, as a
+  // two-dimensional array indexed (row, column) from 1.
+  HRESULT Block(Call& call, bool comments) {
+    if (HRESULT hr = call.Expect(3, 3); FAILED(hr)) return hr;
+    HRESULT answer = S_OK;
+    Worksheet* sheet = FindSheet(call, &answer);
+    if (!sheet) return answer;
+    RangeRef range;
+    if (!ParseRange(call, 2, &range, &answer)) return answer;
+    if (static_cast<std::int64_t>(range.rows()) * range.columns() > Worksheet::kMaxCellsPerCall)
+      return call.Refuse(L"The range " + sb::sheet::FormatA1(range) + L" is too large to show.");
+    SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(range.rows()), 1}, {static_cast<ULONG>(range.columns()), 1}};
+    SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 2, bounds);
+    if (!array) return E_OUTOFMEMORY;
+    for (std::int32_t r = range.first.row; r <= range.last.row; ++r) {
+      for (std::int32_t c = range.first.column; c <= range.last.column; ++c) {
+        std::wstring text;
+        if (comments) {
+          const sb::sheet::Comment* comment = sheet->FindComment({r, c});
+          if (!comment) continue;
+          text = comment->text;
+        } else {
+          text = sheet->Text({r, c});
+        }
+        LONG index[2] = {r - range.first.row + 1, c - range.first.column + 1};
+        VARIANT* slot = nullptr;
+        SafeArrayPtrOfIndex(array, index, reinterpret_cast<void**>(&slot));
+        slot->vt = VT_BSTR;
+        slot->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+      }
+    }
+    VARIANT result;
+    VariantInit(&result);
+    result.vt = VT_ARRAY | VT_VARIANT;
+    result.parray = array;
+    return call.ReturnVariant(&result);
+  }
+
+  IDispatch* app_;
+  sb::sheet::Application* model_ = nullptr;
+  ServerHooks hooks_;
+};
+
+}  // namespace
+
+IDispatch* CreateServerObject(IDispatch* application, ServerHooks hooks) {
+  if (!sb::sheet::engine::ModelOf(application)) return nullptr;
+  return new (std::nothrow) ServerObject(application, std::move(hooks));
+}
+
+}  // namespace sbsheet

@@ -1,0 +1,99 @@
+// Worksheet.
+#include <new>
+
+#include "objects.h"
+
+namespace sb::sheet::engine {
+
+namespace {
+
+class WorksheetObject final : public ChildObject {
+ public:
+  WorksheetObject(ApplicationObject* app, std::shared_ptr<Worksheet> sheet)
+      : ChildObject(app), sheet_(std::move(sheet)) {}
+
+ protected:
+  void* Interface(REFIID riid) override { return riid == IID__Worksheet ? static_cast<IDispatch*>(this) : nullptr; }
+
+  HRESULT Member(DISPID id, Call& call) override {
+    switch (id) {
+      case dispid::kName:
+        if (call.put()) {
+          if (HRESULT hr = call.ExpectPut(); FAILED(hr)) return hr;
+          std::wstring name;
+          if (HRESULT hr = call.PutText(&name); FAILED(hr)) return hr;
+          if (Status s = sheet_->Rename(name); !s) return call.Refuse(Refusal(L"set the Name property of the Worksheet", s));
+          return S_OK;
+        }
+        if (!call.get()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        return call.ReturnText(sheet_->name());
+      case dispid::kCells:
+      case dispid::kColumns:
+        // Both stand for every cell of the sheet; they differ only in how
+        // the spreadsheet counts their items, which nobody here asks.
+        if (!call.get()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        return call.Return(NewRange(app(), sheet_, RangeRef::WholeSheet()));
+      case dispid::kRange:
+        if (!call.get()) break;
+        return GetRange(call);
+      case dispid::kActivate:
+        if (!call.method()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        if (!sheet_->parent() || sheet_->parent()->application() != &model())
+          return call.Refuse(L"Cannot run the Activate method of the Worksheet: its workbook is closed.");
+        sheet_->Activate();
+        return S_OK;
+      case dispid::kParent: {
+        if (!call.get()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        auto book = SharedBook(model(), sheet_->parent());
+        if (!book) return call.Refuse(L"Cannot get the Parent property of the Worksheet: its workbook is closed.");
+        return call.Return(NewWorkbook(app(), book));
+      }
+      default:
+        break;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+  }
+
+ private:
+  // Range(Cell1, Cell2): each a reference in A1 form ("B2", "A1:C3") or a
+  // Range of this sheet; with both, the smallest range holding the two.
+  HRESULT GetRange(Call& call) {
+    if (HRESULT hr = call.Expect(1, 2); FAILED(hr)) return hr;
+    RangeRef parts[2];
+    unsigned given = call.Arg(1) ? 2 : 1;
+    for (unsigned i = 0; i < given; ++i) {
+      const VARIANT* v = call.Arg(i);
+      if (v->vt == VT_DISPATCH || v->vt == VT_UNKNOWN) {
+        if (!RangeOf(v->punkVal, sheet_.get(), &parts[i]))
+          return call.Refuse(L"Cannot get the Range property of the Worksheet: the argument is not a range of this sheet.");
+        continue;
+      }
+      std::wstring text;
+      if (HRESULT hr = call.Text(i, &text); FAILED(hr)) return hr;
+      auto parsed = ParseA1Range(text);
+      if (!parsed) return call.Refuse(Refusal(L"get the Range property of the Worksheet", parsed.status()));
+      parts[i] = *parsed;
+    }
+    RangeRef range = parts[0];
+    if (given == 2) {
+      RangeRef a = RangeRef::Spanning(parts[0].first, parts[1].first);
+      RangeRef b = RangeRef::Spanning(parts[0].last, parts[1].last);
+      range = RangeRef::Spanning(a.first, b.last);
+    }
+    return call.Return(NewRange(app(), sheet_, range));
+  }
+
+  std::shared_ptr<Worksheet> sheet_;
+};
+
+}  // namespace
+
+IDispatch* NewWorksheet(ApplicationObject* app, std::shared_ptr<Worksheet> sheet) {
+  return sheet ? new (std::nothrow) WorksheetObject(app, std::move(sheet)) : nullptr;
+}
+
+}  // namespace sb::sheet::engine

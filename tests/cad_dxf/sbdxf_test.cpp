@@ -1,0 +1,40 @@
+// The developer's tool, run as a person runs it.
+#include <gtest/gtest.h>
+
+#include "testsupport/run_program.h"
+#include "testsupport/temp_home.h"
+
+namespace {
+
+sbtest::ProgramResult Sbdxf(const std::vector<std::string>& args) {
+  return sbtest::RunProgram(sbtest::BuildBin() / "sbdxf", args);
+}
+
+TEST(Sbdxf, DumpsAuditsAndChecksADrawing) {
+  std::string sample = (sbtest::SourceDir() / "samples/site-plan.dxf").string();
+  auto dump = Sbdxf({"dump", sample});
+  EXPECT_EQ(dump.exit_code, 0) << dump.err;
+  EXPECT_NE(dump.out.find("5C in layout Layout1 at (10, 10, 0)"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("attribute MAKER prompt \"Maker\" default \"Norvik Doors\" constant"), std::string::npos);
+  EXPECT_NE(dump.out.find("      NUMBER = \"D02\""), std::string::npos);
+  auto check = Sbdxf({"check", sample});
+  EXPECT_EQ(check.exit_code, 0);
+  EXPECT_NE(check.out.find("lossless"), std::string::npos);
+
+  sbtest::TempDir dir;
+  std::string text = sbtest::ReadFile(sample);
+  std::size_t at = text.find("  2\nTITLE\n 10\n");  // the reference of the title block
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 10, "  2\nGONE\n");
+  sbtest::WriteFile(dir.path() / "broken.dxf", text);
+  auto audit = Sbdxf({"audit", (dir.path() / "broken.dxf").string()});
+  EXPECT_EQ(audit.exit_code, 1);
+  EXPECT_NE(audit.out.find("E104"), std::string::npos) << audit.out;
+
+  sbtest::WriteFile(dir.path() / "bad.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n");
+  auto bad = Sbdxf({"dump", (dir.path() / "bad.dxf").string()});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_NE(bad.err.find("line 8: expected a floating-point number for group code 10"), std::string::npos) << bad.err;
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// sbsheet's commands end to end, as a person runs them next to a running
+// server, with a sink in this process hearing the edits they make.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "../sheet_engine/automation.h"
+#include "../sheet_engine/event_sink.h"
+#include "com/apartment.h"
+#include "server_process.h"
+#include "sheet/engine/ids.h"
+#include "testsupport/run_program.h"
+#include "testsupport/temp_home.h"
+
+namespace {
+
+namespace d = sb::sheet::engine::dispid;
+using ::testing::HasSubstr;
+using sbtest::RunSbsheet;
+
+TEST(SbsheetCommands, WithoutAServerEveryClientCommandFailsClearly) {
+  sbtest::TempHome home;
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"books"}, {"sheets", "Book1"}, {"get", "Book1", "Sheet1", "A1"}, {"edit-mode", "off"}, {"quit"}}) {
+    auto r = sbtest::RunProgram(sbtest::Sbsheet(), args);
+    EXPECT_EQ(r.exit_code, 1) << args[0];
+    EXPECT_THAT(r.err, HasSubstr("no spreadsheet server is running")) << args[0];
+  }
+  auto usage = sbtest::RunProgram(sbtest::Sbsheet(), {"frobnicate"});
+  EXPECT_EQ(usage.exit_code, 2);
+  EXPECT_THAT(usage.err, HasSubstr("usage: sbsheet"));
+}
+
+class SbsheetSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    server_ = std::make_unique<sbtest::ServerProcess>();
+    ASSERT_TRUE(server_->started());
+    app_ = sbtest::Running(sb::sheet::engine::CLSID_Application);
+    ASSERT_TRUE(app_);
+  }
+  void TearDown() override {
+    app_ = nullptr;
+    server_.reset();
+    CoUninitialize();
+  }
+  sbtest::ProgramResult Ok(const std::vector<std::string>& args) {
+    auto r = RunSbsheet(args);
+    EXPECT_EQ(r.exit_code, 0) << args[0] << ": " << r.err;
+    return r;
+  }
+  sbtest::TempHome home_;
+  sbtest::TempDir dir_;
+  std::unique_ptr<sbtest::ServerProcess> server_;
+  IDispatchPtr app_;
+};
+
+TEST_F(SbsheetSession, EditsPastesAndReadsWithEventsInAnotherProcess) {
+  // A workbook made as the export makes one.
+  IDispatchPtr book(sbtest::Method(sbtest::Object(app_, d::kWorkbooks), d::kAdd, {sbtest::Missing()}));
+  EXPECT_EQ(Ok({"books"}).out, "Book1\n");
+  EXPECT_EQ(Ok({"sheets", "Book1"}).out, "Sheet1\nSheet2\nSheet3\n");
+
+  auto* sink = new sbtest::EventSink();
+  DWORD cookie = sbtest::Advise(app_, sink);
+  ASSERT_NE(cookie, 0u);
+
+  // A person's edit: typed input, and one change event in this process.
+  Ok({"set", "Book1", "Sheet1", "B2", "007"});
+  auto seen = sink->seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].book, L"Book1");
+  EXPECT_EQ(seen[0].sheet, L"Sheet1");
+  EXPECT_EQ(seen[0].row, 2);
+  EXPECT_EQ(seen[0].column, 2);
+  EXPECT_EQ(Ok({"get", "Book1", "Sheet1", "B2"}).out,
+            "value: 7 (number)\ntext: 7\nformat: General\ncomment: (none)\n");
+
+  // A paste of a block: one event for the block, at its first cell.
+  sbtest::WriteFile(dir_.path() / "block.tsv", "Door\t007\r\nWindow\tTRUE\n");
+  Ok({"paste", "Book1", "Sheet1", "C4", (dir_.path() / "block.tsv").string()});
+  seen = sink->seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].row, 4);
+  EXPECT_EQ(seen[1].column, 3);
+  EXPECT_EQ(seen[1].cells, 4);
+  EXPECT_THAT(Ok({"get", "Book1", "Sheet1", "D5"}).out, HasSubstr("value: TRUE (boolean)"));
+
+  sbtest::Method(sbtest::Cell(sbtest::Object(book, d::kActiveSheet), 4, 3), d::kAddComment, {_variant_t(L"1F3")});
+  EXPECT_THAT(Ok({"get", "Book1", "Sheet1", "C4"}).out, HasSubstr("comment: 1F3\n"));
+  auto shown = Ok({"show", "Book1"}).out;
+  EXPECT_THAT(shown, HasSubstr("Sheet1\n"));
+  EXPECT_THAT(shown, HasSubstr("  | B | C      | D\n"));
+  EXPECT_THAT(shown, HasSubstr("4 |   | Door*  | 7\n"));
+  EXPECT_THAT(shown, HasSubstr("5 |   | Window | TRUE\n"));
+  EXPECT_THAT(shown, HasSubstr("comments:\n  C4: 1F3\n"));
+  EXPECT_EQ(Ok({"show", "Book1", "Sheet2"}).out, "Sheet2\n(empty)\n");
+
+  EXPECT_EQ(sbtest::Unadvise(app_, cookie), S_OK);
+  sink->Release();
+}
+
+TEST_F(SbsheetSession, SavesOpensAndNamesWorkbooksByTheirFile) {
+  // A workbook openpyxl made opens with its values, formats and comments.
+  const auto made = dir_.path() / "plan.xlsx";
+  auto py = sbtest::RunProgram(
+      sbtest::SystemPython(),
+      {"-c",
+       "import sys, openpyxl\nfrom openpyxl.comments import Comment\n"
+       "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Blocks'\n"
+       "ws['A1'] = 'Block name'; ws['B2'] = '007'; ws['B2'].number_format = '@'\n"
+       "ws['A2'] = 'Door'; ws['A2'].comment = Comment('1F3', 'me'); wb.create_sheet('Other')\n"
+       "wb.save(sys.argv[1])\n",
+       made.string()});
+  ASSERT_EQ(py.exit_code, 0) << py.err;
+  EXPECT_EQ(Ok({"open", made.string()}).out, "plan.xlsx\n");
+  EXPECT_EQ(Ok({"sheets", "plan.xlsx"}).out, "Blocks\nOther\n");
+  EXPECT_EQ(Ok({"get", "plan.xlsx", "Blocks", "B2"}).out, "value: 007 (text)\ntext: 007\nformat: @\ncomment: (none)\n");
+  EXPECT_THAT(Ok({"get", "plan.xlsx", "Blocks", "A2"}).out, HasSubstr("comment: 1F3\n"));
+
+  // Typed input under "@" stays text; saved and read by openpyxl.
+  Ok({"set", "plan.xlsx", "Blocks", "B3", "0042"});
+  Ok({"set", "plan.xlsx", "Blocks", "C3", "0042"});
+  const auto saved = dir_.path() / "saved.xlsx";
+  Ok({"save", "plan.xlsx", saved.string()});
+  auto read = sbtest::RunProgram(
+      sbtest::SystemPython(),
+      {"-c",
+       "import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1])['Blocks']\n"
+       "print(repr(ws['B2'].value), ws['B2'].number_format, repr(ws['C3'].value), ws['A2'].comment.text)\n",
+       saved.string()});
+  ASSERT_EQ(read.exit_code, 0) << read.err;
+  EXPECT_EQ(read.out, "'007' @ 42 1F3\n");
+
+  // Two workbooks of one name cannot be open together.
+  auto again = RunSbsheet({"open", made.string()});
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_THAT(again.err, HasSubstr("is open already"));
+  EXPECT_EQ(Ok({"open", saved.string()}).out, "saved.xlsx\n");
+  EXPECT_EQ(Ok({"books"}).out, "plan.xlsx\nsaved.xlsx\n");
+  // A file that is no workbook is refused with the reader's reason.
+  sbtest::WriteFile(dir_.path() / "junk.xlsx", "not a zip");
+  auto junk = RunSbsheet({"open", (dir_.path() / "junk.xlsx").string()});
+  EXPECT_EQ(junk.exit_code, 1);
+  EXPECT_THAT(junk.err, HasSubstr("Cannot open"));
+}
+
+TEST_F(SbsheetSession, UnknownNamesEditModeAndQuit) {
+  IDispatchPtr book(sbtest::Method(sbtest::Object(app_, d::kWorkbooks), d::kAdd, {sbtest::Missing()}));
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"sheets", "Nope.xlsx"}, "no workbook named \"Nope.xlsx\" is open"},
+      {{"get", "Book1", "Nope", "A1"}, "has no sheet named \"Nope\""},
+      {{"set", "Book1", "Sheet1", "A0", "x"}, "no cell"},
+      {{"get", "Book1", "Sheet1", "XFE1"}, "no cell"},
+      {{"save", "Nope", (dir_.path() / "x.xlsx").string()}, "no workbook named"},
+      {{"save", "Book1", (dir_.path() / "missing-folder" / "x.xlsx").string()}, "Cannot save"},
+      {{"edit-mode", "sideways"}, "unknown command"},
+  };
+  for (const Case& c : cases) {
+    auto r = RunSbsheet(c.args);
+    EXPECT_NE(r.exit_code, 0) << c.args[0];
+    EXPECT_THAT(r.err, HasSubstr(c.message)) << c.args[0];
+  }
+
+  // One server per user session: a second one refuses to start.
+  auto second = sbtest::RunProgram(sbtest::Sbsheet(), {"serve"}, {}, std::chrono::seconds(30));
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_THAT(second.err, HasSubstr("running already"));
+
+  Ok({"edit-mode", "on"});
+  auto busy = RunSbsheet({"books"});
+  EXPECT_EQ(busy.exit_code, 1);
+  EXPECT_THAT(busy.err, HasSubstr("busy"));
+  EXPECT_EQ(sbtest::Invoke(app_, d::kWorkbooks, DISPATCH_PROPERTYGET).hr, RPC_E_CALL_REJECTED);
+  Ok({"edit-mode", "off"});
+  EXPECT_EQ(Ok({"books"}).out, "Book1\n");
+
+  book = nullptr;
+  app_ = nullptr;
+  Ok({"quit"});
+  EXPECT_TRUE(server_->WaitEnded(30000));
+  auto after = sbtest::RunProgram(sbtest::Sbsheet(), {"books"});
+  EXPECT_EQ(after.exit_code, 1);
+  EXPECT_THAT(after.err, HasSubstr("no spreadsheet server is running"));
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// SheetChange through the application's AppEvents connection point.
+#include <gtest/gtest.h>
+
+#include "automation.h"
+#include "com/safearray.h"
+#include "com/connection_point.h"
+#include "event_sink.h"
+#include "sheet/engine/application.h"
+#include "sheet/engine/ids.h"
+
+namespace {
+
+namespace d = sb::sheet::engine::dispid;
+using sb::sheet::engine::DIID_AppEvents;
+
+class Events : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_ = sb::sheet::engine::CreateApplication();
+    IDispatchPtr books = sbtest::Object(app_, d::kWorkbooks);
+    book_ = IDispatchPtr(sbtest::Method(books, d::kAdd, {sbtest::Missing()}));
+    sheet_ = sbtest::Object(book_, d::kActiveSheet);
+    sink_ = new sbtest::EventSink();
+    cookie_ = sbtest::Advise(app_, sink_);
+    ASSERT_NE(cookie_, 0u);
+  }
+  void TearDown() override {
+    sheet_ = nullptr;
+    book_ = nullptr;
+    sink_->Release();
+    app_->Release();
+  }
+  IDispatch* app_ = nullptr;
+  IDispatchPtr book_, sheet_;
+  sbtest::EventSink* sink_ = nullptr;
+  DWORD cookie_ = 0;
+};
+
+TEST_F(Events, ValueWriteFiresOnceWithSheetThenRange) {
+  sbtest::Put(sbtest::Cell(sheet_, 4, 3), d::kValue, _variant_t(L"new text"));
+  auto seen = sink_->seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0].args_in_order);
+  EXPECT_EQ(seen[0].sheet, L"Sheet1");
+  EXPECT_EQ(seen[0].book, L"Book1");
+  EXPECT_EQ(seen[0].row, 4);
+  EXPECT_EQ(seen[0].column, 3);
+  EXPECT_EQ(seen[0].cells, 1);
+}
+
+TEST_F(Events, BlockWriteFiresOnceForTheBlock) {
+  SAFEARRAYBOUND bounds[2] = {{3, 1}, {2, 1}};
+  _variant_t array;
+  array.vt = VT_ARRAY | VT_VARIANT;
+  array.parray = SafeArrayCreate(VT_VARIANT, 2, bounds);
+  sbtest::Put(sbtest::Object(sheet_, d::kRange, {_variant_t(L"B2"), _variant_t(L"C4")}), d::kValue, array);
+  auto seen = sink_->seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].row, 2);
+  EXPECT_EQ(seen[0].column, 2);
+  EXPECT_EQ(seen[0].cells, 6);
+}
+
+TEST_F(Events, FormatsCommentsAndBoldAreNoValueChanges) {
+  IDispatchPtr cell = sbtest::Cell(sheet_, 1, 1);
+  sbtest::Put(cell, d::kNumberFormat, _variant_t(L"@"));
+  sbtest::Method(cell, d::kAddComment, {_variant_t(L"key")});
+  sbtest::Put(sbtest::Object(cell, d::kFont), d::kBold, _variant_t(true));
+  sbtest::Method(sbtest::Object(sheet_, d::kColumns), d::kAutoFit);
+  EXPECT_TRUE(sink_->seen().empty());
+}
+
+TEST_F(Events, UnadviseStopsTheEventsAndOtherSheetsReport) {
+  IDispatchPtr sheets = sbtest::Object(book_, d::kWorksheets);
+  IDispatchPtr third = sbtest::Object(sheets, d::kItem, {_variant_t(static_cast<LONG>(3))});
+  sbtest::Put(sbtest::Cell(third, 9, 9), d::kValue, _variant_t(1.0));
+  ASSERT_EQ(sink_->seen().size(), 1u);
+  EXPECT_EQ(sink_->seen()[0].sheet, L"Sheet3");
+  EXPECT_EQ(sbtest::Unadvise(app_, cookie_), S_OK);
+  EXPECT_EQ(sbtest::Unadvise(app_, cookie_), CONNECT_E_NOCONNECTION);
+  sbtest::Put(sbtest::Cell(third, 9, 9), d::kValue, _variant_t(2.0));
+  EXPECT_EQ(sink_->seen().size(), 1u);
+}
+
+TEST_F(Events, OnlyAppEventsIsOffered) {
+  IConnectionPointContainer* container = nullptr;
+  ASSERT_EQ(app_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+  IConnectionPoint* point = nullptr;
+  EXPECT_EQ(container->FindConnectionPoint(IID_IDispatch, &point), CONNECT_E_NOCONNECTION);
+  ASSERT_EQ(container->FindConnectionPoint(DIID_AppEvents, &point), S_OK);
+  IID iid{};
+  EXPECT_EQ(point->GetConnectionInterface(&iid), S_OK);
+  EXPECT_EQ(iid, DIID_AppEvents);
+  point->Release();
+  container->Release();
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// The member table through Invoke on the engine's own objects.
+#include <gtest/gtest.h>
+
+#include "automation.h"
+#include "member_cases.h"
+#include "sheet/engine/application.h"
+#include "sheet/engine/ids.h"
+#include "sheet/model/column_width.h"
+
+namespace {
+
+class InProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_ = sb::sheet::engine::CreateApplication();
+    ASSERT_NE(app_, nullptr);
+  }
+  void TearDown() override {
+    if (app_) app_->Release();
+  }
+  IDispatch* app_ = nullptr;
+};
+
+TEST_F(InProcess, ApplicationAndWorkbooks) { sbtest::CheckApplicationAndWorkbooks(app_); }
+TEST_F(InProcess, WorkbookAndWorksheets) { sbtest::CheckWorkbookAndWorksheets(app_); }
+TEST_F(InProcess, WorksheetMembers) { sbtest::CheckWorksheetMembers(app_); }
+TEST_F(InProcess, RangeValues) { sbtest::CheckRangeValues(app_); }
+TEST_F(InProcess, RangeComments) { sbtest::CheckRangeComments(app_); }
+TEST_F(InProcess, RangeFormatting) { sbtest::CheckRangeFormatting(app_); }
+TEST_F(InProcess, CallFailures) { sbtest::CheckCallFailures(app_); }
+TEST_F(InProcess, SheetNameRules) { sbtest::CheckSheetNameRules(app_); }
+TEST_F(InProcess, TypedInputGeneralAndText) { sbtest::CheckTypedInput(app_); }
+
+// The model sees what automation wrote: bold rows, widths, formats.
+TEST_F(InProcess, WritesReachTheModel) {
+  namespace d = sb::sheet::engine::dispid;
+  IDispatchPtr books = sbtest::Object(app_, d::kWorkbooks);
+  IDispatchPtr book(sbtest::Method(books, d::kAdd, {sbtest::Missing()}));
+  IDispatchPtr sheet = sbtest::Object(book, d::kActiveSheet);
+  sbtest::Put(sbtest::Cell(sheet, 2, 1), d::kValue, _variant_t(L"a header long enough to widen A"));
+  IDispatchPtr row = sbtest::Object(sbtest::Object(sheet, d::kRange, {_variant_t(L"A2"), _variant_t(L"A2")}),
+                                    d::kEntireRow);
+  sbtest::Put(sbtest::Object(row, d::kFont), d::kBold, _variant_t(true));
+  sbtest::Method(sbtest::Object(sheet, d::kColumns), d::kAutoFit);
+
+  sb::sheet::Application* model = sb::sheet::engine::ModelOf(app_);
+  ASSERT_NE(model, nullptr);
+  EXPECT_FALSE(model->visible());
+  sbtest::Put(app_, d::kVisible, _variant_t(true));
+  sbtest::Put(app_, d::kInteractive, _variant_t(false));
+  EXPECT_TRUE(model->visible());
+  EXPECT_FALSE(model->interactive());
+  sb::sheet::Worksheet* s = model->ActiveSheet();
+  EXPECT_TRUE(s->RowBold(2));
+  EXPECT_FALSE(s->RowBold(1));
+  EXPECT_GT(s->ColumnWidth(1), sb::sheet::kDefaultColumnWidth);
+  EXPECT_EQ(s->ColumnWidth(2), sb::sheet::kDefaultColumnWidth);
+  EXPECT_EQ(sb::sheet::engine::ModelOf(sheet), nullptr);  // only the application has one
+}
+
+// Wrappers keep what they stand for alive after the caller let go of the rest.
+TEST_F(InProcess, ObjectsOutliveTheirParents) {
+  namespace d = sb::sheet::engine::dispid;
+  IDispatchPtr books = sbtest::Object(app_, d::kWorkbooks);
+  IDispatchPtr book(sbtest::Method(books, d::kAdd, {sbtest::Missing()}));
+  IDispatchPtr cell = sbtest::Cell(sbtest::Object(book, d::kActiveSheet), 1, 1);
+  books = nullptr;
+  book = nullptr;
+  app_->Release();
+  app_ = nullptr;
+  sbtest::Put(cell, d::kValue, _variant_t(L"still here"));
+  EXPECT_EQ(sbtest::Text(sbtest::Get(cell, d::kValue)), L"still here");
+}
+
+}  // namespace

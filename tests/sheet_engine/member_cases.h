@@ -1,0 +1,19 @@
+#pragma once
+// The member table's cases, written against any application object: the
+// engine's own (in process) or a proxy of a server's (out of process). Each
+// starts from an application with no workbook open.
+#include "com/dispatch.h"
+
+namespace sbtest {
+
+void CheckApplicationAndWorkbooks(IDispatch* app);
+void CheckWorkbookAndWorksheets(IDispatch* app);
+void CheckWorksheetMembers(IDispatch* app);
+void CheckRangeValues(IDispatch* app);
+void CheckRangeComments(IDispatch* app);
+void CheckRangeFormatting(IDispatch* app);
+void CheckCallFailures(IDispatch* app);
+void CheckSheetNameRules(IDispatch* app);
+void CheckTypedInput(IDispatch* app);
+
+}  // namespace sbtest
