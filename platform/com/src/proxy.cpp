@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "com/marshal.h"
+#include "com/typelib_description.h"
 #include "win/winreg.h"
 
 namespace sb::com {
@@ -33,11 +34,30 @@ FactoryTable& Factories() {
   return table;
 }
 
+// The proxy the registered type library of `iid` offers (the platform's
+// type-library marshaler works from the registration alone, in any
+// process); remembered once found.
+PFNINTERFACEPROXY FactoryFromTypeLibrary(REFIID iid) {
+  ITypeInfo* info = nullptr;
+  if (FAILED(LoadRegisteredTypeInfo(iid, &info)) || !info) return nullptr;
+  PFNINTERFACEPROXY factory = ProxyFactoryOf(info);
+  info->Release();
+  return factory;
+}
+
 PFNINTERFACEPROXY FactoryFor(REFIID iid) {
   FactoryTable& t = Factories();
-  std::lock_guard lock(t.mu);
-  auto it = t.factories.find(Key(iid));
-  return it == t.factories.end() ? nullptr : it->second;
+  {
+    std::lock_guard lock(t.mu);
+    auto it = t.factories.find(Key(iid));
+    if (it != t.factories.end()) return it->second;
+  }
+  PFNINTERFACEPROXY factory = FactoryFromTypeLibrary(iid);
+  if (factory) {
+    std::lock_guard lock(t.mu);
+    t.factories.emplace(Key(iid), factory);
+  }
+  return factory;
 }
 
 bool IsBuiltIn(REFIID iid) {

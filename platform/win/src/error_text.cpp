@@ -85,7 +85,9 @@ constexpr Text kTexts[] = {
     {0x80010106, L"Cannot change thread mode after it is set."},
     {0x80010108, L"The object invoked has disconnected from its clients."},
     {0x8001010A, L"The message filter indicated that the application is busy."},
+    {0x8001010D, L"An outgoing call cannot be made since the application is dispatching an input-synchronous call."},
     {0x8001010E, L"The application called an interface that was marshalled for a different thread."},
+    {0x80010114, L"The requested object does not exist."},
     {0x80020001, L"Unknown interface."},
     {0x80020003, L"Member not found."},
     {0x80020004, L"Parameter not found."},
@@ -113,6 +115,7 @@ constexpr Text kTexts[] = {
     {0x800401E3, L"Operation unavailable"},
     {0x800401F0, L"CoInitialize has not been called."},
     {0x800401F3, L"Invalid class string"},
+    {0x800401FD, L"Object is not connected to server"},
     {0x80080005, L"Server execution failed"},
 };
 

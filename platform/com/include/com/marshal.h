@@ -6,7 +6,9 @@
 // IConnectionPointContainer, IConnectionPoint and IClassFactory always (their
 // proxies are built in), an interface whose owner registered a proxy factory
 // for it (CoRegisterInterfaceProxy, the stand-in for generated proxy/stub
-// code), and a dispinterface registered under HKEY_CLASSES_ROOT\Interface\{iid}
+// code), a dual interface whose registered type library offers a proxy
+// (HKEY_CLASSES_ROOT\Interface\{iid}\TypeLib, found in any process, as the
+// platform's type-library marshaler finds it), and a dispinterface registered under HKEY_CLASSES_ROOT\Interface\{iid}
 // with ProxyStubClsid32 = {00020420-0000-0000-C000-000000000046} (served by
 // the IDispatch proxy, as the platform's dispatch marshaler does). Anything
 // else is refused with E_NOINTERFACE, as the platform refuses an interface
