@@ -87,6 +87,17 @@ TEST(Structure, RefusesBrokenStructureNamingLineAndExpectation) {
   }
 }
 
+TEST(Structure, RefusesMoreRecordsThanTheSizeAllows) {
+  std::string text = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 100000; ++i) text += "0\nA\n";
+  text += "0\nENDSEC\n0\nEOF\n";
+  Structure s;
+  DxfError e;
+  ASSERT_FALSE(GroupRecords(text, s, e));
+  EXPECT_NE(e.message.find("records for its size"), std::string::npos) << e.Describe();
+  EXPECT_GT(e.line, 100000u);
+}
+
 TEST(Structure, KeepsByteOrderMarkAndBytesAfterEof) {
   std::string text = "\xEF\xBB\xBF" "999\nhi\n0\nEOF\n\x1A\x1A";
   Structure s;

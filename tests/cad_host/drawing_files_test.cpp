@@ -107,6 +107,22 @@ TEST_F(DrawingFiles, OpenListInsertEditSaveAndReopen) {
   EXPECT_THAT(read.out, HasSubstr("ref DOOR 0 30,0 NUM=303 KIND=steel\n"));
 }
 
+TEST_F(DrawingFiles, ANewDrawingIsSavedUnderTheNameGiven) {
+  std::string out = (dir_.path() / "fresh").string();
+  auto r = Sbcad("setvar\nluprec\n1\nsaveas\n" + out + "\nsetvar\ndwgname\n", {});
+  ASSERT_EQ(r.exit_code, 0) << r.err << r.out;
+  EXPECT_THAT(r.out, HasSubstr("Save drawing as <Drawing1.dxf>: " + out));
+  EXPECT_THAT(r.out, HasSubstr("Saved \"" + out + ".dxf\"."));
+  EXPECT_THAT(r.out, HasSubstr("DWGNAME = \"fresh.dxf\""));
+  auto read = Python(R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+print('errors', len(doc.audit().errors), 'luprec', doc.header['$LUPREC'])
+)", out + ".dxf");
+  ASSERT_EQ(read.exit_code, 0) << read.err;
+  EXPECT_THAT(read.out, HasSubstr("errors 0 luprec 1"));
+}
+
 TEST_F(DrawingFiles, BadDrawingsAreReportedAndTheHostGoesOn) {
   auto broken = dir_.path() / "broken.dxf";
   sbtest::WriteFile(broken, "0\nSECTION\n2\nHEADER\n");  // no ENDSEC, no EOF

@@ -14,6 +14,7 @@ using sbtest::ProgramResult;
 using sbtest::RunProgram;
 using sbtest::TempDir;
 using sbtest::TempHome;
+using testing::ContainsRegex;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -97,7 +98,7 @@ TEST_F(Session, ApplicationMessagesInTheHostsOrder) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   // init, the drawing load, the queued expression once the drawing is
   // ready, then at unload the drawing unload and the application unload.
-  EXPECT_THAT(r.out, HasSubstr("TESTMOD: init Drawing1.dxf\nTESTMOD: load dwg Drawing1.dxf\n"
+  EXPECT_THAT(r.out, HasSubstr("TESTMOD: init Drawing1.dxf\nTESTMOD: duplicate add rc=6\nTESTMOD: load dwg Drawing1.dxf\n"
                                "testmod.arx successfully loaded.\n"));
   EXPECT_THAT(From(r.out, "successfully loaded"), HasSubstr("TESTMOD: invoke Drawing1.dxf\nTESTMOD: hello\n"));
   EXPECT_THAT(From(r.out, "Enter the application to unload"),
@@ -245,6 +246,12 @@ TEST_F(Session, MenusToolbarsAndTheMenuBar) {
   EXPECT_THAT(r.out, HasSubstr("Cannot find toolbar \"nosuch.bar\"."));
 }
 
+TEST_F(Session, MessageBoxesPrintAndTakeTheirDefaultButton) {
+  auto r = Run("tbox\n", {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("Command: tbox\n[Sheetbond] Replace the block?\nTESTMOD: box answer=7\n"));  // IDNO
+}
+
 TEST_F(Session, ModuleWhoseAttachRefusesIsNotLoaded) {
   auto r = Run("appload\ntestmod_noattach.arx\narx\n?\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -274,16 +281,16 @@ TEST_F(Session, InsertListSelectAndEditAttributes) {
                                "Specify opposite corner: 25,10\n2 found\nSelect objects: \nTESTMOD: ssget rc=5100\n"));
   EXPECT_THAT(r.out, HasSubstr("TESTMOD: 2 selected, free rc=5100 then -5001"));
   // The pick-first selection of SELECT is taken without a prompt.
-  EXPECT_THAT(From(r.out, "Command: select"), HasSubstr("TESTMOD: implied rc=5100\nTESTMOD: ssget rc=5100\n"
-                                                         "TESTMOD: selected 12\nTESTMOD: 1 selected"));
+  EXPECT_THAT(From(r.out, "Command: select"), ContainsRegex("TESTMOD: implied rc=5100\nTESTMOD: ssget rc=5100\n"
+                                                             "TESTMOD: selected [0-9A-F]+\nTESTMOD: 1 selected"));
   EXPECT_THAT(r.out, HasSubstr("Enter new attribute value <1>: B-7 rev 2\n"));
   std::string list = From(r.out, "Command: list");
   EXPECT_THAT(list, HasSubstr("4 found"));
   EXPECT_THAT(list, HasSubstr("           MINSERT  Layer: \"0\""));
-  EXPECT_THAT(list, HasSubstr("   BLOCK REFERENCE  Layer: \"walls\"\n                     Space: Model space\n"
-                              "            Handle = 10\n      Block Name: \"DOOR\"\n"
-                              "                 at point, X=10.0000  Y=5.0000  Z=0.0000\n"
-                              "  X scale factor: 2.0000\n  Y scale factor: 2.0000\n  rotation angle: 30\n"));
+  EXPECT_THAT(list, ContainsRegex("   BLOCK REFERENCE  Layer: \"walls\"\n                     Space: Model space\n"
+                                  "            Handle = [0-9A-F]+\n      Block Name: \"DOOR\"\n"
+                                  "                 at point, X=10.0000  Y=5.0000  Z=0.0000\n"
+                                  "  X scale factor: 2.0000\n  Y scale factor: 2.0000\n  rotation angle: 30\n"));
   EXPECT_THAT(list, HasSubstr("Tag: \"NUM\"\n            Value: \"B-7 rev 2\""));
   EXPECT_THAT(list, HasSubstr("Value: \"101\""));
   EXPECT_THAT(list, Not(HasSubstr("KIND")));  // constant attributes stay in the block
@@ -313,6 +320,60 @@ TEST_F(Session, SeveralDrawingsEachWithItsOwnDefinitions) {
   EXPECT_THAT(r.out, HasSubstr("Command: close\nTESTMOD: unload dwg Drawing2.dxf\nCommand: (tmod_add 2 2)\n4\n"));
   // An untitled drawing asks for a name on QSAVE.
   EXPECT_THAT(r.out, HasSubstr("Command: qsave\nSave drawing as <Drawing1.dxf>: ^C\n*Cancel*\n"));
+}
+
+TEST_F(Session, GlobalAndLocalCommandNamesAndTheHostsOwn) {
+  auto r = Run("tlokal\n_tglobal\n._setvar\ncmdecho\n\n_lokal_unknown\n", {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.out, HasSubstr("TESTMOD: duplicate add rc=6\n"));
+  EXPECT_THAT(r.out, HasSubstr("Command: tlokal\nTESTMOD: global command ran\nCommand: _tglobal\n"
+                               "TESTMOD: global command ran\n"));
+  EXPECT_THAT(r.out, HasSubstr("Unknown command \"lokal_unknown\".  Press F1 for help."));
+  // A global name without "_" is not a local name.
+  auto g = Run("tglobal\n", {"--load", Module("testmod.arx")});
+  EXPECT_EQ(g.exit_code, 1);
+  EXPECT_THAT(g.out, HasSubstr("Unknown command \"tglobal\"."));
+}
+
+TEST_F(Session, ModuleReportsAFunctionCodeItDoesNotKnow) {
+  auto r = Run("(tmod_bad)\n", {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.out, HasSubstr("*** Received nonexistent function code.\n"));
+  EXPECT_THAT(r.out, HasSubstr("; error: tmod_bad failed"));
+}
+
+TEST_F(Session, NestedScriptsHelpAndLayers) {
+  auto inner = dir_.path() / "inner.scr";
+  sbtest::WriteFile(inner, "; inner script\nsetvar\ncmdecho\n0\n");
+  auto r = Run("script\n" + inner.string() + "\nsetvar\ncmdecho\n\nhelp\n"
+               "-layer\nnew\na1,a2\n?\na*\n\n"
+               "script\n" + (dir_.path() / "none.scr").string() + "\n");
+  EXPECT_EQ(r.exit_code, 1);
+  // The inner script's lines run, then the outer script goes on.
+  EXPECT_THAT(r.out, HasSubstr("Enter new value for CMDECHO <1>: 0\nCommand: setvar\n"
+                               "Enter variable name or [?]: cmdecho\nEnter new value for CMDECHO <0>: \n"));
+  EXPECT_THAT(r.out, HasSubstr("  -INSERT        inserts a block reference"));
+  EXPECT_THAT(r.out, HasSubstr("a1                     On          7"));
+  EXPECT_THAT(r.out, HasSubstr("a2                     On          7"));
+  EXPECT_THAT(From(r.out, "Enter layer name(s) to list"), Not(HasSubstr("\n0   ")));
+  EXPECT_THAT(r.out, HasSubstr("none.scr\": cannot open the file."));
+}
+
+TEST_F(Session, SelectionByHandleAndInvalidAnswers) {
+  auto r = Run("tmkblock\n-insert\nDOOR\n1,1\n\n\n\n\n(tmod_add 0)\n", {"--load", Module("testmod.arx")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string minsert = From(r.out, "TESTMOD: minsert ").substr(17);
+  minsert = minsert.substr(0, minsert.find('\n'));
+  std::string text = From(r.out, "TESTMOD: text ").substr(14);
+  text = text.substr(0, text.find('\n'));
+  auto s = Run("tmkblock\ntss\n" + text + "\n" + minsert + "\n" + minsert + "\nnonsense\n",
+               {"--load", Module("testmod.arx")});
+  EXPECT_EQ(s.exit_code, 1);
+  // The text is no block reference: the filter leaves it out.
+  EXPECT_THAT(s.out, HasSubstr("Select objects: " + text + "\n0 found\n"));
+  EXPECT_THAT(s.out, HasSubstr("Select objects: " + minsert + "\n1 found\n"));
+  EXPECT_THAT(s.out, HasSubstr("Select objects: " + minsert + "\n1 found (1 duplicate)\n"));
+  EXPECT_THAT(s.out, HasSubstr("Select objects: nonsense\n*Invalid selection*"));
 }
 
 TEST_F(Session, StartupListsBesideTheProgramAndInTheUserRoot) {

@@ -168,6 +168,11 @@ TEST_F(SbsheetSession, UnknownNamesEditModeAndQuit) {
     EXPECT_THAT(r.err, HasSubstr(c.message)) << c.args[0];
   }
 
+  // One server per user session: a second one refuses to start.
+  auto second = sbtest::RunProgram(sbtest::Sbsheet(), {"serve"}, {}, std::chrono::seconds(30));
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_THAT(second.err, HasSubstr("running already"));
+
   Ok({"edit-mode", "on"});
   auto busy = RunSbsheet({"books"});
   EXPECT_EQ(busy.exit_code, 1);

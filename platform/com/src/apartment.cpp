@@ -106,17 +106,23 @@ bool Apartment::Post(Task task) {
 }
 
 void Apartment::RunOne() {
-  Task task;
-  {
-    std::lock_guard lock(mu_);
-    if (tasks_.empty()) return;
-    task = std::move(tasks_.front());
-    tasks_.pop_front();
-  }
-  try {
-    task.run();
-  } catch (...) {
-    // A call must not take the message loop down with it.
+  // A task may leave more work behind it (a call that came in while it
+  // lingered, see Connection::Linger): that runs here too, one after the
+  // other, rather than after another trip through the message queue.
+  for (;;) {
+    Task task;
+    {
+      std::lock_guard lock(mu_);
+      if (tasks_.empty()) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    try {
+      task.run();
+    } catch (...) {
+      // A call must not take the message loop down with it.
+    }
+    if (!task.more) return;
   }
 }
 

@@ -45,6 +45,8 @@ class Apartment : public std::enable_shared_from_this<Apartment> {
     // Releases still run when the apartment ends in order (CoUninitialize):
     // they are due on this thread anyway.
     bool run_at_orderly_end = false;
+    // Whether the next queued task may run right after this one.
+    bool more = false;
   };
 
   // The calling thread's apartment; null outside CoInitialize.

@@ -55,6 +55,8 @@ Dialled& DialledConnections() {
 }
 
 constexpr auto kReplySpin = std::chrono::microseconds(60);
+// How long a server's thread stays with a connection after answering it.
+constexpr auto kServerLinger = std::chrono::microseconds(50);
 
 }  // namespace
 
@@ -227,6 +229,8 @@ Connection::ReadResult Connection::ReadIfReady(int timeout_ms) {
     int rc = ::poll(&ready, 1, timeout_ms);
     if (rc == 0 || (rc < 0 && errno == EINTR)) return ReadResult::kNothing;
     if (rc < 0) return ReadResult::kGone;
+    std::lock_guard lock(spin_mu_);
+    if (spinning_callers_ > 0) return ReadResult::kNothing;  // theirs to read
   }
   std::unique_lock lock(read_mu_, std::try_to_lock);
   if (!lock.owns_lock()) return ReadResult::kNothing;  // someone else is reading it
@@ -238,6 +242,23 @@ Connection::ReadResult Connection::ReadIfReady(int timeout_ms) {
   if (status == wire::ReadStatus::kMalformed) SB_TRACE("com", "dropping a connection: message over the size limit");
   if (status != wire::ReadStatus::kOk) return ReadResult::kGone;
   return HandleFrame(body) ? ReadResult::kHandled : ReadResult::kGone;
+}
+
+void Connection::Linger() {
+  std::shared_ptr<Apartment> here = Apartment::Current();
+  if (!here) return;
+  {
+    std::lock_guard lock(spin_mu_);
+    ++spinning_callers_;
+  }
+  const auto until = std::chrono::steady_clock::now() + kServerLinger;
+  while (!here->has_work() && std::chrono::steady_clock::now() < until)
+    if (ReadIfReady(0) == ReadResult::kGone) break;
+  {
+    std::lock_guard lock(spin_mu_);
+    --spinning_callers_;
+  }
+  spin_cv_.notify_all();
 }
 
 void Connection::ReadLoop() {
@@ -295,8 +316,9 @@ void Connection::Dispatch(wire::Request request) {
                            refusal.hr = E_OUTOFMEMORY;
                            (void)self->Send(refusal);
                          }
+                         self->Linger();
                        },
-                       [answer] { answer(RPC_E_DISCONNECTED); }};
+                       [answer] { answer(RPC_E_DISCONNECTED); }, false, true};
   if (!target->home()->Post(std::move(task))) answer(RPC_E_DISCONNECTED);
 }
 

@@ -71,6 +71,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   Connection(wire::UniqueFd fd, bool dialled);
   void ReadLoop();
+  // After answering a call, the serving thread reads the next message for a
+  // moment itself: calls come in runs, and this spares the next one two
+  // wake-ups. Ends at once when work for this apartment comes in.
+  void Linger();
   // Reads and handles one message when one arrives within `timeout_ms` and
   // nobody else is reading; kGone when the connection must close.
   ReadResult ReadIfReady(int timeout_ms);

@@ -18,6 +18,7 @@
 #include "cad/rxapp.h"
 #include "cad/rxregistry.h"
 #include "win/module.h"
+#include "win/msgbox.h"
 #include "win/timer.h"
 
 #ifndef TESTMOD_API_VERSION
@@ -202,10 +203,18 @@ void Tick(HWND, UINT, UINT_PTR id, DWORD) {
   if (doc) acDocManager->sendStringToExecute(doc, L"(tmod_add 40 2)\n", false, true, true);
 }
 
+void Box() {
+  int answer = MessageBoxW(adsw_acadMainWnd(), L"Replace the block?", L"Sheetbond",
+                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  acutPrintf(L"TESTMOD: box answer=%d\n", answer);
+}
+
 void StartTimer() {
   UINT_PTR id = SetTimer(nullptr, 0, 50, Tick);
   acutPrintf(L"TESTMOD: timer %s\n", id ? L"started" : L"failed");
 }
+
+void GlobalNamed() { acutPrintf(L"TESTMOD: global command ran\n"); }
 
 struct Cmd {
   const ACHAR* name;
@@ -214,7 +223,7 @@ struct Cmd {
 const Cmd kCommands[] = {{L"tkw", Keywords},    {L"tkwl", LocalKeywords}, {L"tstr", Strings},
                          {L"tsend", Send},      {L"tvars", Vars},         {L"tres", Resources},
                          {L"tpop", PopEmpty},   {L"tmenu", MenuBar},      {L"tmkblock", MakeBlock},
-                         {L"tss", Select},      {L"ttimer", StartTimer}};
+                         {L"tss", Select},      {L"ttimer", StartTimer},  {L"tbox", Box}};
 
 const ACHAR* MessageName(AcRx::AppMsgCode msg) {
   switch (msg) {
@@ -259,6 +268,12 @@ extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoin
       for (auto& c : kCommands)
         Commands()->addCommand(L"TESTGRP", c.name, c.name, ACRX_CMD_MODAL, c.fn, nullptr, -1, nullptr,
                                nullptr);
+      // A command whose local name differs from its global one.
+      Commands()->addCommand(L"TESTGRP", L"tglobal", L"tlokal", ACRX_CMD_MODAL, GlobalNamed, nullptr, -1,
+                             nullptr, nullptr);
+      acutPrintf(L"TESTMOD: duplicate add rc=%d\n",
+                 Commands()->addCommand(L"TESTGRP", L"tkw", L"tkw2", ACRX_CMD_MODAL, GlobalNamed, nullptr,
+                                        -1, nullptr, nullptr));
       break;
     }
     case AcRx::kUnloadAppMsg:
@@ -268,11 +283,13 @@ extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoin
       acedDefun(L"C:tmod_hello", 0);
       acedDefun(L"tmod_add", 1);
       acedRegFunc(Add, 1);
+      acedDefun(L"tmod_bad", 7);  // no handler: the module reports the code
       ads_queueexpr(L"(C:tmod_hello)");
       break;
     case AcRx::kUnloadDwgMsg:
       acedUndef(L"C:tmod_hello", 0);
       acedUndef(L"tmod_add", 1);
+      acedUndef(L"tmod_bad", 7);
       break;
     case AcRx::kInvkSubrMsg: {
       int code = acedGetFunCode();

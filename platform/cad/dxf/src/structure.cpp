@@ -1,5 +1,6 @@
 #include "cad/dxf/structure.h"
 
+#include <algorithm>
 #include <string>
 
 namespace cad::dxf {
@@ -89,6 +90,9 @@ class Grouper {
         first = false;
       }
       if (!Step(t)) return false;
+      if (too_many_)
+        return Fail(too_many_, "the drawing has more than " + std::to_string(limit_) +
+                                   " records for its size; a file like that is not read");
       if (done_) {
         out_.records.back().end = static_cast<std::uint32_t>(text_.size());
         return true;
@@ -122,6 +126,7 @@ class Grouper {
   }
 
   Record& Open(RecordKind kind, const Tag& t) {
+    if (out_.records.size() >= limit_) too_many_ = t.line;
     out_.records.back().end = static_cast<std::uint32_t>(t.begin);
     Record r;
     r.begin = static_cast<std::uint32_t>(t.begin);
@@ -129,13 +134,11 @@ class Grouper {
     r.kind = kind;
     r.section = section_;
     r.type = t.value;
-    r.container = container_;
     out_.records.push_back(r);
     notes_.Start(out_.records.back());
     return out_.records.back();
   }
 
-  std::uint32_t LastIndex() const { return static_cast<std::uint32_t>(out_.records.size() - 1); }
 
   // A tag inside the current record: note its handle, owner and name.
   // A tag inside the current record: note its handle, owner and name.
@@ -159,8 +162,7 @@ class Grouper {
   bool Step(const Tag& t) {
     if (t.code != 0) {
       if (section_ == SectionKind::kHeader && t.code == 9) {
-        Record& r = Open(RecordKind::kHeaderVar, t);
-        r.container = section_start_;
+        Open(RecordKind::kHeaderVar, t);
         return true;
       }
       Record& cur = out_.records.back();
@@ -178,8 +180,6 @@ class Grouper {
     if (section_ == SectionKind::kNone) {
       if (v == "SECTION") {
         Open(RecordKind::kSectionStart, t);
-        section_start_ = container_ = LastIndex();
-        out_.records.back().container = container_;
         section_ = SectionKind::kOther;  // until its name is read
         return true;
       }
@@ -197,10 +197,8 @@ class Grouper {
     if (v == "ENDSEC") {
       if (in_table_) return Fail(t.line, "expected 0 ENDTAB before 0 ENDSEC");
       if (in_block_) return Fail(t.line, "expected 0 ENDBLK before 0 ENDSEC");
-      container_ = section_start_;
       Open(RecordKind::kSectionEnd, t);
       section_ = SectionKind::kNone;
-      container_ = 0;
       return true;
     }
     switch (section_) {
@@ -212,13 +210,11 @@ class Grouper {
           if (v != "TABLE")
             return Fail(t.line, "expected 0 TABLE or 0 ENDSEC, found 0 \"" + std::string(v) + "\"");
           Open(RecordKind::kTableStart, t);
-          container_ = LastIndex();
           in_table_ = true;
           return true;
         }
         if (v == "ENDTAB") {
           Open(RecordKind::kTableEnd, t);
-          container_ = section_start_;
           in_table_ = false;
           return true;
         }
@@ -230,13 +226,11 @@ class Grouper {
           if (v != "BLOCK")
             return Fail(t.line, "expected 0 BLOCK or 0 ENDSEC, found 0 \"" + std::string(v) + "\"");
           Open(RecordKind::kBlockBegin, t);
-          container_ = LastIndex();
           in_block_ = true;
           return true;
         }
         if (v == "ENDBLK") {
           Open(RecordKind::kBlockEnd, t);
-          container_ = section_start_;
           in_block_ = false;
           return true;
         }
@@ -260,11 +254,13 @@ class Grouper {
   DxfError& error_;
   TagReader reader_;
   SectionKind section_ = SectionKind::kNone;
-  std::uint32_t section_start_ = 0;
-  std::uint32_t container_ = 0;
   bool in_table_ = false;
   bool in_block_ = false;
   RecordNotes notes_;
+  std::size_t too_many_ = 0;  // line of the record past the limit
+  // No real record is shorter than eight bytes ("0", a type, a layer tag):
+  // more records than that means absurd input.
+  std::size_t limit_ = std::min(kMaxRecords, text_.size() / 8 + 64);
   bool done_ = false;
 };
 

@@ -1,5 +1,7 @@
 // Drawings on the database layer; files through its DXF binding when the
 // build has it.
+#include <dlfcn.h>
+
 #include <cstdint>
 
 #include "base/text.h"
@@ -100,7 +102,21 @@ class DbDrawing final : public Drawing {
 
 }  // namespace
 
+// A new drawing starts from the template beside the host library (an empty
+// R2000 drawing), so that it can be saved as DXF like any drawing read from
+// a file; without the template it is an empty database that cannot be saved.
 std::unique_ptr<Drawing> NewDrawing() {
+#ifdef SB_CAD_HOST_DXF
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&NewDrawing), &info) && info.dli_fname) {
+    std::filesystem::path tmpl = std::filesystem::path(info.dli_fname).parent_path() / "new_drawing.dxf";
+    std::error_code ec;
+    if (std::filesystem::exists(tmpl, ec)) {
+      cad::dxf::ReadResult r = cad::dxf::ReadDxfFile(tmpl);
+      if (r.database) return std::make_unique<DbDrawing>(std::move(r.database));
+    }
+  }
+#endif
   return std::make_unique<DbDrawing>(std::make_unique<AcDbDatabase>(true));
 }
 

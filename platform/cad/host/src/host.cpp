@@ -60,6 +60,19 @@ void Host::Init() {
 
 InputSource& Host::PrimaryInput() { return *sources_.back(); }
 
+Input Host::ReadDialogInput(const std::wstring& prompt) {
+  if (stopping_ || input_ended_ || sources_.empty()) return {Input::Kind::End, {}};
+  for (;;) {
+    Input in = PrimaryInput().Read(prompt, false);
+    if (in.kind == Input::Kind::End && sources_.size() > 1) {
+      sources_.pop_back();
+      continue;
+    }
+    if (in.kind == Input::Kind::End) input_ended_ = true;
+    return in;
+  }
+}
+
 void Host::PushScript(std::unique_ptr<InputSource> script) { sources_.push_back(std::move(script)); }
 
 void Host::SetInitGet(int bits, std::optional<KeywordList> keywords) {

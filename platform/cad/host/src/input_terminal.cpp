@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <optional>
 
 #include "base/text.h"
@@ -33,6 +34,16 @@ void OnLine(char* line) {
 
 void OnSigint(int) { g_interrupt = true; }
 
+// Output while the prompt is shown: clear the editor's line, print, redraw.
+void ClearLine() { std::fputs("\r\x1b[K", stdout); }
+void Redraw() { rl_forced_update_display(); }
+
+// Installs the hooks for the time the editor owns the line.
+struct EditorOwnsLine {
+  EditorOwnsLine() { Host::Get().console().SetEditorHooks(ClearLine, Redraw); }
+  ~EditorOwnsLine() { Host::Get().console().SetEditorHooks(nullptr, nullptr); }
+};
+
 class Terminal final : public InputSource {
  public:
   Terminal() {
@@ -49,15 +60,18 @@ class Terminal final : public InputSource {
     g_interrupt = false;
     rl_callback_handler_install(p.c_str(), OnLine);
     Console& console = Host::Get().console();
+    EditorOwnsLine owns;
     for (;;) {
       bool readable = WaitForInputOrMessages(0, std::chrono::milliseconds(100));
       if (g_interrupt.exchange(false)) {
+        console.SetEditorHooks(nullptr, nullptr);
         rl_callback_handler_remove();
         console.Print(L"\n");
         console.NoteLineStart();
         return {Input::Kind::Cancel, {}};
       }
       if (readable) rl_callback_read_char();
+      if (g_line || g_eof) console.SetEditorHooks(nullptr, nullptr);
       if (g_line) {
         console.NoteLineStart();
         std::wstring text = sb::FromUtf8(*g_line);
@@ -70,8 +84,10 @@ class Terminal final : public InputSource {
       }
       if (wake_on_work && WorkPending()) {
         // Queued work (input sent by a timer) runs now; the prompt comes back after it.
+        console.SetEditorHooks(nullptr, nullptr);
         rl_callback_handler_remove();
-        console.Print(L"\n");
+        ClearLine();
+        console.NoteLineStart();
         return {Input::Kind::Wake, {}};
       }
     }

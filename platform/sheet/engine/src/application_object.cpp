@@ -95,7 +95,6 @@ HRESULT ApplicationObject::Member(DISPID id, Call& call) {
 ChildObject::ChildObject(ApplicationObject* app) : app_(app) { app_->AddRef(); }
 ChildObject::~ChildObject() { app_->Release(); }
 sb::sheet::Application& ChildObject::model() const { return app_->model(); }
-sb::sheet::Application& ModelOfApp(ApplicationObject* app) { return app->model(); }
 
 IDispatch* CreateApplication() { return new (std::nothrow) ApplicationObject(); }
 

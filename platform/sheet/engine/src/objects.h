@@ -30,9 +30,6 @@ class ChildObject : public DispatchObject {
   ApplicationObject* app_;
 };
 
-// The application's model; app must be an ApplicationObject.
-sb::sheet::Application& ModelOfApp(ApplicationObject* app);
-
 IDispatch* NewWorkbooks(ApplicationObject* app);
 IDispatch* NewWorkbook(ApplicationObject* app, std::shared_ptr<Workbook> book);
 IDispatch* NewWorksheets(ApplicationObject* app, std::shared_ptr<Workbook> book);

@@ -40,22 +40,25 @@ enum class RecordKind : std::uint8_t {
 };
 
 struct Record {
-  std::uint32_t begin = 0;      // byte span in the text
+  std::uint32_t begin = 0;  // byte span in the text
   std::uint32_t end = 0;
-  std::uint32_t line = 0;       // line of the record's first tag
-  std::uint32_t container = 0;  // index of the enclosing section, table or block start record
+  std::uint32_t line = 0;   // line of the record's first tag
   RecordKind kind = RecordKind::kOpaque;
   SectionKind section = SectionKind::kNone;
+  bool has_handle = false;
   std::string_view type;  // value of the 0 tag ("INSERT", "TABLE"); the variable name of a header variable
   std::string_view name;  // 2 tag of a section, table or block start; empty otherwise
   std::uint64_t handle = 0;  // 5 (105 for DIMSTYLE) as stated; 0 when the record has none
   std::uint64_t owner = 0;   // first 330 outside 102 groups, before the first subclass marker
-  bool has_handle = false;
 };
 
-// Files larger than this are refused: the reader keeps the file in memory and
-// spans are 32-bit.
-inline constexpr std::size_t kMaxFileSize = std::size_t{1} << 31;
+// Files larger than this are refused: the reader keeps the file in memory,
+// and the database needs a few times that again.
+inline constexpr std::size_t kMaxFileSize = std::size_t{1} << 30;
+// A drawing of the largest size holds some five million records; far more
+// than that means absurd input (records of a few bytes each), refused before
+// their bookkeeping outgrows the file many times over.
+inline constexpr std::size_t kMaxRecords = std::size_t{1} << 24;
 
 struct Structure {
   std::vector<Record> records;

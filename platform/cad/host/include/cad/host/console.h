@@ -17,9 +17,15 @@ class Console {
   // Tells the console that something else (the line editor) ended the line.
   void NoteLineStart() { at_line_start_ = true; }
   bool at_line_start() const { return at_line_start_; }
+  // While the line editor shows a prompt, output made meanwhile (a timer's
+  // message) must not land behind it: the editor installs these to clear its
+  // line before and draw prompt and input again after. Null removes them.
+  void SetEditorHooks(void (*before)(), void (*after)());
 
  private:
   std::mutex mutex_;
+  void (*before_)() = nullptr;
+  void (*after_)() = nullptr;
   std::atomic<bool> at_line_start_{true};
 };
 

@@ -93,6 +93,11 @@ class Host {
   // Pushes a script (SCRIPT); its lines are read before the current source's.
   void PushScript(std::unique_ptr<InputSource> script);
   InputSource& PrimaryInput();
+  // The next line of the person or the script for a dialog running in a
+  // command (a scripted "~" line): past queued input, straight from the
+  // source, a finished SCRIPT giving way to the one that started it. End
+  // when no input will come.
+  Input ReadDialogInput(const std::wstring& prompt);
   bool IsBatch() const { return batch_; }
 
   Console& console() { return console_; }
