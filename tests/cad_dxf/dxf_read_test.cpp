@@ -149,7 +149,8 @@ TEST_P(ReadFixture, GivesBlocksReferencesAttributesAndLayouts) {
   for (const auto& entry : Refs(v)) EXPECT_FALSE(IdOf(db, entry[0]).isNull()) << entry[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, ReadFixture, ::testing::Values("R12", "R2000", "R2018"));
+INSTANTIATE_TEST_SUITE_P(Versions, ReadFixture,
+                         ::testing::Values("R12", "R2000", "R2004", "R2007", "R2010", "R2013", "R2018"));
 
 TEST(ReadDxf, RefusesWhatIsNotADrawingAndMakesNoDatabase) {
   struct Case {

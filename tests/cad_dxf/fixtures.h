@@ -7,12 +7,13 @@
 
 namespace cad::dxf::test {
 
-// The folder holding site-R12.dxf, site-R2000.dxf, site-R2018.dxf and their
+// The folder holding site-VERSION.dxf for every version and their
 // refs-VERSION.txt lists; made on first use.
 const std::filesystem::path& FixtureDir();
 
+// Every version the reader reads (AC1009, AC1015, AC1018 ... AC1032).
 inline const std::vector<std::string>& Versions() {
-  static const std::vector<std::string> v = {"R12", "R2000", "R2018"};
+  static const std::vector<std::string> v = {"R12", "R2000", "R2004", "R2007", "R2010", "R2013", "R2018"};
   return v;
 }
 

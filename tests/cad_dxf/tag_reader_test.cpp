@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "cad/dxf/number_format.h"
 
 namespace cad::dxf {
@@ -69,6 +71,22 @@ TEST(NumberFormat, ShortestRoundTripWithDecimalPoint) {
   for (double v : {1e-9, 123456789.123, 1e300, -3.3333333333333335, 45.000000000000001})
     EXPECT_EQ(ParseDouble(FormatDouble(v)), v);
   EXPECT_EQ(FormatHandle(0x1A2F), "1A2F");
+}
+
+TEST(NumberFormat, ParsingIsExactForShortAndLongDecimals) {
+  // The short decimals take a fast path; every value must equal the full
+  // conversion's, including those next to the fast path's limits.
+  for (const char* text : {"0.1", "0.3", "123.456", "-0.000001", "999999999999999", "9999999999999999",
+                           "0.1234567890123456789", "1.7976931348623157e308", "2.2250738585072014e-308",
+                           "12345.678901234", "1e22", "0.000000000000000000000001", "-45.0", "+3.5", " 7.25 "}) {
+    std::string trimmed(text);
+    trimmed.erase(0, trimmed.find_first_not_of(' '));
+    if (trimmed[0] == '+') trimmed.erase(0, 1);
+    EXPECT_EQ(ParseDouble(text), std::strtod(trimmed.c_str(), nullptr)) << text;
+  }
+  EXPECT_FALSE(ParseDouble("1.2.3"));
+  EXPECT_FALSE(ParseDouble("."));
+  EXPECT_FALSE(ParseDouble("1e999"));
 }
 
 }  // namespace

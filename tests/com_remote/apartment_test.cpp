@@ -200,6 +200,36 @@ TEST_F(Apartments, TheCallerServesItsOwnApartmentWhileItWaits) {
   mine->Release();
 }
 
+TEST_F(Apartments, MoreReleasesThanAMessageQueueHoldsAllArrive) {
+  // 12000 proxies of objects of a thread that is busy meanwhile: their
+  // releases wait for it, and none may be lost to a full message queue.
+  IStream* stream = nullptr;
+  StaThread other([&] {
+    auto* object = new TestObject;
+    EXPECT_EQ(CoMarshalInterThreadInterfaceInStream(IID_IDispatch, static_cast<IDispatch*>(object), &stream), S_OK);
+    object->Release();
+  });
+  IDispatch* proxy = Unmarshal<IDispatch>(stream, IID_IDispatch);
+  ASSERT_NE(proxy, nullptr);
+  const long before = g_live_objects.load();
+  std::vector<IDispatch*> children;
+  for (int i = 0; i < 12000; ++i) {
+    VARIANT child;
+    ASSERT_EQ(Call(proxy, kChild, DISPATCH_PROPERTYGET, {}, &child), S_OK);
+    children.push_back(child.pdispVal);
+  }
+  EXPECT_EQ(g_live_objects.load(), before + 12000);
+  HANDLE go_on = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  auto busy = other.Post([go_on] { WaitForSingleObject(go_on, 60000); });
+  for (IDispatch* child : children) child->Release();
+  SetEvent(go_on);
+  busy.wait();
+  other.Run([] {});  // by now the releases queued before this have run
+  EXPECT_EQ(g_live_objects.load(), before);
+  CloseHandle(go_on);
+  proxy->Release();
+}
+
 TEST_F(Apartments, OnlyInterfacesWithProxyCodeMarshal) {
   auto* dual = new DualObject;
   auto* sink = new Sink;

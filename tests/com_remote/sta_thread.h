@@ -49,14 +49,16 @@ class StaThread {
 
   DWORD id() const { return id_; }
   // Runs `work` on the thread, from its loop, and waits until it is done.
-  void Run(std::function<void()> work) {
+  void Run(std::function<void()> work) { Post(std::move(work)).wait(); }
+  // The same without waiting.
+  std::future<void> Post(std::function<void()> work) {
     auto* task = new std::packaged_task<void()>(std::move(work));
     auto done = task->get_future();
     if (!PostThreadMessageW(id_, kRunMessage, 0, reinterpret_cast<LPARAM>(task))) {
+      (*task)();  // the thread is gone: nothing to wait for
       delete task;
-      return;
     }
-    done.wait();
+    return done;
   }
   void Stop() {
     if (!thread_.joinable()) return;

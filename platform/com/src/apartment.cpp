@@ -3,6 +3,8 @@
 #include "com/apartment.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "apartment_internal.h"
 #include "base/trace.h"
@@ -14,6 +16,7 @@ namespace {
 // The message that tells an apartment's window to run its next call.
 constexpr UINT kCallMessage = WM_APP + 0x3C0;
 constexpr wchar_t kWindowClass[] = L"SbComApartmentWindow";
+constexpr auto kCallSpin = std::chrono::microseconds(50);
 
 struct ThreadApartment {
   int entries = 0;
@@ -98,17 +101,28 @@ bool Apartment::Post(Task task) {
   std::lock_guard lock(mu_);
   if (ended_) return false;
   tasks_.push_back(std::move(task));
-  if (!PostMessageW(window_, kCallMessage, 0, 0)) {
+  if (!WakeLocked()) {
     tasks_.pop_back();
     return false;
   }
   return true;
 }
 
+bool Apartment::WakeLocked() {
+  // Tasks queued behind a message not yet served ride along with it, so the
+  // thread's queue never fills up with our messages however many calls come.
+  if (wake_posted_) return true;
+  if (!PostMessageW(window_, kCallMessage, 0, 0)) return false;
+  wake_posted_ = true;
+  return true;
+}
+
 void Apartment::RunOne() {
-  // A task may leave more work behind it (a call that came in while it
-  // lingered, see Connection::Linger): that runs here too, one after the
-  // other, rather than after another trip through the message queue.
+  // One message stands for every task queued since it was posted.
+  {
+    std::lock_guard lock(mu_);
+    wake_posted_ = false;
+  }
   for (;;) {
     Task task;
     {
@@ -122,7 +136,6 @@ void Apartment::RunOne() {
     } catch (...) {
       // A call must not take the message loop down with it.
     }
-    if (!task.more) return;
   }
 }
 
@@ -163,7 +176,7 @@ void Apartment::Drop(KeptRef* ref) {
     if (!object || ended_) return;
     if (!is_current()) {
       tasks_.push_back({[object] { object->Release(); }, [] {}, true});
-      if (PostMessageW(window_, kCallMessage, 0, 0)) return;
+      if (WakeLocked()) return;
       tasks_.pop_back();
       return;  // the thread is going away: the reference leaks with it
     }
@@ -203,23 +216,34 @@ void Apartment::End(bool orderly) {
 
 HRESULT Apartment::RunHere(const std::function<HRESULT()>& call) {
   if (is_current()) return call();
+  // The event is made only when the caller has to sleep (see Finish/Wait).
   struct State {
     HRESULT hr = RPC_E_DISCONNECTED;
-    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ~State() { CloseHandle(done); }
+    std::atomic<HANDLE> done{nullptr};
+    std::atomic<bool> finished{false};
+    ~State() {
+      if (HANDLE h = done.load()) CloseHandle(h);
+    }
+    void Finish(HRESULT result) {
+      hr = result;
+      finished.store(true);
+      if (HANDLE h = done.load()) SetEvent(h);
+    }
   };
   auto state = std::make_shared<State>();
-  if (!state->done) return E_OUTOFMEMORY;
-  Task task{[state, &call] {
-              state->hr = call();
-              SetEvent(state->done);
-            },
-            [state] {
-              state->hr = RPC_E_DISCONNECTED;
-              SetEvent(state->done);
-            }};
+  Task task{[state, &call] { state->Finish(call()); }, [state] { state->Finish(RPC_E_DISCONNECTED); }};
   if (!Post(std::move(task))) return RPC_E_DISCONNECTED;
-  WaitServing(state->done);
+  // Short calls are over before a sleep and a wake-up would be.
+  const auto spin_until = std::chrono::steady_clock::now() + kCallSpin;
+  while (!state->finished.load() && std::chrono::steady_clock::now() < spin_until) std::this_thread::yield();
+  if (!state->finished.load()) {
+    HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!h) return E_OUTOFMEMORY;
+    state->done.store(h);
+    // Finish stores `finished` before it reads `done`, we store `done`
+    // before we read `finished`: one of us sees the other.
+    if (!state->finished.load()) WaitServing(h);
+  }
   return state->hr;
 }
 

@@ -45,8 +45,6 @@ class Apartment : public std::enable_shared_from_this<Apartment> {
     // Releases still run when the apartment ends in order (CoUninitialize):
     // they are due on this thread anyway.
     bool run_at_orderly_end = false;
-    // Whether the next queued task may run right after this one.
-    bool more = false;
   };
 
   // The calling thread's apartment; null outside CoInitialize.
@@ -84,7 +82,9 @@ class Apartment : public std::enable_shared_from_this<Apartment> {
  private:
   friend class KeptRef;
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  // Runs the queued tasks (on the apartment's thread, for its message).
   void RunOne();
+  bool WakeLocked();
   void Drop(KeptRef* ref);
 
   const DWORD thread_id_;
@@ -94,6 +94,7 @@ class Apartment : public std::enable_shared_from_this<Apartment> {
   std::deque<Task> tasks_;
   std::vector<std::weak_ptr<KeptRef>> kept_;
   bool ended_ = false;
+  bool wake_posted_ = false;  // a message for the queued tasks is on its way
 };
 
 // Waits until `event` is signalled. Inside an apartment the calling thread

@@ -318,7 +318,7 @@ void Connection::Dispatch(wire::Request request) {
                          }
                          self->Linger();
                        },
-                       [answer] { answer(RPC_E_DISCONNECTED); }, false, true};
+                       [answer] { answer(RPC_E_DISCONNECTED); }};
   if (!target->home()->Post(std::move(task))) answer(RPC_E_DISCONNECTED);
 }
 

@@ -486,12 +486,45 @@ class Binder {
     return id;
   }
 
-  void SetLayer(AcDbEntity* ent, const FieldMap& map, const Record& r) {
-    std::wstring layer = Decode(map.Text(FieldId::kLayer));
-    AcDbObjectId id = LayerId(layer);
-    if (id.isNull() || ent->setLayer(id, false, true) != Acad::eOk)
-      Unfixed(AuditCode::kLayerNotFound, r,
-              std::string(r.type) + " is on layer \"" + sb::ToUtf8(layer) + "\", which the layer table lacks");
+  // The attribute table's checks on a record, each failure a finding: the
+  // checks that failed, for the caller to decide how the object is kept.
+  std::vector<Check> Checked(const FieldMap& map, const Record& r) {
+    std::vector<Check> failed;
+    auto exists = [this](Check check, std::string_view raw) {
+      if (check == Check::kLayerExists) return !LayerId(Decode(raw)).isNull();
+      AcDbObjectId block;
+      AcDbBlockTable* table = BlockTable();
+      std::wstring name = CanonicalBlockName(Decode(raw));
+      return table && !name.empty() && table->getAt(name.c_str(), block) == Acad::eOk;
+    };
+    for (const FieldSpec* f : FailedChecks(map, exists)) {
+      if (std::find(failed.begin(), failed.end(), f->check) != failed.end()) continue;
+      failed.push_back(f->check);
+      std::string value = sb::ToUtf8(Decode(map.Text(f->id)));
+      switch (f->check) {
+        case Check::kLayerExists:
+          Unfixed(AuditCode::kLayerNotFound, r,
+                  std::string(r.type) + " is on layer \"" + value + "\", which the layer table lacks");
+          break;
+        case Check::kBlockExists:
+          Unfixed(AuditCode::kBlockNotFound, r,
+                  std::string(r.type) + " names block \"" + value + "\", which does not exist; kept as it is");
+          break;
+        case Check::kNonZero:
+          Unfixed(AuditCode::kZeroScale, r, std::string(r.type) + " is scaled by zero; kept as it is");
+          break;
+        default:
+          break;
+      }
+    }
+    return failed;
+  }
+
+  // Puts the entity on its layer; a layer the table lacks was reported by
+  // Checked, and the entity then stays on none.
+  void SetLayer(AcDbEntity* ent, const FieldMap& map, const Record&) {
+    AcDbObjectId id = LayerId(Decode(map.Text(FieldId::kLayer)));
+    if (!id.isNull()) (void)ent->setLayer(id, false, true);
   }
 
   AcDbObjectId LayerId(const std::wstring& name) {
@@ -536,12 +569,13 @@ class Binder {
   }
 
   void BindOpaqueEntity(std::size_t i, const std::vector<Tag>& tags, AcDbObjectId owner, std::size_t last,
-                        std::string_view type = {}) {
+                        std::string_view type = {}, bool checked = false) {
     const Record& r = src_.structure.records[i];
     auto* ent = new AcDbOpaqueEntity(Decode(type.empty() ? r.type : type));
     AcDbObjectId id = Add(ent, i, static_cast<std::uint32_t>(last));
     if (id.isNull()) return;
     FieldMap map(AnyEntityClass(), tags);
+    if (!checked) (void)Checked(map, r);
     SetLayer(ent, map, r);
     (void)Append(owner, ent);
     (void)ent->close();
@@ -578,18 +612,16 @@ class Binder {
     else if (j > i + 1)
       Fixed(AuditCode::kSequenceNotClosed, r, "attributes of INSERT end without SEQEND");
 
+    std::vector<Check> failed = Checked(map, r);
     AcDbObjectId block;
     AcDbBlockTable* table = BlockTable();
     if (table && !v.block.empty()) (void)table->getAt(CanonicalBlockName(v.block).c_str(), block);
-    bool zero = v.scale.sx == 0 || v.scale.sy == 0 || v.scale.sz == 0;
-    if (block.isNull() || zero) {
-      if (block.isNull())
-        Unfixed(AuditCode::kBlockNotFound, r,
-                "INSERT names block \"" + sb::ToUtf8(v.block) + "\", which does not exist; kept as it is");
-      else
-        Unfixed(AuditCode::kZeroScale, r, "INSERT is scaled by zero; kept as it is");
-      // Kept whole, attributes included, as one opaque entity.
-      BindOpaqueEntity(i, tags, owner, j - 1);
+    bool holdable = std::find(failed.begin(), failed.end(), Check::kBlockExists) == failed.end() &&
+                    std::find(failed.begin(), failed.end(), Check::kNonZero) == failed.end() && !block.isNull();
+    if (!holdable) {
+      // Kept whole, attributes included, as one opaque entity (its findings
+      // are made; the opaque entity adds none of its own).
+      BindOpaqueEntity(i, tags, owner, j - 1, {}, /*checked=*/true);
       return j;
     }
     AcDbBlockReference* ref = v.minsert ? new AcDbMInsertBlock : new AcDbBlockReference;
@@ -639,6 +671,7 @@ class Binder {
     auto* att = new AcDbAttribute;
     AcDbObjectId id = Add(att, k);
     if (id.isNull()) return;
+    (void)Checked(map, r);
     SetLayer(att, map, r);
     ApplyText(att, v);
     if (!v.tag.empty()) (void)att->setTag(v.tag.c_str());
@@ -659,6 +692,7 @@ class Binder {
     auto* def = new AcDbAttributeDefinition;
     AcDbObjectId id = Add(def, i);
     if (id.isNull()) return;
+    (void)Checked(map, r);
     SetLayer(def, map, r);
     ApplyText(def, v);
     if (!v.tag.empty()) (void)def->setTag(v.tag.c_str());

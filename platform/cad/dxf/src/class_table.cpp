@@ -100,7 +100,7 @@ constexpr FieldSpec kBlock[] = {
 };
 
 constexpr FieldSpec kEntityOnly[] = {
-    {F::kLayer, 8, kEnt, "0"},
+    {F::kLayer, 8, kEnt, "0", Check::kLayerExists},
     {F::kPaperSpace, 67, kEnt, "0"},
 };
 
@@ -256,6 +256,24 @@ int FieldMap::InsertionPoint(FieldId id) const {
     if (IndexOf(f.id) >= 0) after = std::max(after, IndexOf(f.id));
   }
   return after >= 0 ? after + 1 : static_cast<int>(tags_.size());
+}
+
+std::vector<const FieldSpec*> FailedChecks(const FieldMap& map,
+                                           const std::function<bool(Check, std::string_view)>& exists) {
+  std::vector<const FieldSpec*> failed;
+  for (const FieldSpec& f : map.spec().fields) {
+    switch (f.check) {
+      case Check::kNone: break;
+      case Check::kNonZero:
+        if (map.Double(f.id) == 0) failed.push_back(&f);
+        break;
+      case Check::kLayerExists:
+      case Check::kBlockExists:
+        if (!exists(f.check, map.Text(f.id))) failed.push_back(&f);
+        break;
+    }
+  }
+  return failed;
 }
 
 }  // namespace cad::dxf

@@ -39,8 +39,43 @@ std::string Quote(std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+// The common short decimals ("10.0", "-2.25", "1234.5678") exactly and fast:
+// a mantissa below 2^53 divided by a power of ten up to 10^22 is one correctly
+// rounded operation on two exact doubles. Anything else: nullopt, and the
+// caller converts in full.
+std::optional<double> FastDecimal(std::string_view s) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::size_t i = 0, n = s.size();
+  bool negative = false;
+  if (i < n && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  std::uint64_t mantissa = 0;
+  int digits = 0, fraction = 0;
+  bool point = false;
+  for (; i < n; ++i) {
+    char c = s[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > 15) return std::nullopt;
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      if (point) ++fraction;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  double v = static_cast<double>(mantissa) / kPow10[fraction];
+  return negative ? -v : v;
+}
+
+}  // namespace
+
 std::optional<double> ParseDouble(std::string_view text) {
   text = TrimBlanks(text);
+  if (auto fast = FastDecimal(text)) return fast;
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
   // Only the plain decimal forms a drawing holds; from_chars would also take
@@ -164,9 +199,18 @@ TagReader::Status TagReader::Next(Tag& tag) {
                                   std::to_string(code_line.size()) + " bytes");
   std::string_view digits = TrimBlanks(code_line);
   int code = 0;
-  auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
-  if (digits.empty() || ec != std::errc() || p != digits.data() + digits.size())
-    return Fail(code_line_no, "expected a group code (an integer), found " + Quote(code_line));
+  bool number = !digits.empty() && digits.size() <= 6;
+  std::size_t k = 0;
+  bool negative = number && digits[0] == '-';
+  if (negative) ++k;
+  if (k == digits.size()) number = false;
+  for (; number && k < digits.size(); ++k) {
+    char c = digits[k];
+    if (c < '0' || c > '9') number = false;
+    code = code * 10 + (c - '0');
+  }
+  if (negative) code = -code;
+  if (!number) return Fail(code_line_no, "expected a group code (an integer), found " + Quote(code_line));
   if (code < 0 || code > kMaxGroupCode)
     return Fail(code_line_no, "expected a group code from 0 to " + std::to_string(kMaxGroupCode) +
                                   ", found " + std::to_string(code));

@@ -18,7 +18,6 @@ bool acedIsMenuGroupLoaded(const ACHAR* groupName);
 //                        n beyond the end appends). A menu already in the bar
 //                        is not inserted twice.
 //   "P<n>=-"             removes the bar item at index n.
-//   "GGROUP.alias=..."   same as "P" forms addressed by group (accepted).
 // Answers RTNORM, or RTERROR for an unknown group or alias, a bad index or a
 // text of another form (nothing changes).
 int acedMenuCmd(const ACHAR* str);

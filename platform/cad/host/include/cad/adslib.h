@@ -31,8 +31,8 @@ int acedInitGet(int val, const ACHAR* kwl);
 //   RTNORM  result holds the global keyword (at most 132 characters and the
 //           terminating zero: result must have room for 133);
 //   RTNONE  Enter, when RSG_NONULL was not set (result is empty);
-//   RTCAN   cancelled;
-//   RTERROR no keyword list was set, or no input can come any more.
+//   RTCAN   cancelled, or no input can come any more (end of the script);
+//   RTERROR no keyword list was set.
 // Anything else prints "Invalid option keyword." and asks again (in a batch
 // run the script is refused there, see sbcad --help). With RSG_OTHER any text
 // that is no keyword is answered as RTNORM with the text itself.

@@ -6,6 +6,7 @@
 // leaves its default), and the audit checks through it, so a new field is one
 // line here.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -83,5 +84,12 @@ class FieldMap {
   std::span<const Tag> tags_;
   std::int32_t index_[static_cast<int>(FieldId::kCount)];
 };
+
+// The table's checks on one record: the fields whose check fails, in table
+// order. kNonZero fails on a zero value; kLayerExists and kBlockExists ask
+// `exists` about the name as the file writes it. Absent fields are checked
+// with their defaults.
+std::vector<const FieldSpec*> FailedChecks(const FieldMap& map,
+                                           const std::function<bool(Check, std::string_view)>& exists);
 
 }  // namespace cad::dxf
