@@ -120,9 +120,36 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto t3 = std::chrono::steady_clock::now();
+  bool identical = SameFiles(drawing, ours);
+  // A second save after an import changed every tenth reference's first
+  // attribute: the patching path.
+  std::size_t changed = 0;
+  {
+    AcDbBlockTableRecord* msp = nullptr;
+    if (acdbOpenObject(msp, r.database->modelSpaceId(), AcDb::kForRead) == Acad::eOk) {
+      std::size_t n = 0;
+      for (const AcDbObjectId& id : msp->entityIds()) {
+        AcDbBlockReference* ref = nullptr;
+        if (n++ % 10 != 0 || acdbOpenObject(ref, id, AcDb::kForRead) != Acad::eOk) continue;
+        AcDbAttribute* att = nullptr;
+        if (!ref->attributeIds().empty() &&
+            ref->openAttribute(att, ref->attributeIds().front(), AcDb::kForWrite) == Acad::eOk) {
+          if (att->setTextString(L"changed") == Acad::eOk) ++changed;
+          (void)att->close();
+        }
+        (void)ref->close();
+      }
+      (void)msp->close();
+    }
+  }
+  auto t4 = std::chrono::steady_clock::now();
+  if (auto e = cad::dxf::SaveDxfFile(*r.database, ours)) {
+    std::fprintf(stderr, "our second save failed: %s\n", e->Describe().c_str());
+    return 1;
+  }
+  auto t5 = std::chrono::steady_clock::now();
   long peak_kb = PeakKb();
   r.database.reset();
-  bool identical = SameFiles(drawing, ours);
 
   std::printf("running ezdxf on the same file...\n");
   std::fflush(stdout);
@@ -143,6 +170,7 @@ int main(int argc, char** argv) {
   std::printf("%-8s %10.3f %10.3f %12.1f %12.2f\n", "ezdxf", ez_load, ez_save, ez_peak / 1024.0,
               ez_peak / 1024.0 / size_mb);
   std::printf("%-8s %9.1fx %9.1fx\n", "faster", ez_load / load, ez_save / save);
+  std::printf("ours, save after %zu attribute changes: %.3f s\n", changed, Seconds(t4, t5));
   std::printf("goals: 20x faster each, peak at most 2.5 x file: %s\n",
               ez_load / load >= 20 && ez_save / save >= 20 && peak_kb / 1024.0 <= 2.5 * size_mb ? "met" : "NOT met");
   std::filesystem::remove_all(dir);

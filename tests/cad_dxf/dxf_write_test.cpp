@@ -244,12 +244,26 @@ TEST_P(WriteChanged, NewAttributesAndReferencesAreWritten) {
   (void)def_block->close();
   std::string new_handle = ref->handle().asciiText();
   (void)ref->close();
+  // A new layer, with the new window on it.
+  AcDbLayerTable* layers = nullptr;
+  ASSERT_EQ(db.getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
+  auto* layer = new AcDbLayerTableRecord;
+  ASSERT_EQ(layer->setName(L"GLASS"), Acad::eOk);
+  ASSERT_EQ(layers->add(layer), Acad::eOk);
+  ASSERT_EQ(layer->setColorIndex(4), Acad::eOk);
+  (void)layer->close();
+  (void)layers->close();
+  AcDbEntity* moved = nullptr;
+  ASSERT_EQ(acdbOpenAcDbEntity(moved, ref_id, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(moved->setLayer(L"GLASS"), Acad::eOk);
+  (void)moved->close();
   ASSERT_FALSE(SaveDxfFile(db, file));
   std::vector<std::string> after = test::Inspect(file.string());
   ASSERT_FALSE(after.empty());
   EXPECT_EQ(after[0], "AUDIT 0");
   auto has = [&](const std::string& line) { return std::find(after.begin(), after.end(), line) != after.end(); };
-  EXPECT_TRUE(has("INSERT " + new_handle + " WINDOW 70.0 5.0 0.0 1 1 1 0 WINDOWS Model"));
+  EXPECT_TRUE(has("INSERT " + new_handle + " WINDOW 70.0 5.0 0.0 1 1 1 0 GLASS Model"));
+  EXPECT_TRUE(has("LAYER GLASS"));
   EXPECT_TRUE(has("ATTRIB " + new_handle + " TYPE W-new"));
   EXPECT_TRUE(has("ATTRIB " + new_handle + " GLAZING double"));
   // The seed moved past every handle written.

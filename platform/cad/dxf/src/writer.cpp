@@ -83,6 +83,8 @@ class Writer {
         if (auto* ent = AcDbEntity::cast(obj)) {
           if (AcDbAttribute::cast(obj)) continue;  // written with its reference
           new_entities_[ent->ownerId()].push_back(ent);
+        } else if (auto* layer = AcDbLayerTableRecord::cast(obj)) {
+          new_layers_.push_back(layer);
         }
         continue;
       }
@@ -173,6 +175,9 @@ class Writer {
 
   void WriteRecord(std::size_t i) {
     const Record& r = src_.structure.records[i];
+    if (r.kind == RecordKind::kTableEnd && slots_[LastTableStart(i)].obj &&
+        slots_[LastTableStart(i)].obj->objectId() == db_.layerTableId())
+      EmitNewLayers();
     if (r.kind == RecordKind::kSectionEnd && r.section == SectionKind::kEntities) {
       EmitNewEntitiesOf(db_.modelSpaceId());
       EmitNewEntitiesOf(db_.paperSpaceId());
@@ -211,6 +216,37 @@ class Writer {
       default:
         return Raw(i);
     }
+  }
+
+  std::size_t LastTableStart(std::size_t end) const {
+    const auto& records = src_.structure.records;
+    std::size_t k = end;
+    while (k > 0 && records[k].kind != RecordKind::kTableStart) --k;
+    return k;
+  }
+
+  // Layers made since the load, at the end of the layer table.
+  void EmitNewLayers() {
+    for (AcDbLayerTableRecord* layer : new_layers_) {
+      if (layer->isErased()) continue;
+      NewRecord rec;
+      rec.Add(0, "LAYER");
+      rec.Add(5, HandleOf(*layer));
+      if (!src_.r12) {
+        rec.Add(330, FormatHandle(layer->ownerId().handle().value()));
+        rec.Add(100, "AcDbSymbolTableRecord");
+        rec.Add(100, "AcDbLayerTableRecord");
+      }
+      rec.Add(2, src_.codec.Encode(layer->name()));
+      int flags = (layer->isFrozen() ? 1 : 0) | (layer->isLocked() ? 4 : 0);
+      rec.Add(70, FormatInt(flags));
+      rec.Add(62, FormatInt(layer->isOff() ? -layer->colorIndex() : layer->colorIndex()));
+      rec.Add(6, "CONTINUOUS");
+      std::size_t start = out_.size();
+      for (const auto& [code, value] : rec.tags) AppendTag(out_, Style(), code, value);
+      MarkNew(layer, Role::kMain, start, RecordKind::kTableEntry);
+    }
+    new_layers_.clear();
   }
 
   // ---- header ----
@@ -605,6 +641,7 @@ class Writer {
   std::vector<AcDbObject*> opened_;
   std::unordered_map<AcDbObjectId, std::vector<AcDbEntity*>, AcDbObjectIdHash> new_entities_;
   std::unordered_map<std::wstring, AcDbObjectId> layers_;
+  std::vector<AcDbLayerTableRecord*> new_layers_;
   SectionKind section_ = SectionKind::kNone;
   std::size_t flushed_ = 0;  // bytes handed to the sink before out_
   std::size_t line_ = 1;     // line of the next record in the new text

@@ -14,8 +14,14 @@
 // drawing nobody changed is written back byte for byte. A changed object is
 // written with only its changed values replaced (an optional group added when
 // a value leaves its default); everything the database does not model is
-// written where it stood. After a save the saved text is the source, and
-// the database's modified marks are cleared.
+// written where it stood. Objects the database gained are written where
+// their owner ends: new block references with their attributes (model space
+// and the current paper space in ENTITIES, other blocks before their
+// ENDBLK), new attributes of a reference before its SEQEND (with a SEQEND made
+// when it had none), new layers at the end of the layer table. Other new
+// objects (block definitions, lines) are not written: the host makes none of
+// them. Erased objects are left out with what they own. After a save the
+// saved text is the source, and the database's modified marks are cleared.
 #include <filesystem>
 #include <memory>
 #include <optional>
