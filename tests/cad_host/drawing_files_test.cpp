@@ -21,6 +21,7 @@ constexpr const char* kMakeFixture = R"(
 import sys, ezdxf
 doc = ezdxf.new('R2000')
 doc.header['$LUPREC'] = 2
+doc.header['$DIMZIN'] = 0  # keep trailing zeros, as the host's default
 doc.layers.add('walls')
 blk = doc.blocks.new(name='DOOR')
 blk.add_line((0, 0), (1, 0))

@@ -3,6 +3,8 @@
 #include "com/apartment.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "apartment_internal.h"
 #include "base/trace.h"
@@ -14,6 +16,7 @@ namespace {
 // The message that tells an apartment's window to run its next call.
 constexpr UINT kCallMessage = WM_APP + 0x3C0;
 constexpr wchar_t kWindowClass[] = L"SbComApartmentWindow";
+constexpr auto kCallSpin = std::chrono::microseconds(50);
 
 struct ThreadApartment {
   int entries = 0;
@@ -213,23 +216,34 @@ void Apartment::End(bool orderly) {
 
 HRESULT Apartment::RunHere(const std::function<HRESULT()>& call) {
   if (is_current()) return call();
+  // The event is made only when the caller has to sleep (see Finish/Wait).
   struct State {
     HRESULT hr = RPC_E_DISCONNECTED;
-    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ~State() { CloseHandle(done); }
+    std::atomic<HANDLE> done{nullptr};
+    std::atomic<bool> finished{false};
+    ~State() {
+      if (HANDLE h = done.load()) CloseHandle(h);
+    }
+    void Finish(HRESULT result) {
+      hr = result;
+      finished.store(true);
+      if (HANDLE h = done.load()) SetEvent(h);
+    }
   };
   auto state = std::make_shared<State>();
-  if (!state->done) return E_OUTOFMEMORY;
-  Task task{[state, &call] {
-              state->hr = call();
-              SetEvent(state->done);
-            },
-            [state] {
-              state->hr = RPC_E_DISCONNECTED;
-              SetEvent(state->done);
-            }};
+  Task task{[state, &call] { state->Finish(call()); }, [state] { state->Finish(RPC_E_DISCONNECTED); }};
   if (!Post(std::move(task))) return RPC_E_DISCONNECTED;
-  WaitServing(state->done);
+  // Short calls are over before a sleep and a wake-up would be.
+  const auto spin_until = std::chrono::steady_clock::now() + kCallSpin;
+  while (!state->finished.load() && std::chrono::steady_clock::now() < spin_until) std::this_thread::yield();
+  if (!state->finished.load()) {
+    HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!h) return E_OUTOFMEMORY;
+    state->done.store(h);
+    // Finish stores `finished` before it reads `done`, we store `done`
+    // before we read `finished`: one of us sees the other.
+    if (!state->finished.load()) WaitServing(h);
+  }
   return state->hr;
 }
 

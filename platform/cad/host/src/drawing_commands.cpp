@@ -1,7 +1,6 @@
 // The host commands that work on the drawing: LIST, SELECT, -INSERT,
 // -ATTEDIT, -LAYER. Prompts are worded as the host's command-line versions.
 #include <cmath>
-#include <numbers>
 
 #include "base/text.h"
 #include "cad/dbmain.h"
@@ -25,35 +24,21 @@ Document* DrawingDoc() {
   return doc;
 }
 
-// Distances and angles in the drawing's units through the database layer's
-// conversions; plain decimals (LUPREC places, degrees with AUPREC places)
-// where the build does not have them yet.
+// Distances and angles in the drawing's units.
 std::wstring Dist(double v) {
-#ifdef SB_CAD_HOST_UNITS
   ACHAR buf[512];
-  if (acdbRToS(v, -1, -1, buf) == RTNORM) return buf;
-#endif
-  return Format(L"%.*f", static_cast<int>(H().sysvars().GetShort(L"LUPREC", 4)), v);
+  if (acdbRToS(v, -1, -1, buf) != RTNORM) return Format(L"%g", v);
+  return buf;
 }
 
 std::wstring Angle(double v) {
-#ifdef SB_CAD_HOST_UNITS
   ACHAR buf[512];
-  if (acdbAngToS(v, -1, -1, buf) == RTNORM) return buf;
-#endif
-  return Format(L"%.*f", static_cast<int>(H().sysvars().GetShort(L"AUPREC", 0)), v * 180.0 / std::numbers::pi);
+  if (acdbAngToS(v, -1, -1, buf) != RTNORM) return Format(L"%g", v);
+  return buf;
 }
 
 int ReadNumber(const std::wstring& text, bool angle, double& v) {
-#ifdef SB_CAD_HOST_UNITS
   return angle ? acdbAngToF(text.c_str(), -1, &v) : acdbDisToF(text.c_str(), -1, &v);
-#else
-  wchar_t* end = nullptr;
-  v = std::wcstod(text.c_str(), &end);
-  if (end == text.c_str() || *end != 0) return RTERROR;
-  if (angle) v = v * std::numbers::pi / 180.0;
-  return RTNORM;
-#endif
 }
 
 std::wstring Layer(const AcDbEntity* ent) {

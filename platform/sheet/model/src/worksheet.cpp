@@ -68,9 +68,12 @@ Worksheet::CellData* Worksheet::MutableCell(CellRef c) {
   // Rows are mostly written top to bottom: the last row touched, or a new
   // row after the last one, is found without a search.
   if (last_row_ == rows_.end() || last_row_->first != c.row) {
-    if (rows_.empty() || rows_.rbegin()->first < c.row)
+    if (rows_.empty() || rows_.rbegin()->first < c.row) {
+      // A new last row is most likely as wide as the one before it.
+      std::size_t width = rows_.empty() ? 0 : rows_.rbegin()->second.size();
       last_row_ = rows_.emplace_hint(rows_.end(), c.row, Row());
-    else
+      last_row_->second.reserve(width);
+    } else
       last_row_ = rows_.try_emplace(c.row).first;
   }
   Row& row = last_row_->second;

@@ -18,7 +18,6 @@ namespace cadhost {
 class Drawing {
  public:
   virtual ~Drawing() = default;
-  // Null only in a build without the database layer.
   virtual AcDbDatabase* database() = 0;
   // Changes since the drawing was read or last saved.
   virtual bool IsModified() const = 0;
