@@ -26,6 +26,7 @@ namespace cad::dxf {
 
 namespace {
 
+// The records written with a handle once a file without handles is.
 bool NeedsHandle(const Record& r) {
   switch (r.kind) {
     case RecordKind::kTableEntry:
@@ -34,9 +35,7 @@ bool NeedsHandle(const Record& r) {
     case RecordKind::kEntity:
     case RecordKind::kObject:
       return true;
-    case RecordKind::kTableStart:
-      return !r.has_handle ? false : true;
-    default:
+    default:  // R12 table heads carry no handle; later files state theirs
       return false;
   }
 }
