@@ -91,6 +91,9 @@ void SbtestCommand() {
               });
 }
 
+void CSbondApp::RegisterCommands() { AddCommandGroup(); }
+void CSbondApp::UnregisterCommands() { RemoveCommandGroup(); }
+
 void AddCommandGroup() {
   AcEdCommandStack* stack = CommandStack();
   if (!stack) return;

@@ -119,11 +119,12 @@ TEST(SbondCommand, CancellingThePromptRunsNothing) {
 }
 
 // ---- sbond: failures, each reported once, the host going on ----
+// ("_import2" as the live link's timer types it.)
 
 TEST(SbondCommand, EachFailureIsReportedOnceAndTheHostGoesOn) {
   sbtest::TempHome home;
   sbtest::TempDir dir;
-  auto r = Sbcad(dir.path(), "sbond\nImport\nsbond\nOptions\nsbond\nConnect\nsbond\nImport2\nsbond\nDisconnect\n"
+  auto r = Sbcad(dir.path(), "sbond\nImport\nsbond\nOptions\nsbond\nConnect\nsbond\n_import2\nsbond\nDisconnect\n"
                              "sbond\nExport2\n",
                  TestModule());
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
