@@ -118,7 +118,7 @@ class ExportSession {
     return book;
   }
 
-  const fs::path& drawing() const { return drawing_; }
+  const fs::path& folder() const { return dir_.path(); }
 
  private:
   sbtest::TempHome home_;
@@ -283,7 +283,12 @@ TEST(Export2, ActiveWorkbookFindNextBlankLineAndStartRow) {
   s.StartServer();
   auto first = s.Run("sbond\nExport2\nDoor\n");  // no workbook open: one is made, rows 1 to 3
   ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
-  auto second = s.Run("sbond\nExport2\nWindow\n");  // the same workbook, from row 4
+  // Rows 4 to 10 filled by hand, row 10 only far to the right.
+  fs::path tsv = s.folder() / "rows.tsv";
+  sbtest::WriteFile(tsv, "a\nb\nc\nd\ne\nf\n");
+  ASSERT_EQ(s.Sbsheet({"paste", "Book1", "Sheet1", "A4", tsv.string()}).exit_code, 0);
+  ASSERT_EQ(s.Sbsheet({"set", "Book1", "Sheet1", "IU10", "far"}).exit_code, 0);
+  auto second = s.Run("sbond\nExport2\nWindow\n");  // the same workbook, from row 11
   ASSERT_EQ(second.exit_code, 0) << second.out << second.err;
   s.Use(With(kActiveSheet, {{"WorkbookSettings", 1}, {"StartRow", 2}}));
   auto third = s.Run("sbond\nExport2\nWindow\n");  // over rows 2 and 3
@@ -291,13 +296,33 @@ TEST(Export2, ActiveWorkbookFindNextBlankLineAndStartRow) {
   auto books = s.Sbsheet({"books"});
   EXPECT_EQ(std::count(books.out.begin(), books.out.end(), '\n'), 1) << books.out;
   Workbook b = s.Saved();
-  std::string sh = b.sheets.at(0) + "!";
-  EXPECT_EQ(b.At(sh + "A1").value, "Block name");
-  EXPECT_EQ(b.At(sh + "A2").value, "Block name");  // overwritten by the third run
-  EXPECT_EQ(b.At(sh + "A3").value, "Window");
-  EXPECT_EQ(b.At(sh + "A4").value, "Block name");
-  EXPECT_EQ(b.At(sh + "A5").value, "Window");
-  EXPECT_FALSE(b.Has(sh + "A6"));
+  EXPECT_EQ(b.At("Sheet1!A1").value, "Block name");
+  EXPECT_EQ(b.At("Sheet1!A2").value, "Block name");  // overwritten by the third run
+  EXPECT_EQ(b.At("Sheet1!A3").value, "Window");
+  // The comment a cell had is replaced: Door's handle by Window's.
+  EXPECT_EQ(b.At("Sheet1!A3").comment, b.At("Sheet1!A12").comment);
+  EXPECT_NE(b.At("Sheet1!A3").comment, b.At("Sheet1!A2").comment);
+  EXPECT_EQ(b.At("Sheet1!A9").value, "f");
+  EXPECT_FALSE(b.Has("Sheet1!A10"));
+  EXPECT_EQ(b.At("Sheet1!A11").value, "Block name");
+  EXPECT_EQ(b.At("Sheet1!A12").value, "Window");
+  EXPECT_FALSE(b.Has("Sheet1!A13"));
+}
+
+TEST(Export2, LayoutColumnNamesTheCurrentLayout) {
+  ExportSession s;
+  s.Use(With(kActiveSheet, {{"LayoutNames", 1}, {"StartRow", 1}}));
+  s.StartServer();
+  auto r = s.Run("sbond\nExport2\nWindow\nSETVAR\nCTAB\nLayout1\nsbond\nExport2\nWindow\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  auto books = s.Sbsheet({"books"});
+  EXPECT_EQ(std::count(books.out.begin(), books.out.end(), '\n'), 2) << books.out;
+  Workbook b = s.Saved();  // the first workbook: the model tab
+  EXPECT_EQ(b.At("Sheet1!L1").value, "Layout");
+  EXPECT_EQ(b.At("Sheet1!L1").comment, "Sheetbond:Layout");
+  EXPECT_EQ(b.At("Sheet1!L2").value, "Model");
+  auto show = s.Sbsheet({"show", "Book2"});
+  EXPECT_NE(show.out.find("Layout1"), std::string::npos) << show.out;
 }
 
 TEST(Export2, NoSpreadsheetAtAllShowsTheErrorBox) {
