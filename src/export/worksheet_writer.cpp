@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/text.h"
+#include "com/safearray.h"
 #include "excel/excel_app.h"
 #include "export/current_row.h"
 
@@ -20,12 +21,60 @@ void SetComment(RangePtr& cell, const std::wstring& text) {
     (void)cell.AddComment(value);
 }
 
+// "A", ..., "Z", "AA", ... for columns from 1.
+std::wstring ColumnLetters(LONG column) {
+  std::wstring letters;
+  for (; column > 0; column = (column - 1) / 26) letters.insert(letters.begin(), wchar_t(L'A' + (column - 1) % 26));
+  return letters;
+}
+
+// One row of texts as a 1 x n block of string VARIANTs.
+_variant_t RowBlock(const RowTexts& cells, std::size_t first) {
+  SAFEARRAYBOUND bounds[2] = {{1, 1}, {static_cast<ULONG>(cells.size() - first), 1}};
+  SAFEARRAY* block = SafeArrayCreate(VT_VARIANT, 2, bounds);
+  if (!block) _com_issue_error(E_OUTOFMEMORY);
+  _variant_t value;
+  value.vt = VT_ARRAY | VT_VARIANT;
+  value.parray = block;  // owned by `value` from here on
+  for (std::size_t i = first; i < cells.size(); ++i) {
+    LONG at[2] = {1, static_cast<LONG>(i - first + 1)};
+    _variant_t text(cells[i].c_str());
+    HRESULT hr = SafeArrayPutElement(block, at, &text);
+    if (FAILED(hr)) _com_issue_error(hr);
+  }
+  return value;
+}
+
+// The texts from column 1 on: each cell formatted "@" first with AsText,
+// then given its text, as a person typing it would.
+void WriteTexts(WorksheetPtr& sheet, RangePtr& grid, const TransferSettings& settings, const RowTexts& cells,
+                std::size_t first) {
+  if (first >= cells.size()) return;
+  if (ExportWritesCellByCell) {
+    LONG column = 1;
+    for (std::size_t i = first; i < cells.size(); ++i, ++column) {
+      RangePtr cell = grid.GetItem(CurrentRow, column);
+      if (settings.AsText) cell.PutNumberFormat(_variant_t(L"@"));
+      cell.PutValue(_variant_t(cells[i].c_str()));
+    }
+    return;
+  }
+  // The same cells as one range: its format in one put, its texts in another.
+  std::wstring row = std::to_wstring(CurrentRow);
+  std::wstring last = ColumnLetters(static_cast<LONG>(cells.size() - first)) + row;
+  RangePtr range = sheet.GetRange(_variant_t((L"A" + row).c_str()), _variant_t(last.c_str()));
+  if (settings.AsText) range.PutNumberFormat(_variant_t(L"@"));
+  range.PutValue(RowBlock(cells, first));
+}
+
 bool IsEmptyText(const _variant_t& text) {
   if (text.vt == VT_EMPTY) return true;
   return text.vt == VT_BSTR && (text.bstrVal == nullptr || SysStringLen(text.bstrVal) == 0);
 }
 
 }  // namespace
+
+bool ExportWritesCellByCell = false;
 
 void WriteRow(bool headerMode, const TransferSettings& settings, const RowTexts& cells, const RowTexts& keys) {
   ExcelAppPtr app;
@@ -46,12 +95,7 @@ void WriteRow(bool headerMode, const TransferSettings& settings, const RowTexts&
     first = 1;
   }
 
-  LONG column = 1;
-  for (std::size_t i = first; i < cells.size(); ++i, ++column) {
-    RangePtr cell = grid.GetItem(CurrentRow, column);
-    if (settings.AsText) cell.PutNumberFormat(_variant_t(L"@"));
-    cell.PutValue(_variant_t(cells[i].c_str()));
-  }
+  WriteTexts(sheet, grid, settings, cells, first);
 
   if (headerMode) {
     wchar_t address[32];

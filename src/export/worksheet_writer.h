@@ -11,6 +11,11 @@
 
 using RowTexts = std::vector<std::wstring>;
 
+// False (the default): the texts of a row go as one range, its "@" format
+// in one put and its texts as one block. True: one cell at a time, two
+// calls a cell. Both give the same worksheet.
+extern bool ExportWritesCellByCell;
+
 // Writes one row at CurrentRow of the active worksheet and advances
 // CurrentRow. Header mode: `keys[i]` (when not empty) becomes the comment of
 // column i + 1, `cells` fill columns 1, 2, ... and the whole worksheet row is

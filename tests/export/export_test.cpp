@@ -25,6 +25,7 @@ fs::path Here() { return sbtest::SourceDir() / "tests" / "export"; }
 struct Cell {
   std::string value, type, format, comment;
   bool bold = false;
+  bool operator==(const Cell&) const = default;
 };
 
 struct Workbook {
@@ -36,6 +37,9 @@ struct Workbook {
     static const Cell none;
     auto it = cells.find(at);
     return it == cells.end() ? none : it->second;
+  }
+  bool operator==(const Workbook& other) const {
+    return sheets == other.sheets && cells == other.cells && boldRows == other.boldRows;
   }
   bool RowBold(const std::string& sheetRow) const {
     for (const auto& r : boldRows)
@@ -90,20 +94,26 @@ class ExportSession {
   sbtest::ProgramResult Sbsheet(const std::vector<std::string>& args) { return sbtest::RunSbsheet(args); }
 
   // Runs the script's lines in sbcad on the drawing.
-  sbtest::ProgramResult Run(const std::string& script) {
+  // Runs the script's lines in sbcad on the drawing; `module` in place of
+  // the product module when given.
+  sbtest::ProgramResult Run(const std::string& script, const std::string& module = "") {
     fs::path file = dir_.path() / "run.scr";
     sbtest::WriteFile(file, script);
-    return RunProgram(BuildBin() / "sbcad", {"-b", file.string(), drawing_.string()}, {}, std::chrono::seconds(90),
-                      {"SHEETBOND_BATCH=1"});
+    std::vector<std::string> args = {"-b", file.string()};
+    if (!module.empty()) args.insert(args.end(), {"--no-startup", "--load", (BuildBin() / module).string()});
+    args.push_back(drawing_.string());
+    return RunProgram(BuildBin() / "sbcad", args, {}, std::chrono::seconds(90), {"SHEETBOND_BATCH=1"});
   }
 
-  // The first open workbook, saved and read back.
-  Workbook Saved() {
+  // An open workbook (the first by default), saved and read back.
+  Workbook Saved(int index = 0) {
     Workbook book;
     auto books = Sbsheet({"books"});
     EXPECT_EQ(books.exit_code, 0) << books.err;
-    std::string name = books.out.substr(0, books.out.find('\n'));
-    fs::path out = dir_.path() / "out.xlsx";
+    std::istringstream names(books.out);
+    std::string name;
+    for (int i = 0; i <= index; ++i) std::getline(names, name);
+    fs::path out = dir_.path() / ("out" + std::to_string(index) + ".xlsx");
     auto saved = Sbsheet({"save", name, out.string()});
     EXPECT_EQ(saved.exit_code, 0) << saved.err;
     auto read = RunProgram(sbtest::SystemPython(), {(Here() / "read_workbook.py").string(), out.string()});
@@ -345,4 +355,33 @@ TEST(Export3, ASheetNameTheSpreadsheetRefusesEndsTheCommandWithTheComReport) {
   // What was written before the refusal stays; nothing after it.
   EXPECT_EQ(b.At("Window!A2").value, "Window");
   EXPECT_EQ(std::count(b.sheets.begin(), b.sheets.end(), "Door"), 0);
+}
+
+// Rows written at once and cell by cell give the same workbook.
+TEST(Export2, RowsAtOnceAndCellByCellWriteTheSameWorksheets) {
+  for (const Settings& settings :
+       {Settings{{"ExportAttPrompts", 1}, {"OddLine", 1}, {"Sort", 1}, {"IncludeConstant", 1}},
+        With(kActiveSheet, {{"AsText", 0}, {"LayoutNames", 1}, {"ExportAttPrompts", 1}})}) {
+    ExportSession s;
+    s.Use(settings);
+    s.StartServer();
+    auto rows = s.Run("sbond\nExport2\nDoor,Window,Plain\n");
+    ASSERT_EQ(rows.exit_code, 0) << rows.out << rows.err;
+    auto cells = s.Run("sbond\nExport2\nDoor,Window,Plain\n", "sbond17cells.arx");
+    ASSERT_EQ(cells.exit_code, 0) << cells.out << cells.err;
+    Workbook atOnce = s.Saved(0), oneByOne = s.Saved(1);
+    EXPECT_GT(atOnce.cells.size(), 20u) << s.Sbsheet({"books"}).out << rows.out << cells.out;
+    EXPECT_EQ(atOnce.sheets, oneByOne.sheets);
+    EXPECT_EQ(atOnce.boldRows, oneByOne.boldRows);
+    for (const auto& [at, cell] : atOnce.cells) {
+      const Cell& other = oneByOne.At(at);
+      EXPECT_TRUE(oneByOne.Has(at)) << at;
+      EXPECT_EQ(cell.value, other.value) << at;
+      EXPECT_EQ(cell.type, other.type) << at;
+      EXPECT_EQ(cell.format, other.format) << at;
+      EXPECT_EQ(cell.comment, other.comment) << at;
+      EXPECT_EQ(cell.bold, other.bold) << at;
+    }
+    EXPECT_EQ(atOnce.cells.size(), oneByOne.cells.size());
+  }
 }
