@@ -102,16 +102,16 @@ void AddPropertyColumns(const AcDbBlockReference* reference, const TransferSetti
   }
 }
 
-}  // namespace
-
-void ExportReference(const AcDbBlockReference* reference, const TransferSettings& settings, bool first) {
+// The rows of one reference, without the fitting: true when the fitting
+// would follow (the reference was not passed over).
+bool WriteReferenceRows(const AcDbBlockReference* reference, const TransferSettings& settings, bool first) {
   ExcelAppPtr app;
-  if (FAILED(AttachExcel(kExcelProgId, app))) return;
+  if (FAILED(AttachExcel(kExcelProgId, app))) return false;
 
   AcDbObjPtr<AcDbBlockTableRecord> block;
-  if (block.open(reference->blockTableRecord(), AcDb::kForRead) != Acad::eOk) return;
+  if (block.open(reference->blockTableRecord(), AcDb::kForRead) != Acad::eOk) return false;
   const ACHAR* blockName = nullptr;
-  if (block->getName(blockName) != Acad::eOk || !blockName) return;
+  if (block->getName(blockName) != Acad::eOk || !blockName) return false;
   std::wstring name = blockName;
   block.release();
 
@@ -153,12 +153,19 @@ void ExportReference(const AcDbBlockReference* reference, const TransferSettings
     if (settings.OddLine) ++CurrentRow;
     WriteRow(false, settings, row.Values);
   }
-  if (!first && !settings.NoAutofit) AutoFitColumns();
+  return true;
+}
+
+}  // namespace
+
+void ExportReference(const AcDbBlockReference* reference, const TransferSettings& settings, bool first) {
+  if (WriteReferenceRows(reference, settings, first) && !first && !settings.NoAutofit) AutoFitColumns();
 }
 
 void ExportBlockReferences(const std::wstring& blockName, const TransferSettings& settings) {
   AcDbObjectIdArray ids = CollectBlockReferences(blockName);
   bool first = true;
+  bool fitDue = false;
   for (const AcDbObjectId& id : ids) {
     if (id.isErased()) continue;
     AcDbObjPtr<AcDbBlockReference> reference;
@@ -167,7 +174,14 @@ void ExportBlockReferences(const std::wstring& blockName, const TransferSettings
       AcDbObjPtr<AcDbObject> owner;
       if (owner.open(reference->ownerId(), AcDb::kForRead) != Acad::eOk) continue;
     }
-    ExportReference(reference.get(), settings, first);
+    fitDue |= WriteReferenceRows(reference.get(), settings, first) && !first;
     first = false;
   }
+  // Fitting after every reference but the first of the name leaves the
+  // widths the last of those fits gives, and that one sees every row the
+  // name wrote: one fit at the end gives the same widths, in place of one
+  // fit per reference over the whole sheet. (Only a column whose one text
+  // this name overwrote with an empty one keeps its earlier width; an
+  // export that a spreadsheet failure ends keeps the widths it had.)
+  if (fitDue && !settings.NoAutofit) AutoFitColumns();
 }
