@@ -264,6 +264,39 @@ TEST(Export2, NamesAsTypedUnknownDroppedATwiceNameTwiceAndOneSheetPerName) {
   EXPECT_FALSE(b.Has("Sheet1!A1"));
 }
 
+TEST(Export2, ASheetOfTheBlocksNameInAnotherCaseLeavesTheNewSheetItsDefaultName) {
+  ExportSession s;
+  s.Use({{"WorkbookSettings", 0}, {"WorksheetSettings", 0}});
+  s.StartServer();
+  auto r = s.Run("sbond\nExport2\nsheet2\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  Workbook b = s.Saved();
+  std::vector<std::string> order = {"Sheet4", "Sheet1", "Sheet2", "Sheet3"};
+  EXPECT_EQ(b.sheets, order);
+  EXPECT_EQ(b.At("Sheet4!A2").value, "SHEET2");  // the rows still go into the new sheet
+  EXPECT_FALSE(b.Has("Sheet2!A1"));
+}
+
+TEST(Export2, PromptsWithoutHeaderInTheActiveWorksheet) {
+  ExportSession s;
+  s.Use(With(kActiveSheet, {{"AddHeader", 0}, {"ExportAttPrompts", 1}}));
+  s.StartServer();
+  auto r = s.Run("sbond\nExport2\nWindow,Door\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  Workbook b = s.Saved();
+  // Each name: its prompts row, then its value rows.
+  EXPECT_FALSE(b.Has("Sheet1!A1"));
+  EXPECT_EQ(b.At("Sheet1!B1").value, "First");
+  EXPECT_EQ(b.At("Sheet1!C1").value, "Second");
+  EXPECT_TRUE(b.RowBold("Sheet1!1") || b.At("Sheet1!B1").bold);
+  EXPECT_EQ(b.At("Sheet1!A2").value, "Window");
+  EXPECT_EQ(b.At("Sheet1!B3").value, "Zeta prompt");
+  EXPECT_EQ(b.At("Sheet1!A4").value, "Door");
+  EXPECT_EQ(b.At("Sheet1!A5").value, "Door");
+  EXPECT_FALSE(b.Has("Sheet1!A6"));
+  EXPECT_FALSE(b.RowBold("Sheet1!2"));
+}
+
 TEST(Export2, EmptyAnswerExportsEveryBlockIntoTheActiveWorksheetEachWithItsHeader) {
   ExportSession s;
   s.Use(kActiveSheet);
@@ -280,7 +313,7 @@ TEST(Export2, EmptyAnswerExportsEveryBlockIntoTheActiveWorksheetEachWithItsHeade
     window += cell.value == "Window";
     plain += cell.value == "Plain";
   }
-  EXPECT_EQ(headers, 4);
+  EXPECT_EQ(headers, 5);
   EXPECT_EQ(door, 2);
   EXPECT_EQ(window, 1);
   EXPECT_EQ(plain, 1);

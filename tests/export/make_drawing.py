@@ -23,6 +23,8 @@ window = doc.blocks.new("Window")
 window.add_attdef("TAG1", (0, 0), text="t1", dxfattribs={"prompt": "First"})
 window.add_attdef("TAG2", (0, 1), text="t2", dxfattribs={"prompt": "Second"})
 doc.blocks.new("Plain").add_line((0, 0), (1, 1))
+# Named like a sheet of a new workbook, in another case.
+doc.blocks.new("SHEET2").add_line((0, 0), (2, 2))
 # Longer than a worksheet name may be.
 LONG = "Block_with_a_name_longer_than_a_sheet_name"
 doc.blocks.new(LONG).add_attdef("NO", (0, 0), text="1", dxfattribs={"prompt": "No"})
@@ -40,4 +42,5 @@ w = place("Window", (1.5, 2.25, 0), {"TAG1": "w1", "TAG2": "w2"})
 w.dxf.xscale = 2
 msp.add_blockref("Plain", (5, 5))
 place(LONG, (0, 0), {"NO": "9"})
+msp.add_blockref("SHEET2", (7, 7))
 doc.saveas(sys.argv[1])
