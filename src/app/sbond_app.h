@@ -22,9 +22,10 @@ class CSbondApp : public CStArxApp {
   // nothing when the library, its entry or the file is missing.
   void ShowHelp();
 
-  // True on the thread that initialised the application (the host's main
-  // thread); before init, true everywhere.
+  // True on the host's main thread: the one that attached the module and
+  // sent the init message. Before the attach, true everywhere.
   bool IsMainThread() const;
+  void SetMainThread(DWORD thread) { m_mainThread = thread; }
 
   IAppEventHandler* m_pEventHandler = nullptr;
   HANDLE m_hEventThread = nullptr;
