@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "win/msgbox.h"
+#include "win/windows.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/dbmain.h"
+#include "app/host/host_api.h"
 
 // Opens the entity the handle text names in the working database. True when
 // it is open in that mode; the caller closes it. False for a text that is no
