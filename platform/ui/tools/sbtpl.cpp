@@ -1,0 +1,49 @@
+// sbtpl: checks dialog templates and menus (ui/templates.h) before they go
+// into a resource module, so a malformed one stops the build, not the dialog.
+//   sbtpl dialog FILE...   sbtpl menu FILE...   [--stamp FILE]
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/text.h"
+#include "ui/templates.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: sbtpl dialog|menu FILE... [--stamp FILE]\n");
+    return 2;
+  }
+  std::string kind = argv[1];
+  if (kind != "dialog" && kind != "menu") {
+    std::fprintf(stderr, "sbtpl: the kind is dialog or menu, not %s\n", argv[1]);
+    return 2;
+  }
+  const char* stamp = nullptr;
+  int failures = 0;
+  for (int i = 2; i < argc; ++i) {
+    std::string file = argv[i];
+    if (file == "--stamp" && i + 1 < argc) {
+      stamp = argv[++i];
+      continue;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "%s: cannot be read\n", file.c_str());
+      ++failures;
+      continue;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::wstring error;
+    bool ok = kind == "dialog" ? sb::ui::ParseDialogTemplate(bytes.str(), &error).has_value()
+                               : sb::ui::ParseMenuTemplate(bytes.str(), &error).has_value();
+    if (!ok) {
+      std::fprintf(stderr, "%s: %s\n", file.c_str(), sb::ToUtf8(error).c_str());
+      ++failures;
+    }
+  }
+  if (failures) return 1;
+  if (stamp) std::ofstream(stamp) << "checked\n";
+  return 0;
+}

@@ -1,0 +1,87 @@
+// The HTML Help library's stand-in. Its exports by ordinal are those of the
+// real library: 14 the ANSI entry (HtmlHelpA), 15 the wide one (HtmlHelpW).
+//
+// Of the commands only HH_DISPLAY_TOPIC (0) and HH_HELP_CONTEXT (0x0F) open
+// anything: the help file is handed to the shell's "open" verb, which starts
+// the user's viewer for it. "file.chm::/topic.htm" and "file.chm>window" name
+// the file before "::" or ">". In a batch run -- SHEETBOND_BATCH set, or no
+// desktop (neither DISPLAY nor WAYLAND_DISPLAY) -- nothing is started and the
+// line "HTML Help: <path>" is printed instead. A file that does not exist is
+// reported by the viewer itself, as the real one does: a message box
+// "HTML Help" / "Cannot open the file: <path>.". Every call answers null
+// (there is no help window here to hand back); other commands do nothing.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "base/text.h"
+#include "win/windows.h"
+
+namespace {
+
+constexpr UINT HH_DISPLAY_TOPIC = 0x0000;
+constexpr UINT HH_HELP_CONTEXT = 0x000F;
+
+bool IsBatchRun() {
+  const char* batch = std::getenv("SHEETBOND_BATCH");
+  if (batch && *batch) return true;
+  return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+}
+
+std::wstring HelpFileOf(std::wstring spec) {
+  size_t cut = spec.find(L"::");
+  if (size_t window = spec.find(L'>'); window < cut) cut = window;
+  if (cut != std::wstring::npos) spec.resize(cut);
+  return spec;
+}
+
+HWND Open(const std::wstring& spec, UINT command) {
+  if (command != HH_DISPLAY_TOPIC && command != HH_HELP_CONTEXT) return nullptr;
+  std::wstring file = HelpFileOf(spec);
+  std::error_code ec;
+  if (file.empty() || !std::filesystem::is_regular_file(std::filesystem::path(file), ec)) {
+    std::wstring text = L"Cannot open the file: " + file + L".";
+    (void)MessageBoxW(nullptr, text.c_str(), L"HTML Help", MB_OK | MB_ICONEXCLAMATION);
+    return nullptr;
+  }
+  if (IsBatchRun()) {
+    std::printf("HTML Help: %s\n", sb::ToUtf8(file).c_str());
+    std::fflush(stdout);
+    return nullptr;
+  }
+  (void)ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  return nullptr;
+}
+
+}  // namespace
+
+// Exported with default visibility, as every module symbol here.
+extern "C" {
+
+// caller: owner window (unused); file: the help file, UTF-8 (this platform's
+// ANSI code page); command and data as above.
+HWND HtmlHelpA(HWND, LPCSTR file, UINT command, DWORD_PTR) {
+  try {
+    return Open(file ? sb::FromUtf8(file) : std::wstring(), command);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+HWND HtmlHelpW(HWND, LPCWSTR file, UINT command, DWORD_PTR) {
+  try {
+    return Open(file ? std::wstring(file) : std::wstring(), command);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // extern "C"
+
+// "extern" in full: a const object would otherwise stay inside this file.
+extern "C" const SbOrdinalEntry SbOrdinalTable[] = {
+    {14, "HtmlHelpA"},
+    {15, "HtmlHelpW"},
+    {0, nullptr},
+};
