@@ -15,6 +15,9 @@ class CSbondApp : public CStArxApp {
   AcRx::AppRetCode OnLoadDwg() override;
   AcRx::AppRetCode OnUnloadDwg() override;
   AcRx::AppRetCode OnInvkSubr() override;
+  // The command group "Sheetbond" (app/commands.cpp).
+  void RegisterCommands() override;
+  void UnregisterCommands() override;
 
   // Opens "sbond.chm" beside the module through the HTML Help library; shows
   // nothing when the library, its entry or the file is missing.
