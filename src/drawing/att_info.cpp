@@ -1,6 +1,6 @@
 #include "drawing/att_info.h"
 
-#include "cad/dbmain.h"
+#include "app/host/host_api.h"
 #include "drawing/db_holders.h"
 #include "drawing/host_text.h"
 #include "drawing/name_compare.h"

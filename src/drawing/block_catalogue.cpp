@@ -1,8 +1,6 @@
 #include "drawing/block_catalogue.h"
 
-#include "cad/acdocman.h"
-#include "cad/acedmenu.h"
-#include "cad/dbmain.h"
+#include "app/host/host_api.h"
 #include "drawing/db_holders.h"
 #include "drawing/name_compare.h"
 #include "drawing/resource_text.h"

@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "cad/acedss.h"
-#include "cad/adslib.h"
-#include "cad/dbmain.h"
+#include "app/host/host_api.h"
 #include "drawing/db_holders.h"
 #include "drawing/host_text.h"
 #include "drawing/name_compare.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cad/objectid.h"
+#include "app/host/host_api.h"
 
 // The references the person selected for the export, in selection order.
 // Empty means no selection: the selection filter is off. SelectReferences

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "cad/dbmain.h"
+#include "app/host/host_api.h"
 
 template <typename T>
 class AcDbObjPtr {

@@ -3,7 +3,7 @@
 // attribute texts): copied, then released with acutDelBuffer.
 #include <string>
 
-#include "cad/adesk.h"
+#include "app/host/host_api.h"
 
 // The text of the buffer, which is released; a null buffer gives "".
 inline std::wstring TakeHostText(ACHAR* buffer) {

@@ -1,6 +1,6 @@
 #include "drawing/resource_text.h"
 
-#include "cad/acdocman.h"
+#include "app/host/host_api.h"
 
 std::wstring ResourceText(UINT id) {
   const wchar_t* text = nullptr;
