@@ -85,6 +85,7 @@ WindowState* CreateWindowState(const std::wstring& kind, const std::wstring& tex
   state->rect = rect;
   state->parent = parent;
   state->id = id;
+  state->dirty = true;  // a new window paints at the next chance
   WindowState* raw = state.get();
   {
     Registry& r = TheRegistry();
