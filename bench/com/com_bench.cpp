@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ struct Figures {
   double p99_us = 0;
 };
 
-Figures Measure(IDispatch* object, int calls) {
+// Null when a call fails (the caller cleans up and reports).
+std::optional<Figures> Measure(IDispatch* object, int calls) {
   std::vector<double> us;
   us.reserve(calls);
   VARIANT a = comtest::I4(20), b = comtest::I4(22);
@@ -44,15 +46,17 @@ Figures Measure(IDispatch* object, int calls) {
     auto end = Clock::now();
     if (hr != S_OK || result.lVal != 42) {
       std::fprintf(stderr, "call failed: 0x%08X\n", static_cast<unsigned>(hr));
-      std::exit(1);
+      return std::nullopt;
     }
     us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
   }
   std::sort(us.begin(), us.end());
-  return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
+  return Figures{us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
 }
 
-void Report(const char* what, Figures f, Figures reference) {
+void Report(const char* what, const std::optional<Figures>& measured, Figures reference) {
+  if (!measured) return;
+  const Figures& f = *measured;
   std::printf("%-28s median %9.2f us   p99 %9.2f us   (x%.0f the in-process median)\n", what, f.median_us, f.p99_us,
               f.median_us / std::max(reference.median_us, 1e-3));
 }
@@ -75,8 +79,9 @@ int main(int argc, char** argv) {
   setenv("SHEETBOND_HOME", folder, 1);
   CoInitialize(nullptr);
 
+  bool ok = true;
   auto* local = new comtest::TestObject;
-  Figures inproc = Measure(local, calls);
+  const Figures inproc = Measure(local, calls).value_or(Figures{});
   Report("in-process Invoke", inproc, inproc);
 
   {
@@ -87,9 +92,14 @@ int main(int argc, char** argv) {
       object->Release();
     });
     IDispatch* proxy = nullptr;
-    if (FAILED(CoGetInterfaceAndReleaseStream(stream, IID_IDispatch, reinterpret_cast<void**>(&proxy)))) return 1;
-    Report("cross-thread call", Measure(proxy, calls), inproc);
-    proxy->Release();
+    if (SUCCEEDED(CoGetInterfaceAndReleaseStream(stream, IID_IDispatch, reinterpret_cast<void**>(&proxy)))) {
+      auto figures = Measure(proxy, calls);
+      ok = ok && figures.has_value();
+      Report("cross-thread call", figures, inproc);
+      proxy->Release();
+    } else {
+      ok = false;
+    }
   }
 
   const std::filesystem::path server = sb::ExecutablePath().parent_path() / "com_test_server";
@@ -97,18 +107,21 @@ int main(int argc, char** argv) {
   IDispatch* remote = nullptr;
   HRESULT hr = CoCreateInstance(comtest::CLSID_TestServer, nullptr, 0x17, IID_IDispatch,
                                 reinterpret_cast<void**>(&remote));
-  if (FAILED(hr)) {
+  if (SUCCEEDED(hr)) {
+    const LONG pid = comtest::GetI4(remote, comtest::kProcessId);
+    auto figures = Measure(remote, calls);
+    ok = ok && figures.has_value();
+    Report("cross-process round trip", figures, inproc);
+    remote->Release();
+    if (pid > 0) ::kill(pid, SIGTERM);
+  } else {
     std::fprintf(stderr, "cannot start the test server: 0x%08X\n", static_cast<unsigned>(hr));
-    return 1;
+    ok = false;
   }
-  const LONG pid = comtest::GetI4(remote, comtest::kProcessId);
-  Report("cross-process round trip", Measure(remote, calls), inproc);
-  remote->Release();
-  ::kill(pid, SIGTERM);
 
   local->Release();
   CoUninitialize();
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
-  return 0;
+  return ok ? 0 : 1;
 }

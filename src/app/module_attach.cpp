@@ -22,6 +22,8 @@ HINSTANCE HostCurrentResource() {
 BOOL AttachModule(HINSTANCE self) {
   CSbondApp& app = TheSbondApp();
   app.m_hInstance = self;
+  // The host maps its modules on its main thread.
+  app.SetMainThread(GetCurrentThreadId());
   const wchar_t* dir = app.ModuleDirectory();
   // No folder means no resource module: the load fails below.
   wchar_t path[520] = L"";

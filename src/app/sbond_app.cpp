@@ -16,7 +16,7 @@ constexpr UINT kQueueTimerPeriod = 1000;
 bool CSbondApp::IsMainThread() const { return m_mainThread == 0 || m_mainThread == GetCurrentThreadId(); }
 
 AcRx::AppRetCode CSbondApp::OnInitApp() {
-  m_mainThread = GetCurrentThreadId();
+  SetMainThread(GetCurrentThreadId());
   // A failed timer or event only means the live link never applies changes;
   // the module still loads.
   m_nTimerId = SetTimer(nullptr, 0, kQueueTimerPeriod, &QueueTimerProc);

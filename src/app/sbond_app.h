@@ -14,14 +14,18 @@ class CSbondApp : public CStArxApp {
   AcRx::AppRetCode OnLoadDwg() override;
   AcRx::AppRetCode OnUnloadDwg() override;
   AcRx::AppRetCode OnInvkSubr() override;
+  // The command group "Sheetbond" (app/commands.cpp).
+  void RegisterCommands() override;
+  void UnregisterCommands() override;
 
   // Opens "sbond.chm" beside the module through the HTML Help library; shows
   // nothing when the library, its entry or the file is missing.
   void ShowHelp();
 
-  // True on the thread that initialised the application (the host's main
-  // thread); before init, true everywhere.
+  // True on the host's main thread: the one that attached the module and
+  // sent the init message. Before the attach, true everywhere.
   bool IsMainThread() const;
+  void SetMainThread(DWORD thread) { m_mainThread = thread; }
 
   IAppEventHandler* m_pEventHandler = nullptr;
   HANDLE m_hEventThread = nullptr;

@@ -7,6 +7,9 @@
 #include <cwchar>
 #include <string>
 
+#include <filesystem>
+
+#include "app/module_attach.h"
 #include "app/sbond_app.h"
 #include "cad/host/documents.h"
 #include "cad/host/host.h"
@@ -91,4 +94,32 @@ TEST(LispTable, AnUnknownFunctionCodeIsReportedAndRunsNothing) {
   EXPECT_FALSE(acedIsMenuGroupLoaded(L"SBOND17"));
   // Outside a module's message the host lets nothing be defined.
   EXPECT_EQ(TheSbondApp().m_lisp.DefineFunctions(), RTERROR);
+}
+
+TEST(ModulePaths, NameAndFolderFromTheLastSeparatorAndNullWhenThePathDoesNotFit) {
+  CSbondApp& app = TheSbondApp();
+  HINSTANCE self = app.m_hInstance;
+  app.m_hInstance = nullptr;  // the test program
+  std::filesystem::path program = sbtest::BuildBin() / "app_unit_test";
+  ASSERT_NE(app.ModuleFileName(), nullptr);
+  EXPECT_EQ(std::wstring(app.ModuleFileName()), L"/app_unit_test");
+  ASSERT_NE(app.ModuleDirectory(), nullptr);
+  EXPECT_EQ(std::filesystem::path(app.ModuleDirectory()), std::filesystem::canonical(sbtest::BuildBin()));
+
+  // A module whose path is longer than the buffers: no name, no folder, and
+  // an attach from there refuses the load.
+  sbtest::TempDir dir;
+  std::filesystem::path deep = dir.path();
+  while (deep.native().size() < 300) deep /= std::string(60, 'd');
+  std::filesystem::create_directories(deep);
+  std::filesystem::copy_file(sbtest::BuildBin() / "sbond17res.dll", deep / "sbond17res.dll");
+  HMODULE far = LoadLibraryW((deep / "sbond17res.dll").wstring().c_str());
+  ASSERT_NE(far, nullptr);
+  app.m_hInstance = far;
+  EXPECT_EQ(app.ModuleFileName(), nullptr);
+  EXPECT_EQ(app.ModuleDirectory(), nullptr);
+  EXPECT_FALSE(AttachModule(far));
+  EXPECT_EQ(app.m_hResource, nullptr);
+  FreeLibrary(far);
+  app.m_hInstance = self;
 }

@@ -2,6 +2,7 @@
 // changes wait, no drain runs and the current drawing is idle.
 #include <gtest/gtest.h>
 
+#include "cad/accmd.h"
 #include "cad/host/documents.h"
 #include "cad/host/host.h"
 #include "livelink/change_queue.h"
@@ -80,4 +81,25 @@ TEST(ChangeQueue, TakesTheLatestFirstAndCutsLongNames) {
   XLChangeInfo info = MakeChangeInfo(1, 1, longName.c_str(), longName.c_str());
   EXPECT_EQ(std::wstring(info.SheetName), longName.substr(0, 259));
   EXPECT_EQ(std::wstring(info.BookName), longName.substr(0, 259));
+}
+
+namespace {
+size_t g_sentDuringCommand = 99;
+void TickInsideACommand() {
+  QueueTimerProc(nullptr, 0x0113, 1, 0);
+  g_sentDuringCommand = cadhost::Host::Get().documents().current()->sent_input().size();
+}
+}  // namespace
+
+TEST_F(QueueTimer, WaitsWhileACommandRunsInTheDrawing) {
+  auto& docs = cadhost::Host::Get().documents();
+  cadhost::Document* doc = docs.New();
+  ASSERT_NE(doc, nullptr);
+  doc->sent_input().clear();
+  TheChangeQueue().Append(MakeChangeInfo(2, 3, L"Sheet1", L"Book1"));
+  ASSERT_EQ(acedRegCmds->addCommand(L"QUEUE_TIMER_TEST", L"TICKNOW", L"TICKNOW", ACRX_CMD_MODAL, &TickInsideACommand),
+            kCmdOk);
+  EXPECT_TRUE(cadhost::Host::Get().RunCommandByName(L"TICKNOW"));
+  acedRegCmds->removeGroup(L"QUEUE_TIMER_TEST");
+  EXPECT_EQ(g_sentDuringCommand, 0u) << "the drawing was busy with the command";
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "app/module_attach.h"
 #include "app/res_string.h"
@@ -12,6 +13,7 @@
 #include "cad/host/host.h"
 #include "cad/host/documents.h"
 #include "cad/host/keywords.h"
+#include "cad/adslib.h"
 #include "testsupport/temp_home.h"
 #include "base/text.h"
 #include "ui/resources.h"
@@ -48,8 +50,21 @@ TEST_F(AppResources, StringsComeFromTheResourceModuleAndTheStackIsRestored) {
   EXPECT_EQ(texts.count(L""), 0u);
 }
 
+TEST_F(AppResources, TheSinkThreadReadsStringsWithoutTouchingTheHostsResourceStack) {
+  auto& docs = cadhost::Host::Get().documents();
+  size_t depth = docs.resource_depth();
+  std::wstring text;
+  std::thread sink([&] { text = theResString.LoadResourceString(4); });
+  sink.join();
+  EXPECT_EQ(text, L"Sheetbond live link");
+  EXPECT_EQ(docs.resource_depth(), depth);
+}
+
 TEST_F(AppResources, TheKeywordListYieldsTheTwelveGlobalKeywords) {
-  auto list = cadhost::KeywordList::Parse(theResString.LoadResourceString(7));
+  std::wstring text = theResString.LoadResourceString(7);
+  // The host takes the list, with Enter allowed (no control bits).
+  EXPECT_EQ(acedInitGet(0, text.c_str()), RTNORM);
+  auto list = cadhost::KeywordList::Parse(text);
   ASSERT_TRUE(list.has_value());
   const std::vector<std::wstring> expected = {L"Export", L"Export2", L"Selection+export", L"Export3",
                                               L"Export4", L"Import",  L"Options",          L"Connect",

@@ -18,6 +18,11 @@ std::unique_ptr<sbtest::TempDir>& Dir() {
 }  // namespace
 
 const std::filesystem::path& FixtureDir() {
+#ifdef SB_DXF_FIXTURE_DIR
+  // Made by the build (see CMakeLists.txt).
+  static const std::filesystem::path built = SB_DXF_FIXTURE_DIR;
+  if (std::filesystem::exists(built / "site-R2018.dxf")) return built;
+#endif
   auto& dir = Dir();
   if (!dir) {
     dir = std::make_unique<sbtest::TempDir>();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "counting_object.h"
 
 // A typed interface the counting object does not answer, as a worksheet
@@ -50,6 +52,20 @@ TEST(ComPtr, OwnsOneReference) {
     a.Attach(raw);  // takes that reference back
     EXPECT_EQ(object.refs, 1);
     EXPECT_EQ(a.GetInterfacePtr(), &object);
+
+    // NULL and 0 as code written for the platform uses them.
+    IDispatchPtr none = NULL;
+    EXPECT_TRUE(none == NULL);
+    EXPECT_TRUE(a != NULL);
+    EXPECT_TRUE(NULL != a);
+    none = 0;
+    EXPECT_TRUE(none == nullptr);
+    try {
+      (void)(none == 5);
+      FAIL() << "a number other than 0 is no pointer";
+    } catch (const _com_error& e) {
+      EXPECT_EQ(e.Error(), E_POINTER);
+    }
 
     IDispatch** out = &a;  // an [out] argument: what was held is released
     EXPECT_EQ(object.refs, 0);

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -119,6 +120,32 @@ TEST_F(TypeLibTest, TypeInfoDescribesTheDualInterface) {
   SysFreeString(doc);
   EXPECT_NE(sb::com::ProxyFactoryOf(info), nullptr) << "the test library offers its proxy";
   info->Release();
+}
+
+TEST_F(TypeLibTest, LibraryHoldsItsModuleOnlyWhileItLives) {
+  const std::string path = (sbtest::BuildBin() / "libcom_core_test_typelib.so").string();
+  auto loaded = [&path] {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle != nullptr) dlclose(handle);
+    return handle != nullptr;
+  };
+  ASSERT_FALSE(loaded());
+  ITypeLib* library = nullptr;
+  ASSERT_EQ(LoadTypeLib(ModulePath().c_str(), &library), S_OK);
+  ITypeInfo* info = nullptr;
+  ASSERT_EQ(library->GetTypeInfoOfGuid(IID_ITestCalc, &info), S_OK);
+  library->Release();
+  EXPECT_TRUE(loaded()) << "a type info keeps its library, and the library its module";
+  info->Release();
+  EXPECT_FALSE(loaded()) << "nothing pins the module once its library is gone";
+
+  // A proxy factory handed out is code callers keep: its module stays.
+  ASSERT_EQ(LoadTypeLib(ModulePath().c_str(), &library), S_OK);
+  ASSERT_EQ(library->GetTypeInfoOfGuid(IID_ITestCalc, &info), S_OK);
+  EXPECT_NE(sb::com::ProxyFactoryOf(info), nullptr);
+  info->Release();
+  library->Release();
+  EXPECT_TRUE(loaded());
 }
 
 TEST_F(TypeLibTest, CannotLoadWhatIsNoTypeLibrary) {

@@ -135,6 +135,10 @@ TEST(VariantChangeType, RefusesNullErrorsAndObjects) {
   EXPECT_EQ(object.refs, 1);
   VariantClear(&unknown);
   EXPECT_EQ(object.refs, 0);
+  VARIANT nothing = Make(VT_EMPTY);
+  ASSERT_EQ(VariantChangeType(&unknown, &nothing, 0, VT_DISPATCH), S_OK) << "no object: a null pointer";
+  EXPECT_EQ(unknown.vt, VT_DISPATCH);
+  EXPECT_EQ(unknown.pdispVal, nullptr);
 
   VARIANT out;
   VariantInit(&out);

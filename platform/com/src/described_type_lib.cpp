@@ -1,5 +1,9 @@
+#include <dlfcn.h>
+
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <set>
 
 #include "base/text.h"
 #include "described_typelib.h"
@@ -12,12 +16,18 @@ bool CopyText(const wchar_t* text, BSTR* out) {
   return text == nullptr || *out != nullptr;
 }
 
-DescribedTypeLib::DescribedTypeLib(const TypeLibDescription& description) : description_(description) {
+DescribedTypeLib::DescribedTypeLib(const TypeLibDescription& description, void* module)
+    : description_(description), module_(module) {
   UINT index = 0;
   for (const auto& iface : description.interfaces)
     infos_.push_back(std::make_unique<DescribedTypeInfo>(this, index++, &iface, nullptr));
   for (const auto& cls : description.classes)
     infos_.push_back(std::make_unique<DescribedTypeInfo>(this, index++, nullptr, &cls));
+}
+
+DescribedTypeLib::~DescribedTypeLib() {
+  infos_.clear();
+  if (module_ != nullptr) dlclose(module_);
 }
 
 HRESULT DescribedTypeLib::QueryInterface(REFIID riid, void** ppv) {
@@ -110,6 +120,10 @@ HRESULT DescribedTypeLib::GetDocumentation(INT index, BSTR* pBstrName, BSTR* pBs
 using sb::com::TypeLibDescription;
 
 HRESULT sb::com::CreateTypeLibFromDescription(const TypeLibDescription& description, ITypeLib** pptlib) {
+  return CreateTypeLibFromModule(description, nullptr, pptlib);
+}
+
+HRESULT sb::com::CreateTypeLibFromModule(const TypeLibDescription& description, void* module, ITypeLib** pptlib) {
   if (pptlib == nullptr) return E_INVALIDARG;
   *pptlib = nullptr;
   // Two types of one GUID, or two members of one id and kind, would make
@@ -130,15 +144,33 @@ HRESULT sb::com::CreateTypeLibFromDescription(const TypeLibDescription& descript
   }
   for (const auto& cls : description.classes)
     if (!fresh(cls.clsid)) return E_INVALIDARG;
-  *pptlib = new (std::nothrow) DescribedTypeLib(description);
+  *pptlib = new (std::nothrow) DescribedTypeLib(description, module);
   return *pptlib ? S_OK : E_OUTOFMEMORY;
 }
+
+namespace {
+
+// Keeps the module that holds `code` loaded for the rest of the process
+// (one extra reference per module, never given back).
+void PinModuleOf(const void* code) {
+  static std::mutex mutex;
+  static std::set<void*> pinned;
+  Dl_info where{};
+  if (dladdr(code, &where) == 0 || where.dli_fname == nullptr) return;
+  void* handle = dlopen(where.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) return;  // the executable, or not a loaded module
+  std::lock_guard lock(mutex);
+  if (!pinned.insert(handle).second) dlclose(handle);
+}
+
+}  // namespace
 
 sb::com::InterfaceProxyFactory sb::com::ProxyFactoryOf(ITypeInfo* typeInfo) {
   if (typeInfo == nullptr) return nullptr;
   DescribedTypeInfo* ours = nullptr;
   if (FAILED(typeInfo->QueryInterface(IID_DescribedTypeInfo, reinterpret_cast<void**>(&ours)))) return nullptr;
   InterfaceProxyFactory factory = ours->iface() ? ours->iface()->proxy : nullptr;
+  if (factory != nullptr) PinModuleOf(reinterpret_cast<const void*>(factory));
   ours->Release();
   return factory;
 }

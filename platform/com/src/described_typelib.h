@@ -55,7 +55,9 @@ class DescribedTypeInfo final : public ITypeInfo {
 
 class DescribedTypeLib final : public ITypeLib {
  public:
-  explicit DescribedTypeLib(const TypeLibDescription& description);
+  // `module`, when given, is the loaded module the description lives in:
+  // the library holds it open and closes it when the library goes.
+  explicit DescribedTypeLib(const TypeLibDescription& description, void* module = nullptr);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
   ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
@@ -73,11 +75,17 @@ class DescribedTypeLib final : public ITypeLib {
   const TypeLibDescription& description() const { return description_; }
 
  private:
-  ~DescribedTypeLib() = default;
+  ~DescribedTypeLib();
   const TypeLibDescription& description_;
+  void* module_;
   std::vector<std::unique_ptr<DescribedTypeInfo>> infos_;
   std::atomic<ULONG> refs_{1};
 };
+
+// CreateTypeLibFromDescription for a description in a loaded module: the
+// library takes over the module handle (dlopen) and closes it at its end; on
+// failure the caller still owns the handle.
+HRESULT CreateTypeLibFromModule(const TypeLibDescription& description, void* module, ITypeLib** pptlib);
 
 // Sets *out to a new BSTR of `text` (null for a null text); false when memory runs out.
 bool CopyText(const wchar_t* text, BSTR* out);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/text.h"
-#include "com/marshal.h"
 #include "com/typelib_description.h"
+#include "described_typelib.h"
 #include "registry_text.h"
 
 using sb::com::ClassesWriter;
@@ -72,8 +72,11 @@ HRESULT LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib) {
     dlclose(module);
     return TYPE_E_CANTLOADLIBRARY;
   }
-  // The module stays loaded: the description and its member calls live in it.
-  return sb::com::CreateTypeLibFromDescription(*description, pptlib);
+  // The module stays loaded while the library lives: the description and
+  // its member calls are in it. Releasing the library lets the module go.
+  HRESULT hr = sb::com::CreateTypeLibFromModule(*description, module, pptlib);
+  if (FAILED(hr)) dlclose(module);
+  return hr;
 }
 
 HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid, ITypeLib** pptlib) {
@@ -148,11 +151,6 @@ HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpD
          writer.SetText(key + L"\\TypeLib", nullptr, libid) == ERROR_SUCCESS &&
          writer.SetText(key + L"\\TypeLib", L"Version", version) == ERROR_SUCCESS;
     SysFreeString(name);
-    // The automation marshaler works from the registered library: the proxy
-    // its description offers is what another apartment of this process gets.
-    if (automation) {
-      if (auto factory = sb::com::ProxyFactoryOf(type.info)) CoRegisterInterfaceProxy(type.attr->guid, factory);
-    }
   }
   LONG written = writer.Finish();
   return ok && written == ERROR_SUCCESS ? S_OK : TYPE_E_REGISTRYACCESS;

@@ -280,10 +280,12 @@ HRESULT ToNumeric(const VARIANT& v, VARTYPE vt, VARIANT* out) {
 }
 
 HRESULT ToObject(const VARIANT& v, VARTYPE vt, VARIANT* out) {
-  if (v.vt != VT_UNKNOWN && v.vt != VT_DISPATCH) return DISP_E_TYPEMISMATCH;
+  // Nothing converts to no object: a member that answers "none" with an
+  // empty variant gives a null pointer.
+  if (v.vt != VT_UNKNOWN && v.vt != VT_DISPATCH && v.vt != VT_EMPTY) return DISP_E_TYPEMISMATCH;
   out->vt = vt;
   out->punkVal = nullptr;
-  if (v.punkVal == nullptr) return S_OK;
+  if (v.vt == VT_EMPTY || v.punkVal == nullptr) return S_OK;
   return v.punkVal->QueryInterface(vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown,
                                    reinterpret_cast<void**>(&out->punkVal));
 }
@@ -292,6 +294,7 @@ HRESULT ToObject(const VARIANT& v, VARTYPE vt, VARIANT* out) {
 HRESULT Convert(const VARIANT& src, VARTYPE vt, VARIANT* out) {
   if (src.vt == vt) return VariantCopy(out, &src);
   if (vt == VT_EMPTY) return S_OK;
+  if (src.vt == VT_EMPTY && (vt == VT_DISPATCH || vt == VT_UNKNOWN)) return ToObject(src, vt, out);
   if ((src.vt & VT_ARRAY) || (vt & VT_ARRAY)) return DISP_E_TYPEMISMATCH;
   switch (src.vt) {
     case VT_NULL: case VT_ERROR: return DISP_E_TYPEMISMATCH;

@@ -13,19 +13,19 @@
 #include "binder.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cwctype>
 #include <unordered_map>
-#include <unordered_set>
 
-#include "cad/dxf/class_table.h"
 #include "base/text.h"
+#include "cad/dxf/class_table.h"
+#include "cad/dxf/number_format.h"
 #include "cad/dxf/values.h"
 
 namespace cad::dxf {
 
 namespace {
 
+// The records written with a handle once a file without handles is.
 bool NeedsHandle(const Record& r) {
   switch (r.kind) {
     case RecordKind::kTableEntry:
@@ -34,9 +34,7 @@ bool NeedsHandle(const Record& r) {
     case RecordKind::kEntity:
     case RecordKind::kObject:
       return true;
-    case RecordKind::kTableStart:
-      return !r.has_handle ? false : true;
-    default:
+    default:  // R12 table heads carry no handle; later files state theirs
       return false;
   }
 }
@@ -152,7 +150,7 @@ class Binder {
       es = db_.addAcDbObject(id, obj, AcDbHandle(handle));
       if (es == Acad::eHandleInUse) {
         Fixed(AuditCode::kDuplicateHandle, r,
-              "handle " + FormatHex(handle) + " of " + std::string(r.type) +
+              "handle " + FormatHandle(handle) + " of " + std::string(r.type) +
                   " is used twice; this one gets a new handle");
       }
     } else if (!src_.handle_less && NeedsHandle(r) && !src_.r12) {
@@ -167,12 +165,6 @@ class Binder {
                                                       last == ObjectSource::kNone ? static_cast<std::uint32_t>(index) : last,
                                                       tail));
     return id;
-  }
-
-  static std::string FormatHex(std::uint64_t h) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(h));
-    return buf;
   }
 
   AcDbObjectId IdOf(std::uint64_t handle) {
@@ -460,7 +452,7 @@ class Binder {
     id = paper ? db_.paperSpaceId() : db_.modelSpaceId();
     if (!src_.r12) {
       Fixed(AuditCode::kOwnerNotFound, r,
-            std::string(r.type) + " names owner " + FormatHex(r.owner) +
+            std::string(r.type) + " names owner " + FormatHandle(r.owner) +
                 ", which is no block record; it is placed in " + (paper ? "paper" : "model") + " space");
     }
     if (id.isNull()) id = MakeSpace(paper);
@@ -747,7 +739,7 @@ class Binder {
       const Record& r = src_.structure.records[index];
       if (!owner.isValid())
         Unfixed(AuditCode::kObjectOwnerNotFound, r,
-                std::string(r.type) + " names owner " + FormatHex(r.owner) + ", which does not exist");
+                std::string(r.type) + " names owner " + FormatHandle(r.owner) + ", which does not exist");
     }
   }
 

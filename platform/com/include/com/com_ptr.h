@@ -54,6 +54,12 @@ class _com_ptr_t {
 
   _com_ptr_t() noexcept : m_pInterface(nullptr) {}
   _com_ptr_t(std::nullptr_t) noexcept : m_pInterface(nullptr) {}
+  // NULL and 0, as code written for the platform passes them; any other
+  // number raises E_POINTER, as the platform's does.
+  template <class N, std::enable_if_t<std::is_integral_v<N> && !std::is_same_v<N, bool>, int> = 0>
+  _com_ptr_t(N null) : m_pInterface(nullptr) {
+    if (null != 0) _com_issue_error(E_POINTER);
+  }
   // Adds a reference of its own.
   _com_ptr_t(Interface* p) noexcept : m_pInterface(p) { _AddRef(); }
   // fAddRef false takes over the caller's reference.
@@ -104,6 +110,12 @@ class _com_ptr_t {
     return *this;
   }
   _com_ptr_t& operator=(std::nullptr_t) noexcept {
+    _Release();
+    return *this;
+  }
+  template <class N, std::enable_if_t<std::is_integral_v<N> && !std::is_same_v<N, bool>, int> = 0>
+  _com_ptr_t& operator=(N null) {
+    if (null != 0) _com_issue_error(E_POINTER);
     _Release();
     return *this;
   }
@@ -171,6 +183,11 @@ class _com_ptr_t {
   }
 
   bool operator==(std::nullptr_t) const noexcept { return m_pInterface == nullptr; }
+  template <class N, std::enable_if_t<std::is_integral_v<N> && !std::is_same_v<N, bool>, int> = 0>
+  bool operator==(N null) const {
+    if (null != 0) _com_issue_error(E_POINTER);
+    return m_pInterface == nullptr;
+  }
   bool operator==(Interface* p) const noexcept { return m_pInterface == p; }
   // Two smart pointers of any interfaces are equal when they hold the same
   // object (the same IUnknown identity).

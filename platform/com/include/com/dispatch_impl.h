@@ -5,12 +5,12 @@
 //   class CAppEventHandler : public sb::com::IDispatchImpl<IAppEventHandler, &IID_IAppEventHandler,
 //                                                          &LIBID_SbondLib> { ... };
 //
-// The type info is loaded once per interface (LoadRegTypeLib, then
-// GetTypeInfoOfGuid) on first use and kept for the process. Without a
-// registered library GetTypeInfo, GetIDsOfNames and Invoke answer the
-// failure of that lookup.
-#include <mutex>
-
+// Each object loads the type info (LoadRegTypeLib, then GetTypeInfoOfGuid)
+// on first use and keeps it while it lives; holding it no longer than that
+// lets the module that publishes the library unload once its objects are
+// gone. Without a registered library GetTypeInfo, GetIDsOfNames and Invoke
+// answer the failure of that lookup. An object is used in its own apartment
+// only, so the cache needs no lock.
 #include "com/typelib.h"
 
 namespace sb::com {
@@ -53,25 +53,29 @@ class IDispatchImpl : public T {
   }
 
  protected:
-  ~IDispatchImpl() = default;
+  IDispatchImpl() = default;
+  IDispatchImpl(const IDispatchImpl&) = delete;
+  IDispatchImpl& operator=(const IDispatchImpl&) = delete;
+  ~IDispatchImpl() {
+    if (typeInfo_ != nullptr) typeInfo_->Release();
+  }
 
  private:
-  // The process's one type info of the interface (not AddRef'ed for the caller).
-  static HRESULT TypeInfo(LCID lcid, ITypeInfo** info) {
-    static std::mutex mutex;
-    static ITypeInfo* cached = nullptr;
-    std::lock_guard lock(mutex);
-    if (cached == nullptr) {
+  // The object's type info of the interface (not AddRef'ed for the caller).
+  HRESULT TypeInfo(LCID lcid, ITypeInfo** info) {
+    if (typeInfo_ == nullptr) {
       ITypeLib* library = nullptr;
       HRESULT hr = LoadRegTypeLib(*plibid, wMajor, wMinor, lcid, &library);
       if (FAILED(hr)) return hr;
-      hr = library->GetTypeInfoOfGuid(*piid, &cached);
+      hr = library->GetTypeInfoOfGuid(*piid, &typeInfo_);
       library->Release();
       if (FAILED(hr)) return hr;
     }
-    *info = cached;
+    *info = typeInfo_;
     return S_OK;
   }
+
+  ITypeInfo* typeInfo_ = nullptr;
 };
 
 }  // namespace sb::com

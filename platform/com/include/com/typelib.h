@@ -6,8 +6,10 @@
 // exports the function SB_TYPELIB_EXPORT_SYMBOL, which hands out the
 // library's description in code (com/typelib_description.h). LoadTypeLib
 // loads the module and asks it; the TypeLib registry keys name the module's
-// path, as they name a .tlb or .dll on the platform. The module stays loaded
-// for the rest of the process, as the description points into it.
+// path, as they name a .tlb or .dll on the platform. A loaded library holds
+// the module open (the description and its calls live in it) until the
+// library's last reference goes, so a module that releases what it loaded
+// can still be unloaded.
 //
 // Type information here covers dual interfaces, dispinterfaces and classes.
 // A dual interface's type info is of kind TKIND_DISPATCH with TYPEFLAG_FDUAL;
@@ -218,10 +220,8 @@ HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid,
 //     dispatch interface, with ProxyStubClsid32 and ProxyStubClsid =
 //     CLSID_PSOAInterface (dual / OLE automation) or CLSID_PSDispatch
 //     (dispinterface), and TypeLib = {libid} with Version = "<major>.<minor>".
-// The proxies the library's description offers for its dual interfaces are
-// handed to this process's marshaller (CoRegisterInterfaceProxy), so that
-// once its library is registered such an interface can be marshalled to
-// another apartment, as the platform's type-library marshaler allows.
+// The marshaller finds a registered dual interface's proxy from these keys
+// (Interface\{iid}\TypeLib, then the library's description), in any process.
 // TYPE_E_REGISTRYACCESS when the registry refuses a write.
 HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir);
 

@@ -98,7 +98,10 @@ struct TypeLibDescription {
 HRESULT CreateTypeLibFromDescription(const TypeLibDescription& description, ITypeLib** pptlib);
 
 // The proxy factory the description of a type info's interface offers, or
-// null (also for type infos not made from a description).
+// null (also for type infos not made from a description). The factory is
+// code of the module that publishes the library and callers keep it (the
+// marshaller remembers it), so handing it out keeps that module loaded for
+// the rest of the process.
 InterfaceProxyFactory ProxyFactoryOf(ITypeInfo* typeInfo);
 
 // The type info of interface `iid` from the library its registration names

@@ -186,7 +186,8 @@ HRESULT VariantCopyInd(VARIANT* pvarDest, const VARIANTARG* pvargSrc);
 // VT_UNKNOWN to anything but their own type (objects are not asked for a
 // default value), and for text that is not a number, a date or a boolean as
 // asked; DISP_E_BADVARTYPE for a target type no variant holds.
-// VT_DISPATCH and VT_UNKNOWN convert into each other by QueryInterface.
+// VT_DISPATCH and VT_UNKNOWN convert into each other by QueryInterface, and
+// VT_EMPTY converts to either as a null pointer.
 HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHORT wFlags, VARTYPE vt);
 HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, LCID lcid, USHORT wFlags,
                             VARTYPE vt);

@@ -7,6 +7,8 @@
 // naming the line and what was expected, and no database. A file that reads
 // but breaks the database's rules gives a database and audit findings.
 //
+// SHEETBOND_TRACE=dxf traces each read and the phases of each save.
+//
 // Versions: R12 (AC1009) and R2000 to R2018 (AC1015, AC1018, AC1021, AC1024,
 // AC1027, AC1032); a file is written back in the version it came in.
 //
