@@ -465,3 +465,27 @@ TEST_F(Framework, HeadlessBackendCancelsAndAMissingTemplateFails) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cursors, TheHandCursorComesFromWinhlp32InTheWindowsFolder) {
+  wchar_t folder[1024];
+  UINT n = GetWindowsDirectoryW(folder, 1024);
+  ASSERT_GT(n, 0u);
+  std::wstring path = std::wstring(folder, n) + L"/winhlp32.exe";
+  HMODULE module = LoadLibraryW(path.c_str());
+  ASSERT_NE(module, nullptr);
+  HCURSOR hand = LoadCursorW(module, MAKEINTRESOURCEW(106));
+  ASSERT_NE(hand, nullptr);
+  HCURSOR copy = CopyCursor(hand);
+  EXPECT_NE(copy, nullptr);
+  EXPECT_EQ(LoadCursorW(module, MAKEINTRESOURCEW(107)), nullptr);
+  FreeLibrary(module);
+  EXPECT_EQ(SetCursor(copy), nullptr);
+  EXPECT_EQ(GetCursor(), copy);
+  EXPECT_TRUE(DestroyCursor(copy));
+  EXPECT_EQ(GetCursor(), nullptr);
+  EXPECT_NE(LoadCursorW(nullptr, IDC_ARROW), nullptr);
+}
+
+}  // namespace

@@ -21,6 +21,7 @@ std::vector<CDialog*>& ModalStack() {
   thread_local std::vector<CDialog*> stack;
   return stack;
 }
+int ModalDepth() { return static_cast<int>(ModalStack().size()); }
 CDialog* ActiveModalDialog() { return ModalStack().empty() ? nullptr : ModalStack().back(); }
 }  // namespace sb::ui
 

@@ -14,6 +14,7 @@
 namespace sb::ui {
 
 void ClickSpin(WindowState* s, int delta);  // defproc.cpp
+int ModalDepth();                           // dialog.cpp
 
 namespace {
 
@@ -215,6 +216,7 @@ class ScriptedBackend : public Backend {
     }
     if (sink) sb::win::SetMessageBoxSink(before);
     if (giveBack) source_->GiveBack(*giveBack);
+    source_->EndOfDialog(ModalDepth() <= 1);
   }
 
   UINT ChoosePopupCommand(CMenu& menu, CWnd*) override {

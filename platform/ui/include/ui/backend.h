@@ -60,6 +60,8 @@ class ActionSource {
   // A line taken from the source that the dialog did not use (the line that
   // closed it with OK) goes back for the command line.
   virtual void GiveBack(const std::wstring& /*line*/) {}
+  // A dialog's run ended (outermost: no other modal dialog runs under it).
+  virtual void EndOfDialog(bool /*outermost*/) {}
   // Output (~show, error notes).
   virtual void Print(const std::wstring& text) = 0;
 };
