@@ -1,5 +1,6 @@
 #include "import/worksheet_import.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -93,36 +94,64 @@ std::wstring ColumnLetters(LONG column) {
   return letters;
 }
 
-// The values of `count` cells of row `row` from column `first`.
-std::vector<_variant_t> ReadRow(WorksheetPtr& sheet, RangePtr& cells, LONG row, LONG first, std::size_t count,
-                                WorksheetReading reading) {
-  std::vector<_variant_t> values;
-  if (count == 0) return values;
-  if (reading == WorksheetReading::CellByCell || first < 1) {
-    // Column numbers the spreadsheet refuses fail here as they would cell by
-    // cell.
-    for (std::size_t i = 0; i < count; ++i) values.push_back(cells.GetItem(row, first + LONG(i)).GetValue());
+// The values of data rows, read from the spreadsheet a block of rows at a
+// time: one range value for many rows costs one call where cell by cell
+// costs one per cell. The worksheet is only read, so a row read ahead holds
+// what reading it later would give.
+class RowReader {
+ public:
+  RowReader(WorksheetPtr& sheet, RangePtr& cells, WorksheetReading reading)
+      : m_sheet(sheet), m_cells(cells), m_reading(reading) {}
+
+  // The values of `count` cells of row `row` from column `first`.
+  std::vector<_variant_t> Read(LONG row, LONG first, std::size_t count) {
+    std::vector<_variant_t> values;
+    if (count == 0) return values;
+    if (m_reading == WorksheetReading::CellByCell || first < 1) {
+      // Column numbers the spreadsheet refuses fail here as they would cell
+      // by cell.
+      for (std::size_t i = 0; i < count; ++i) values.push_back(m_cells.GetItem(row, first + LONG(i)).GetValue());
+      return values;
+    }
+    if (row < m_firstRow || row >= m_firstRow + m_rows || first != m_first || count != m_count) Load(row, first, count);
+    if (!(m_block.vt & VT_ARRAY)) {
+      values.push_back(m_block);
+      return values;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      LONG index[2] = {m_rowLow + (row - m_firstRow), m_colLow + LONG(i)};
+      _variant_t cell;
+      if (HRESULT hr = SafeArrayGetElement(m_block.parray, index, &cell); FAILED(hr)) _com_issue_error(hr);
+      values.push_back(cell);
+    }
     return values;
   }
-  const std::wstring address = ColumnLetters(first) + std::to_wstring(row) + L":" +
-                               ColumnLetters(first + LONG(count) - 1) + std::to_wstring(row);
-  _variant_t value = sheet.GetRange(_variant_t(address.c_str())).GetValue();
-  if (!(value.vt & VT_ARRAY)) {
-    values.push_back(value);
-    return values;
+
+ private:
+  static constexpr LONG kBlockRows = 256;
+
+  void Load(LONG row, LONG first, std::size_t count) {
+    m_rows = std::min(kBlockRows, kLastRow - row + 1);
+    const LONG last = first + LONG(count) - 1;
+    const std::wstring address = ColumnLetters(first) + std::to_wstring(row) + L":" + ColumnLetters(last) +
+                                 std::to_wstring(row + m_rows - 1);
+    m_block = m_sheet.GetRange(_variant_t(address.c_str())).GetValue();
+    m_firstRow = row;
+    m_first = first;
+    m_count = count;
+    if (m_block.vt & VT_ARRAY) {
+      (void)SafeArrayGetLBound(m_block.parray, 1, &m_rowLow);
+      (void)SafeArrayGetLBound(m_block.parray, 2, &m_colLow);
+    }
   }
-  SAFEARRAY* array = value.parray;
-  LONG rowLow = 0, colLow = 0;
-  (void)SafeArrayGetLBound(array, 1, &rowLow);
-  (void)SafeArrayGetLBound(array, 2, &colLow);
-  for (std::size_t i = 0; i < count; ++i) {
-    LONG index[2] = {rowLow, colLow + LONG(i)};
-    _variant_t cell;
-    if (HRESULT hr = SafeArrayGetElement(array, index, &cell); FAILED(hr)) _com_issue_error(hr);
-    values.push_back(cell);
-  }
-  return values;
-}
+
+  WorksheetPtr& m_sheet;
+  RangePtr& m_cells;
+  WorksheetReading m_reading;
+  _variant_t m_block;
+  LONG m_firstRow = 0, m_rows = 0, m_first = 0, m_rowLow = 0, m_colLow = 0;
+  std::size_t m_count = 0;
+};
 
 // What the import keeps while it goes down one worksheet. The point and the
 // scale carry over from row to row; the rest belongs to one data row.
@@ -209,6 +238,7 @@ void ImportWorksheet(WorksheetPtr sheet, const ImportParameters& parameters, Wor
   std::optional<std::vector<HeaderColumn>> header;
   int rowsWithoutHandle = 0;
   RowValues row;
+  RowReader reader(sheet, cells, reading);
 
   for (LONG r = parameters.StartRow; r <= kLastRow; ++r) {
     RangePtr first = cells.GetItem(r, 1);
@@ -226,7 +256,7 @@ void ImportWorksheet(WorksheetPtr sheet, const ImportParameters& parameters, Wor
     // gives what reading it for every data row gives.
     if (!header || reading == WorksheetReading::CellByCell)
       header = ReadHeader(cells, headerRow, parameters.StartCol, keys);
-    const std::vector<_variant_t> values = ReadRow(sheet, cells, r, parameters.StartCol, header->size(), reading);
+    const std::vector<_variant_t> values = reader.Read(r, parameters.StartCol, header->size());
     for (std::size_t i = 0; i < header->size(); ++i) TakeCell((*header)[i], values[i], row);
     ApplyRow(row, parameters);
   }
