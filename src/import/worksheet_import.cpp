@@ -262,7 +262,9 @@ void ImportWorksheet(WorksheetPtr sheet, const ImportParameters& parameters, Wor
   }
 }
 
-bool ImportFromExcel() {
+bool ImportFromExcel() { return ImportFromExcelReading(WorksheetReading::Batched); }
+
+bool ImportFromExcelReading(WorksheetReading reading) {
   TransferSettings settings;
   LoadTransferSettings(settings);
   const ImportParameters& parameters = settings.Import;
@@ -272,9 +274,9 @@ bool ImportFromExcel() {
   if (parameters.ImportSettings == 1) {
     WorksheetsPtr sheets = app.GetActiveWorkbook().GetWorksheets();
     const LONG count = sheets.GetCount();
-    for (LONG i = 1; i <= count; ++i) ImportWorksheet(sheets.GetItem(i), parameters);
+    for (LONG i = 1; i <= count; ++i) ImportWorksheet(sheets.GetItem(i), parameters, reading);
   } else {
-    ImportWorksheet(app.GetActiveSheet(), parameters);
+    ImportWorksheet(app.GetActiveSheet(), parameters, reading);
   }
   return false;
 }

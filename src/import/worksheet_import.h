@@ -16,6 +16,8 @@ enum class WorksheetReading { Batched, CellByCell };
 // which ends the import (the command wrapper reports it); rows already
 // applied stay. Always false.
 bool ImportFromExcel();
+// The same with a chosen way of reading (ImportFromExcel reads Batched).
+bool ImportFromExcelReading(WorksheetReading reading);
 
 // Imports one worksheet (an empty pointer raises E_POINTER on the first
 // call): finds the header row by "Block name" at or after StartRow and each

@@ -97,17 +97,22 @@ class ImportSession {
     ASSERT_EQ(r.exit_code, 0) << r.err;
   }
 
-  // "sbond" "Import", then the drawing saved and read back.
-  Drawing Import(std::string* output = nullptr) {
+  // "sbond" "Import", then the drawing saved and read back (`listing`: as
+  // read_drawing.py prints it). `module`: a build of the module to load in
+  // place of the product's.
+  Drawing Import(std::string* output = nullptr, const std::string& module = "", std::string* listing = nullptr) {
     fs::path saved = dir_.path() / "saved.dxf";
     fs::path script = dir_.path() / "run.scr";
     sbtest::WriteFile(script, "sbond\nImport\nSAVE\n" + saved.string() + "\n");
-    auto r = RunProgram(BuildBin() / "sbcad", {"-b", script.string(), drawing_.string()}, {},
-                        std::chrono::seconds(90), {"SHEETBOND_BATCH=1"});
+    std::vector<std::string> args = {"-b", script.string()};
+    if (!module.empty()) args.insert(args.end(), {"--no-startup", "--load", (BuildBin() / module).string()});
+    args.push_back(drawing_.string());
+    auto r = RunProgram(BuildBin() / "sbcad", args, {}, std::chrono::seconds(90), {"SHEETBOND_BATCH=1"});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     if (output) *output = r.out;
     auto read = RunProgram(sbtest::SystemPython(), {(Here() / "read_drawing.py").string(), saved.string()});
     EXPECT_EQ(read.exit_code, 0) << read.err << r.out;
+    if (listing) *listing = read.out;
     Drawing d;
     std::istringstream lines(read.out);
     for (std::string line; std::getline(lines, line);) {
@@ -220,6 +225,25 @@ TEST(Import, PropertiesWhenNotIgnored) {
   EXPECT_EQ(w2.layer, "0");
   // A handle of no reference changes nothing and shows nothing.
   EXPECT_TRUE(NoBoxes(out)) << out;
+}
+
+TEST(Import, BatchedReadingGivesTheDrawingOfCellByCellReading) {
+  ImportSession s;
+  s.Use({{"IgnoreProps", 0}});
+  s.StartServer();
+  // Rows in two sections, a header switch, a row without its last cells, a
+  // rotation text and a number, a handle of nothing, a row past the header's
+  // second empty cell.
+  s.Open("sheet Blocks\n" + std::string(kHeader) +
+         Row(2, s.H("W1"), {"b1", "", "5", "6", "7", "90", "2", "2", "2", "Doors"}) +
+         Row(3, "FFFFF", {"gone"}) + Row(4, s.H("W2"), {"b2", "c2", "1", "2"}) +
+         "cell A6 Block name\ncell B6 tag2\ncell D6 Rotation // Sheetbond:Rotation\ncell G6 TAG1\n" +
+         "cell A7 Window // " + s.H("W2") + "\ncell B7 x\ncell C7 y\nnumber D7 45\ncell G7 z\n");
+  std::string batched, cellByCell, out;
+  s.Import(&out, "sbond17.arx", &batched);
+  s.Import(&out, "sbond17i.arx", &cellByCell);
+  EXPECT_EQ(batched, cellByCell);
+  EXPECT_NE(batched.find("[x]"), std::string::npos) << batched;  // the import did change the drawing
 }
 
 TEST(Import, EveryWorksheetWithImportSettingsOne) {
