@@ -36,17 +36,29 @@ KEYS = [""] * 5 + ["Sheetbond:X", "Sheetbond:Y", "Sheetbond:Z", "Sheetbond:Rotat
                    "Sheetbond:ScaleY", "Sheetbond:ScaleZ", "Sheetbond:Layer"]
 
 
-def make_workbook(drawing, out):
-    doc = ezdxf.readfile(drawing)
-    book = openpyxl.Workbook()
-    sheet = book.active
-    sheet.title = "TAGGED"
+# The import reads rows 1 to 65535 of a worksheet, so the rows go to
+# worksheets of 50,000 each and the import reads every worksheet.
+ROWS_PER_SHEET = 50000
+
+
+def new_sheet(book, number):
+    sheet = book.create_sheet(f"TAGGED {number}")
     for col, (text, key) in enumerate(zip(HEADER, KEYS), start=1):
         cell = sheet.cell(row=1, column=col, value=text)
         if key:
             cell.comment = Comment(key, "")
-    row = 1
+    return sheet
+
+
+def make_workbook(drawing, out):
+    doc = ezdxf.readfile(drawing)
+    book = openpyxl.Workbook()
+    book.remove(book.active)
+    sheet, row, count = None, 1, 0
     for ref in doc.modelspace().query("INSERT"):
+        if count % ROWS_PER_SHEET == 0:
+            sheet, row = new_sheet(book, count // ROWS_PER_SHEET + 1), 1
+        count += 1
         row += 1
         texts = {a.dxf.tag: a.dxf.text for a in ref.attribs}
         at = ref.dxf.insert
@@ -57,7 +69,7 @@ def make_workbook(drawing, out):
             sheet.cell(row=row, column=col, value=text)
         sheet.cell(row=row, column=1).comment = Comment(ref.dxf.handle, "")
     book.save(out)
-    return row - 1
+    return count
 
 
 def reference_import(book_path, drawing, out):
@@ -128,7 +140,8 @@ def main():
             f.write("Windows Registry Editor Version 5.00\r\n\r\n"
                     "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Export]\r\n\r\n"
                     "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Import]\r\n"
-                    "\"IgnoreProps\"=dword:00000000\r\n")
+                    "\"IgnoreProps\"=dword:00000000\r\n"
+                    "\"ImportSettings\"=dword:00000001\r\n")
         run([sbsheet, "register"], env, stdout=subprocess.DEVNULL)
         server = subprocess.Popen([sbsheet, "serve"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         ours = os.path.join(work, "ours.dxf")
