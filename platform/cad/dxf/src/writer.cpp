@@ -93,8 +93,11 @@ class Writer {
       if (s->record != ObjectSource::kNone)
         for (std::uint32_t k = s->record + 1; k <= s->last && k < slots_.size(); ++k) put(k, Role::kInner);
       put(s->tail, Role::kTail);
-      put(s->block_begin, Role::kBlockBegin);
-      put(s->block_end, Role::kBlockEnd);
+      if (main == Role::kEntry)
+        if (const BlockSource* b = BlockSourceOf(*obj)) {
+          put(b->block_begin, Role::kBlockBegin);
+          put(b->block_end, Role::kBlockEnd);
+        }
     }
     return std::nullopt;
   }
@@ -636,8 +639,11 @@ bool Rebase(AcDbDatabase& db, std::string text, WrittenRecords&& written) {
   for (const AcDbObjectId& id : db.objectIds()) {
     AcDbObject* obj = nullptr;
     if (acdbOpenAcDbObject(obj, id, AcDb::kForRead, true) != Acad::eOk) continue;
-    if (auto* s = static_cast<ObjectSource*>(obj->fileRecord()))
-      *s = ObjectSource(ObjectSource::kNone, ObjectSource::kNone, ObjectSource::kNone);
+    if (auto* s = static_cast<ObjectSource*>(obj->fileRecord())) {
+      s->record = s->last = s->tail = ObjectSource::kNone;
+      if (AcDbBlockTableRecord::cast(obj))
+        if (BlockSource* b = BlockSourceOf(*obj)) b->block_begin = b->block_end = ObjectSource::kNone;
+    }
     (void)obj->close();
   }
   for (std::size_t k = 0; k < owners.size(); ++k) {
@@ -657,8 +663,12 @@ bool Rebase(AcDbDatabase& db, std::string text, WrittenRecords&& written) {
         break;
       case Role::kInner: s->last = idx; break;
       case Role::kTail: s->tail = idx; break;
-      case Role::kBlockBegin: s->block_begin = idx; break;
-      case Role::kBlockEnd: s->block_end = idx; break;
+      case Role::kBlockBegin:
+        if (BlockSource* b = BlockSourceOf(*obj)) b->block_begin = idx;
+        break;
+      case Role::kBlockEnd:
+        if (BlockSource* b = BlockSourceOf(*obj)) b->block_end = idx;
+        break;
       default: break;
     }
   }
