@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cad/host/host.h"
+#include "com/apartment.h"
 
 namespace {
 
@@ -69,5 +70,11 @@ int main(int argc, char** argv) {
       options.drawings.push_back(a);
     }
   }
-  return cadhost::Host::Get().Run(options);
+  // The host's main thread is a single-threaded apartment, as the real
+  // host's is: modules call COM servers from their commands, and calls and
+  // events coming back are served by the host's message loop.
+  HRESULT com = CoInitialize(nullptr);
+  int status = cadhost::Host::Get().Run(options);
+  if (SUCCEEDED(com)) CoUninitialize();
+  return status;
 }

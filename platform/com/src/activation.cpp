@@ -2,6 +2,7 @@
 // servers and local servers from HKEY_CLASSES_ROOT (see com/activation.h).
 #include "com/activation.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -155,9 +156,18 @@ pid_t StartServer(const std::wstring& command, std::shared_ptr<std::atomic<bool>
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
+  // The platform starts a server on its own, not as the caller's child: it
+  // shares none of the caller's standard streams, so a caller whose output
+  // is read to its end (a pipe) is not kept waiting by the server it started.
+  posix_spawn_file_actions_t streams;
+  posix_spawn_file_actions_init(&streams);
+  posix_spawn_file_actions_addopen(&streams, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&streams, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&streams, 2, "/dev/null", O_WRONLY, 0);
   // A bare program name is looked for on PATH, as the platform's search does.
-  int rc = args[0].find('/') == std::string::npos ? posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ)
-                                                  : posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+  int rc = args[0].find('/') == std::string::npos ? posix_spawnp(&pid, argv[0], &streams, nullptr, argv.data(), environ)
+                                                  : posix_spawn(&pid, argv[0], &streams, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&streams);
   if (rc != 0) return -1;
   std::thread([pid, ended] {
     int status = 0;

@@ -1,0 +1,63 @@
+#include "app/keyword_dispatcher.h"
+
+#include <string>
+
+#include "app/host/host_api.h"
+#include "app/res_string.h"
+#include "app/resource_scope.h"
+#include "base/text.h"
+
+namespace {
+
+constexpr UINT kKeywordListString = 7;
+constexpr UINT kKeywordPromptString = 8;
+
+}  // namespace
+
+KeywordEntry kKeywordTable[] = {
+    {L"Export", nullptr},            // export of chosen block names
+    {L"Export2", nullptr},           // export of block names typed on the command line
+    {L"Selection+export", nullptr},  // export of chosen block names, references always selected
+    {L"Export3", nullptr},           // the same handler as "Export2"
+    {L"Export4", nullptr},           // accepted and ignored
+    {L"Import", nullptr},            // worksheet import
+    {L"Options", nullptr},           // options dialog
+    {L"Connect", nullptr},           // live link: disconnect, connect; true
+    {L"Disconnect", nullptr},        // live link: disconnect; true
+    {L"Import2", nullptr},           // deferred import: drain the change queue
+    {L"Toolbar", &ToolbarKeyword},
+    {L"Help", &HelpKeyword},
+};
+const std::size_t kKeywordCount = sizeof kKeywordTable / sizeof kKeywordTable[0];
+
+bool RunKeyword(const wchar_t* keyword) {
+  bool result = false;
+  // Every entry is compared: the keywords are distinct, so at most one runs.
+  for (const KeywordEntry& entry : kKeywordTable) {
+    if (!sb::EqualsNoCase(keyword, entry.Keyword)) continue;
+    result = entry.Handler ? entry.Handler() : false;
+  }
+  return result;
+}
+
+bool DispatchKeyword() {
+  ResourceScope resources;
+  std::wstring list = theResString.LoadResourceString(kKeywordListString);
+  std::wstring prompt = theResString.LoadResourceString(kKeywordPromptString);
+  (void)acedInitGet(0, list.c_str());
+  wchar_t keyword[133] = {};
+  int rc = acedGetKword(prompt.c_str(), keyword);
+  if (rc == RTNONE) return RunKeyword(L"Export");
+  if (rc != RTNORM) return false;
+  return RunKeyword(keyword);
+}
+
+bool SetKeywordHandler(const wchar_t* keyword, KeywordHandler handler) {
+  for (KeywordEntry& entry : kKeywordTable) {
+    if (sb::EqualsNoCase(keyword, entry.Keyword)) {
+      entry.Handler = handler;
+      return true;
+    }
+  }
+  return false;
+}

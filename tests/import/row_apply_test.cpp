@@ -1,0 +1,256 @@
+// Row application on drawings built through the database's own calls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cad/dbmain.h"
+#include "cmd/cmdsbond.h"
+#include "win/msgbox_sink.h"
+
+namespace {
+
+class RowApplyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db = std::make_unique<AcDbDatabase>();
+    acdbHostApplicationServices()->setWorkingDatabase(db.get());
+    AddLayer(L"WALLS");
+    block = AddBlock(L"TAGS");
+    // Definitions placed apart so that a move shows where each goes.
+    AddAttdef(L"A", AcGePoint3d(1, 0, 0));
+    AddAttdef(L"B", AcGePoint3d(0, 1, 0));
+    AddAttdef(L"C", AcGePoint3d(0, 0, 1));
+  }
+  void TearDown() override { acdbHostApplicationServices()->setWorkingDatabase(nullptr); }
+
+  void AddLayer(const ACHAR* name) {
+    AcDbLayerTable* table = nullptr;
+    ASSERT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
+    auto* rec = new AcDbLayerTableRecord;
+    ASSERT_EQ(rec->setName(name), Acad::eOk);
+    AcDbObjectId id;
+    ASSERT_EQ(table->add(id, rec), Acad::eOk);
+    ASSERT_EQ(rec->close(), Acad::eOk);
+    ASSERT_EQ(table->close(), Acad::eOk);
+  }
+
+  AcDbObjectId AddBlock(const ACHAR* name) {
+    AcDbBlockTable* table = nullptr;
+    EXPECT_EQ(db->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+    auto* rec = new AcDbBlockTableRecord;
+    EXPECT_EQ(rec->setName(name), Acad::eOk);
+    AcDbObjectId id;
+    EXPECT_EQ(table->add(id, rec), Acad::eOk);
+    EXPECT_EQ(rec->close(), Acad::eOk);
+    EXPECT_EQ(table->close(), Acad::eOk);
+    return id;
+  }
+
+  AcDbObjectId Append(AcDbObjectId owner, AcDbEntity* entity) {
+    AcDbBlockTableRecord* rec = nullptr;
+    EXPECT_EQ(acdbOpenObject(rec, owner, AcDb::kForWrite), Acad::eOk);
+    AcDbObjectId id;
+    EXPECT_EQ(rec->appendAcDbEntity(id, entity), Acad::eOk);
+    EXPECT_EQ(entity->close(), Acad::eOk);
+    EXPECT_EQ(rec->close(), Acad::eOk);
+    return id;
+  }
+
+  void AddAttdef(const ACHAR* tag, const AcGePoint3d& at) {
+    auto* def = new AcDbAttributeDefinition;
+    EXPECT_EQ(def->setTag(tag), Acad::eOk);
+    EXPECT_EQ(def->setTextString(L"default"), Acad::eOk);
+    EXPECT_EQ(def->setPosition(at), Acad::eOk);
+    Append(block, def);
+  }
+
+  // A reference in model space carrying attributes of the given tags, each
+  // with the text "old <tag>", placed as the definitions say (a tag with no
+  // definition sits at the origin).
+  std::wstring Insert(std::vector<std::wstring> tags = {L"A", L"B", L"C"}) {
+    auto* ref = new AcDbBlockReference(AcGePoint3d(0, 0, 0), block);
+    AcDbObjectId id = Append(db->modelSpaceId(), ref);
+    AcDbBlockReference* r = nullptr;
+    EXPECT_EQ(acdbOpenObject(r, id, AcDb::kForWrite), Acad::eOk);
+    for (const std::wstring& tag : tags) {
+      auto* att = new AcDbAttribute;
+      EXPECT_EQ(att->setTag(tag.c_str()), Acad::eOk);
+      EXPECT_EQ(att->setTextString((L"old " + tag).c_str()), Acad::eOk);
+      EXPECT_EQ(r->appendAttribute(att), Acad::eOk);
+      EXPECT_EQ(att->close(), Acad::eOk);
+    }
+    EXPECT_TRUE(RealignAttributes(r));
+    EXPECT_EQ(r->close(), Acad::eOk);
+    return id.handle().text();
+  }
+
+  std::wstring Line() {
+    return Append(db->modelSpaceId(), new AcDbOpaqueEntity(L"LINE")).handle().text();
+  }
+
+  struct AttState {
+    std::wstring tag, text;
+    AcGePoint3d position;
+  };
+  std::vector<AttState> Attributes(const std::wstring& handle) {
+    std::vector<AttState> out;
+    AcDbEntity* e = nullptr;
+    EXPECT_TRUE(OpenEntityByHandle(handle.c_str(), AcDb::kForRead, e));
+    auto* ref = AcDbBlockReference::cast(e);
+    for (AcDbObjectId id : ref->attributeIds()) {
+      AcDbAttribute* att = nullptr;
+      EXPECT_EQ(ref->openAttribute(att, id, AcDb::kForRead), Acad::eOk);
+      out.push_back({att->tagConst(), att->textStringConst(), att->position()});
+      EXPECT_EQ(att->close(), Acad::eOk);
+    }
+    EXPECT_EQ(e->close(), Acad::eOk);
+    return out;
+  }
+  std::vector<std::wstring> Texts(const std::wstring& handle) {
+    std::vector<std::wstring> out;
+    for (const AttState& a : Attributes(handle)) out.push_back(a.text);
+    return out;
+  }
+  std::wstring LayerOf(const std::wstring& handle) {
+    AcDbEntity* e = nullptr;
+    EXPECT_TRUE(OpenEntityByHandle(handle.c_str(), AcDb::kForRead, e));
+    ACHAR* name = e->layer();
+    std::wstring layer = name ? name : L"";
+    acutDelBuffer(name);
+    EXPECT_EQ(e->close(), Acad::eOk);
+    return layer;
+  }
+
+  std::unique_ptr<AcDbDatabase> db;
+  AcDbObjectId block;
+};
+
+void ExpectPoint(const AcGePoint3d& p, double x, double y, double z) {
+  EXPECT_NEAR(p.x, x, 1e-9);
+  EXPECT_NEAR(p.y, y, 1e-9);
+  EXPECT_NEAR(p.z, z, 1e-9);
+}
+
+TEST_F(RowApplyTest, AttributeTextsByTag) {
+  struct Case {
+    const char* name;
+    std::vector<std::wstring> attributes, tags, texts;
+    bool result;
+    std::vector<std::wstring> after;
+  };
+  const Case cases[] = {
+      {"tag compared ignoring case", {L"A", L"B", L"C"}, {L"a"}, {L"new"}, true, {L"new", L"old B", L"old C"}},
+      {"some tags, one text empty", {L"A", L"B", L"C"}, {L"B", L"C"}, {L"x", L""}, true, {L"old A", L"x", L""}},
+      {"lists of unequal length", {L"A", L"B", L"C"}, {L"A", L"B"}, {L"x"}, false, {L"old A", L"old B", L"old C"}},
+      {"empty lists", {L"A", L"B", L"C"}, {}, {}, true, {L"old A", L"old B", L"old C"}},
+      {"two attributes of one tag", {L"T", L"T"}, {L"T"}, {L"v"}, false, {L"v", L"v"}},
+      {"the later of two equal tags wins", {L"A", L"B", L"C"}, {L"A", L"a"}, {L"first", L"second"}, true,
+       {L"second", L"old B", L"old C"}},
+      {"a tag no attribute carries", {L"A", L"B", L"C"}, {L"A", L"Z"}, {L"x", L"y"}, false,
+       {L"x", L"old B", L"old C"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring ref = Insert(c.attributes);
+    EXPECT_EQ(ApplyAttributeValues(c.tags, c.texts, ref.c_str()), c.result);
+    EXPECT_EQ(Texts(ref), c.after);
+  }
+}
+
+TEST_F(RowApplyTest, HandlesThatNameNoReference) {
+  const std::wstring line = Line();
+  const std::wstring ref = Insert();
+  AcDbEntity* e = nullptr;
+  EXPECT_FALSE(OpenEntityByHandle(L"not a handle", AcDb::kForRead, e));
+  EXPECT_EQ(e, nullptr);
+  EXPECT_FALSE(OpenEntityByHandle(L"FFFFF", AcDb::kForRead, e));
+  EXPECT_FALSE(ApplyAttributeValues({L"A"}, {L"x"}, L"FFFFF"));
+  EXPECT_FALSE(ApplyAttributeValues({}, {}, line.c_str()));
+  EXPECT_FALSE(SetReferencePosition(line.c_str(), AcGePoint3d(5, 5, 5)));
+  EXPECT_FALSE(SetReferenceScale(line.c_str(), AcGeScale3d(2)));
+  EXPECT_FALSE(SetReferenceRotation(1.0, line.c_str()));
+
+  // An erased reference is not opened, so it is not changed.
+  AcDbEntity* r = nullptr;
+  ASSERT_TRUE(OpenEntityByHandle(ref.c_str(), AcDb::kForWrite, r));
+  ASSERT_EQ(r->erase(), Acad::eOk);
+  ASSERT_EQ(r->close(), Acad::eOk);
+  EXPECT_FALSE(ApplyAttributeValues({L"A"}, {L"x"}, ref.c_str()));
+  EXPECT_FALSE(SetReferencePosition(ref.c_str(), AcGePoint3d(5, 5, 5)));
+  EXPECT_FALSE(SetReferenceLayer(ref.c_str(), L"WALLS"));
+}
+
+TEST_F(RowApplyTest, LayerOfAnyEntityToAnExistingLayer) {
+  const std::wstring line = Line();
+  const std::wstring ref = Insert();
+  EXPECT_TRUE(SetReferenceLayer(line.c_str(), L"WALLS"));
+  EXPECT_EQ(LayerOf(line), L"WALLS");
+  EXPECT_FALSE(SetReferenceLayer(ref.c_str(), L"NO SUCH LAYER"));
+  EXPECT_EQ(LayerOf(ref), L"0");
+  EXPECT_TRUE(SetReferenceLayer(ref.c_str(), L"walls"));
+  EXPECT_EQ(LayerOf(ref), L"WALLS");
+}
+
+TEST_F(RowApplyTest, PositionScaleAndRotationCarryTheAttributes) {
+  const std::wstring ref = Insert();
+  ASSERT_TRUE(ApplyAttributeValues({L"B"}, {L"kept"}, ref.c_str()));
+
+  EXPECT_TRUE(SetReferencePosition(ref.c_str(), AcGePoint3d(10, 20, 30)));
+  std::vector<AttState> atts = Attributes(ref);
+  ExpectPoint(atts[0].position, 11, 20, 30);
+  ExpectPoint(atts[1].position, 10, 21, 30);
+  ExpectPoint(atts[2].position, 10, 20, 31);
+  EXPECT_EQ(atts[1].text, L"kept");
+
+  EXPECT_TRUE(SetReferenceScale(ref.c_str(), AcGeScale3d(2, 2, 2)));
+  atts = Attributes(ref);
+  ExpectPoint(atts[0].position, 12, 20, 30);
+  ExpectPoint(atts[2].position, 10, 20, 32);
+
+  EXPECT_TRUE(SetReferenceRotation(std::acos(-1.0) / 2, ref.c_str()));
+  atts = Attributes(ref);
+  ExpectPoint(atts[0].position, 10, 22, 30);
+  ExpectPoint(atts[1].position, 8, 20, 30);
+  EXPECT_EQ(Texts(ref), (std::vector<std::wstring>{L"old A", L"kept", L"old C"}));
+
+  // A zero factor is refused by the reference: nothing changes.
+  EXPECT_FALSE(SetReferenceScale(ref.c_str(), AcGeScale3d(0, 1, 1)));
+  ExpectPoint(Attributes(ref)[0].position, 10, 22, 30);
+}
+
+TEST_F(RowApplyTest, AttributeWithoutDefinitionStaysWhereItIs) {
+  const std::wstring ref = Insert({L"A", L"LOOSE"});
+  EXPECT_TRUE(SetReferencePosition(ref.c_str(), AcGePoint3d(5, 0, 0)));
+  std::vector<AttState> atts = Attributes(ref);
+  ExpectPoint(atts[0].position, 6, 0, 0);
+  ExpectPoint(atts[1].position, 0, 0, 0);
+}
+
+TEST_F(RowApplyTest, NullArgumentsShowTheAssertionBox) {
+  auto sink = std::make_shared<sb::win::HeadlessMessageBoxSink>();
+  auto previous = sb::win::SetMessageBoxSink(sink);
+  AcDbAttributeDefinition* def = nullptr;
+  AcDbBlockReference ref;
+  AcDbAttribute att;
+  EXPECT_FALSE(RealignAttributes(nullptr));
+  EXPECT_FALSE(FindAttributeDefinition(nullptr, &ref, def, AcDb::kForRead));
+  EXPECT_FALSE(FindAttributeDefinition(&att, nullptr, def, AcDb::kForRead));
+  sb::win::SetMessageBoxSink(previous);
+
+  const auto boxes = sink->Boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  const wchar_t* conditions[] = {L"pRef != NULL", L"pAtt != NULL", L"pRef != NULL"};
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    EXPECT_EQ(boxes[i].caption, L"Assertion failed");
+    EXPECT_EQ(boxes[i].owner, nullptr);
+    EXPECT_EQ(boxes[i].icon, UINT(MB_ICONERROR));
+    EXPECT_NE(boxes[i].text.find(L"Module: "), std::wstring::npos);
+    EXPECT_NE(boxes[i].text.find(L"cmdsbond.cpp\nLine: "), std::wstring::npos);
+    EXPECT_NE(boxes[i].text.find(std::wstring(L"\nCondition: ") + conditions[i]), std::wstring::npos) << i;
+  }
+}
+
+}  // namespace
