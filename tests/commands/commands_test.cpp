@@ -93,6 +93,22 @@ TEST(SbtestCommand, AttachesToTheRunningServerAndTakesItsActiveWorkbook) {
   CoUninitialize();
 }
 
+TEST(SbtestCommand, ItsWrapperReportsACallFailureAndAnyOtherFailure) {
+  sbtest::TempHome home;
+  sbtest::TempDir dir;
+  ASSERT_EQ(Sbsheet({"register"}).exit_code, 0);  // the ProgID names the class
+  auto r = Sbcad(dir.path(), "sbfakeexcel\nsbtest\nsbfakeraise\nsbtest\nsbtest\n", TestModule());
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  ASSERT_NE(r.out.find("TEST: refusing server registered: yes"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(Checkpoint(2)), std::string::npos) << r.out;  // attached to it
+  EXPECT_EQ(Count(r.out, "COM error!\nCode = 80040205\nCode meaning = IDispatch error #5\nSource = TestServer\n"),
+            1u)
+      << r.out;
+  EXPECT_EQ(Count(r.out, "[Error] ERROR: general exception found.\n"), 2u) << r.out;
+  EXPECT_EQ(r.out.find(Checkpoint(5)), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Error in command"), std::string::npos) << r.out;
+}
+
 // ---- sbond: the keyword prompt ----
 
 TEST(SbondCommand, KeywordsReachTheirHandlersInAnyCaseAndExport4DoesNothing) {

@@ -9,7 +9,11 @@
 //   Connect           a framework OLE failure 0x80020005;
 //   Import2           a framework dispatch failure;
 //   Disconnect        any other exception.
-// The command "sbkwtest" runs the keyword prompt and prints its answer.
+// The command "sbkwtest" runs the keyword prompt and prints its answer;
+// "sbfakeexcel" registers a refusing server of the test's own as the running
+// spreadsheet application (its every call fails with error number 5), and
+// "sbfakeraise" makes every COM failure raise an exception of another kind,
+// for the test command's wrapper.
 #include <stdexcept>
 
 #include "app/arx_app.h"
@@ -18,6 +22,7 @@
 #include "app/resource_scope.h"
 #include "com/com.h"
 #include "com/ole_exception.h"
+#include "com/running_object_table.h"
 #include "excel/excel_call.h"
 #include "excel/excel_objects.h"
 
@@ -32,9 +37,10 @@ bool Ran(const wchar_t* keyword) {
 // A server that refuses every call with its error number 5.
 class RefusingServer : public IDispatch {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override {
-    *ppv = (iid == IID_IUnknown || iid == IID_IDispatch) ? this : nullptr;
-    return *ppv ? S_OK : E_NOINTERFACE;
+  // Answers every interface, the application's too.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
+    *ppv = this;
+    return S_OK;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
@@ -81,6 +87,22 @@ void KeywordTestCommand() {
   (void)acutPrintf(L"\nTEST: dispatcher answered %s", answer ? L"true" : L"false");
 }
 
+RefusingServer theRefusingServer;
+
+void FakeExcelCommand() {
+  constexpr CLSID kExcelClass = {0x00024500, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+  DWORD cookie = 0;
+  HRESULT hr = RegisterActiveObject(&theRefusingServer, kExcelClass, ACTIVEOBJECT_STRONG, &cookie);
+  (void)acutPrintf(L"\nTEST: refusing server registered: %s", SUCCEEDED(hr) ? L"yes" : L"no");
+}
+
+[[noreturn]] void RaiseOtherKind(HRESULT, IErrorInfo* info) {
+  if (info) info->Release();
+  throw std::runtime_error("not a COM failure");
+}
+
+void FakeRaiseCommand() { _set_com_error_handler(&RaiseOtherKind); }
+
 constexpr const wchar_t* kTestGroup = L"SheetbondTest";
 
 struct Install {
@@ -92,8 +114,11 @@ struct Install {
     (void)SetKeywordHandler(L"Connect", &OleFailure);
     (void)SetKeywordHandler(L"Import2", &DispatchFailure);
     (void)SetKeywordHandler(L"Disconnect", &OtherFailure);
-    if (AcEdCommandStack* stack = AcEdCommandStack::cast(acrxSysRegistry()->at(L"ACAD_REGISTERED_COMMANDS")))
+    if (AcEdCommandStack* stack = AcEdCommandStack::cast(acrxSysRegistry()->at(L"ACAD_REGISTERED_COMMANDS"))) {
       (void)stack->addCommand(kTestGroup, L"sbkwtest", L"sbkwtest", ACRX_CMD_MODAL, &KeywordTestCommand);
+      (void)stack->addCommand(kTestGroup, L"sbfakeexcel", L"sbfakeexcel", ACRX_CMD_MODAL, &FakeExcelCommand);
+      (void)stack->addCommand(kTestGroup, L"sbfakeraise", L"sbfakeraise", ACRX_CMD_MODAL, &FakeRaiseCommand);
+    }
   }
   ~Install() {
     if (AcEdCommandStack* stack = AcEdCommandStack::cast(acrxSysRegistry()->at(L"ACAD_REGISTERED_COMMANDS")))
