@@ -7,6 +7,7 @@
 #include "app/resource_scope.h"
 #include "base/text.h"
 #include "export/export_commands.h"
+#include "import/worksheet_import.h"
 
 namespace {
 
@@ -17,11 +18,11 @@ constexpr UINT kKeywordPromptString = 8;
 
 KeywordEntry kKeywordTable[] = {
     {L"Export", nullptr},            // export of chosen block names
-    {L"Export2", &ExportNamedBlocks},         // export of block names typed on the command line
+    {L"Export2", &ExportNamedBlocks},  // export of block names typed on the command line
     {L"Selection+export", nullptr},  // export of chosen block names, references always selected
-    {L"Export3", &ExportNamedBlocks},         // the same handler as "Export2"
+    {L"Export3", &ExportNamedBlocks},  // the same handler as "Export2"
     {L"Export4", nullptr},           // accepted and ignored
-    {L"Import", nullptr},            // worksheet import
+    {L"Import", &ImportFromExcel},   // worksheet import
     {L"Options", nullptr},           // options dialog
     {L"Connect", nullptr},           // live link: disconnect, connect; true
     {L"Disconnect", nullptr},        // live link: disconnect; true
