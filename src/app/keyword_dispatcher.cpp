@@ -6,6 +6,7 @@
 #include "app/res_string.h"
 #include "app/resource_scope.h"
 #include "base/text.h"
+#include "import/worksheet_import.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ KeywordEntry kKeywordTable[] = {
     {L"Selection+export", nullptr},  // export of chosen block names, references always selected
     {L"Export3", nullptr},           // the same handler as "Export2"
     {L"Export4", nullptr},           // accepted and ignored
-    {L"Import", nullptr},            // worksheet import
+    {L"Import", &ImportFromExcel},   // worksheet import
     {L"Options", nullptr},           // options dialog
     {L"Connect", nullptr},           // live link: disconnect, connect; true
     {L"Disconnect", nullptr},        // live link: disconnect; true

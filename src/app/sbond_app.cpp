@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "livelink/change_queue.h"
 #include "livelink/queue_timer.h"
+#include "settings/settings_registry.h"
 
 namespace {
 
@@ -87,3 +88,9 @@ CSbondApp theApp;
 }  // namespace
 
 CSbondApp& TheSbondApp() { return theApp; }
+
+void CSbondApp::LoadTransferSettings(TransferSettings& settings) { ::LoadTransferSettings(settings); }
+
+bool CSbondApp::SaveTransferSettings(const TransferSettings& settings) {
+  return ::SaveTransferSettings(settings);
+}
