@@ -6,6 +6,7 @@
 #include "app/res_string.h"
 #include "app/resource_scope.h"
 #include "base/text.h"
+#include "livelink/deferred_apply.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ KeywordEntry kKeywordTable[] = {
     {L"Options", nullptr},           // options dialog
     {L"Connect", nullptr},           // live link: disconnect, connect; true
     {L"Disconnect", nullptr},        // live link: disconnect; true
-    {L"Import2", nullptr},           // deferred import: drain the change queue
+    {L"Import2", &DrainChangeQueue},  // deferred import: drain the change queue
     {L"Toolbar", &ToolbarKeyword},
     {L"Help", &HelpKeyword},
 };
