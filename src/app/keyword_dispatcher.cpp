@@ -7,6 +7,7 @@
 #include "app/resource_scope.h"
 #include "base/text.h"
 #include "livelink/deferred_apply.h"
+#include "livelink/link_keywords.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ KeywordEntry kKeywordTable[] = {
     {L"Export4", nullptr},           // accepted and ignored
     {L"Import", nullptr},            // worksheet import
     {L"Options", nullptr},           // options dialog
-    {L"Connect", nullptr},           // live link: disconnect, connect; true
-    {L"Disconnect", nullptr},        // live link: disconnect; true
+    {L"Connect", &ConnectKeyword},        // live link: disconnect, connect; true
+    {L"Disconnect", &DisconnectKeyword},  // live link: disconnect; true
     {L"Import2", &DrainChangeQueue},  // deferred import: drain the change queue
     {L"Toolbar", &ToolbarKeyword},
     {L"Help", &HelpKeyword},
