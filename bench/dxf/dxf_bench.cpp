@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto t3 = std::chrono::steady_clock::now();
+  long save_peak_kb = PeakKb();
   bool identical = SameFiles(drawing, ours);
   // A second save after an import changed every tenth reference's first
   // attribute: the patching path.
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
       (void)msp->close();
     }
   }
+  long change_peak_kb = PeakKb();
   auto t4 = std::chrono::steady_clock::now();
   if (auto e = cad::dxf::SaveDxfFile(*r.database, ours)) {
     std::fprintf(stderr, "our second save failed: %s\n", e->Describe().c_str());
@@ -171,6 +173,8 @@ int main(int argc, char** argv) {
               ez_peak / 1024.0 / size_mb);
   std::printf("%-8s %9.1fx %9.1fx\n", "faster", ez_load / load, ez_save / save);
   std::printf("ours, save after %zu attribute changes: %.3f s\n", changed, Seconds(t4, t5));
+  std::printf("ours, peak after the first save %.1f MB, after the changes %.1f MB\n", save_peak_kb / 1024.0,
+              change_peak_kb / 1024.0);
   std::printf("goals: 20x faster each, peak at most 2.5 x file: %s\n",
               ez_load / load >= 20 && ez_save / save >= 20 && peak_kb / 1024.0 <= 2.5 * size_mb ? "met" : "NOT met");
   std::filesystem::remove_all(dir);

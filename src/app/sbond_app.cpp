@@ -7,6 +7,7 @@
 #include "livelink/change_queue.h"
 #include "livelink/live_link_switch.h"
 #include "livelink/queue_timer.h"
+#include "settings/settings_registry.h"
 
 namespace {
 
@@ -85,3 +86,9 @@ CSbondApp theApp;
 }  // namespace
 
 CSbondApp& TheSbondApp() { return theApp; }
+
+void CSbondApp::LoadTransferSettings(TransferSettings& settings) { ::LoadTransferSettings(settings); }
+
+bool CSbondApp::SaveTransferSettings(const TransferSettings& settings) {
+  return ::SaveTransferSettings(settings);
+}

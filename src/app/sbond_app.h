@@ -4,6 +4,7 @@
 // module reach through it.
 #include "app/arx_app.h"
 #include "app/lisp_imp.h"
+#include "settings/transfer_settings.h"
 
 struct IAppEventHandler;  // the live link's sink interface
 
@@ -21,6 +22,11 @@ class CSbondApp : public CStArxApp {
   // Opens "sbond.chm" beside the module through the HTML Help library; shows
   // nothing when the library, its entry or the file is missing.
   void ShowHelp();
+
+  // The transfer settings' registry store (settings/settings_registry.h):
+  // a fresh record for each operation, saved only by the options dialog.
+  void LoadTransferSettings(TransferSettings& settings);
+  [[nodiscard]] bool SaveTransferSettings(const TransferSettings& settings);
 
   // True on the host's main thread: the one that attached the module and
   // sent the init message. Before the attach, true everywhere.

@@ -135,7 +135,8 @@ class Parser {
 const std::set<std::string> kKinds = {"static", "button", "defbutton", "check", "radio", "edit", "listview",
                                       "tab", "spin", "menubutton", "hyperlink", "groupbox"};
 const std::set<std::string> kFlags = {"group", "number", "report", "showselalways", "disabled",
-                                      "hidden", "multiline", "readonly", "right"};
+                                      "hidden", "multiline", "readonly", "right", "center",
+                                      "centerimage", "notify", "ownerdraw"};
 
 }  // namespace
 

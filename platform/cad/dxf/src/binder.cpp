@@ -425,7 +425,7 @@ class Binder {
       // The block record keeps its BLOCK_RECORD entry (none in R12), its
       // BLOCK and its ENDBLK.
       auto* prev = SourceOf(*btr);
-      auto source = std::make_unique<ObjectSource>(prev ? prev->record : ObjectSource::kNone,
+      auto source = std::make_unique<BlockSource>(prev ? prev->record : ObjectSource::kNone,
                                                    prev ? prev->last : ObjectSource::kNone, ObjectSource::kNone);
       source->block_begin = static_cast<std::uint32_t>(start);
       source->block_end = end_index;

@@ -29,14 +29,19 @@ struct DrawingSource : AcDbFileRecord {
 
 // The records an object came from: `record` is its own; an INSERT's SEQEND
 // (after its attributes) is `tail`; a POLYLINE's VERTEX and SEQEND records
-// run up to `last` and are written with it.
+// run up to `last` and are written with it. Every object of a drawing has
+// one, so it is kept to 24 bytes (a 32-byte heap block).
 struct ObjectSource : AcDbFileRecord {
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
   ObjectSource(std::uint32_t r, std::uint32_t l, std::uint32_t t) : record(r), last(l), tail(t) {}
   std::uint32_t record;
   std::uint32_t last;
   std::uint32_t tail;
-  // Block table records: their BLOCK and ENDBLK records.
+};
+
+// A block table record's: also its BLOCK and ENDBLK records.
+struct BlockSource : ObjectSource {
+  using ObjectSource::ObjectSource;
   std::uint32_t block_begin = kNone;
   std::uint32_t block_end = kNone;
 };
@@ -47,6 +52,10 @@ inline const DrawingSource* SourceOf(const AcDbDatabase& db) {
 // Only this layer sets objects' file records, and only to ObjectSource.
 inline const ObjectSource* SourceOf(const AcDbObject& obj) {
   return static_cast<const ObjectSource*>(obj.fileRecord());
+}
+// Null for an object that has no BLOCK and ENDBLK records.
+inline BlockSource* BlockSourceOf(const AcDbObject& obj) {
+  return dynamic_cast<BlockSource*>(obj.fileRecord());
 }
 
 }  // namespace cad::dxf

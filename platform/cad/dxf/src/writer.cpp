@@ -37,8 +37,6 @@ class Writer {
   std::optional<DxfError> Run() {
     if (auto e = Collect()) return e;
     emitted_.owners.reserve(src_.structure.records.size());
-    emitted_.records.reserve(src_.structure.records.size());
-    emitted_.texts.reserve(src_.structure.records.size());
     changed_ = db_.isDirty();
     with_handles_ = src_.handle_less && changed_;
     const auto& records = src_.structure.records;
@@ -49,7 +47,6 @@ class Writer {
       WriteRecord(i);
       if (out_.size() >= kChunk) {
         if (auto e = sink_(out_)) return e;
-        flushed_ += out_.size();
         out_.clear();
       }
     }
@@ -96,8 +93,11 @@ class Writer {
       if (s->record != ObjectSource::kNone)
         for (std::uint32_t k = s->record + 1; k <= s->last && k < slots_.size(); ++k) put(k, Role::kInner);
       put(s->tail, Role::kTail);
-      put(s->block_begin, Role::kBlockBegin);
-      put(s->block_end, Role::kBlockEnd);
+      if (main == Role::kEntry)
+        if (const BlockSource* b = BlockSourceOf(*obj)) {
+          put(b->block_begin, Role::kBlockBegin);
+          put(b->block_end, Role::kBlockEnd);
+        }
     }
     return std::nullopt;
   }
@@ -119,58 +119,16 @@ class Writer {
     Mark(i, start, true);
   }
 
-  // Notes the record just written (from out_[start] on): its object, and the
-  // record it is in the new text. A record written as it was keeps its notes,
-  // moved; any other is noted again from the new text (see Rebase).
-  void Mark(std::size_t i, std::size_t start, bool raw) {
+  // Notes the object of the record just written. Only that is kept: the
+  // records of the new text are found again by grouping it (see Rebase), so
+  // a save holds one small entry per record beside the drawing.
+  void Mark(std::size_t i, std::size_t /*start*/, bool /*raw*/) {
     const Slot& s = slots_[i];
-    const Record& old = src_.structure.records[i];
-    Record r = old;
-    WrittenRecords::Text where{};
-    if (raw) {
-      where.type_offset =
-          old.type.empty() ? 0 : static_cast<std::uint32_t>(old.type.data() - (src_.text.data() + old.begin));
-      where.type_size = static_cast<std::uint32_t>(old.type.size());
-      where.name_offset = old.name.empty() ? 0 : static_cast<std::uint32_t>(old.name.data() - (src_.text.data() + old.begin));
-      where.name_size = static_cast<std::uint32_t>(old.name.size());
-    }
-    where.rescan = !raw;
-    std::size_t lines = raw ? LinesOf(i) : Lines(start);
-    Note(r, start, lines, where, s.obj, s.role);
+    emitted_.owners.emplace_back(s.obj, s.role);
   }
 
-  void MarkNew(AcDbObject* obj, Role role, std::size_t start, RecordKind kind) {
-    Record r;
-    r.kind = kind;
-    r.section = section_;
-    WrittenRecords::Text where{};
-    where.rescan = true;
-    Note(r, start, Lines(start), where, obj, role);
-  }
-
-  void Note(Record& r, std::size_t start, std::size_t lines, const WrittenRecords::Text& where, AcDbObject* obj,
-            Role role) {
-    r.begin = static_cast<std::uint32_t>(flushed_ + start);
-    r.end = static_cast<std::uint32_t>(flushed_ + out_.size());
-    r.line = static_cast<std::uint32_t>(line_);
-    r.type = {};
-    r.name = {};
-    line_ += lines;
+  void MarkNew(AcDbObject* obj, Role role, std::size_t /*start*/, RecordKind /*kind*/) {
     emitted_.owners.emplace_back(obj, role);
-    emitted_.records.push_back(r);
-    emitted_.texts.push_back(where);
-  }
-
-  std::size_t Lines(std::size_t start) const {
-    return static_cast<std::size_t>(std::count(out_.begin() + static_cast<std::ptrdiff_t>(start), out_.end(), '\n'));
-  }
-
-  // Lines of a source record: up to the next one's first line. The prologue
-  // counts from line 1, and the last record's count is never needed.
-  std::size_t LinesOf(std::size_t i) const {
-    const auto& records = src_.structure.records;
-    if (i + 1 >= records.size()) return 0;
-    return records[i + 1].line - std::max<std::uint32_t>(records[i].line, 1);
   }
 
   void WriteRecord(std::size_t i) {
@@ -643,8 +601,6 @@ class Writer {
   std::unordered_map<std::wstring, AcDbObjectId> layers_;
   std::vector<AcDbLayerTableRecord*> new_layers_;
   SectionKind section_ = SectionKind::kNone;
-  std::size_t flushed_ = 0;  // bytes handed to the sink before out_
-  std::size_t line_ = 1;     // line of the next record in the new text
   bool changed_ = false;
   bool with_handles_ = false;
   bool saw_handling_ = false;
@@ -665,26 +621,17 @@ std::optional<DxfError> WriteDrawing(AcDbDatabase& db, const TextSink& sink, Wri
 bool Rebase(AcDbDatabase& db, std::string text, WrittenRecords&& written) {
   auto* src = dynamic_cast<DrawingSource*>(db.fileRecord());
   if (!src) return false;
-  // The records are the writer's: those written as they were keep their
-  // notes, the others are noted again from the new text. A text that does not
-  // end where the last record does is not what was written.
-  if (written.records.empty() || written.records.back().end != text.size() ||
-      written.texts.size() != written.records.size())
-    return false;
+  // The new text is grouped afresh: that gives the records it was written
+  // as, one for each object entry the writer noted. The old records go
+  // first, so that a save never holds two record lists. A text that does
+  // not group into the records written is not what was written.
+  std::vector<Record>().swap(src->structure.records);
   Structure structure;
-  structure.crlf = src->structure.crlf;
-  structure.padded_codes = src->structure.padded_codes;
-  structure.records = std::move(written.records);
-  for (std::size_t k = 0; k < structure.records.size(); ++k) {
-    Record& r = structure.records[k];
-    const WrittenRecords::Text& where = written.texts[k];
-    if (where.rescan) {
-      NoteRecord(text, r);
-    } else {
-      r.type = std::string_view(text).substr(r.begin + where.type_offset, where.type_size);
-      if (where.name_size) r.name = std::string_view(text).substr(r.begin + where.name_offset, where.name_size);
-    }
-  }
+  // One list of the exact size: growing it would copy it again and again,
+  // and the copies left behind stay in the process.
+  structure.records.reserve(written.owners.size());
+  DxfError error;
+  if (!GroupRecords(text, structure, error) || structure.records.size() != written.owners.size()) return false;
   const auto& owners = written.owners;
   bool had_changes = db.isDirty();
   // Every object's records are renumbered in place: first none, then those
@@ -692,8 +639,11 @@ bool Rebase(AcDbDatabase& db, std::string text, WrittenRecords&& written) {
   for (const AcDbObjectId& id : db.objectIds()) {
     AcDbObject* obj = nullptr;
     if (acdbOpenAcDbObject(obj, id, AcDb::kForRead, true) != Acad::eOk) continue;
-    if (auto* s = static_cast<ObjectSource*>(obj->fileRecord()))
-      *s = ObjectSource(ObjectSource::kNone, ObjectSource::kNone, ObjectSource::kNone);
+    if (auto* s = static_cast<ObjectSource*>(obj->fileRecord())) {
+      s->record = s->last = s->tail = ObjectSource::kNone;
+      if (AcDbBlockTableRecord::cast(obj))
+        if (BlockSource* b = BlockSourceOf(*obj)) b->block_begin = b->block_end = ObjectSource::kNone;
+    }
     (void)obj->close();
   }
   for (std::size_t k = 0; k < owners.size(); ++k) {
@@ -713,8 +663,12 @@ bool Rebase(AcDbDatabase& db, std::string text, WrittenRecords&& written) {
         break;
       case Role::kInner: s->last = idx; break;
       case Role::kTail: s->tail = idx; break;
-      case Role::kBlockBegin: s->block_begin = idx; break;
-      case Role::kBlockEnd: s->block_end = idx; break;
+      case Role::kBlockBegin:
+        if (BlockSource* b = BlockSourceOf(*obj)) b->block_begin = idx;
+        break;
+      case Role::kBlockEnd:
+        if (BlockSource* b = BlockSourceOf(*obj)) b->block_end = idx;
+        break;
       default: break;
     }
   }

@@ -14,17 +14,11 @@ namespace cad::dxf {
 // with it (a POLYLINE's vertices), the SEQEND after a reference's attributes,
 // a block record's BLOCK or ENDBLK, or a block record's table entry.
 enum class Role : std::uint8_t { kNone, kMain, kInner, kTail, kBlockBegin, kBlockEnd, kEntry };
-// What the writer wrote, record by record: the object each record belongs
-// to, and the record in the new text (for the written-as-they-were ones, where
-// their type and name sit in it).
+// What the writer wrote, record by record: the object each output record
+// belongs to. Where the records sit in the new text is found by grouping it
+// again, which costs less memory than noting every record while writing.
 struct WrittenRecords {
-  struct Text {
-    std::uint32_t type_offset = 0, type_size = 0, name_offset = 0, name_size = 0;
-    bool rescan = false;  // changed or new: noted again from the new text
-  };
   std::vector<std::pair<AcDbObject*, Role>> owners;
-  std::vector<Record> records;
-  std::vector<Text> texts;
 };
 
 // Receives the text in pieces of about a megabyte, in order; an error stops
@@ -41,7 +35,8 @@ using TextSink = std::function<std::optional<DxfError>(std::string_view)>;
 // After the text was saved: it becomes the source of the database and of
 // every object, and the database's modified marks are cleared, so the next
 // save starts from what is on the disk. False when the text does not match
-// the records written; nothing is changed then.
+// the records written; the database then has lost its old records and must
+// drop its source (the caller does).
 [[nodiscard]] bool Rebase(AcDbDatabase& db, std::string text, WrittenRecords&& written);
 
 }  // namespace cad::dxf

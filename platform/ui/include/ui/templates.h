@@ -21,7 +21,9 @@
 //                                    groupbox; FLAGs among group (starts a
 //                                    radio group / tab stop group), number,
 //                                    report, showselalways, disabled, hidden,
-//                                    multiline, readonly, right
+//                                    multiline, readonly, right, center,
+//                                    centerimage, notify (statics),
+//                                    ownerdraw (buttons)
 //   Controls keep their order (the tab order). Ids other than 0 are unique.
 //
 // Menu:

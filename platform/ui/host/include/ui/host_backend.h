@@ -1,0 +1,19 @@
+#pragma once
+// The framework inside the CAD host (sbcad): dialogs read their person's
+// actions from the host's input, serve the host's messages while they wait,
+// and own their boxes by the host's main window.
+//
+//   sbcad -b script.scr   the scripted backend over the script's "~" lines
+//                         (printed after a "Dialog> " prompt as they are
+//                         read); the line that closes a dialog as Enter
+//                         goes back to the command line;
+//   sbcad (interactive)   the console backend: the dialog is printed and the
+//                         person types the actions at "Dialog> " (the "~"
+//                         may be left out; an empty line is Enter, Ctrl+C
+//                         is ~cancel).
+//
+// A module that shows dialogs calls InstallHostBackend once it is loaded
+// (the host's options are known by then); calling it again re-installs.
+namespace sb::ui {
+void InstallHostBackend();
+}

@@ -1,0 +1,66 @@
+// The framework's backend inside the CAD host.
+#include "ui/host_backend.h"
+
+#include <optional>
+
+#include "cad/acedmenu.h"
+#include "cad/host/host.h"
+#include "cad/host/message_pump.h"
+#include "ui/backend.h"
+
+namespace sb::ui {
+
+namespace {
+
+// The host's input as a dialog's source: one line looked at ahead.
+class HostSource : public ActionSource {
+ public:
+  Kind Peek(std::wstring& line) override {
+    if (!ahead_) {
+      if (ended_) return Kind::End;
+      cadhost::Input in = cadhost::Host::Get().ReadDialogInput(L"Dialog> ");
+      switch (in.kind) {
+        case cadhost::Input::Kind::Text: ahead_ = in.text; break;
+        case cadhost::Input::Kind::Cancel: ahead_ = L"~cancel"; break;
+        case cadhost::Input::Kind::Wake: return Kind::Wait;
+        case cadhost::Input::Kind::End: ended_ = true; return Kind::End;
+      }
+    }
+    line = *ahead_;
+    return Kind::Line;
+  }
+  void Take() override { ahead_.reset(); }
+  void GiveBack(const std::wstring& line) override {
+    cadhost::Host::Get().QueueInput(line, /*echo=*/false, /*front=*/true);
+  }
+  void EndOfDialog(bool outermost) override {
+    // A line read ahead that no dialog took belongs to the command line.
+    if (outermost && ahead_) {
+      GiveBack(*ahead_);
+      ahead_.reset();
+    }
+  }
+  void Print(const std::wstring& text) override {
+    cadhost::Console& console = cadhost::Host::Get().console();
+    console.EnsureLineStart();
+    console.Print(text);
+  }
+
+ private:
+  std::optional<std::wstring> ahead_;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+void InstallHostBackend() {
+  SetMessagePump([](std::chrono::milliseconds timeout) {
+    if (timeout.count() > 0) cadhost::WaitForInputOrMessages(-1, timeout);
+    else cadhost::PumpMessages();
+  });
+  SetMainWindowSource(&adsw_acadMainWnd);
+  bool batch = cadhost::Host::Get().IsBatch();
+  SetBackend(MakeScriptedBackend(std::make_shared<HostSource>(), /*interactive=*/!batch));
+}
+
+}  // namespace sb::ui

@@ -1,0 +1,309 @@
+#pragma once
+// Windows of the framework: the command target with its message map, and
+// CWnd, the window object that wraps one window of the tree.
+//
+// There is no screen. Every window keeps its state in memory (text, styles,
+// rectangle, enabled and visible, the data of its control kind) and has a
+// real handle of the Windows stand-in, so SendMessageW / PostMessageW and
+// thread timers reach it. A window's messages go to the CWnd attached to it
+// (its message map first, then DefWindowProc); a template's control has no
+// object of its own until a class subclasses it (DDX_Control,
+// SubclassDlgItem), and until then the framework's default procedure for its
+// kind answers.
+//
+// Coordinates: screen coordinates are those of a top-level window's origin
+// at 0,0 unless it was moved; a child's rectangle lies in its parent's client
+// area, and client areas have no borders (client rectangle = window
+// rectangle moved to 0,0).
+//
+// Threads: windows belong to the thread that created them; every call here
+// is for that thread only.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/afxdefs.h"
+
+class CWnd;
+class CDC;
+class CFont;
+class CDataExchange;
+
+namespace sb::ui {
+struct WindowState;
+}
+
+struct CPoint : POINT {
+  CPoint() : POINT{0, 0} {}
+  CPoint(int x0, int y0) : POINT{x0, y0} {}
+  CPoint(POINT p) : POINT(p) {}
+};
+
+struct CSize : SIZE {
+  CSize() : SIZE{0, 0} {}
+  CSize(int cx0, int cy0) : SIZE{cx0, cy0} {}
+};
+
+struct CRect : RECT {
+  CRect() : RECT{0, 0, 0, 0} {}
+  CRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
+  CRect(const RECT& r) : RECT(r) {}
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  CPoint TopLeft() const { return {left, top}; }
+  CPoint BottomRight() const { return {right, bottom}; }
+  BOOL PtInRect(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+  void DeflateRect(int x, int y) { left += x, right -= x, top += y, bottom -= y; }
+  void OffsetRect(int x, int y) { left += x, right += x, top += y, bottom += y; }
+  operator LPRECT() { return this; }
+  operator const RECT*() const { return this; }
+};
+
+// ---- message maps ----
+//
+// A map is a static table per class, searched from the most derived class to
+// CCmdTarget's empty one. Each entry names the message (with a notification
+// code and a range of control ids where they matter) and a small function
+// that unpacks the message and calls the member.
+class CCmdTarget;
+
+struct AFX_MSG {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  LRESULT result;
+};
+
+struct AFX_MSGMAP_ENTRY {
+  UINT message;   // WM_COMMAND, WM_NOTIFY, WM_*, or one of them + WM_REFLECT_BASE
+  UINT code;      // notification code (WM_COMMAND, WM_NOTIFY)
+  UINT idFirst;   // control or command ids (WM_COMMAND, WM_NOTIFY)
+  UINT idLast;
+  // Calls the member; answers false when the member declined the message
+  // (handlers that return BOOL), so the search goes on.
+  bool (*call)(CCmdTarget* self, AFX_MSG& msg);
+};
+
+struct AFX_MSGMAP {
+  const AFX_MSGMAP* (*pfnGetBaseMap)();
+  const AFX_MSGMAP_ENTRY* lpEntries;
+};
+
+#define DECLARE_MESSAGE_MAP()                   \
+ protected:                                     \
+  static const AFX_MSGMAP* GetThisMessageMap(); \
+  const AFX_MSGMAP* GetMessageMap() const override;
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                       \
+  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                 \
+    using ThisClass [[maybe_unused]] = theClass;                                                  \
+    using TheBaseClass [[maybe_unused]] = baseClass;                                               \
+    static const AFX_MSGMAP_ENTRY _messageEntries[] = {
+#define END_MESSAGE_MAP()                                                          \
+  { 0, 0, 0, 0, nullptr }                                                          \
+  }                                                                                \
+  ;                                                                                \
+  static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
+  return &messageMap;                                                              \
+  }
+
+#define SB_MSG_CALL(body) [](CCmdTarget* self, AFX_MSG& m) -> bool { auto* t = static_cast<ThisClass*>(self); (void)t; (void)m; body }
+
+// WM_COMMAND from a control or a menu: void fn().
+#define ON_COMMAND(id, fn) {WM_COMMAND, 0, static_cast<UINT>(id), static_cast<UINT>(id), SB_MSG_CALL(t->fn(); return true;)},
+#define ON_COMMAND_RANGE(idFirst, idLast, fn) \
+  {WM_COMMAND, 0, static_cast<UINT>(idFirst), static_cast<UINT>(idLast), SB_MSG_CALL(t->fn(LOWORD(m.wParam)); return true;)},
+#define ON_CONTROL(code, id, fn) {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id), SB_MSG_CALL(t->fn(); return true;)},
+#define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)
+#define ON_EN_CHANGE(id, fn) ON_CONTROL(EN_CHANGE, id, fn)
+// WM_NOTIFY from a control: void fn(NMHDR*, LRESULT*).
+#define ON_NOTIFY(code, id, fn)                                                          \
+  {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id),      \
+   SB_MSG_CALL(t->fn(reinterpret_cast<NMHDR*>(m.lParam), &m.result); return true;)},
+// Reflected to the control itself.
+#define ON_NOTIFY_REFLECT(code, fn)                                   \
+  {WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(code), 0, 0xFFFF, \
+   SB_MSG_CALL(t->fn(reinterpret_cast<NMHDR*>(m.lParam), &m.result); return true;)},
+#define ON_CONTROL_REFLECT(code, fn) \
+  {WM_REFLECT_BASE + WM_COMMAND, static_cast<UINT>(code), 0, 0xFFFF, SB_MSG_CALL(t->fn(); return true;)},
+// HBRUSH CtlColor(CDC*, UINT nCtlColor); a null brush leaves it to the parent.
+#define ON_WM_CTLCOLOR_REFLECT()                                                                     \
+  {WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0, 0,                                                           \
+   SB_MSG_CALL(HBRUSH b = t->CtlColor(reinterpret_cast<CDC*>(m.wParam), static_cast<UINT>(m.lParam)); \
+               m.result = reinterpret_cast<LRESULT>(b); return b != nullptr;)},
+// BOOL OnSetCursor(CWnd*, UINT nHitTest, UINT message).
+#define ON_WM_SETCURSOR()                                                                              \
+  {WM_SETCURSOR, 0, 0, 0,                                                                              \
+   SB_MSG_CALL(m.result = t->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(m.wParam)), LOWORD(m.lParam), \
+                                         HIWORD(m.lParam));                                            \
+               return true;)},
+// void OnMouseMove(UINT flags, CPoint point).
+#define ON_WM_MOUSEMOVE()   \
+  {WM_MOUSEMOVE, 0, 0, 0, \
+   SB_MSG_CALL(t->OnMouseMove(static_cast<UINT>(m.wParam), CPoint(static_cast<short>(LOWORD(m.lParam)), static_cast<short>(HIWORD(m.lParam)))); return true;)},
+// BOOL OnHelpInfo(HELPINFO*).
+#define ON_WM_HELPINFO() \
+  {WM_HELP, 0, 0, 0, SB_MSG_CALL(m.result = t->OnHelpInfo(reinterpret_cast<HELPINFO*>(m.lParam)); return true;)},
+// void OnTimer(UINT_PTR id).
+#define ON_WM_TIMER() {WM_TIMER, 0, 0, 0, SB_MSG_CALL(t->OnTimer(static_cast<UINT_PTR>(m.wParam)); return true;)},
+// LRESULT fn(WPARAM, LPARAM) for any message.
+#define ON_MESSAGE(message, fn) \
+  {static_cast<UINT>(message), 0, 0, 0, SB_MSG_CALL(m.result = t->fn(m.wParam, m.lParam); return true;)},
+
+class CCmdTarget {
+ public:
+  virtual ~CCmdTarget() = default;
+  // Looks for a WM_COMMAND entry (code, id) in the maps; true when handled.
+  virtual BOOL OnCmdMsg(UINT id, int code);
+
+ protected:
+  static const AFX_MSGMAP* GetThisMessageMap();
+  virtual const AFX_MSGMAP* GetMessageMap() const;
+  // The first entry for the message that handles it; true when one did.
+  bool DispatchToMap(AFX_MSG& msg, UINT code, UINT id);
+};
+
+class CWnd : public CCmdTarget {
+ public:
+  CWnd();
+  ~CWnd() override;
+  CWnd(const CWnd&) = delete;
+  CWnd& operator=(const CWnd&) = delete;
+
+  HWND m_hWnd = nullptr;
+  operator HWND() const { return m_hWnd; }
+  HWND GetSafeHwnd() const { return m_hWnd; }
+
+  // The object attached to the window; for a window without one, a
+  // framework-owned wrapper that lives as long as the window. Null for a
+  // handle that names no window of the framework.
+  static CWnd* FromHandle(HWND hwnd);
+  static CWnd* FromHandlePermanent(HWND hwnd);
+
+  // Creates a window of `kind` ("static", "button", "check", "radio", "edit",
+  // "listview", "spin", "tab", "tooltip", "dialog", "window"...). FALSE when
+  // this object already has a window.
+  BOOL CreateEx(DWORD exStyle, LPCWSTR kind, LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  // Destroys the window and its children (children first).
+  virtual BOOL DestroyWindow();
+
+  // Attaches this object to an existing window without an object (the
+  // template's control `id` of `parent`). FALSE when there is no such
+  // control or it already has an object. Calls PreSubclassWindow.
+  BOOL SubclassDlgItem(UINT id, CWnd* parent);
+  BOOL SubclassWindow(HWND hwnd);
+  HWND UnsubclassWindow();
+  virtual void PreSubclassWindow() {}
+
+  // Called for each input message (mouse, keys) before it is dispatched,
+  // for the target window and then each ancestor up to the dialog; TRUE
+  // stops it.
+  virtual BOOL PreTranslateMessage(MSG* msg);
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // The default procedure of the window's kind.
+  virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+  // A notification of this control came to its parent: reflected entries
+  // of this control's map get it first. TRUE when handled here.
+  virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  virtual void DoDataExchange(CDataExchange*) {}
+  // Moves data between the controls and the members (TRUE: controls to
+  // members, with validation). FALSE when a validation failed: the message
+  // was shown and the focus is on the failing control.
+  BOOL UpdateData(BOOL saveAndValidate = TRUE);
+
+  LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  LRESULT Default();
+
+  int GetDlgCtrlID() const;
+  CWnd* GetDlgItem(int id) const;
+  CWnd* GetParent() const;
+  CWnd* GetTopLevelParent() const;
+  // Children in creation (template) order.
+  std::vector<CWnd*> GetChildren() const;
+  // Kind given at creation ("button", "check", ...).
+  std::wstring GetKind() const;
+
+  void SetWindowText(LPCWSTR text);
+  void GetWindowText(std::wstring& text) const;
+  std::wstring GetWindowText() const;
+  int GetWindowTextLength() const;
+  void SetDlgItemText(int id, LPCWSTR text);
+  std::wstring GetDlgItemText(int id) const;
+  void CheckDlgButton(int id, UINT check);
+  UINT IsDlgButtonChecked(int id) const;
+
+  DWORD GetStyle() const;
+  DWORD GetExStyle() const;
+  BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
+  BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
+  BOOL EnableWindow(BOOL enable = TRUE);
+  BOOL IsWindowEnabled() const;
+  BOOL ShowWindow(int cmd);
+  BOOL IsWindowVisible() const;
+
+  void GetWindowRect(LPRECT rect) const;
+  void GetClientRect(LPRECT rect) const;
+  void ScreenToClient(LPPOINT point) const;
+  void ScreenToClient(LPRECT rect) const;
+  void ClientToScreen(LPPOINT point) const;
+  void ClientToScreen(LPRECT rect) const;
+  void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
+  void MoveWindow(const RECT* rect, BOOL repaint = TRUE);
+  BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
+
+  CWnd* SetFocus();
+  static CWnd* GetFocus();
+  CWnd* SetCapture();
+  static CWnd* GetCapture();
+
+  void SetFont(CFont* font, BOOL redraw = TRUE);
+  CFont* GetFont() const;
+
+  // Marks the window for painting; UpdateWindow paints it now when marked.
+  // Owner-drawn buttons paint through DrawItem; painting records its calls.
+  void Invalidate(BOOL erase = TRUE);
+  void UpdateWindow();
+  BOOL RedrawWindow(const RECT* rect = nullptr, void* region = nullptr,
+                    UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+
+  int MessageBox(LPCWSTR text, LPCWSTR caption = nullptr, UINT type = MB_OK);
+  UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr);
+  BOOL KillTimer(UINT_PTR id);
+
+  // The framework's state of the window (for the framework's own pieces).
+  sb::ui::WindowState* State() const;
+
+ protected:
+  // Message-map dispatch: WM_COMMAND, WM_NOTIFY, reflection, the map.
+  virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  friend struct sb::ui::WindowState;
+};
+
+// Module-wide functions of the platform for windows.
+extern "C" {
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+// Only the system cursors IDC_ARROW and IDC_HAND (instance null); a
+// module's own cursor resource (RT_GROUP_CURSOR) otherwise. Null with
+// ERROR_RESOURCE_NAME_NOT_FOUND.
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+// A copy owned by the caller (DestroyCursor releases it).
+HCURSOR CopyCursor(HCURSOR cursor);
+BOOL DestroyCursor(HCURSOR cursor);
+BOOL ReleaseCapture();
+BOOL GetCursorPos(LPPOINT point);
+}
+#define LoadCursor LoadCursorW
+
+namespace sb::ui {
+// Where the pointer is (screen coordinates); the scripted backend puts it on
+// the control it acts on, and GetCursorPos answers it.
+void SetPointer(POINT screen);
+}

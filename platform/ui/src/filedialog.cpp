@@ -1,0 +1,48 @@
+// File dialogs: the backend names the file, the rules of the flags apply.
+#include "ui/filedialog.h"
+
+#include <filesystem>
+
+#include "ui/backend.h"
+
+CFileDialog::CFileDialog(BOOL openFileDialog, LPCWSTR defExt, LPCWSTR fileName, DWORD flags, LPCWSTR filter,
+                         CWnd* parent)
+    : open_(openFileDialog),
+      defExt_(defExt ? defExt : L""),
+      initial_(fileName ? fileName : L""),
+      filter_(filter ? filter : L""),
+      flags_(flags),
+      parent_(parent) {}
+
+INT_PTR CFileDialog::DoModal() {
+  auto chosen = sb::ui::CurrentBackend().ChooseFile(*this);
+  if (!chosen || chosen->empty()) return IDCANCEL;
+  std::filesystem::path path(*chosen);
+  if (!path.has_extension() && !defExt_.empty()) {
+    std::wstring ext = defExt_[0] == L'.' ? defExt_.substr(1) : defExt_;
+    path += L"." + ext;
+  }
+  std::error_code ec;
+  bool exists = std::filesystem::exists(path, ec);
+  HWND owner = parent_ ? parent_->m_hWnd : sb::ui::MainWindow();
+  std::wstring name = path.filename().wstring();
+  if (open_ && (flags_ & OFN_FILEMUSTEXIST) && !exists) {
+    MessageBoxW(owner, (name + L"\nFile not found.\nCheck the file name and try again.").c_str(), L"Open",
+                MB_OK | MB_ICONEXCLAMATION);
+    return IDCANCEL;
+  }
+  if (!open_ && (flags_ & OFN_OVERWRITEPROMPT) && exists) {
+    int answer = MessageBoxW(owner, (name + L" already exists.\nDo you want to replace it?").c_str(), L"Save As",
+                             MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+    if (answer != IDYES) return IDCANCEL;
+  }
+  path_ = path.wstring();
+  return IDOK;
+}
+
+std::wstring CFileDialog::GetFileName() const { return std::filesystem::path(path_).filename().wstring(); }
+
+std::wstring CFileDialog::GetFileExt() const {
+  std::wstring ext = std::filesystem::path(path_).extension().wstring();
+  return ext.empty() ? ext : ext.substr(1);
+}

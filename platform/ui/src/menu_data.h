@@ -1,0 +1,27 @@
+#pragma once
+// The record behind a menu handle.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/menu.h"
+
+namespace sb::ui {
+
+struct MenuItem {
+  UINT id = 0;
+  std::wstring text;
+  UINT flags = 0;                // MF_CHECKED, MF_GRAYED, MF_SEPARATOR, MF_POPUP
+  std::unique_ptr<CMenu> popup;  // owned submenu
+};
+
+struct MenuData {
+  std::vector<MenuItem> items;
+};
+
+// The item `item` (by command, searching submenus, or by position) or null.
+MenuItem* FindMenuItem(MenuData* menu, UINT item, UINT flags);
+// True when `id` is an enabled command of the menu or its submenus.
+bool IsEnabledCommand(MenuData* menu, UINT id);
+
+}  // namespace sb::ui
