@@ -6,6 +6,8 @@
 #include "app/res_string.h"
 #include "app/resource_scope.h"
 #include "base/text.h"
+#include "export/export_commands.h"
+#include "import/worksheet_import.h"
 #include "livelink/deferred_apply.h"
 #include "livelink/link_keywords.h"
 
@@ -18,11 +20,11 @@ constexpr UINT kKeywordPromptString = 8;
 
 KeywordEntry kKeywordTable[] = {
     {L"Export", nullptr},            // export of chosen block names
-    {L"Export2", nullptr},           // export of block names typed on the command line
+    {L"Export2", &ExportNamedBlocks},  // export of block names typed on the command line
     {L"Selection+export", nullptr},  // export of chosen block names, references always selected
-    {L"Export3", nullptr},           // the same handler as "Export2"
+    {L"Export3", &ExportNamedBlocks},  // the same handler as "Export2"
     {L"Export4", nullptr},           // accepted and ignored
-    {L"Import", nullptr},            // worksheet import
+    {L"Import", &ImportFromExcel},   // worksheet import
     {L"Options", nullptr},           // options dialog
     {L"Connect", &ConnectKeyword},        // live link: disconnect, connect; true
     {L"Disconnect", &DisconnectKeyword},  // live link: disconnect; true

@@ -179,8 +179,9 @@ TEST_F(Placement, SetAttributeFromBlockAfterMoveScaleAndRotationMatchesEzdxf) {
       const Placed& e = ez.attributes[i].at(tag);
       EXPECT_TRUE(att->position().isEqualTo(e.insert, kTol))
           << att->position().x << "," << att->position().y << "," << att->position().z;
-      if (att->horizontalMode() != AcDb::kTextLeft || att->verticalMode() != AcDb::kTextBase)
+      if (att->horizontalMode() != AcDb::kTextLeft || att->verticalMode() != AcDb::kTextBase) {
         EXPECT_TRUE(att->alignmentPoint().isEqualTo(e.align, kTol));
+      }
       EXPECT_TRUE(att->normal().isEqualTo(e.normal.normal(), kTol));
       EXPECT_NEAR(att->height(), e.height, kTol);
       EXPECT_NEAR(att->widthFactor(), e.width, kTol);

@@ -123,7 +123,9 @@ TEST_F(Units, DistanceTextsEachUnitReads) {
     SCOPED_TRACE(testing::Message() << "unit " << c.unit << " text " << N(c.text));
     auto v = DisToF(c.text, c.unit);
     ASSERT_EQ(v.has_value(), c.value.has_value());
-    if (v) EXPECT_NEAR(*v, *c.value, 1e-12);
+    if (v) {
+      EXPECT_NEAR(*v, *c.value, 1e-12);
+    }
   }
   double out = 0.0;
   EXPECT_EQ(acdbDisToF(nullptr, 2, &out), RTERROR);
@@ -252,7 +254,9 @@ TEST_F(Units, AngleTextsEachUnitReads) {
     SCOPED_TRACE(testing::Message() << "unit " << c.unit << " text " << N(c.text));
     auto v = AngToF(c.text, c.unit);
     ASSERT_EQ(v.has_value(), c.degrees.has_value());
-    if (v) EXPECT_LT(AngleDiff(*v, *c.degrees * kDeg), 1e-12);
+    if (v) {
+      EXPECT_LT(AngleDiff(*v, *c.degrees * kDeg), 1e-12);
+    }
   }
   EXPECT_EQ(AngToS(1, 5, 0), L"<RTERROR>");
   EXPECT_EQ(AngToS(1, 0, 9), L"<RTERROR>");

@@ -88,11 +88,13 @@ void KeywordTestCommand() {
 }
 
 RefusingServer theRefusingServer;
+// Revoked when the module unloads: the running object table must not keep a
+// pointer into a module that is no longer mapped.
+DWORD theRefusingServerCookie = 0;
 
 void FakeExcelCommand() {
   constexpr CLSID kExcelClass = {0x00024500, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-  DWORD cookie = 0;
-  HRESULT hr = RegisterActiveObject(&theRefusingServer, kExcelClass, ACTIVEOBJECT_STRONG, &cookie);
+  HRESULT hr = RegisterActiveObject(&theRefusingServer, kExcelClass, ACTIVEOBJECT_STRONG, &theRefusingServerCookie);
   (void)acutPrintf(L"\nTEST: refusing server registered: %s", SUCCEEDED(hr) ? L"yes" : L"no");
 }
 
@@ -121,6 +123,8 @@ struct Install {
     }
   }
   ~Install() {
+    if (theRefusingServerCookie != 0) (void)RevokeActiveObject(theRefusingServerCookie, nullptr);
+    _set_com_error_handler(nullptr);
     if (AcEdCommandStack* stack = AcEdCommandStack::cast(acrxSysRegistry()->at(L"ACAD_REGISTERED_COMMANDS")))
       (void)stack->removeGroup(kTestGroup);
   }

@@ -17,4 +17,13 @@ function(sb_add_module target)
   if(M_LIBS)
     target_link_libraries(${target} PRIVATE ${M_LIBS})
   endif()
+  sb_module_compile_options(${target})
+endfunction()
+
+# GCC marks inline variables and template statics as unique symbols, and a
+# shared object that defines one is never unmapped by dlclose: FreeLibrary
+# would leave the module's statics alive for a later load. Code compiled into
+# a module (also through an object library) takes this flag.
+function(sb_module_compile_options target)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 endfunction()

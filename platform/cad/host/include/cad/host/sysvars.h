@@ -41,7 +41,7 @@ class VarContext {
  public:
   virtual ~VarContext() = default;
   // The current drawing's header value, nullopt without a drawing (the
-  // default of the spec then answers).
+  // variable's own default then answers).
   virtual std::optional<VarValue> DrawingValue(const VarSpec& spec) const = 0;
   // false when there is no drawing or it refuses the value (CLAYER naming
   // no layer).

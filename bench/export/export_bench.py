@@ -1,0 +1,124 @@
+"""The export of a generated drawing into the spreadsheet server, beside a
+script of ours that writes the same worksheet layout with ezdxf and openpyxl.
+
+Makes a drawing of COUNT references (100,000 by default) of one block with
+four attributes (bench/dxf/make_drawing.py), then times:
+  - sbcad -b: "sbond" -> "Export2" -> Enter with default settings, into a
+    running `sbsheet serve` (its own process), then `sbsheet save`;
+  - the reference: ezdxf reads the drawing, openpyxl writes the header row
+    with its key comments and one row per reference with its handle comment,
+    and saves.
+Prints both times and their ratio. Not a test: run it by hand after a build.
+
+usage: /usr/bin/python3 bench/export/export_bench.py [--count N] [--build DIR]
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import ezdxf
+import openpyxl
+from openpyxl.comments import Comment
+from openpyxl.styles import Font
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+HEADER = ["Block name", "X", "Y", "Z", "Rotation", "Scale X", "Scale Y", "Scale Z", "Layer"]
+KEYS = ["", "Sheetbond:X", "Sheetbond:Y", "Sheetbond:Z", "Sheetbond:Rotation", "Sheetbond:ScaleX",
+        "Sheetbond:ScaleY", "Sheetbond:ScaleZ", "Sheetbond:Layer"]
+
+
+def reference_export(drawing, out):
+    doc = ezdxf.readfile(drawing)
+    prec = doc.header.get("$LUPREC", 4)
+    aprec = doc.header.get("$AUPREC", 0)
+    book = openpyxl.Workbook()
+    sheets = {}
+    for ref in doc.modelspace().query("INSERT"):
+        name = ref.dxf.name
+        sheet = sheets.get(name)
+        block = doc.blocks[name]
+        tags = [d.dxf.tag for d in block.query("ATTDEF")]
+        if sheet is None:
+            sheet = book.create_sheet(name, 0)
+            sheets[name] = sheet
+            header = [HEADER[0]] + tags + HEADER[1:]
+            keys = [KEYS[0]] + [""] * len(tags) + KEYS[1:]
+            for col, (text, key) in enumerate(zip(header, keys), start=1):
+                cell = sheet.cell(row=1, column=col, value=text)
+                cell.number_format = "@"
+                if key:
+                    cell.comment = Comment(key, "")
+            sheet.row_dimensions[1].font = Font(bold=True)
+        texts = {a.dxf.tag: a.dxf.text for a in ref.attribs}
+        at = ref.dxf.insert
+        values = [name] + [texts.get(t, "") for t in tags]
+        values += [f"{at.x:.{prec}f}", f"{at.y:.{prec}f}", f"{at.z:.{prec}f}",
+                   f"{ref.dxf.rotation:.{aprec}f}",
+                   f"{ref.dxf.xscale:.{prec}f}", f"{ref.dxf.yscale:.{prec}f}", f"{ref.dxf.zscale:.{prec}f}",
+                   ref.dxf.layer]
+        row = sheet.max_row + 1
+        for col, text in enumerate(values, start=1):
+            cell = sheet.cell(row=row, column=col, value=text)
+            cell.number_format = "@"
+        sheet.cell(row=row, column=1).comment = Comment(ref.dxf.handle, "")
+    book.save(out)
+
+
+def run(args, env, **kw):
+    return subprocess.run(args, env=env, check=True, **kw)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--count", type=int, default=100000)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    opts = parser.parse_args()
+    bin_dir = os.path.join(opts.build, "bin")
+    sbcad, sbsheet = os.path.join(bin_dir, "sbcad"), os.path.join(bin_dir, "sbsheet")
+
+    with tempfile.TemporaryDirectory() as work:
+        drawing = os.path.join(work, "bench.dxf")
+        run([sys.executable, os.path.join(ROOT, "bench", "dxf", "make_drawing.py"), drawing, str(opts.count)], None)
+        env = dict(os.environ, SHEETBOND_HOME=os.path.join(work, "home"), SHEETBOND_BATCH="1")
+        os.makedirs(env["SHEETBOND_HOME"], mode=0o700)
+        run([sbsheet, "register"], env, stdout=subprocess.DEVNULL)
+        server = subprocess.Popen([sbsheet, "serve"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            for _ in range(100):
+                if subprocess.run([sbsheet, "books"], env=env, capture_output=True).returncode == 0:
+                    break
+                time.sleep(0.1)
+            script = os.path.join(work, "export.scr")
+            with open(script, "w") as f:
+                f.write("sbond\nExport2\n\n")
+            ours = os.path.join(work, "ours.xlsx")
+            start = time.perf_counter()
+            run([sbcad, "-b", script, drawing], env, stdout=subprocess.DEVNULL)
+            book = subprocess.run([sbsheet, "books"], env=env, capture_output=True, text=True,
+                                  check=True).stdout.split("\n")[0]
+            run([sbsheet, "save", book, ours], env)
+            ours_time = time.perf_counter() - start
+        finally:
+            subprocess.run([sbsheet, "quit"], env=env, capture_output=True)
+            server.wait(timeout=30)
+        check = openpyxl.load_workbook(ours, read_only=True)
+        rows = sum(ws.max_row for ws in check.worksheets if ws.max_row and ws.max_row > 1) - 1
+
+        theirs = os.path.join(work, "reference.xlsx")
+        start = time.perf_counter()
+        reference_export(drawing, theirs)
+        reference_time = time.perf_counter() - start
+
+    print(f"references: {opts.count}, value rows written by the export: {rows}")
+    print(f"export (sbcad + sbsheet, save included): {ours_time:8.2f} s")
+    print(f"reference (ezdxf + openpyxl, save included): {reference_time:8.2f} s")
+    print(f"ratio reference / export: {reference_time / ours_time:.2f}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,184 @@
+"""The import of a 100,000-row workbook in the export's layout into the
+drawing it came from, beside a script of ours that does the same with
+openpyxl and ezdxf.
+
+Makes the drawing of bench/dxf/make_drawing.py (COUNT references of one
+block, four attributes each) and a workbook of its rows as the export writes
+them (header with key comments, one row per reference with its handle
+comment), with the first attribute of every row edited. Then times:
+  - sbcad -b: "sbond" -> "Import" with IgnoreProps off, then SAVE, against a
+    running `sbsheet serve` that has the workbook open;
+  - the reference: openpyxl reads the workbook, ezdxf the drawing, every row
+    is applied to its reference (attribute texts, insertion point, rotation,
+    scale, layer) and the drawing saved.
+Prints both times and their ratio. Not a test: run it by hand after a build.
+
+usage: /usr/bin/python3 bench/import/import_bench.py [--count N] [--build DIR]
+"""
+import argparse
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import ezdxf
+import openpyxl
+from openpyxl.comments import Comment
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+TAGS = ["NUMBER", "TYPE", "ROOM", "NOTE"]
+HEADER = ["Block name"] + TAGS + ["X", "Y", "Z", "Rotation", "Scale X", "Scale Y", "Scale Z", "Layer"]
+KEYS = [""] * 5 + ["Sheetbond:X", "Sheetbond:Y", "Sheetbond:Z", "Sheetbond:Rotation", "Sheetbond:ScaleX",
+                   "Sheetbond:ScaleY", "Sheetbond:ScaleZ", "Sheetbond:Layer"]
+
+
+# The import reads rows 1 to 65535 of a worksheet, so the rows go to
+# worksheets of 50,000 each and the import reads every worksheet.
+ROWS_PER_SHEET = 50000
+
+
+def new_sheet(book, number):
+    sheet = book.create_sheet(f"TAGGED {number}")
+    for col, (text, key) in enumerate(zip(HEADER, KEYS), start=1):
+        cell = sheet.cell(row=1, column=col, value=text)
+        if key:
+            cell.comment = Comment(key, "")
+    return sheet
+
+
+def make_workbook(drawing, out):
+    doc = ezdxf.readfile(drawing)
+    book = openpyxl.Workbook()
+    book.remove(book.active)
+    sheet, row, count = None, 1, 0
+    for ref in doc.modelspace().query("INSERT"):
+        if count % ROWS_PER_SHEET == 0:
+            sheet, row = new_sheet(book, count // ROWS_PER_SHEET + 1), 1
+        count += 1
+        row += 1
+        texts = {a.dxf.tag: a.dxf.text for a in ref.attribs}
+        at = ref.dxf.insert
+        values = [ref.dxf.name, "edited " + texts["NUMBER"]] + [texts[t] for t in TAGS[1:]]
+        values += [f"{at.x:.4f}", f"{at.y + 1:.4f}", f"{at.z:.4f}", f"{ref.dxf.rotation:.0f}",
+                   "1.0000", "1.0000", "1.0000", ref.dxf.layer]
+        for col, text in enumerate(values, start=1):
+            sheet.cell(row=row, column=col, value=text)
+        sheet.cell(row=row, column=1).comment = Comment(ref.dxf.handle, "")
+    book.save(out)
+    return count
+
+
+def reference_import(book_path, drawing, out):
+    book = openpyxl.load_workbook(book_path)
+    doc = ezdxf.readfile(drawing)
+    header = None
+    for sheet in book.worksheets:
+        for row in sheet.iter_rows(min_row=1):
+            first = row[0]
+            if first.comment is None:
+                if first.value == "Block name":
+                    header = [(c.value, c.comment.text if c.comment else None) for c in row]
+                continue
+            ref = doc.entitydb.get(first.comment.text)
+            if ref is None or ref.dxftype() != "INSERT" or header is None:
+                continue
+            texts, point, scale = {}, [None, None, None], []
+            rotation = layer = None
+            for (title, key), cell in zip(header, row):
+                value = cell.value
+                if key is None:
+                    if title:
+                        texts[title.upper()] = "" if value is None else str(value)
+                elif key in ("Sheetbond:X", "Sheetbond:Y", "Sheetbond:Z"):
+                    point["XYZ".index(key[-1])] = float(value)
+                elif key.startswith("Sheetbond:Scale"):
+                    scale.append(float(value))
+                elif key == "Sheetbond:Rotation":
+                    rotation = float(value)
+                elif key == "Sheetbond:Layer":
+                    layer = value
+            for att in ref.attribs:
+                if att.dxf.tag.upper() in texts:
+                    att.dxf.text = texts[att.dxf.tag.upper()]
+            old = ref.dxf.insert
+            ref.dxf.insert = point
+            ref.dxf.xscale, ref.dxf.yscale, ref.dxf.zscale = scale
+            ref.dxf.rotation = rotation
+            ref.dxf.layer = layer
+            # The attributes follow the reference as their definitions place
+            # them; for this block (no scale or rotation change) that is the move.
+            move = ezdxf.math.Vec3(point) - old
+            for att in ref.attribs:
+                att.dxf.insert = att.dxf.insert + move
+    doc.saveas(out)
+
+
+def run(args, env, **kw):
+    return subprocess.run(args, env=env, check=True, **kw)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--count", type=int, default=100000)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    opts = parser.parse_args()
+    bin_dir = os.path.join(opts.build, "bin")
+    sbcad, sbsheet = os.path.join(bin_dir, "sbcad"), os.path.join(bin_dir, "sbsheet")
+
+    with tempfile.TemporaryDirectory() as work:
+        drawing = os.path.join(work, "bench.dxf")
+        run([sys.executable, os.path.join(ROOT, "bench", "dxf", "make_drawing.py"), drawing, str(opts.count)], None)
+        book = os.path.join(work, "rows.xlsx")
+        rows = make_workbook(drawing, book)
+        env = dict(os.environ, SHEETBOND_HOME=os.path.join(work, "home"), SHEETBOND_BATCH="1")
+        os.makedirs(os.path.join(env["SHEETBOND_HOME"], "registry"), mode=0o700)
+        with open(os.path.join(env["SHEETBOND_HOME"], "registry", "HKCU.reg"), "w") as f:
+            f.write("Windows Registry Editor Version 5.00\r\n\r\n"
+                    "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Export]\r\n\r\n"
+                    "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Import]\r\n"
+                    "\"IgnoreProps\"=dword:00000000\r\n"
+                    "\"ImportSettings\"=dword:00000001\r\n")
+        run([sbsheet, "register"], env, stdout=subprocess.DEVNULL)
+        server = subprocess.Popen([sbsheet, "serve"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        ours = os.path.join(work, "ours.dxf")
+        try:
+            for _ in range(100):
+                if subprocess.run([sbsheet, "books"], env=env, capture_output=True).returncode == 0:
+                    break
+                time.sleep(0.1)
+            run([sbsheet, "open", book], env, stdout=subprocess.DEVNULL)
+            script = os.path.join(work, "import.scr")
+            with open(script, "w") as f:
+                f.write(f"sbond\nImport\nSAVE\n{ours}\n")
+            start = time.perf_counter()
+            run([sbcad, "-b", script, drawing], env, stdout=subprocess.DEVNULL)
+            ours_time = time.perf_counter() - start
+        finally:
+            subprocess.run([sbsheet, "quit"], env=env, capture_output=True)
+            server.wait(timeout=30)
+
+        theirs = os.path.join(work, "reference.dxf")
+        start = time.perf_counter()
+        reference_import(book, drawing, theirs)
+        reference_time = time.perf_counter() - start
+
+        # Both drawings must carry every edit.
+        for path in (ours, theirs):
+            doc = ezdxf.readfile(path)
+            edited = sum(1 for ref in doc.modelspace().query("INSERT")
+                         for a in ref.attribs if a.dxf.tag == "NUMBER" and a.dxf.text.startswith("edited "))
+            if edited != rows:
+                sys.exit(f"{os.path.basename(path)}: {edited} of {rows} rows applied")
+
+    print(f"rows imported: {rows}")
+    print(f"import (sbcad + sbsheet, save included): {ours_time:8.2f} s")
+    print(f"reference (openpyxl + ezdxf, save included): {reference_time:8.2f} s")
+    print(f"ratio reference / import: {reference_time / ours_time:.2f}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,86 @@
+#include "export/export_commands.h"
+
+#include "app/host/host_api.h"
+#include "app/res_string.h"
+#include "app/resource_scope.h"
+#include "drawing/block_catalogue.h"
+#include "drawing/block_references.h"
+#include "excel/excel_app.h"
+#include "export/current_row.h"
+#include "export/export_rows.h"
+#include "export/worksheet_writer.h"
+#include "livelink/live_link_switch.h"
+#include "settings/settings_registry.h"
+
+namespace {
+
+constexpr UINT kFailureCaption = 10;
+constexpr UINT kFailureText = 5;
+constexpr UINT kNamesPrompt = 9;
+constexpr unsigned kAnswerLength = 133;  // 132 characters and the terminator
+
+// Pieces between commas, taken as typed (blanks belong to the piece), kept
+// when the catalogue knows them.
+std::vector<std::wstring> TypedNames(const std::wstring& answer, const BlockCatalogue& catalogue) {
+  std::vector<std::wstring> names;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t comma = answer.find(L',', start);
+    std::wstring piece = answer.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
+    if (!piece.empty() && ContainsBlockName(catalogue, piece)) names.push_back(piece);
+    if (comma == std::wstring::npos) break;
+    start = comma + 1;
+  }
+  return names;
+}
+
+}  // namespace
+
+bool ExportChosenNames(const std::vector<std::wstring>& names, const TransferSettings& settings) {
+  DisconnectLiveLink();
+
+  ExcelAppPtr app;
+  if (FAILED(AttachExcel(kExcelProgId, app)) && FAILED(StartExcel(kExcelProgId, app))) {
+    std::wstring text = theResString.LoadResourceString(kFailureText);
+    std::wstring caption = theResString.LoadResourceString(kFailureCaption);
+    (void)MessageBoxW(adsw_acadMainWnd(), text.c_str(), caption.c_str(), MB_ICONERROR);
+    return false;
+  }
+  app.PutVisible(true);
+
+  WorkbookPtr book;
+  if (settings.WorkbookSettings == 1) book = app.GetActiveWorkbook();
+  if (!book) book = app.GetWorkbooks().Add();
+  book.Activate();
+
+  if (settings.WorksheetSettings == 1)
+    CurrentRow = settings.FindNextBlankLine ? FindNextBlankRow(book) : settings.ExportStartRow;
+
+  for (const std::wstring& name : names) {
+    if (settings.WorksheetSettings == 0) CurrentRow = 1;
+    ExportBlockReferences(name, settings);
+  }
+  return true;
+}
+
+bool ExportNamedBlocks() {
+  SelectedReferenceIds.removeAll();
+  ResourceScope resources;
+  TransferSettings settings;
+  LoadTransferSettings(settings);
+
+  BlockCatalogue catalogue;
+  if (!BuildBlockCatalogue(catalogue)) return false;
+
+  std::wstring prompt = theResString.LoadResourceString(kNamesPrompt);
+  ACHAR answer[kAnswerLength] = {};
+  if (acedGetString(1, prompt.c_str(), answer, kAnswerLength) != RTNORM) return false;
+
+  std::vector<std::wstring> names;
+  if (answer[0] == L'\0') {
+    for (const auto& [name, hasAttributes] : catalogue) names.push_back(name);
+  } else {
+    names = TypedNames(answer, catalogue);
+  }
+  return ExportChosenNames(names, settings);
+}

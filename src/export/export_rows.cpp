@@ -1,0 +1,187 @@
+#include "export/export_rows.h"
+
+#include "app/host/host_api.h"
+#include "app/res_string.h"
+#include "drawing/att_info.h"
+#include "drawing/block_references.h"
+#include "drawing/db_holders.h"
+#include "drawing/host_text.h"
+#include "excel/excel_app.h"
+#include "export/current_row.h"
+#include "export/tag_order.h"
+#include "export/worksheet_writer.h"
+
+namespace {
+
+enum : UINT {
+  kBlockNameHeader = 12,
+  kXHeader = 13,
+  kXKey,
+  kYHeader,
+  kYKey,
+  kZHeader,
+  kZKey,
+  kRotationHeader,
+  kRotationKey,
+  kScaleXHeader,
+  kScaleXKey,
+  kScaleYHeader,
+  kScaleYKey,
+  kScaleZHeader,
+  kScaleZKey,
+  kLayerHeader,
+  kLayerKey,
+  kLayoutHeader,
+  kLayoutKey,
+};
+
+constexpr int kUnitsBufferLength = 512;
+
+std::wstring Text(UINT id) { return theResString.LoadResourceString(id); }
+
+// In the drawing's current linear units and precision.
+std::wstring DistanceText(double value) {
+  ACHAR buffer[kUnitsBufferLength] = {};
+  if (acdbRToS(value, -1, -1, buffer) != RTNORM) return std::wstring();
+  return buffer;
+}
+
+std::wstring AngleText(double radians) {
+  ACHAR buffer[kUnitsBufferLength] = {};
+  if (acdbAngToS(radians, -1, -1, buffer) != RTNORM) return std::wstring();
+  return buffer;
+}
+
+// The three lists of one reference's row.
+struct RowCells {
+  RowTexts Header;
+  RowTexts Keys;
+  RowTexts Values;  // the handle first
+
+  void AddProperty(UINT header, UINT key, std::wstring value) {
+    Header.push_back(Text(header));
+    Keys.push_back(Text(key));
+    Values.push_back(std::move(value));
+  }
+};
+
+std::wstring HandleText(const AcDbBlockReference* reference) {
+  AcDbHandle handle;
+  reference->getAcDbHandle(handle);
+  ACHAR buffer[32] = {};
+  handle.getIntoAsciiBuffer(buffer);
+  return buffer;
+}
+
+void AddPropertyColumns(const AcDbBlockReference* reference, const TransferSettings& s, RowCells& row) {
+  AcGePoint3d at = reference->position();
+  // JTSK coordinates are kept positive: a negative X, Y or Z is negated.
+  auto coordinate = [&](double v) { return DistanceText(s.JTSK && v < 0 ? -v : v); };
+  if (s.XCoord) row.AddProperty(kXHeader, kXKey, coordinate(at.x));
+  if (s.YCoord) row.AddProperty(kYHeader, kYKey, coordinate(at.y));
+  if (s.ZCoord) row.AddProperty(kZHeader, kZKey, coordinate(at.z));
+  if (s.Rotation) row.AddProperty(kRotationHeader, kRotationKey, AngleText(reference->rotation()));
+  if (s.Scale) {
+    AcGeScale3d scale = reference->scaleFactors();
+    row.AddProperty(kScaleXHeader, kScaleXKey, DistanceText(scale.sx));
+    row.AddProperty(kScaleYHeader, kScaleYKey, DistanceText(scale.sy));
+    row.AddProperty(kScaleZHeader, kScaleZKey, DistanceText(scale.sz));
+  }
+  if (s.LayerNames) {
+    ACHAR* layer = reference->layer();
+    bool has = layer != nullptr;
+    std::wstring name = TakeHostText(layer);
+    row.Header.push_back(Text(kLayerHeader));
+    row.Keys.push_back(Text(kLayerKey));
+    // The header stays even when the host names no layer; only the value goes.
+    if (has) row.Values.push_back(std::move(name));
+  }
+  if (s.LayoutNames) {
+    const ACHAR* layout = acdbHostApplicationServices()->layoutManager()->findActiveLayout(true);
+    if (layout) row.AddProperty(kLayoutHeader, kLayoutKey, layout);
+  }
+}
+
+// The rows of one reference, without the fitting: true when the fitting
+// would follow (the reference was not passed over).
+bool WriteReferenceRows(const AcDbBlockReference* reference, const TransferSettings& settings, bool first) {
+  ExcelAppPtr app;
+  if (FAILED(AttachExcel(kExcelProgId, app))) return false;
+
+  AcDbObjPtr<AcDbBlockTableRecord> block;
+  if (block.open(reference->blockTableRecord(), AcDb::kForRead) != Acad::eOk) return false;
+  const ACHAR* blockName = nullptr;
+  if (block->getName(blockName) != Acad::eOk || !blockName) return false;
+  std::wstring name = blockName;
+  block.release();
+
+  RowCells row;
+  row.Values.push_back(HandleText(reference));
+  if (settings.BlockNames) {
+    row.Header.push_back(Text(kBlockNameHeader));
+    row.Values.push_back(name);
+  }
+
+  AttInfoArray attributes;
+  if (CollectAttInfo(reference, attributes)) {
+    if (settings.Sort) SortByTag(attributes);
+    RowTexts prompts;
+    for (const AttInfo& a : attributes) {
+      if (a.IsConstant && !settings.IncludeConstant) continue;
+      row.Header.push_back(a.Tag);
+      row.Values.push_back(a.Value);
+      prompts.push_back(a.Prompt);
+    }
+    row.Keys.assign(row.Header.size(), std::wstring());
+    AddPropertyColumns(reference, settings, row);
+
+    if (first) {
+      if (settings.WorksheetSettings == 1) {
+        if (settings.AddHeader) WriteRow(true, settings, row.Header, row.Keys);
+      } else {
+        WorkbookPtr book = app.GetActiveWorkbook();
+        (void)AddBlockWorksheet(book, name);
+        WriteRow(true, settings, row.Header, row.Keys);
+      }
+      if (settings.ExportAttPrompts) {
+        RowTexts cells;
+        if (settings.BlockNames) cells.emplace_back();
+        cells.insert(cells.end(), prompts.begin(), prompts.end());
+        WriteRow(true, settings, cells, RowTexts(cells.size()));
+      }
+    }
+    if (settings.OddLine) ++CurrentRow;
+    WriteRow(false, settings, row.Values);
+  }
+  return true;
+}
+
+}  // namespace
+
+void ExportReference(const AcDbBlockReference* reference, const TransferSettings& settings, bool first) {
+  if (WriteReferenceRows(reference, settings, first) && !first && !settings.NoAutofit) AutoFitColumns();
+}
+
+void ExportBlockReferences(const std::wstring& blockName, const TransferSettings& settings) {
+  AcDbObjectIdArray ids = CollectBlockReferences(blockName);
+  bool first = true;
+  bool fitDue = false;
+  for (const AcDbObjectId& id : ids) {
+    if (id.isErased()) continue;
+    AcDbObjPtr<AcDbBlockReference> reference;
+    if (reference.open(id, AcDb::kForRead) != Acad::eOk) continue;
+    {
+      AcDbObjPtr<AcDbObject> owner;
+      if (owner.open(reference->ownerId(), AcDb::kForRead) != Acad::eOk) continue;
+    }
+    fitDue |= WriteReferenceRows(reference.get(), settings, first) && !first;
+    first = false;
+  }
+  // Fitting after every reference but the first of the name leaves the
+  // widths the last of those fits gives, and that one sees every row the
+  // name wrote: one fit at the end gives the same widths, in place of one
+  // fit per reference over the whole sheet. (Only a column whose one text
+  // this name overwrote with an empty one keeps its earlier width; an
+  // export that a spreadsheet failure ends keeps the widths it had.)
+  if (fitDue && !settings.NoAutofit) AutoFitColumns();
+}

@@ -1,0 +1,282 @@
+#include "import/worksheet_import.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/res_string.h"
+#include "cmd/cmdsbond.h"
+#include "excel/excel_app.h"
+#include "com/safearray.h"
+#include "import/cell_values.h"
+#include "settings/settings_registry.h"
+
+namespace {
+
+constexpr LONG kLastRow = 65535;
+constexpr LONG kLastColumn = 255;
+constexpr int kMaxRowsWithoutHandle = 500;
+constexpr double kPi = 3.141592653589793;
+// The header row's first cell; the export writes it as the block-name header.
+constexpr const wchar_t* kBlockName = L"Block name";
+
+// The text of a BSTR result; a null text is "".
+std::wstring TextOf(const _bstr_t& text) {
+  const wchar_t* chars = text;
+  return chars ? std::wstring(chars) : std::wstring();
+}
+
+// The displayed text of a cell (Range.Text), "" when it is none.
+std::wstring DisplayedText(RangePtr& cell) {
+  _variant_t text = cell.GetText();
+  if (text.vt != VT_BSTR || !text.bstrVal) return {};
+  return std::wstring(text.bstrVal, SysStringLen(text.bstrVal));
+}
+
+enum class Property { None, Layer, Rotation, X, Y, Z, Scale };
+
+// The keys the export puts on the header cells of property columns, in the
+// order they are compared.
+struct PropertyKeys {
+  struct Key {
+    std::wstring text;
+    Property property;
+  };
+  std::vector<Key> keys;
+
+  PropertyKeys() {
+    const std::pair<UINT, Property> table[] = {
+        {28, Property::Layer}, {20, Property::Rotation}, {14, Property::X},     {16, Property::Y},
+        {18, Property::Z},     {22, Property::Scale},    {24, Property::Scale}, {26, Property::Scale},
+    };
+    for (auto [id, property] : table) keys.push_back({theResString.LoadResourceString(id), property});
+  }
+  Property Of(const std::wstring& comment) const {
+    for (const Key& key : keys)
+      if (key.text == comment) return key.property;
+    return Property::None;
+  }
+};
+
+// One header cell as a data row needs it.
+struct HeaderColumn {
+  std::wstring text;
+  bool hasComment = false;
+  Property property = Property::None;
+};
+
+// The header cells a data row reads, from StartCol up to (not including) the
+// second one with an empty text.
+std::vector<HeaderColumn> ReadHeader(RangePtr& cells, LONG headerRow, LONG startCol, const PropertyKeys& keys) {
+  std::vector<HeaderColumn> columns;
+  int empty = 0;
+  for (LONG c = startCol; c <= kLastColumn; ++c) {
+    RangePtr cell = cells.GetItem(headerRow, c);
+    HeaderColumn column;
+    CommentPtr comment = cell.GetComment();
+    column.text = DisplayedText(cell);
+    if (column.text.empty() && ++empty == 2) break;
+    if (comment) {
+      column.hasComment = true;
+      column.property = keys.Of(TextOf(comment.Text()));
+    }
+    columns.push_back(std::move(column));
+  }
+  return columns;
+}
+
+// "A", ..., "Z", "AA", ... for a column number from 1.
+std::wstring ColumnLetters(LONG column) {
+  std::wstring letters;
+  for (; column > 0; column = (column - 1) / 26) letters.insert(letters.begin(), wchar_t(L'A' + (column - 1) % 26));
+  return letters;
+}
+
+// The values of data rows, read from the spreadsheet a block of rows at a
+// time: one range value for many rows costs one call where cell by cell
+// costs one per cell. The worksheet is only read, so a row read ahead holds
+// what reading it later would give.
+class RowReader {
+ public:
+  RowReader(WorksheetPtr& sheet, RangePtr& cells, WorksheetReading reading)
+      : m_sheet(sheet), m_cells(cells), m_reading(reading) {}
+
+  // The values of `count` cells of row `row` from column `first`.
+  std::vector<_variant_t> Read(LONG row, LONG first, std::size_t count) {
+    std::vector<_variant_t> values;
+    if (count == 0) return values;
+    if (m_reading == WorksheetReading::CellByCell || first < 1) {
+      // Column numbers the spreadsheet refuses fail here as they would cell
+      // by cell.
+      for (std::size_t i = 0; i < count; ++i) values.push_back(m_cells.GetItem(row, first + LONG(i)).GetValue());
+      return values;
+    }
+    if (row < m_firstRow || row >= m_firstRow + m_rows || first != m_first || count != m_count) Load(row, first, count);
+    if (!(m_block.vt & VT_ARRAY)) {
+      values.push_back(m_block);
+      return values;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      LONG index[2] = {m_rowLow + (row - m_firstRow), m_colLow + LONG(i)};
+      _variant_t cell;
+      if (HRESULT hr = SafeArrayGetElement(m_block.parray, index, &cell); FAILED(hr)) _com_issue_error(hr);
+      values.push_back(cell);
+    }
+    return values;
+  }
+
+ private:
+  static constexpr LONG kBlockRows = 256;
+
+  void Load(LONG row, LONG first, std::size_t count) {
+    m_rows = std::min(kBlockRows, kLastRow - row + 1);
+    const LONG last = first + LONG(count) - 1;
+    const std::wstring address = ColumnLetters(first) + std::to_wstring(row) + L":" + ColumnLetters(last) +
+                                 std::to_wstring(row + m_rows - 1);
+    m_block = m_sheet.GetRange(_variant_t(address.c_str())).GetValue();
+    m_firstRow = row;
+    m_first = first;
+    m_count = count;
+    if (m_block.vt & VT_ARRAY) {
+      (void)SafeArrayGetLBound(m_block.parray, 1, &m_rowLow);
+      (void)SafeArrayGetLBound(m_block.parray, 2, &m_colLow);
+    }
+  }
+
+  WorksheetPtr& m_sheet;
+  RangePtr& m_cells;
+  WorksheetReading m_reading;
+  _variant_t m_block;
+  LONG m_firstRow = 0, m_rows = 0, m_first = 0, m_rowLow = 0, m_colLow = 0;
+  std::size_t m_count = 0;
+};
+
+// What the import keeps while it goes down one worksheet. The point and the
+// scale carry over from row to row; the rest belongs to one data row.
+struct RowValues {
+  std::wstring handle;
+  std::vector<std::wstring> tags, texts;
+  AcGePoint3d point{0, 0, 0};
+  int coordinates = 0;
+  std::array<double, 3> scale{1, 1, 1};
+  int scales = 0;
+  std::optional<double> rotation;  // radians; only when this row's cell gave a value
+  std::optional<std::wstring> layer;
+
+  void StartRow(std::wstring rowHandle) {
+    handle = std::move(rowHandle);
+    tags.clear();
+    texts.clear();
+    coordinates = 0;
+    scales = 0;
+    rotation.reset();
+    layer.reset();
+  }
+};
+
+void TakeCell(const HeaderColumn& header, const VARIANT& value, RowValues& row) {
+  if (!header.hasComment) {
+    std::wstring text;
+    // A value with no text (an error value) is left out of this row.
+    if (SUCCEEDED(CellToText(value, text)) && !header.text.empty()) {
+      row.tags.push_back(header.text);
+      row.texts.push_back(std::move(text));
+    }
+    return;
+  }
+  switch (header.property) {
+    case Property::Layer: {
+      std::wstring text;
+      if (HRESULT hr = CellToText(value, text); FAILED(hr)) _com_issue_error(hr);
+      row.layer = std::move(text);
+      break;
+    }
+    case Property::Rotation: {
+      // A rotation is taken only from this row's own cell: a cell with no
+      // usable value applies no rotation rather than an earlier row's. An
+      // angle text the host read is radians already.
+      double angle = 0.0;
+      switch (CellToDouble(value, angle, CellQuantity::Angle)) {
+        case CellReading::Number: row.rotation = angle * kPi / 180; break;
+        case CellReading::Radians: row.rotation = angle; break;
+        case CellReading::None: break;
+      }
+      break;
+    }
+    case Property::X: (void)CellToDouble(value, row.point.x, CellQuantity::Distance); ++row.coordinates; break;
+    case Property::Y: (void)CellToDouble(value, row.point.y, CellQuantity::Distance); ++row.coordinates; break;
+    case Property::Z: (void)CellToDouble(value, row.point.z, CellQuantity::Distance); ++row.coordinates; break;
+    case Property::Scale:
+      if (row.scales < 3) {
+        (void)CellToDouble(value, row.scale[std::size_t(row.scales)], CellQuantity::Distance);
+        ++row.scales;
+      }
+      break;
+    case Property::None: break;
+  }
+}
+
+void ApplyRow(const RowValues& row, const ImportParameters& parameters) {
+  const ACHAR* handle = row.handle.c_str();
+  (void)ApplyAttributeValues(row.tags, row.texts, handle);
+  if (parameters.IgnoreProps) return;
+  if (row.coordinates == 3) (void)SetReferencePosition(handle, row.point);
+  if (row.scales == 3) (void)SetReferenceScale(handle, AcGeScale3d(row.scale[0], row.scale[1], row.scale[2]));
+  if (row.layer) (void)SetReferenceLayer(handle, row.layer->c_str());
+  if (row.rotation) (void)SetReferenceRotation(*row.rotation, handle);
+}
+
+}  // namespace
+
+void ImportWorksheet(WorksheetPtr sheet, const ImportParameters& parameters, WorksheetReading reading) {
+  if (parameters.StartRow > kLastRow) return;
+  const PropertyKeys keys;
+  RangePtr cells = sheet.GetCells();
+  LONG headerRow = 1;
+  std::optional<std::vector<HeaderColumn>> header;
+  int rowsWithoutHandle = 0;
+  RowValues row;
+  RowReader reader(sheet, cells, reading);
+
+  for (LONG r = parameters.StartRow; r <= kLastRow; ++r) {
+    RangePtr first = cells.GetItem(r, 1);
+    CommentPtr comment = first.GetComment();
+    if (!comment) {
+      if (DisplayedText(first) == kBlockName) {
+        headerRow = r;
+        header.reset();
+      }
+      if (++rowsWithoutHandle > kMaxRowsWithoutHandle) break;
+      continue;
+    }
+    row.StartRow(TextOf(comment.Text()));
+    // The header row is read only; reading it once per header row found
+    // gives what reading it for every data row gives.
+    if (!header || reading == WorksheetReading::CellByCell)
+      header = ReadHeader(cells, headerRow, parameters.StartCol, keys);
+    const std::vector<_variant_t> values = reader.Read(r, parameters.StartCol, header->size());
+    for (std::size_t i = 0; i < header->size(); ++i) TakeCell((*header)[i], values[i], row);
+    ApplyRow(row, parameters);
+  }
+}
+
+bool ImportFromExcel() { return ImportFromExcelReading(WorksheetReading::Batched); }
+
+bool ImportFromExcelReading(WorksheetReading reading) {
+  TransferSettings settings;
+  LoadTransferSettings(settings);
+  const ImportParameters& parameters = settings.Import;
+
+  ExcelAppPtr app;
+  if (FAILED(AttachExcel(kExcelProgId, app))) return false;
+  if (parameters.ImportSettings == 1) {
+    WorksheetsPtr sheets = app.GetActiveWorkbook().GetWorksheets();
+    const LONG count = sheets.GetCount();
+    for (LONG i = 1; i <= count; ++i) ImportWorksheet(sheets.GetItem(i), parameters, reading);
+  } else {
+    ImportWorksheet(app.GetActiveSheet(), parameters, reading);
+  }
+  return false;
+}

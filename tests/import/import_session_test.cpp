@@ -1,0 +1,301 @@
+// The import as a person runs it: a workbook in the export's layout open in
+// the spreadsheet server, cells edited with "sbsheet set", "sbond" then
+// "Import" and SAVE in sbcad -b, the saved drawing read back with ezdxf.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "com/apartment.h"
+#include "server_process.h"
+#include "testsupport/run_program.h"
+#include "testsupport/temp_home.h"
+
+namespace fs = std::filesystem;
+using sbtest::BuildBin;
+using sbtest::RunProgram;
+
+namespace {
+
+fs::path Here() { return sbtest::SourceDir() / "tests" / "import"; }
+
+struct Reference {
+  double x = 0, y = 0, z = 0, rotation = 0, sx = 0, sy = 0, sz = 0;
+  std::string layer;
+  std::map<std::string, std::string> texts;
+  std::map<std::string, std::vector<double>> places;
+};
+
+struct Drawing {
+  std::map<std::string, Reference> refs;        // by handle
+  std::map<std::string, std::string> lineLayer;  // by handle
+};
+
+using Settings = std::map<std::string, int>;
+
+const char* kHeader =
+    "cell A1 Block name\ncell B1 TAG1\ncell C1 TAG2\ncell D1 X // Sheetbond:X\ncell E1 Y // Sheetbond:Y\n"
+    "cell F1 Z // Sheetbond:Z\ncell G1 Rotation // Sheetbond:Rotation\ncell H1 Scale X // Sheetbond:ScaleX\n"
+    "cell I1 Scale Y // Sheetbond:ScaleY\ncell J1 Scale Z // Sheetbond:ScaleZ\ncell K1 Layer // Sheetbond:Layer\n";
+
+class ImportSession {
+ public:
+  ImportSession() {
+    EXPECT_EQ(CoInitialize(nullptr), S_OK);
+    drawing_ = dir_.path() / "plan.dxf";
+    auto made = RunProgram(sbtest::SystemPython(), {(Here() / "make_drawing.py").string(), drawing_.string()});
+    EXPECT_EQ(made.exit_code, 0) << made.err;
+    std::istringstream lines(made.out);
+    for (std::string name, handle; lines >> name >> handle;) handles_[name] = handle;
+  }
+  ~ImportSession() {
+    server_.reset();
+    CoUninitialize();
+  }
+
+  const std::string& H(const std::string& name) { return handles_[name]; }
+
+  void Use(const Settings& settings) {
+    // The import group is read only when the Export key is there too.
+    std::string reg = "Windows Registry Editor Version 5.00\r\n\r\n"
+                      "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Export]\r\n\r\n"
+                      "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Import]\r\n";
+    for (const auto& [name, value] : settings) {
+      char digits[16];
+      std::snprintf(digits, sizeof digits, "%08x", value);
+      reg += "\"" + name + "\"=dword:" + digits + "\r\n";
+    }
+    fs::create_directories(home_.path() / "registry");
+    sbtest::WriteFile(home_.path() / "registry" / "HKCU.reg", reg);
+  }
+
+  void StartServer() {
+    ASSERT_EQ(RunProgram(BuildBin() / "sbsheet", {"register"}).exit_code, 0);
+    server_ = std::make_unique<sbtest::ServerProcess>();
+    ASSERT_TRUE(server_->started());
+  }
+
+  // Writes the workbook described (see make_workbook.py) and opens it.
+  void Open(const std::string& description) {
+    fs::path book = dir_.path() / "rows.xlsx";
+    auto made = RunProgram(sbtest::SystemPython(), {(Here() / "make_workbook.py").string(), book.string()},
+                           description);
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    auto opened = sbtest::RunSbsheet({"open", book.string()});
+    ASSERT_EQ(opened.exit_code, 0) << opened.err;
+    book_ = opened.out.substr(0, opened.out.find('\n'));
+  }
+
+  // A cell typed as a person types it.
+  void Set(const std::string& sheet, const std::string& cell, const std::string& text) {
+    auto r = sbtest::RunSbsheet({"set", book_, sheet, cell, text});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+  }
+
+  // "sbond" "Import", then the drawing saved and read back (`listing`: as
+  // read_drawing.py prints it). `module`: a build of the module to load in
+  // place of the product's.
+  Drawing Import(std::string* output = nullptr, const std::string& module = "", std::string* listing = nullptr) {
+    fs::path saved = dir_.path() / "saved.dxf";
+    fs::path script = dir_.path() / "run.scr";
+    sbtest::WriteFile(script, "sbond\nImport\nSAVE\n" + saved.string() + "\n");
+    std::vector<std::string> args = {"-b", script.string()};
+    if (!module.empty()) args.insert(args.end(), {"--no-startup", "--load", (BuildBin() / module).string()});
+    args.push_back(drawing_.string());
+    auto r = RunProgram(BuildBin() / "sbcad", args, {}, std::chrono::seconds(90), {"SHEETBOND_BATCH=1"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    if (output) *output = r.out;
+    auto read = RunProgram(sbtest::SystemPython(), {(Here() / "read_drawing.py").string(), saved.string()});
+    EXPECT_EQ(read.exit_code, 0) << read.err << r.out;
+    if (listing) *listing = read.out;
+    Drawing d;
+    std::istringstream lines(read.out);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream f(line);
+      std::string kind, handle;
+      f >> kind >> handle;
+      if (kind == "ref") {
+        Reference& ref = d.refs[handle];
+        f >> ref.x >> ref.y >> ref.z >> ref.rotation >> ref.sx >> ref.sy >> ref.sz >> ref.layer;
+      } else if (kind == "att") {
+        std::string tag, text;
+        f >> tag;
+        std::getline(f, text, '[');
+        std::getline(f, text, ']');
+        double x, y, z;
+        f >> x >> y >> z;
+        d.refs[handle].texts[tag] = text;
+        d.refs[handle].places[tag] = {x, y, z};
+      } else if (kind == "line") {
+        f >> d.lineLayer[handle];
+      }
+    }
+    return d;
+  }
+
+ private:
+  sbtest::TempHome home_;
+  sbtest::TempDir dir_;
+  fs::path drawing_;
+  std::string book_;
+  std::map<std::string, std::string> handles_;
+  std::unique_ptr<sbtest::ServerProcess> server_;
+};
+
+// A data row in the default layout: the handle comment on column 1.
+std::string Row(int row, const std::string& handle, const std::vector<std::string>& cells) {
+  std::string out = "cell A" + std::to_string(row) + " Window // " + handle + "\n";
+  for (size_t i = 0; i < cells.size(); ++i)
+    if (!cells[i].empty())
+      out += "cell " + std::string(1, char('B' + i)) + std::to_string(row) + " " + cells[i] + "\n";
+  return out;
+}
+
+// No message box was shown (a batch run prints each as "[caption] text").
+bool NoBoxes(const std::string& out) { return out.find("\n[") == std::string::npos; }
+
+void ExpectPlace(const std::vector<double>& p, double x, double y, double z) {
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_NEAR(p[0], x, 1e-6);
+  EXPECT_NEAR(p[1], y, 1e-6);
+  EXPECT_NEAR(p[2], z, 1e-6);
+}
+
+const std::vector<std::string> kW1 = {"W1-1", "W1-2", "10", "20", "0", "0", "1", "1", "1", "0"};
+const std::vector<std::string> kW2 = {"W2-1", "W2-2", "30", "40", "0", "0", "1", "1", "1", "0"};
+
+}  // namespace
+
+TEST(Import, DefaultsChangeOnlyAttributeTexts) {
+  ImportSession s;
+  s.StartServer();
+  s.Open("sheet Blocks\n" + std::string(kHeader) + Row(2, s.H("W1"), kW1) + Row(3, s.H("W2"), kW2));
+  s.Set("Blocks", "B2", "edited");
+  s.Set("Blocks", "D2", "99");
+  s.Set("Blocks", "C3", "");
+  Drawing d = s.Import();
+  const Reference& w1 = d.refs[s.H("W1")];
+  EXPECT_EQ(w1.texts.at("TAG1"), "edited");
+  EXPECT_EQ(w1.texts.at("TAG2"), "W1-2");
+  EXPECT_NEAR(w1.x, 10, 1e-9);
+  const Reference& w2 = d.refs[s.H("W2")];
+  EXPECT_EQ(w2.texts.at("TAG1"), "W2-1");
+  EXPECT_EQ(w2.texts.at("TAG2"), "");  // an empty cell empties the attribute
+}
+
+TEST(Import, PropertiesWhenNotIgnored) {
+  ImportSession s;
+  s.Use({{"IgnoreProps", 0}});
+  s.StartServer();
+  // Two sections: the second header row has no Z column, so its row does
+  // not move; its rotation is a number, the first row's a text.
+  s.Open("sheet Blocks\n" + std::string(kHeader) +
+         Row(2, s.H("W1"), {"W1-1", "W1-2", "5", "6", "7", "90", "2", "2", "2", "Doors"}) +
+         Row(3, "FFFFF", {"gone", "gone", "1", "1", "1", "0", "1", "1", "1", "Doors"}) +
+         "cell A5 Block name\ncell B5 tag1\ncell C5 X // Sheetbond:X\ncell D5 Y // Sheetbond:Y\n"
+         "cell E5 Rotation // Sheetbond:Rotation\n"
+         "cell A6 Window // " + s.H("W2") + "\ncell B6 lower\ncell C6 1\ncell D6 2\nnumber E6 90\n");
+  std::string out;
+  Drawing d = s.Import(&out);
+  const double halfPi = std::acos(-1.0) / 2;
+  const Reference& w1 = d.refs[s.H("W1")];
+  EXPECT_NEAR(w1.x, 5, 1e-9);
+  EXPECT_NEAR(w1.y, 6, 1e-9);
+  EXPECT_NEAR(w1.z, 7, 1e-9);
+  EXPECT_NEAR(w1.rotation, halfPi, 1e-6);
+  EXPECT_NEAR(w1.sx, 2, 1e-9);
+  EXPECT_NEAR(w1.sy, 2, 1e-9);
+  EXPECT_NEAR(w1.sz, 2, 1e-9);
+  EXPECT_EQ(w1.layer, "Doors");
+  // TAG1's definition sits at (1, 0): scaled by 2 and turned by 90 degrees.
+  ExpectPlace(w1.places.at("TAG1"), 5, 8, 7);
+  ExpectPlace(w1.places.at("TAG2"), 3, 6, 7);
+  EXPECT_EQ(w1.texts.at("TAG1"), "W1-1");
+
+  const Reference& w2 = d.refs[s.H("W2")];
+  EXPECT_NEAR(w2.x, 30, 1e-9);
+  EXPECT_NEAR(w2.y, 40, 1e-9);
+  EXPECT_NEAR(w2.rotation, halfPi, 1e-6);
+  EXPECT_EQ(w2.texts.at("TAG1"), "lower");  // header tag1 updates TAG1
+  EXPECT_EQ(w2.layer, "0");
+  // A handle of no reference changes nothing and shows nothing.
+  EXPECT_TRUE(NoBoxes(out)) << out;
+}
+
+TEST(Import, BatchedReadingGivesTheDrawingOfCellByCellReading) {
+  ImportSession s;
+  s.Use({{"IgnoreProps", 0}});
+  s.StartServer();
+  // Rows in two sections, a header switch, a row without its last cells,
+  // empty rotation cells, a handle of nothing, a row past the header's second
+  // empty cell.
+  s.Open("sheet Blocks\n" + std::string(kHeader) +
+         Row(2, s.H("W1"), {"b1", "", "5", "6", "7", "90", "2", "2", "2", "Doors"}) +
+         Row(3, "FFFFF", {"gone"}) + Row(4, s.H("W2"), {"b2", "c2", "1", "2"}) +
+         "cell A6 Block name\ncell B6 tag2\ncell D6 Rotation // Sheetbond:Rotation\ncell G6 TAG1\n" +
+         "cell A7 Window // " + s.H("W2") + "\ncell B7 x\ncell C7 y\ncell G7 z\n");
+  std::string batched, cellByCell, out;
+  Drawing d = s.Import(&out, "sbond17.arx", &batched);
+  // W2's rotation cells are empty: it keeps its rotation, and does not take
+  // W1's, turned again.
+  EXPECT_NEAR(d.refs[s.H("W1")].rotation, std::acos(-1.0) / 2, 1e-6);
+  EXPECT_NEAR(d.refs[s.H("W2")].rotation, 0, 1e-9);
+  s.Import(&out, "sbond17i.arx", &cellByCell);
+  EXPECT_EQ(batched, cellByCell);
+  EXPECT_NE(batched.find("[x]"), std::string::npos) << batched;  // the import did change the drawing
+}
+
+TEST(Import, EveryWorksheetWithImportSettingsOne) {
+  ImportSession s;
+  s.Use({{"ImportSettings", 1}});
+  s.StartServer();
+  s.Open("sheet One\n" + std::string(kHeader) + Row(2, s.H("W1"), {"one"}) +
+         "sheet Two\n" + kHeader + Row(2, s.H("W2"), {"two"}) +
+         "sheet Three\n" + kHeader + Row(2, s.H("W1"), {"one", "three"}));
+  Drawing d = s.Import();
+  EXPECT_EQ(d.refs[s.H("W1")].texts.at("TAG1"), "one");
+  EXPECT_EQ(d.refs[s.H("W2")].texts.at("TAG1"), "two");
+  EXPECT_EQ(d.refs[s.H("W1")].texts.at("TAG2"), "three");
+}
+
+TEST(Import, RowsWithoutHandleAndEmptyHeaderCellsEndTheReading) {
+  ImportSession s;
+  s.StartServer();
+  // Header: TAG1, then two empty header cells, then TAG2 - not read.
+  s.Open("sheet Blocks\ncell A1 Block name\ncell B1 TAG1\ncell E1 TAG2\n" +
+         Row(100, s.H("W2"), {"read", "", "", "not read"}) + Row(700, s.H("W1"), {"too far"}));
+  Drawing d = s.Import();
+  EXPECT_EQ(d.refs[s.H("W2")].texts.at("TAG1"), "read");
+  EXPECT_EQ(d.refs[s.H("W2")].texts.at("TAG2"), "W2-2");
+  // Rows 2 to 99 and 101 to 503 hold no handle: the 501st of them ends the sheet.
+  EXPECT_EQ(d.refs[s.H("W1")].texts.at("TAG1"), "W1-1");
+}
+
+TEST(Import, AnErrorValueInALayerCellEndsTheImportAndKeepsEarlierRows) {
+  ImportSession s;
+  s.Use({{"IgnoreProps", 0}});
+  s.StartServer();
+  s.Open("sheet Blocks\n" + std::string(kHeader) + Row(2, s.H("W1"), kW1) + Row(3, s.H("W2"), kW2) +
+         Row(4, s.H("W1"), {"after"}));
+  s.Set("Blocks", "B2", "kept");
+  s.Set("Blocks", "B3", "not applied");
+  s.Set("Blocks", "K3", "#N/A");
+  std::string out;
+  Drawing d = s.Import(&out);
+  EXPECT_NE(out.find("COM error!"), std::string::npos) << out;
+  EXPECT_EQ(d.refs[s.H("W1")].texts.at("TAG1"), "kept");
+  EXPECT_EQ(d.refs[s.H("W2")].texts.at("TAG1"), "W2-1");
+}
+
+TEST(Import, NoRunningSpreadsheetEndsSilently) {
+  ImportSession s;
+  std::string out;
+  Drawing d = s.Import(&out);
+  EXPECT_TRUE(NoBoxes(out)) << out;
+  EXPECT_EQ(d.refs[s.H("W1")].texts.at("TAG1"), "W1-1");
+}
