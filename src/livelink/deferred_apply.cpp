@@ -1,11 +1,13 @@
 #include "livelink/deferred_apply.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
 #include "cmd/cmdsbond.h"
 #include "excel/excel_app.h"
+#include "import/cell_values.h"
 #include "win/windows.h"
 
 namespace {
@@ -95,11 +97,12 @@ bool ApplyChange(const XLChangeInfo& change) {
     std::vector<std::wstring> texts;
     // A header comment marks a property column: the live link leaves those.
     if (!headerComment) {
-      const _bstr_t text(value);  // raises for a value with no text (#N/A)
+      std::wstring text;
+      // A value with no text (#N/A) ends the drain.
+      if (const HRESULT hr = CellToText(value, text); FAILED(hr)) _com_issue_error(hr);
       if (headerText.length() != 0) {
         tags.emplace_back(static_cast<const wchar_t*>(headerText));
-        const wchar_t* t = static_cast<const wchar_t*>(text);
-        texts.emplace_back(t ? t : L"");
+        texts.push_back(std::move(text));
       }
     }
     return ApplyAttributeValues(tags, texts, static_cast<const wchar_t*>(handle));
