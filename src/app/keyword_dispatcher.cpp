@@ -8,6 +8,8 @@
 #include "base/text.h"
 #include "export/export_commands.h"
 #include "import/worksheet_import.h"
+#include "livelink/deferred_apply.h"
+#include "livelink/link_keywords.h"
 
 namespace {
 
@@ -24,9 +26,9 @@ KeywordEntry kKeywordTable[] = {
     {L"Export4", nullptr},           // accepted and ignored
     {L"Import", &ImportFromExcel},   // worksheet import
     {L"Options", nullptr},           // options dialog
-    {L"Connect", nullptr},           // live link: disconnect, connect; true
-    {L"Disconnect", nullptr},        // live link: disconnect; true
-    {L"Import2", nullptr},           // deferred import: drain the change queue
+    {L"Connect", &ConnectKeyword},        // live link: disconnect, connect; true
+    {L"Disconnect", &DisconnectKeyword},  // live link: disconnect; true
+    {L"Import2", &DrainChangeQueue},  // deferred import: drain the change queue
     {L"Toolbar", &ToolbarKeyword},
     {L"Help", &HelpKeyword},
 };

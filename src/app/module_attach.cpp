@@ -4,6 +4,7 @@
 
 #include "app/host/host_api.h"
 #include "app/sbond_app.h"
+#include "livelink/com_module.h"
 #include "ui/resources.h"
 
 namespace {
@@ -35,6 +36,12 @@ BOOL AttachModule(HINSTANCE self) {
     g_resourceEntry = new CDynLinkLibrary(g_extensionModule);
     AfxSetResourceHandleSource(&HostCurrentResource);
   }
+  // The live link's class and type library, written at every attach; a
+  // refusal only leaves the live link without its marshalling.
+  const wchar_t* name = app.ModuleFileName();
+  wchar_t modulePath[520] = L"";
+  if (dir && name) std::swprintf(modulePath, 520, L"%ls%ls", dir, name);
+  if (modulePath[0]) (void)TheComModule().RegisterServer(modulePath);
   return TRUE;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "livelink/change_queue.h"
+#include "livelink/live_link_switch.h"
 #include "livelink/queue_timer.h"
 #include "settings/settings_registry.h"
 
@@ -30,10 +31,7 @@ AcRx::AppRetCode CSbondApp::OnUnloadApp() {
     (void)KillTimer(nullptr, m_nTimerId);
     m_nTimerId = 0;
   }
-  if (m_hEventThread) {
-    (void)SetEvent(m_hThreadStop);
-    (void)WaitForSingleObject(m_hEventThread, INFINITE);
-  }
+  EndLiveLink();
   if (ApplyBusyEvent) {
     (void)CloseHandle(ApplyBusyEvent);
     ApplyBusyEvent = nullptr;

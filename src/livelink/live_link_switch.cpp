@@ -1,11 +1,83 @@
 #include "livelink/live_link_switch.h"
 
 #include "app/sbond_app.h"
+#include "com/marshal.h"
+#include "livelink/sbond_lib.h"
+#include "livelink/sink_thread.h"
+#include "win/windows.h"
 
-// No sink exists yet in this build: nothing sets m_pEventHandler, so the
-// guard always returns. The call through the sink's interface comes with
-// the sink itself, which defines IAppEventHandler.
+namespace {
+
+void CloseAndClear(HANDLE& handle) {
+  if (handle) (void)CloseHandle(handle);
+  handle = nullptr;
+}
+
+void ForgetThread(CSbondApp& app) {
+  CloseAndClear(app.m_hEventThread);
+  CloseAndClear(app.m_hThreadReady);
+  CloseAndClear(app.m_hThreadStop);
+}
+
+// Starts the sink thread and takes over its marshalled pointer.
+HRESULT StartSinkThread(CSbondApp& app) {
+  app.m_hThreadReady = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  app.m_hThreadStop = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (!app.m_hThreadReady || !app.m_hThreadStop) {
+    ForgetThread(app);
+    return E_OUTOFMEMORY;
+  }
+  (void)ResetEvent(app.m_hThreadReady);
+  (void)ResetEvent(app.m_hThreadStop);
+  // The thread fills the slot before it signals; after a thread's early end
+  // it was never written, so the slot may live on this stack.
+  IStream* stream = nullptr;
+  app.m_hEventThread = CreateThread(nullptr, 0, &SinkThreadProc, &stream, CREATE_SUSPENDED, nullptr);
+  if (!app.m_hEventThread) {
+    ForgetThread(app);
+    return E_OUTOFMEMORY;
+  }
+  (void)ResumeThread(app.m_hEventThread);
+  const HANDLE started[2] = {app.m_hThreadReady, app.m_hEventThread};
+  if (WaitForMultipleObjects(2, started, FALSE, INFINITE) != WAIT_OBJECT_0) {
+    (void)WaitForSingleObject(app.m_hEventThread, INFINITE);
+    ForgetThread(app);
+    return E_FAIL;
+  }
+  void* handler = nullptr;
+  const HRESULT hr = CoGetInterfaceAndReleaseStream(stream, IID_IAppEventHandler, &handler);
+  app.m_pEventHandler = SUCCEEDED(hr) ? static_cast<IAppEventHandler*>(handler) : nullptr;
+  return hr;
+}
+
+}  // namespace
+
+HRESULT ConnectLiveLink() {
+  CSbondApp& app = TheSbondApp();
+  HRESULT hr = S_OK;
+  if (!app.m_hEventThread) hr = StartSinkThread(app);
+  if (app.m_pEventHandler) return app.m_pEventHandler->Enable();
+  return hr;
+}
+
 void DisconnectLiveLink() {
   CSbondApp& app = TheSbondApp();
   if (!app.m_pEventHandler) return;
+  try {
+    (void)app.m_pEventHandler->Disable();
+  } catch (...) {
+    app.m_pEventHandler = nullptr;
+  }
+}
+
+void EndLiveLink() {
+  CSbondApp& app = TheSbondApp();
+  if (app.m_pEventHandler) {
+    app.m_pEventHandler->Release();
+    app.m_pEventHandler = nullptr;
+  }
+  if (!app.m_hEventThread) return;
+  (void)SetEvent(app.m_hThreadStop);
+  (void)WaitForSingleObject(app.m_hEventThread, INFINITE);
+  ForgetThread(app);
 }

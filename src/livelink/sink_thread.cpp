@@ -1,0 +1,45 @@
+#include "livelink/sink_thread.h"
+
+#include "app/sbond_app.h"
+#include "com/apartment.h"
+#include "com/marshal.h"
+#include "livelink/app_event_handler.h"
+
+namespace {
+
+constexpr DWORD kStopPoll = 3;  // ms
+
+}  // namespace
+
+DWORD WINAPI SinkThreadProc(LPVOID parameter) {
+  CSbondApp& app = TheSbondApp();
+  auto* slot = static_cast<IStream**>(parameter);
+  (void)CoInitialize(nullptr);
+  auto* handler = new CAppEventHandler;
+  handler->AddRef();
+  if (FAILED(CoMarshalInterThreadInterfaceInStream(IID_IAppEventHandler, static_cast<IAppEventHandler*>(handler),
+                                                   slot))) {
+    handler->Release();
+    CoUninitialize();
+    return kSinkEnded;
+  }
+  (void)SetEvent(app.m_hThreadReady);
+  // The object is let go before the apartment ends, so that its release of
+  // the spreadsheet's proxies still finds the apartment they belong to.
+  while (MsgWaitForMultipleObjects(1, &app.m_hThreadStop, FALSE, kStopPoll, 0) == WAIT_TIMEOUT) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        (void)handler->Disable();
+        handler->Release();
+        CoUninitialize();
+        return kSinkEnded;
+      }
+      (void)DispatchMessageW(&msg);
+    }
+  }
+  (void)handler->Disable();
+  handler->Release();
+  CoUninitialize();
+  return kSinkStopped;
+}

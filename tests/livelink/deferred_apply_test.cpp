@@ -1,0 +1,224 @@
+// "Import2": changes queued by hand, drained into a drawing built in the
+// test, each changed cell read back from a spreadsheet server in its own
+// process, laid out as the export writes it (header in row 1, the handle as
+// the comment of column 1).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cad/dbmain.h"
+#include "cmd/cmdsbond.h"
+#include "com/apartment.h"
+#include "com/com.h"
+#include "excel/excel_app.h"
+#include "livelink/deferred_apply.h"
+#include "server_process.h"
+#include "testsupport/run_program.h"
+#include "testsupport/temp_home.h"
+
+namespace {
+
+class DeferredApply : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    ApplyBusyEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    server_.emplace();  // waits for its application through this apartment
+    ASSERT_TRUE(server_->started());
+    auto r = sbtest::RunProgram(sbtest::Sbsheet(), {"register"}, {}, std::chrono::seconds(30));
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    ASSERT_EQ(AttachExcel(kExcelProgId, app_), S_OK);
+    BuildDrawing();
+  }
+  void TearDown() override {
+    TheChangeQueue().Clear();
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    app_.Release();
+    server_.reset();
+    (void)CloseHandle(ApplyBusyEvent);
+    ApplyBusyEvent = nullptr;
+    CoUninitialize();
+  }
+
+  // Block "TAGS" with attributes A and B; two references of it.
+  void BuildDrawing() {
+    db_ = std::make_unique<AcDbDatabase>();
+    acdbHostApplicationServices()->setWorkingDatabase(db_.get());
+    AcDbBlockTable* table = nullptr;
+    ASSERT_EQ(db_->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+    auto* rec = new AcDbBlockTableRecord;
+    ASSERT_EQ(rec->setName(L"TAGS"), Acad::eOk);
+    ASSERT_EQ(table->add(block_, rec), Acad::eOk);
+    ASSERT_EQ(rec->close(), Acad::eOk);
+    ASSERT_EQ(table->close(), Acad::eOk);
+    first_ = Insert();
+    second_ = Insert();
+  }
+  std::wstring Insert() {
+    auto* ref = new AcDbBlockReference(AcGePoint3d(0, 0, 0), block_);
+    AcDbBlockTableRecord* space = nullptr;
+    EXPECT_EQ(acdbOpenObject(space, db_->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    AcDbObjectId id;
+    EXPECT_EQ(space->appendAcDbEntity(id, ref), Acad::eOk);
+    for (const wchar_t* tag : {L"A", L"B"}) {
+      auto* att = new AcDbAttribute;
+      EXPECT_EQ(att->setTag(tag), Acad::eOk);
+      EXPECT_EQ(att->setTextString(L"old"), Acad::eOk);
+      EXPECT_EQ(ref->appendAttribute(att), Acad::eOk);
+      EXPECT_EQ(att->close(), Acad::eOk);
+    }
+    EXPECT_EQ(ref->close(), Acad::eOk);
+    EXPECT_EQ(space->close(), Acad::eOk);
+    return id.handle().text();
+  }
+  std::wstring Text(const std::wstring& handle, const wchar_t* tag) {
+    AcDbEntity* e = nullptr;
+    EXPECT_TRUE(OpenEntityByHandle(handle.c_str(), AcDb::kForRead, e));
+    if (!e) return L"?";
+    std::wstring text = L"?";
+    auto* ref = AcDbBlockReference::cast(e);
+    for (AcDbObjectId id : ref->attributeIds()) {
+      AcDbAttribute* att = nullptr;
+      EXPECT_EQ(ref->openAttribute(att, id, AcDb::kForRead), Acad::eOk);
+      if (std::wstring(att->tagConst()) == tag) text = att->textStringConst();
+      EXPECT_EQ(att->close(), Acad::eOk);
+    }
+    EXPECT_EQ(e->close(), Acad::eOk);
+    return text;
+  }
+
+  // A workbook with a sheet in the export's layout: "Block name", A, B and
+  // the X column (a key comment on its header), one row per reference.
+  WorkbookPtr Book(const wchar_t* sheetName = L"Blocks") {
+    WorkbookPtr book = app_.GetWorkbooks().Add();
+    WorksheetPtr sheet = book.GetActiveSheet();
+    sheet.PutName(sheetName);
+    RangePtr cells = sheet.GetCells();
+    const wchar_t* header[] = {L"Block name", L"A", L"B", L"X"};
+    for (LONG c = 1; c <= 4; ++c) cells.GetItem(1, c).PutValue(_variant_t(header[c - 1]));
+    (void)cells.GetItem(1, 4).AddComment(_variant_t(L"X"));
+    LONG row = 2;
+    for (const std::wstring& handle : {first_, second_}) {
+      cells.GetItem(row, 1).PutValue(_variant_t(L"TAGS"));
+      (void)cells.GetItem(row, 1).AddComment(_variant_t(handle.c_str()));
+      ++row;
+    }
+    return book;
+  }
+  static void Put(WorkbookPtr& book, LONG row, LONG column, const _variant_t& value) {
+    book.GetActiveSheet().GetCells().GetItem(row, column).PutValue(value);
+  }
+  static void Queue(WorkbookPtr& book, LONG row, LONG column) {
+    WorksheetPtr sheet = book.GetActiveSheet();
+    TheChangeQueue().Append(MakeChangeInfo(column, row, sheet.GetName(), book.GetName()));
+  }
+
+  sbtest::TempHome home_;
+  std::optional<sbtest::ServerProcess> server_;
+  ExcelAppPtr app_;
+  std::unique_ptr<AcDbDatabase> db_;
+  AcDbObjectId block_;
+  std::wstring first_, second_;
+};
+
+bool Busy() { return WaitForSingleObject(ApplyBusyEvent, 0) == WAIT_OBJECT_0; }
+
+}  // namespace
+
+TEST_F(DeferredApply, AnEditedAttributeCellReachesItsReferenceAndTheQueueEmpties) {
+  WorkbookPtr book = Book();
+  Put(book, 2, 2, _variant_t(L"new A"));
+  Put(book, 3, 3, _variant_t(42.0));
+  Queue(book, 2, 2);
+  Queue(book, 3, 3);
+  EXPECT_TRUE(DrainChangeQueue());
+  EXPECT_EQ(Text(first_, L"A"), L"new A");
+  EXPECT_EQ(Text(second_, L"B"), L"42");
+  EXPECT_EQ(Text(first_, L"B"), L"old");
+  EXPECT_TRUE(TheChangeQueue().IsEmpty());
+  EXPECT_FALSE(Busy());
+}
+
+TEST_F(DeferredApply, TheSameCellQueuedTwiceEndsWithItsContentAndAnEmptiedCellEmptiesTheAttribute) {
+  WorkbookPtr book = Book();
+  Queue(book, 2, 2);
+  Queue(book, 2, 2);
+  Put(book, 2, 2, _variant_t(L"last"));
+  EXPECT_TRUE(DrainChangeQueue());
+  EXPECT_EQ(Text(first_, L"A"), L"last");
+  Put(book, 2, 2, _variant_t());
+  Queue(book, 2, 2);
+  EXPECT_TRUE(DrainChangeQueue());
+  EXPECT_EQ(Text(first_, L"A"), L"");
+}
+
+TEST_F(DeferredApply, EditsOutsideAttributeCellsOfDataRowsChangeNothing) {
+  WorkbookPtr book = Book();
+  Put(book, 2, 4, _variant_t(L"99"));   // the X column
+  Put(book, 1, 2, _variant_t(L"B"));    // the header row
+  Put(book, 5, 2, _variant_t(L"stray")); // a row without a handle
+  // The X column reaches the drawing with no tag at all, which it takes as
+  // fully matched; the other two never get that far.
+  struct Case {
+    LONG row, column;
+    bool result;
+  };
+  for (Case c : {Case{2, 4, true}, Case{1, 2, false}, Case{5, 2, false}}) {
+    Queue(book, c.row, c.column);
+    EXPECT_EQ(DrainChangeQueue(), c.result) << c.row << "," << c.column;
+  }
+  EXPECT_EQ(Text(first_, L"A"), L"old");
+  EXPECT_EQ(Text(first_, L"B"), L"old");
+  EXPECT_EQ(Text(second_, L"A"), L"old");
+}
+
+TEST_F(DeferredApply, AWorkbookAndSheetThatAreNotActiveAreFoundByNameIgnoringCase) {
+  WorkbookPtr book = Book(L"Blocks");
+  Put(book, 3, 2, _variant_t(L"found"));
+  _bstr_t bookName = book.GetName();
+  // Another workbook becomes the active one; a second sheet the book's active one.
+  WorksheetPtr other = book.GetWorksheets().Add();
+  other.PutName(L"Other");
+  other.Activate();
+  WorkbookPtr second = app_.GetWorkbooks().Add();
+  second.Activate();
+  std::wstring upperBook(static_cast<const wchar_t*>(bookName));
+  for (wchar_t& ch : upperBook) ch = static_cast<wchar_t>(towupper(ch));
+  TheChangeQueue().Append(MakeChangeInfo(2, 3, L"BLOCKS", upperBook.c_str()));
+  EXPECT_TRUE(DrainChangeQueue());
+  EXPECT_EQ(Text(second_, L"A"), L"found");
+  // A sheet renamed meanwhile: the change is dropped.
+  TheChangeQueue().Append(MakeChangeInfo(2, 3, L"Gone", bookName));
+  EXPECT_FALSE(DrainChangeQueue());
+}
+
+TEST_F(DeferredApply, AValueWithNoTextEndsTheDrainAndLeavesTheOlderChangesQueued) {
+  WorkbookPtr book = Book();
+  Put(book, 2, 2, _variant_t(L"kept for later"));
+  Queue(book, 2, 2);
+  VARIANT na;
+  VariantInit(&na);
+  na.vt = VT_ERROR;
+  na.scode = static_cast<SCODE>(0x800A07FA);  // #N/A
+  Put(book, 3, 2, _variant_t(na));
+  Queue(book, 3, 2);
+  EXPECT_THROW((void)DrainChangeQueue(), _com_error);
+  EXPECT_FALSE(Busy());
+  EXPECT_EQ(TheChangeQueue().Count(), 1u);
+  EXPECT_TRUE(DrainChangeQueue());
+  EXPECT_EQ(Text(first_, L"A"), L"kept for later");
+}
+
+TEST_F(DeferredApply, WithoutTheSpreadsheetTheQueuedChangesAreDropped) {
+  TheChangeQueue().Append(MakeChangeInfo(2, 2, L"Blocks", L"Book1"));
+  app_.Release();
+  auto r = sbtest::RunSbsheet({"quit"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_TRUE(server_->WaitEnded(10000));
+  EXPECT_FALSE(DrainChangeQueue());
+  EXPECT_TRUE(TheChangeQueue().IsEmpty());
+  EXPECT_FALSE(Busy());
+}

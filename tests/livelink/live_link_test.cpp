@@ -1,0 +1,181 @@
+// The live link as a person uses it: the host program with the module, a
+// drawing file, the spreadsheet server in its own process, and cells typed
+// into the server by `sbsheet set` while the link is on.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "com/apartment.h"
+#include "server_process.h"
+#include "testsupport/run_program.h"
+#include "testsupport/temp_home.h"
+
+namespace fs = std::filesystem;
+using sbtest::BuildBin;
+using sbtest::RunProgram;
+
+namespace {
+
+// A drawing with two references of block TAGS (attributes A and B, "old"),
+// and a workbook in the export's layout naming them by handle.
+constexpr const char* kMakeFiles = R"(import sys, ezdxf, openpyxl
+from openpyxl.comments import Comment
+folder = sys.argv[1]
+doc = ezdxf.new()
+blk = doc.blocks.new("TAGS")
+blk.add_attdef("A", (0, 0))
+blk.add_attdef("B", (0, 1))
+handles = []
+for i in range(2):
+    ins = doc.modelspace().add_blockref("TAGS", (i * 10, 0))
+    ins.add_attrib("A", "old", (i * 10, 0))
+    ins.add_attrib("B", "old", (i * 10, 1))
+    handles.append(ins.dxf.handle)
+doc.saveas(folder + "/drawing.dxf")
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = sys.argv[2]
+for c, text in enumerate(["Block name", "A", "B", "X"], 1):
+    ws.cell(1, c, text)
+ws.cell(1, 4).comment = Comment("X", "sbond")
+for r, h in enumerate(handles, 2):
+    ws.cell(r, 1, "TAGS").comment = Comment(h, "sbond")
+    ws.cell(r, 2, "old")
+    ws.cell(r, 3, "old")
+wb.save(folder + "/" + sys.argv[3])
+)";
+
+std::string Attributes(const fs::path& drawing) {
+  auto r = RunProgram(sbtest::SystemPython(),
+                      {"-c",
+                       "import sys, ezdxf\n"
+                       "d = ezdxf.readfile(sys.argv[1])\n"
+                       "print(';'.join(a.dxf.tag + '=' + a.dxf.text for i in d.modelspace().query('INSERT') "
+                       "for a in i.attribs))",
+                       drawing.string()},
+                      {}, std::chrono::seconds(60));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return r.out;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+class LiveLink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    server_.emplace();
+    ASSERT_TRUE(server_->started());
+    ASSERT_EQ(Sbsheet({"register"}).exit_code, 0);
+  }
+  void TearDown() override {
+    server_.reset();
+    CoUninitialize();
+  }
+
+  void MakeFiles(const std::string& sheet, const std::string& book) {
+    auto r = RunProgram(sbtest::SystemPython(), {"-c", kMakeFiles, dir_.path().string(), sheet, book}, {},
+                        std::chrono::seconds(60));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto open = Sbsheet({"open", (dir_.path() / book).string()});
+    ASSERT_EQ(open.exit_code, 0) << open.err;
+  }
+
+  static sbtest::ProgramResult Sbsheet(const std::vector<std::string>& args) { return sbtest::RunSbsheet(args); }
+
+  // Runs the host on the drawing with `script` while `edits` runs once the
+  // link is on: the script saves a marker copy right after connecting, then
+  // waits long enough for the one-second timer to drain, then saves.
+  sbtest::ProgramResult RunWithEdits(const std::string& connect, const std::function<void()>& edits) {
+    const fs::path marker = dir_.path() / "connected.dxf";
+    const std::string script = "sbond\n" + connect + "\nSAVEAS\n" + marker.string() + "\nDELAY 3000\nQSAVE\n";
+    sbtest::WriteFile(dir_.path() / "run.scr", script);
+    sbtest::ProgramResult result;
+    std::thread host([&] {
+      result = RunProgram(BuildBin() / "sbcad", {"-b", (dir_.path() / "run.scr").string(),
+                                                 (dir_.path() / "drawing.dxf").string()},
+                          {}, std::chrono::seconds(90), {"SHEETBOND_BATCH=1"});
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (fs::exists(marker)) edits();
+    host.join();
+    return result;
+  }
+
+  sbtest::TempHome home_;
+  sbtest::TempDir dir_;
+  std::optional<sbtest::ServerProcess> server_;
+};
+
+}  // namespace
+
+TEST_F(LiveLink, EditedCellsReachTheDrawingThroughTheTimerAndUnloadEndsTheSinkThread) {
+  MakeFiles("Blocks", "book.xlsx");
+  auto r = RunWithEdits("Connect\nsbond\nConnect", [&] {
+    // Three quick edits, one drain; an emptied cell; the X column and the
+    // header row change nothing.
+    EXPECT_EQ(Sbsheet({"set", "book.xlsx", "Blocks", "B2", "fresh"}).exit_code, 0);
+    EXPECT_EQ(Sbsheet({"set", "book.xlsx", "Blocks", "C3", ""}).exit_code, 0);
+    EXPECT_EQ(Sbsheet({"set", "book.xlsx", "Blocks", "D2", "77"}).exit_code, 0);
+    EXPECT_EQ(Sbsheet({"set", "book.xlsx", "Blocks", "B1", "A"}).exit_code, 0);
+  });
+  // The host ends, the module unloads and the sink thread with it.
+  ASSERT_FALSE(r.timed_out) << r.out;
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("_import2"), std::string::npos) << r.out;
+  EXPECT_EQ(Attributes(dir_.path() / "connected.dxf"), "A=fresh;B=old;A=old;B=\n") << r.out;
+}
+
+TEST_F(LiveLink, AWorkbookThatIsNotActiveIsFoundAndLongNamesAreKeptWhole) {
+  const std::string sheet(31, 's');
+  // The longest name a file of this system can carry.
+  const std::string book = std::string(250, 'b') + ".xlsx";
+  MakeFiles(sheet, book);
+  // Another workbook opened later is the active one.
+  auto other = RunProgram(sbtest::SystemPython(),
+                          {"-c", "import sys, openpyxl\nwb = openpyxl.Workbook()\nwb.save(sys.argv[1])",
+                           (dir_.path() / "other.xlsx").string()},
+                          {}, std::chrono::seconds(60));
+  ASSERT_EQ(other.exit_code, 0) << other.err;
+  ASSERT_EQ(Sbsheet({"open", (dir_.path() / "other.xlsx").string()}).exit_code, 0);
+  auto r = RunWithEdits("Connect", [&] {
+    EXPECT_EQ(Sbsheet({"set", book, sheet, "B3", "far"}).exit_code, 0);
+  });
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(Attributes(dir_.path() / "connected.dxf"), "A=old;B=old;A=far;B=old\n") << r.out;
+}
+
+TEST(LiveLinkWithoutServer, DisconnectWithoutConnectDoesNothing) {
+  sbtest::TempHome home;
+  sbtest::TempDir dir;
+  sbtest::WriteFile(dir.path() / "run.scr", "sbond\nDisconnect\nsbond\nImport2\n");
+  auto r = RunProgram(BuildBin() / "sbcad", {"-b", (dir.path() / "run.scr").string()}, {}, std::chrono::seconds(60),
+                      {"SHEETBOND_BATCH=1"});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("[Error]"), std::string::npos) << r.out;
+  EXPECT_EQ(Count(r.out, "Command: sbond"), 2u) << r.out;
+}
+
+TEST_F(LiveLink, APasteIsOneChangeForTheBlocksFirstCell) {
+  MakeFiles("Blocks", "book.xlsx");
+  sbtest::WriteFile(dir_.path() / "block.tsv", "p1\tp2\nq1\tq2\n");
+  auto r = RunWithEdits("Connect", [&] {
+    EXPECT_EQ(Sbsheet({"paste", "book.xlsx", "Blocks", "B2", (dir_.path() / "block.tsv").string()}).exit_code, 0);
+  });
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  // Only the first cell of the block is read back; the others wait for an
+  // edit of their own.
+  EXPECT_EQ(Attributes(dir_.path() / "connected.dxf"), "A=p1;B=old;A=old;B=old\n") << r.out;
+}
