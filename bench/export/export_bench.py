@@ -38,6 +38,7 @@ def reference_export(drawing, out):
     aprec = doc.header.get("$AUPREC", 0)
     book = openpyxl.Workbook()
     sheets = {}
+    next_row = {}
     for ref in doc.modelspace().query("INSERT"):
         name = ref.dxf.name
         sheet = sheets.get(name)
@@ -46,6 +47,7 @@ def reference_export(drawing, out):
         if sheet is None:
             sheet = book.create_sheet(name, 0)
             sheets[name] = sheet
+            next_row[name] = 2
             header = [HEADER[0]] + tags + HEADER[1:]
             keys = [KEYS[0]] + [""] * len(tags) + KEYS[1:]
             for col, (text, key) in enumerate(zip(header, keys), start=1):
@@ -61,7 +63,8 @@ def reference_export(drawing, out):
                    f"{ref.dxf.rotation:.{aprec}f}",
                    f"{ref.dxf.xscale:.{prec}f}", f"{ref.dxf.yscale:.{prec}f}", f"{ref.dxf.zscale:.{prec}f}",
                    ref.dxf.layer]
-        row = sheet.max_row + 1
+        row = next_row[name]
+        next_row[name] = row + 1
         for col, text in enumerate(values, start=1):
             cell = sheet.cell(row=row, column=col, value=text)
             cell.number_format = "@"
