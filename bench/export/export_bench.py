@@ -108,14 +108,14 @@ def main():
             server.wait(timeout=30)
         check = openpyxl.load_workbook(ours, read_only=True)
         rows = sum(ws.max_row for ws in check.worksheets if ws.max_row and ws.max_row > 1) - 1
+        print(f"references: {opts.count}, value rows written by the export: {rows}")
+        print(f"export (sbcad + sbsheet, save included): {ours_time:8.2f} s", flush=True)
 
         theirs = os.path.join(work, "reference.xlsx")
         start = time.perf_counter()
         reference_export(drawing, theirs)
         reference_time = time.perf_counter() - start
 
-    print(f"references: {opts.count}, value rows written by the export: {rows}")
-    print(f"export (sbcad + sbsheet, save included): {ours_time:8.2f} s")
     print(f"reference (ezdxf + openpyxl, save included): {reference_time:8.2f} s")
     print(f"ratio reference / export: {reference_time / ours_time:.2f}")
 

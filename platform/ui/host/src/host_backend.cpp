@@ -51,13 +51,30 @@ class HostSource : public ActionSource {
   bool ended_ = false;
 };
 
+
+// While this library is loaded, boxes without a dialog belong to the host's
+// main window and modal loops serve the host's messages; unloading takes
+// both back, so the framework never calls into code that is gone.
+struct HostHooks {
+  HostHooks() {
+    sb::ui::SetMainWindowSource(&adsw_acadMainWnd);
+    sb::ui::SetMessagePump(&HostPump);
+  }
+  ~HostHooks() {
+    sb::ui::SetBackend(nullptr);
+    sb::ui::SetMessagePump(nullptr);
+    sb::ui::SetMainWindowSource(nullptr);
+  }
+  static void HostPump(std::chrono::milliseconds timeout) {
+    if (timeout.count() > 0) cadhost::WaitForInputOrMessages(-1, timeout);
+    else cadhost::PumpMessages();
+  }
+} g_hostHooks;
+
 }  // namespace
 
 void InstallHostBackend() {
-  SetMessagePump([](std::chrono::milliseconds timeout) {
-    if (timeout.count() > 0) cadhost::WaitForInputOrMessages(-1, timeout);
-    else cadhost::PumpMessages();
-  });
+  SetMessagePump(&HostHooks::HostPump);
   SetMainWindowSource(&adsw_acadMainWnd);
   bool batch = cadhost::Host::Get().IsBatch();
   SetBackend(MakeScriptedBackend(std::make_shared<HostSource>(), /*interactive=*/!batch));

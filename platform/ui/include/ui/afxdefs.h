@@ -2,6 +2,7 @@
 // Constants and plain structures of the window framework's stand-in: window
 // messages, styles, notification codes and the records that travel with
 // them. Values are the platform's, so code written for it reads the same.
+#include "win/menu_flags.h"
 #include "win/windows.h"
 
 using COLORREF = DWORD;
@@ -131,16 +132,11 @@ using COLORREF = DWORD;
 #define LVIF_STATE 0x0008
 
 // ---- menus ----
-#define MF_BYCOMMAND 0x0000
-#define MF_BYPOSITION 0x0400
 #define MF_UNCHECKED 0x0000
 #define MF_CHECKED 0x0008
 #define MF_ENABLED 0x0000
 #define MF_GRAYED 0x0001
 #define MF_DISABLED 0x0002
-#define MF_STRING 0x0000
-#define MF_SEPARATOR 0x0800
-#define MF_POPUP 0x0010
 #define TPM_LEFTBUTTON 0x0000
 #define TPM_RIGHTBUTTON 0x0002
 #define TPM_LEFTALIGN 0x0000

@@ -12,8 +12,11 @@
 //                         may be left out; an empty line is Enter, Ctrl+C
 //                         is ~cancel).
 //
-// A module that shows dialogs calls InstallHostBackend once it is loaded
-// (the host's options are known by then); calling it again re-installs.
+// Loading this library already makes boxes without a dialog belong to the
+// host's main window and modal loops serve the host's messages (unloading
+// takes both back). A module that shows dialogs calls InstallHostBackend
+// once it is loaded (the host's options are known by then) for the dialogs'
+// input; calling it again re-installs.
 namespace sb::ui {
 void InstallHostBackend();
 }

@@ -3,13 +3,9 @@
 // results. Only the main window has a menu; its bar and pull-downs are the
 // host's (menus.h). Handles stay valid for the process's lifetime; a bar
 // handle reads the bar as it is at the time of each call.
+#include "win/menu_flags.h"
 #include "win/types.h"
 
-constexpr UINT MF_BYCOMMAND = 0x0000;
-constexpr UINT MF_BYPOSITION = 0x0400;
-constexpr UINT MF_STRING = 0x0000;
-constexpr UINT MF_SEPARATOR = 0x0800;
-constexpr UINT MF_POPUP = 0x0010;
 constexpr UINT MIIM_STATE = 0x0001;
 constexpr UINT MIIM_ID = 0x0002;
 constexpr UINT MIIM_SUBMENU = 0x0004;
