@@ -222,3 +222,14 @@ TEST_F(DeferredApply, WithoutTheSpreadsheetTheQueuedChangesAreDropped) {
   EXPECT_TRUE(TheChangeQueue().IsEmpty());
   EXPECT_FALSE(Busy());
 }
+
+TEST_F(DeferredApply, TheTagIsAlwaysReadFromRowOne) {
+  WorkbookPtr book = Book();
+  // Row 1 names attribute B above the column that row 2's export wrote as A.
+  Put(book, 1, 2, _variant_t(L"B"));
+  Put(book, 2, 2, _variant_t(L"moved"));
+  Queue(book, 2, 2);
+  EXPECT_TRUE(DrainChangeQueue());
+  EXPECT_EQ(Text(first_, L"A"), L"old");
+  EXPECT_EQ(Text(first_, L"B"), L"moved");
+}
