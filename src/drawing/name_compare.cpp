@@ -61,9 +61,20 @@ LocaleNameMatcher::LocaleNameMatcher() {
 
 LocaleNameMatcher::~LocaleNameMatcher() { ucol_close(m_collator); }
 
-bool LocaleNameMatcher::Equal(std::wstring_view a, std::wstring_view b) const {
-  if (!m_collator) return EqualsIgnoringCase(a, b);
+int LocaleNameMatcher::Compare(std::wstring_view a, std::wstring_view b) const {
+  if (!m_collator) {
+    // Same as EqualsIgnoringCase for equality, with an order besides.
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+      UChar32 x = u_tolower(static_cast<UChar32>(a[i])), y = u_tolower(static_cast<UChar32>(b[i]));
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  }
   std::u16string ua = ToUtf16(a), ub = ToUtf16(b);
-  return ucol_strcoll(m_collator, reinterpret_cast<const UChar*>(ua.data()), static_cast<int32_t>(ua.size()),
-                      reinterpret_cast<const UChar*>(ub.data()), static_cast<int32_t>(ub.size())) == UCOL_EQUAL;
+  switch (ucol_strcoll(m_collator, reinterpret_cast<const UChar*>(ua.data()), static_cast<int32_t>(ua.size()),
+                      reinterpret_cast<const UChar*>(ub.data()), static_cast<int32_t>(ub.size()))) {
+    case UCOL_LESS: return -1;
+    case UCOL_EQUAL: return 0;
+    default: return 1;
+  }
 }

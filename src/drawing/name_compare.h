@@ -1,5 +1,5 @@
 #pragma once
-// The two ways drawing access compares names without regard to case.
+// The two ways the module compares names without regard to case.
 #include <string_view>
 
 struct UCollator;
@@ -21,8 +21,11 @@ class LocaleNameMatcher {
   ~LocaleNameMatcher();
   LocaleNameMatcher(const LocaleNameMatcher&) = delete;
   LocaleNameMatcher& operator=(const LocaleNameMatcher&) = delete;
-  bool Equal(std::wstring_view a, std::wstring_view b) const;
+  bool Equal(std::wstring_view a, std::wstring_view b) const { return Compare(a, b) == 0; }
+  // -1, 0 or 1: the locale's order at the same strength (attribute columns
+  // sorted by tag use it).
+  int Compare(std::wstring_view a, std::wstring_view b) const;
 
  private:
-  UCollator* m_collator = nullptr;  // null: no collator, EqualsIgnoringCase decides
+  UCollator* m_collator = nullptr;  // null: no collator, simple lower-case mapping decides
 };

@@ -253,7 +253,7 @@ TEST(Export2, NamesAsTypedUnknownDroppedATwiceNameTwiceAndOneSheetPerName) {
   // any case) leaves the new sheet its default name.
   std::vector<std::string> order = {"Sheet4", "Window", "Door", "Sheet1", "Sheet2", "Sheet3"};
   EXPECT_EQ(b.sheets, order);
-  for (const std::string& sheet : {"Sheet4", "Door"}) {
+  for (const std::string sheet : {"Sheet4", "Door"}) {
     EXPECT_EQ(b.At(sheet + std::string("!A1")).value, "Block name") << sheet;
     EXPECT_TRUE(b.RowBold(sheet + std::string("!1")) || b.At(sheet + std::string("!A1")).bold) << sheet;
     EXPECT_EQ(b.At(sheet + std::string("!A2")).value, "Door") << sheet;  // the block table's spelling
