@@ -1,6 +1,6 @@
 // Blocks, references, attributes, symbol tables and layouts as the module
 // reads them.
-#include "fixture.h"
+#include "testsupport/drawing.h"
 
 namespace {
 using cadtest::Drawing;

@@ -1,6 +1,6 @@
 // Opening rules, erase, handles and ids, file-layer support (chosen
 // handles, linking, change tracking) and header variables.
-#include "fixture.h"
+#include "testsupport/drawing.h"
 
 namespace {
 using cadtest::Drawing;

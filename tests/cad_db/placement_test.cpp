@@ -4,7 +4,7 @@
 #include <map>
 #include <sstream>
 
-#include "fixture.h"
+#include "testsupport/drawing.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "cad/units.h"
-#include "fixture.h"
+#include "testsupport/drawing.h"
 
 namespace {
 using cadtest::Drawing;

@@ -1,6 +1,6 @@
 #pragma once
-// A drawing built through the database's own calls, the working database
-// for the length of a test.
+// The drawing-access tests' drawings: the shared database fixture with
+// attribute texts and references of the tests' own making.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,52 +8,14 @@
 #include <vector>
 
 #include "cad/dbmain.h"
+#include "testsupport/drawing.h"
 
 namespace drawtest {
 
-class DrawingTest : public ::testing::Test {
+// The database fixture, with definitions that carry a default text and
+// references that carry exactly the attributes a test gives.
+class DrawingTest : public cadtest::Drawing {
  protected:
-  void SetUp() override {
-    db = std::make_unique<AcDbDatabase>();
-    acdbHostApplicationServices()->setWorkingDatabase(db.get());
-  }
-  void TearDown() override { acdbHostApplicationServices()->setWorkingDatabase(nullptr); }
-
-  AcDbObjectId AddLayer(const ACHAR* name) {
-    AcDbLayerTable* table = nullptr;
-    EXPECT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
-    auto* rec = new AcDbLayerTableRecord;
-    EXPECT_EQ(rec->setName(name), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(table->add(id, rec), Acad::eOk);
-    EXPECT_EQ(rec->close(), Acad::eOk);
-    EXPECT_EQ(table->close(), Acad::eOk);
-    return id;
-  }
-
-  // A block; anonymous ones are named "*U" and get the next *U<n>.
-  AcDbObjectId AddBlock(const ACHAR* name) {
-    AcDbBlockTable* table = nullptr;
-    EXPECT_EQ(db->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
-    auto* rec = new AcDbBlockTableRecord;
-    EXPECT_EQ(rec->setName(name), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(table->add(id, rec), Acad::eOk);
-    EXPECT_EQ(rec->close(), Acad::eOk);
-    EXPECT_EQ(table->close(), Acad::eOk);
-    return id;
-  }
-
-  AcDbObjectId Append(AcDbObjectId block, AcDbEntity* entity) {
-    AcDbBlockTableRecord* rec = nullptr;
-    EXPECT_EQ(acdbOpenObject(rec, block, AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(rec->appendAcDbEntity(id, entity), Acad::eOk);
-    EXPECT_EQ(entity->close(), Acad::eOk);
-    EXPECT_EQ(rec->close(), Acad::eOk);
-    return id;
-  }
-
   AcDbObjectId AddAttdef(AcDbObjectId block, const ACHAR* tag, const ACHAR* text, bool constant = false) {
     auto* def = new AcDbAttributeDefinition;
     EXPECT_EQ(def->setTag(tag), Acad::eOk);
@@ -87,8 +49,6 @@ class DrawingTest : public ::testing::Test {
     EXPECT_EQ(r->close(), Acad::eOk);
     return id;
   }
-
-  std::unique_ptr<AcDbDatabase> db;
 };
 
 }  // namespace drawtest

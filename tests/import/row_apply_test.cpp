@@ -8,63 +8,21 @@
 
 #include "cad/dbmain.h"
 #include "cmd/cmdsbond.h"
+#include "testsupport/drawing.h"
 #include "win/msgbox_sink.h"
 
 namespace {
 
-class RowApplyTest : public ::testing::Test {
+class RowApplyTest : public cadtest::Drawing {
  protected:
   void SetUp() override {
-    db = std::make_unique<AcDbDatabase>();
-    acdbHostApplicationServices()->setWorkingDatabase(db.get());
+    cadtest::Drawing::SetUp();
     AddLayer(L"WALLS");
     block = AddBlock(L"TAGS");
     // Definitions placed apart so that a move shows where each goes.
-    AddAttdef(L"A", AcGePoint3d(1, 0, 0));
-    AddAttdef(L"B", AcGePoint3d(0, 1, 0));
-    AddAttdef(L"C", AcGePoint3d(0, 0, 1));
-  }
-  void TearDown() override { acdbHostApplicationServices()->setWorkingDatabase(nullptr); }
-
-  void AddLayer(const ACHAR* name) {
-    AcDbLayerTable* table = nullptr;
-    ASSERT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
-    auto* rec = new AcDbLayerTableRecord;
-    ASSERT_EQ(rec->setName(name), Acad::eOk);
-    AcDbObjectId id;
-    ASSERT_EQ(table->add(id, rec), Acad::eOk);
-    ASSERT_EQ(rec->close(), Acad::eOk);
-    ASSERT_EQ(table->close(), Acad::eOk);
-  }
-
-  AcDbObjectId AddBlock(const ACHAR* name) {
-    AcDbBlockTable* table = nullptr;
-    EXPECT_EQ(db->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
-    auto* rec = new AcDbBlockTableRecord;
-    EXPECT_EQ(rec->setName(name), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(table->add(id, rec), Acad::eOk);
-    EXPECT_EQ(rec->close(), Acad::eOk);
-    EXPECT_EQ(table->close(), Acad::eOk);
-    return id;
-  }
-
-  AcDbObjectId Append(AcDbObjectId owner, AcDbEntity* entity) {
-    AcDbBlockTableRecord* rec = nullptr;
-    EXPECT_EQ(acdbOpenObject(rec, owner, AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(rec->appendAcDbEntity(id, entity), Acad::eOk);
-    EXPECT_EQ(entity->close(), Acad::eOk);
-    EXPECT_EQ(rec->close(), Acad::eOk);
-    return id;
-  }
-
-  void AddAttdef(const ACHAR* tag, const AcGePoint3d& at) {
-    auto* def = new AcDbAttributeDefinition;
-    EXPECT_EQ(def->setTag(tag), Acad::eOk);
-    EXPECT_EQ(def->setTextString(L"default"), Acad::eOk);
-    EXPECT_EQ(def->setPosition(at), Acad::eOk);
-    Append(block, def);
+    AddAttdef(block, L"A", AcGePoint3d(1, 0, 0));
+    AddAttdef(block, L"B", AcGePoint3d(0, 1, 0));
+    AddAttdef(block, L"C", AcGePoint3d(0, 0, 1));
   }
 
   // A reference in model space carrying attributes of the given tags, each
@@ -124,7 +82,6 @@ class RowApplyTest : public ::testing::Test {
     return layer;
   }
 
-  std::unique_ptr<AcDbDatabase> db;
   AcDbObjectId block;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
-// A small drawing built through the database's own calls: layers, a block
-// with attribute definitions, references in model space and in another block.
+// A drawing built through the database's own calls, the working database for
+// the length of a test: layers, blocks with attribute definitions, references
+// in model space and in other blocks. Tests that link the database use it.
 #include <gtest/gtest.h>
 
 #include <memory>
