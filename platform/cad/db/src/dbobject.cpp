@@ -21,6 +21,23 @@ Acad::ErrorStatus AcDbObject::setOwnerId(AcDbObjectId owner) {
   return Acad::eOk;
 }
 
+AcDbFileRecord* AcDbObject::fileRecord() const {
+  if (!m_hasFileRecord) return nullptr;
+  auto& records = m_stub->db->impl().objectRecords;
+  auto it = records.find(this);
+  return it == records.end() ? nullptr : it->second.get();
+}
+
+void AcDbObject::setFileRecord(std::unique_ptr<AcDbFileRecord> record) {
+  if (!m_stub) return;
+  auto& records = m_stub->db->impl().objectRecords;
+  m_hasFileRecord = record != nullptr;
+  if (record)
+    records[this] = std::move(record);
+  else
+    records.erase(this);
+}
+
 bool AcDbObject::isErased() const { return m_erased; }
 bool AcDbObject::isReadEnabled() const { return !m_stub || m_writer || m_readers > 0; }
 bool AcDbObject::isWriteEnabled() const { return !m_stub || m_writer; }

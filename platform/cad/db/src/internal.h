@@ -61,6 +61,8 @@ struct AcDbDatabase::Impl {
   std::uint64_t modCount = 0;
   std::wstring filename;
   std::unique_ptr<AcDbFileRecord> fileRecord;
+  // The file records of the objects that have one (AcDbObject::fileRecord).
+  std::unordered_map<const AcDbObject*, std::unique_ptr<AcDbFileRecord>> objectRecords;
 
   AcDbStub* stubFor(std::uint64_t handle, bool create);
   Acad::ErrorStatus makeResident(AcDbObject* object, AcDbHandle handle, AcDbObjectId& id);
@@ -91,6 +93,7 @@ struct AcDbInternal {
     touch(o);
   }
   static bool writer(const AcDbObject* o) { return o->m_writer; }
+  static bool hasFileRecord(const AcDbObject* o) { return o->m_hasFileRecord; }
   static std::uint8_t readers(const AcDbObject* o) { return o->m_readers; }
   static Acad::ErrorStatus openRead(AcDbObject* o) {
     if (o->m_readers == 0xFF) return Acad::eAtMaxReaders;

@@ -19,11 +19,6 @@ namespace cad::dxf {
 
 namespace {
 
-struct Slot {
-  AcDbObject* obj = nullptr;
-  Role role = Role::kNone;
-};
-
 // A list of tags for a record made from scratch.
 struct NewRecord {
   std::vector<std::pair<int, std::string>> tags;
@@ -36,7 +31,7 @@ class Writer {
 
   std::optional<DxfError> Run() {
     if (auto e = Collect()) return e;
-    emitted_.owners.reserve(src_.structure.records.size());
+    emitted_.new_index.assign(src_.structure.records.size(), WrittenRecords::kLeftOut);
     changed_ = db_.isDirty();
     with_handles_ = src_.handle_less && changed_;
     const auto& records = src_.structure.records;
@@ -54,11 +49,6 @@ class Writer {
     return std::nullopt;
   }
 
-  ~Writer() {
-    for (AcDbObject* obj : opened_) (void)obj->close();
-  }
-
-  // Every output record in order, with the object it belongs to.
   WrittenRecords emitted_;
 
  private:
@@ -66,7 +56,12 @@ class Writer {
 
   std::optional<DxfError> Collect() {
     const auto& records = src_.structure.records;
-    slots_.assign(records.size(), Slot{});
+    slot_obj_.assign(records.size(), nullptr);
+    slot_role_.assign(records.size(), Role::kNone);
+    // Opening each object for read refuses a save while one is open for
+    // write (half changed); nothing can open one while the save runs, so
+    // each is closed again at once (a list of them all would cost a pointer
+    // per object).
     for (const AcDbObjectId& id : db_.objectIds()) {
       AcDbObject* obj = nullptr;
       Acad::ErrorStatus es = acdbOpenAcDbObject(obj, id, AcDb::kForRead, true);
@@ -74,9 +69,8 @@ class Writer {
         return DxfError{0, "object " + id.handle().asciiText() +
                                " cannot be read while saving (" + sb::ToUtf8(acadErrorStatusText(es)) +
                                "); close it first"};
-      opened_.push_back(obj);
-      const ObjectSource* s = SourceOf(*obj);
-      if (!s) {
+      (void)obj->close();
+      if (!IsFromFile(*obj)) {
         if (auto* ent = AcDbEntity::cast(obj)) {
           if (AcDbAttribute::cast(obj)) continue;  // written with its reference
           new_entities_[ent->ownerId()].push_back(ent);
@@ -86,13 +80,17 @@ class Writer {
         continue;
       }
       auto put = [&](std::uint32_t index, Role role) {
-        if (index != ObjectSource::kNone && index < slots_.size()) slots_[index] = {obj, role};
+        if (index != ObjectSource::kNone && index < slot_obj_.size()) {
+          slot_obj_[index] = obj;
+          slot_role_[index] = role;
+        }
       };
+      ObjectSource s = SourceOf(*obj);
       Role main = AcDbBlockTableRecord::cast(obj) ? Role::kEntry : Role::kMain;
-      put(s->record, main);
-      if (s->record != ObjectSource::kNone)
-        for (std::uint32_t k = s->record + 1; k <= s->last && k < slots_.size(); ++k) put(k, Role::kInner);
-      put(s->tail, Role::kTail);
+      put(s.record, main);
+      if (s.record != ObjectSource::kNone)
+        for (std::uint32_t k = s.record + 1; k <= s.last && k < slot_obj_.size(); ++k) put(k, Role::kInner);
+      put(s.tail, Role::kTail);
       if (main == Role::kEntry)
         if (const BlockSource* b = BlockSourceOf(*obj)) {
           put(b->block_begin, Role::kBlockBegin);
@@ -105,6 +103,7 @@ class Writer {
   // ---- output ----
 
   TagStyle Style() const { return src_.style; }
+  std::string_view Type(const Record& r) const { return r.type(src_.text); }
 
   void Raw(std::size_t i) {
     const Record& r = src_.structure.records[i];
@@ -119,22 +118,19 @@ class Writer {
     Mark(i, start, true);
   }
 
-  // Notes the object of the record just written. Only that is kept: the
+  // Notes where the record just written came from. Only that is kept: the
   // records of the new text are found again by grouping it (see Rebase), so
-  // a save holds one small entry per record beside the drawing.
-  void Mark(std::size_t i, std::size_t /*start*/, bool /*raw*/) {
-    const Slot& s = slots_[i];
-    emitted_.owners.emplace_back(s.obj, s.role);
-  }
+  // a save holds one number per record beside the drawing.
+  void Mark(std::size_t i, std::size_t /*start*/, bool /*raw*/) { emitted_.new_index[i] = emitted_.count++; }
 
   void MarkNew(AcDbObject* obj, Role role, std::size_t /*start*/, RecordKind /*kind*/) {
-    emitted_.owners.emplace_back(obj, role);
+    emitted_.added.push_back({obj, role, emitted_.count++});
   }
 
   void WriteRecord(std::size_t i) {
     const Record& r = src_.structure.records[i];
-    if (r.kind == RecordKind::kTableEnd && slots_[LastTableStart(i)].obj &&
-        slots_[LastTableStart(i)].obj->objectId() == db_.layerTableId())
+    if (r.kind == RecordKind::kTableEnd && slot_obj_[LastTableStart(i)] &&
+        slot_obj_[LastTableStart(i)]->objectId() == db_.layerTableId())
       EmitNewLayers();
     if (r.kind == RecordKind::kSectionEnd && r.section == SectionKind::kEntities) {
       EmitNewEntitiesOf(db_.modelSpaceId());
@@ -144,7 +140,10 @@ class Writer {
       if (!saw_handling_) EmitHeaderVar("$HANDLING", 70, "1");
       if (!saw_handseed_) EmitHeaderVar("$HANDSEED", 5, FormatHandle(FinalSeed()));
     }
-    const Slot& s = slots_[i];
+    struct {
+      AcDbObject* obj;
+      Role role;
+    } s{slot_obj_[i], slot_role_[i]};
     // New entities of model space and of the current paper space go to the
     // ENTITIES section, those of other blocks before their ENDBLK.
     if (r.kind == RecordKind::kBlockEnd && s.obj && !s.obj->isErased() && s.obj->objectId() != db_.modelSpaceId() &&
@@ -157,7 +156,7 @@ class Writer {
       case Role::kMain: {
         auto* ref = AcDbBlockReference::cast(s.obj);
         // A reference that gains its first attributes needs its 66 group.
-        bool gains = ref && SourceOf(*ref)->tail == ObjectSource::kNone && HasNewAttributes(*ref);
+        bool gains = ref && SourceOf(*ref).tail == ObjectSource::kNone && HasNewAttributes(*ref);
         if (s.obj->isModified() || with_handles_ || gains)
           Patch(i, s.obj);
         else
@@ -220,18 +219,18 @@ class Writer {
 
   void WriteHeaderVar(std::size_t i) {
     const Record& r = src_.structure.records[i];
-    if (r.type == "$HANDLING") saw_handling_ = true;
-    if (r.type == "$HANDSEED") saw_handseed_ = true;
+    if (Type(r) == "$HANDLING") saw_handling_ = true;
+    if (Type(r) == "$HANDSEED") saw_handseed_ = true;
     if (!changed_) return Raw(i);
     std::vector<Tag> tags = RecordTags(src_.text, r);
     RecordPatch patch(src_.text, tags, Style());
-    if (r.type == "$HANDSEED" && tags.size() >= 2) {
+    if (Type(r) == "$HANDSEED" && tags.size() >= 2) {
       // The seed the file states is kept unless objects took handles past it.
       auto stated = ParseHandle(tags[1].value).value_or(0);
       if (FinalSeed() > stated) patch.SetValue(1, FormatHandle(FinalSeed()));
-    } else if (r.type == "$HANDLING" && with_handles_ && tags.size() >= 2) {
+    } else if (Type(r) == "$HANDLING" && with_handles_ && tags.size() >= 2) {
       patch.SetValue(1, "1");
-    } else if (r.type.size() > 1) {
+    } else if (Type(r).size() > 1) {
       PatchHeaderValue(r, tags, patch);
     }
     std::size_t start = out_.size();
@@ -242,14 +241,14 @@ class Writer {
   // A header variable set through the database since the load is written
   // with its new value (units and the like, as commands change them).
   void PatchHeaderValue(const Record& r, const std::vector<Tag>& tags, RecordPatch& patch) {
-    std::wstring name = sb::FromUtf8(r.type);
+    std::wstring name = sb::FromUtf8(Type(r));
     if (!db_.isHeaderVariableModified(name.c_str()) || tags.size() < 2) return;
     AcDbHeaderValue v;
     if (db_.getHeaderVariable(name.c_str(), v) != Acad::eOk) return;
     if (auto* i = std::get_if<std::int64_t>(&v)) {
       patch.SetValue(1, FormatInt(*i));
     } else if (auto* d = std::get_if<double>(&v)) {
-      patch.SetValue(1, r.type == "$ANGBASE" ? FormatRadiansAsDegrees(*d) : FormatDouble(*d));
+      patch.SetValue(1, Type(r) == "$ANGBASE" ? FormatRadiansAsDegrees(*d) : FormatDouble(*d));
     } else if (auto* s = std::get_if<std::wstring>(&v)) {
       patch.SetValue(1, src_.codec.Encode(*s));
     } else if (auto* h = std::get_if<AcDbHandle>(&v)) {
@@ -431,7 +430,7 @@ class Writer {
   bool HasNewAttributes(const AcDbBlockReference& ref) const {
     for (const AcDbObjectId& id : ref.attributeIds()) {
       if (id.isErased()) continue;
-      if (AcDbObject* obj = Find(id); obj && !SourceOf(*obj)) return true;
+      if (AcDbObject* obj = Find(id); obj && !IsFromFile(*obj)) return true;
     }
     return false;
   }
@@ -544,7 +543,7 @@ class Writer {
       if (id.isErased()) continue;
       AcDbObject* obj = Find(id);
       auto* att = AcDbAttribute::cast(obj);
-      if (!att || SourceOf(*att)) continue;
+      if (!att || IsFromFile(*att)) continue;
       EmitAttrib(*att, ref);
     }
   }
@@ -595,8 +594,9 @@ class Writer {
   DrawingSource& src_;
   const TextSink& sink_;
   std::string out_;
-  std::vector<Slot> slots_;
-  std::vector<AcDbObject*> opened_;
+  // The object of each source record and how the record belongs to it.
+  std::vector<AcDbObject*> slot_obj_;
+  std::vector<Role> slot_role_;
   std::unordered_map<AcDbObjectId, std::vector<AcDbEntity*>, AcDbObjectIdHash> new_entities_;
   std::unordered_map<std::wstring, AcDbObjectId> layers_;
   std::vector<AcDbLayerTableRecord*> new_layers_;
@@ -622,59 +622,66 @@ bool Rebase(AcDbDatabase& db, std::string text, WrittenRecords&& written) {
   auto* src = dynamic_cast<DrawingSource*>(db.fileRecord());
   if (!src) return false;
   // The new text is grouped afresh: that gives the records it was written
-  // as, one for each object entry the writer noted. The old records go
-  // first, so that a save never holds two record lists. A text that does
-  // not group into the records written is not what was written.
+  // as, one for each record the writer noted. The old records go first, so
+  // that a save never holds two record lists. A text that does not group
+  // into the records written is not what was written.
   std::vector<Record>().swap(src->structure.records);
   Structure structure;
   // One list of the exact size: growing it would copy it again and again,
   // and the copies left behind stay in the process.
-  structure.records.reserve(written.owners.size());
+  structure.records.reserve(written.count);
   DxfError error;
-  if (!GroupRecords(text, structure, error) || structure.records.size() != written.owners.size()) return false;
-  const auto& owners = written.owners;
+  if (!GroupRecords(text, structure, error) || structure.records.size() != written.count) return false;
+  auto moved = [&written](std::uint32_t old) {
+    return old < written.new_index.size() ? written.new_index[old] : ObjectSource::kNone;
+  };
   bool had_changes = db.isDirty();
-  // Every object's records are renumbered in place: first none, then those
-  // it was written to; an object written for the first time gets its source.
+  // Every object's records are renumbered in place: those it was read from
+  // go where they were written (nowhere for those left out).
   for (const AcDbObjectId& id : db.objectIds()) {
     AcDbObject* obj = nullptr;
     if (acdbOpenAcDbObject(obj, id, AcDb::kForRead, true) != Acad::eOk) continue;
-    if (auto* s = static_cast<ObjectSource*>(obj->fileRecord())) {
-      s->record = s->last = s->tail = ObjectSource::kNone;
-      if (AcDbBlockTableRecord::cast(obj))
-        if (BlockSource* b = BlockSourceOf(*obj)) b->block_begin = b->block_end = ObjectSource::kNone;
+    if (!obj->fileIndex().isNone()) {
+      ObjectSource s = SourceOf(*obj);
+      SetSource(*obj, {moved(s.record), moved(s.last), moved(s.tail)});
+    }
+    if (BlockSource* b = BlockSourceOf(*obj)) {
+      b->block_begin = moved(b->block_begin);
+      b->block_end = moved(b->block_end);
     }
     (void)obj->close();
   }
-  for (std::size_t k = 0; k < owners.size(); ++k) {
-    auto [obj, role] = owners[k];
-    if (!obj) continue;
-    auto* s = static_cast<ObjectSource*>(obj->fileRecord());
-    if (!s) {
-      obj->setFileRecord(std::make_unique<ObjectSource>(ObjectSource::kNone, ObjectSource::kNone, ObjectSource::kNone));
-      s = static_cast<ObjectSource*>(obj->fileRecord());
-    }
-    auto idx = static_cast<std::uint32_t>(k);
-    switch (role) {
+  // Then the records the writer made.
+  for (const WrittenRecords::Added& a : written.added) {
+    if (!a.obj) continue;
+    ObjectSource s = SourceOf(*a.obj);
+    switch (a.role) {
       case Role::kMain:
       case Role::kEntry:
-        s->record = idx;
-        s->last = idx;
+        s.record = s.last = a.index;
         break;
-      case Role::kInner: s->last = idx; break;
-      case Role::kTail: s->tail = idx; break;
+      case Role::kInner: s.last = a.index; break;
+      case Role::kTail: s.tail = a.index; break;
       case Role::kBlockBegin:
-        if (BlockSource* b = BlockSourceOf(*obj)) b->block_begin = idx;
-        break;
-      case Role::kBlockEnd:
-        if (BlockSource* b = BlockSourceOf(*obj)) b->block_end = idx;
-        break;
-      default: break;
+      case Role::kBlockEnd: {
+        BlockSource* b = BlockSourceOf(*a.obj);
+        if (!b) {
+          a.obj->setFileRecord(std::make_unique<BlockSource>());
+          b = BlockSourceOf(*a.obj);
+        }
+        (a.role == Role::kBlockBegin ? b->block_begin : b->block_end) = a.index;
+        continue;
+      }
+      default: continue;
     }
+    SetSource(*a.obj, s);
   }
   src->text = std::move(text);
   src->structure = std::move(structure);
-  if (src->handle_less && had_changes) src->handle_less = false;  // written with handles now
+  if (src->handle_less && had_changes) {  // written with handles now
+    src->handle_less = false;
+    std::vector<std::uint64_t>().swap(src->assigned);
+  }
   db.clearModified();
   return true;
 }

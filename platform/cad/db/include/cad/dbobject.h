@@ -40,6 +40,17 @@ class AcDbFileRecord {
   virtual ~AcDbFileRecord() = default;
 };
 
+// Two numbers the file layer keeps in every object, inline (where in the
+// file the object came from). A drawing holds objects by the hundred
+// thousand, and a heap record each would cost more than these. The database
+// only keeps them; kNone is "none".
+struct AcDbFileIndex {
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  std::uint32_t first = kNone;
+  std::uint32_t second = kNone;
+  bool isNone() const { return first == kNone && second == kNone; }
+};
+
 class AcDbObject : public AcRxObject {
  public:
   ACRX_DECLARE_MEMBERS(AcDbObject)
@@ -95,8 +106,14 @@ class AcDbObject : public AcRxObject {
   // counts a modification and gives eOk. Setters call it first.
   [[nodiscard]] Acad::ErrorStatus assertWriteEnabled();
 
-  AcDbFileRecord* fileRecord() const { return m_fileRecord.get(); }
-  void setFileRecord(std::unique_ptr<AcDbFileRecord> record) { m_fileRecord = std::move(record); }
+  // The file layer's numbers for this object (none until it sets them).
+  AcDbFileIndex fileIndex() const { return m_fileIndex; }
+  void setFileIndex(AcDbFileIndex index) { m_fileIndex = index; }
+  // The file layer's record for the few objects that need more than the
+  // index. Kept by the object's database: an object that is not resident
+  // keeps none, and setFileRecord on one drops the record.
+  AcDbFileRecord* fileRecord() const;
+  void setFileRecord(std::unique_ptr<AcDbFileRecord> record);
 
  protected:
   // Called by erase() for the objects this one owns.
@@ -109,6 +126,7 @@ class AcDbObject : public AcRxObject {
   AcDbStub* m_stub = nullptr;
   AcDbObjectId m_owner;
   std::uint32_t m_modCount = 0;
+  AcDbFileIndex m_fileIndex;
   // Packed: a drawing holds objects by the hundred thousand.
   std::uint8_t m_readers = 0;  // at most 255 readers at once, as the host allows about as many
   std::uint8_t m_notifiers = 0;
@@ -117,7 +135,7 @@ class AcDbObject : public AcRxObject {
   bool m_new : 1 = false;
   bool m_erased : 1 = false;
   bool m_erasedWithOwner : 1 = false;  // erased by its owner's erase, not on its own
-  std::unique_ptr<AcDbFileRecord> m_fileRecord;
+  bool m_hasFileRecord : 1 = false;    // the database holds a file record for it
 };
 
 // Any object of a drawing that the database does not model, kept with its
