@@ -17,7 +17,16 @@ AcDbDatabase* AcDbObject::databaseOrWorking() const {
 Acad::ErrorStatus AcDbObject::setOwnerId(AcDbObjectId owner) {
   if (m_stub && !owner.isNull() && owner.database() != m_stub->db) return Acad::eWrongDatabase;
   if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-  m_owner = owner;
+  // An entity of a block that goes to another block moves into its list, so
+  // that the block and its owner never disagree.
+  auto* entity = AcDbEntity::cast(this);
+  auto* from = objectAs<AcDbBlockTableRecord>(m_owner);
+  auto* to = objectAs<AcDbBlockTableRecord>(owner);
+  if (entity && from && to && from != to) {
+    MoveEntity(entity, from, to);
+    return Acad::eOk;
+  }
+  AcDbInternal::setOwner(this, owner);
   return Acad::eOk;
 }
 

@@ -520,6 +520,20 @@ class Binder {
     if (!id.isNull()) (void)ent->setLayer(id, false, true);
   }
 
+  // The text style a text names (a record of the style table, found ignoring
+  // case); null for a name the table lacks, which the text then keeps only
+  // in its tags.
+  AcDbObjectId StyleId(std::string_view raw) {
+    std::wstring name = Decode(raw);
+    auto it = style_cache_.find(name);
+    if (it != style_cache_.end()) return it->second;
+    AcDbObjectId id;
+    AcDbTextStyleTable* table = OpenForWrite<AcDbTextStyleTable>(db_.textStyleTableId());
+    if (table) (void)table->getAt(name.c_str(), id);
+    style_cache_.emplace(name, id);
+    return id;
+  }
+
   AcDbObjectId LayerId(const std::wstring& name) {
     auto it = layer_cache_.find(name);
     if (it != layer_cache_.end()) return it->second;
@@ -667,6 +681,7 @@ class Binder {
     (void)Checked(map, r);
     SetLayer(att, map, r);
     ApplyText(att, v);
+    if (AcDbObjectId style = StyleId(map.Text(FieldId::kStyle)); !style.isNull()) (void)att->setTextStyle(style);
     if (!v.tag.empty()) (void)att->setTag(v.tag.c_str());
     (void)att->setInvisible(v.flags & 1);
     (void)att->setConstant(v.flags & 2);
@@ -688,6 +703,7 @@ class Binder {
     (void)Checked(map, r);
     SetLayer(def, map, r);
     ApplyText(def, v);
+    if (AcDbObjectId style = StyleId(map.Text(FieldId::kStyle)); !style.isNull()) (void)def->setTextStyle(style);
     if (!v.tag.empty()) (void)def->setTag(v.tag.c_str());
     (void)def->setPrompt(v.prompt.c_str());
     (void)def->setInvisible(v.flags & 1);
@@ -753,6 +769,7 @@ class Binder {
   AuditReport& audit_;
   std::unordered_map<AcDbObjectId, AcDbObject*, AcDbObjectIdHash> open_;
   std::unordered_map<std::wstring, AcDbObjectId> layer_cache_;
+  std::unordered_map<std::wstring, AcDbObjectId> style_cache_;
   std::vector<std::vector<Tag>> spare_;
   std::vector<std::pair<AcDbObjectId, AcDbObjectId>> layouts_;
   std::vector<std::pair<AcDbObjectId, std::uint32_t>> objects_with_owner_;

@@ -301,19 +301,24 @@ std::string_view RecordName(std::string_view text, const Record& record) {
   return {};
 }
 
-std::uint64_t StatedOwner(std::span<const Tag> tags) {
+int StatedOwnerTag(std::span<const Tag> tags) {
   bool in_102 = false;
   for (std::size_t i = 1; i < tags.size(); ++i) {
     const Tag& t = tags[i];
     if (t.code == 102) {
       in_102 = !t.value.empty() && t.value.front() == '{';
     } else if (t.code == 100) {
-      return 0;
+      return -1;
     } else if (t.code == 330 && !in_102 && t.AsHandle() != 0) {
-      return t.AsHandle();
+      return static_cast<int>(i);
     }
   }
-  return 0;
+  return -1;
+}
+
+std::uint64_t StatedOwner(std::span<const Tag> tags) {
+  int i = StatedOwnerTag(tags);
+  return i < 0 ? 0 : tags[static_cast<std::size_t>(i)].AsHandle();
 }
 
 }  // namespace cad::dxf

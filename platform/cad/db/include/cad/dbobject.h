@@ -64,7 +64,9 @@ class AcDbObject : public AcRxObject {
   AcDbObjectId ownerId() const { return m_owner; }
   // Sets the owner link only (no container learns of it): for objects whose
   // owner the database does not model (an opaque dictionary, say). Entities,
-  // table records and attributes get their owner by being appended.
+  // table records and attributes get their owner by being appended; an
+  // entity of a block table record given another one moves into that
+  // record's list, as AcDbBlockTableRecord::assumeOwnershipOf moves it.
   Acad::ErrorStatus setOwnerId(AcDbObjectId owner);
   void getAcDbHandle(AcDbHandle& handle) const;
   AcDbHandle handle() const;
@@ -99,6 +101,10 @@ class AcDbObject : public AcRxObject {
   bool isModified() const { return m_modified; }
   // Became resident since the flags were last cleared.
   bool isNewObject() const { return m_new; }
+  // Moved to another owner since the flags were last cleared (setOwnerId,
+  // AcDbBlockTableRecord::assumeOwnershipOf); getting a first owner is no
+  // move.
+  bool isOwnerChanged() const { return m_ownerChanged; }
   // Setter runs over the object's life; never reset.
   std::uint32_t modificationCount() const { return m_modCount; }
 
@@ -136,6 +142,7 @@ class AcDbObject : public AcRxObject {
   bool m_erased : 1 = false;
   bool m_erasedWithOwner : 1 = false;  // erased by its owner's erase, not on its own
   bool m_hasFileRecord : 1 = false;    // the database holds a file record for it
+  bool m_ownerChanged : 1 = false;
 };
 
 // Any object of a drawing that the database does not model, kept with its

@@ -97,5 +97,7 @@ std::string_view RecordName(std::string_view text, const Record& record);
 // The owner a record states: its first 330 outside 102 groups, before the
 // first subclass marker; 0 when it states none.
 std::uint64_t StatedOwner(std::span<const Tag> tags);
+// The index of that tag among the record's tags; -1 when there is none.
+int StatedOwnerTag(std::span<const Tag> tags);
 
 }  // namespace cad::dxf
