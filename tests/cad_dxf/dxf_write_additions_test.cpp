@@ -49,7 +49,9 @@ class Additions : public ::testing::TestWithParam<std::string> {
     EXPECT_TRUE(sbtest::ReadFile(file()) == saved) << "a save after a save changed the file";
     std::vector<std::string> lines = test::Inspect(file().string(), /*contents=*/true, headers);
     EXPECT_FALSE(lines.empty());
-    if (!lines.empty()) EXPECT_EQ(lines[0], "AUDIT 0") << (lines.size() > 1 ? lines[1] : "");
+    if (!lines.empty()) {
+      EXPECT_EQ(lines[0], "AUDIT 0") << (lines.size() > 1 ? lines[1] : "");
+    }
     return lines;
   }
   std::unique_ptr<AcDbDatabase> ReadBack() {
@@ -277,7 +279,9 @@ TEST_P(Additions, ChangedAndRenamedTableRecordsAndNewHeaderVariablesAreWritten) 
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
     return l.rfind("INSERT " + window + " WINDOW ", 0) == 0 && l.find(" GLAZING Model") != std::string::npos;
   }));
-  if (v != "R12") EXPECT_TRUE(Has(lines, "HEADER $PROJECTNAME Harbour"));
+  if (v != "R12") {  // ezdxf does not report this variable of an R12 file
+    EXPECT_TRUE(Has(lines, "HEADER $PROJECTNAME Harbour"));
+  }
 
   auto back = ReadBack();
   EXPECT_FALSE(BlockNamed(*back, L"FRAME").isNull());

@@ -47,7 +47,6 @@ void AcDbObject::setFileRecord(std::unique_ptr<AcDbFileRecord> record) {
     records.erase(this);
 }
 
-bool AcDbObject::isErased() const { return m_erased; }
 bool AcDbObject::isReadEnabled() const { return !m_stub || m_writer || m_readers > 0; }
 bool AcDbObject::isWriteEnabled() const { return !m_stub || m_writer; }
 bool AcDbObject::isNotifyEnabled() const { return m_notifiers > 0; }

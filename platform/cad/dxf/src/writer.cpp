@@ -88,12 +88,13 @@ class Writer {
                                " cannot be read while saving (" + sb::ToUtf8(acadErrorStatusText(es)) +
                                "); close it first"};
       (void)obj->close();
-      if (auto* ref = AcDbBlockReference::cast(obj); ref && !ref->isErased())
-        if (SourceOf(*ref).tail == ObjectSource::kNone && HasNewAttributes(*ref)) ++handles_needed;
       if (auto* block = AcDbBlockTableRecord::cast(obj); block && !block->isErased() && !IsFromFile(*block))
         handles_needed += 2;
       if (!IsFromFile(*obj)) {
-        if (AcDbAttribute::cast(obj)) continue;  // written with its reference
+        if (AcDbAttribute::cast(obj)) {  // written with its reference
+          if (!obj->isErased()) gaining_.insert(obj->ownerId());
+          continue;
+        }
         if (AcDbEntity::cast(obj))
           arrivals_.insert(obj->ownerId());
         else if (auto* layer = AcDbLayerTableRecord::cast(obj))
@@ -127,6 +128,11 @@ class Writer {
           put(b->block_begin, Role::kBlockBegin);
           put(b->block_end, Role::kBlockEnd);
         }
+    }
+    // A reference that gains attributes and had none gets a SEQEND.
+    for (const AcDbObjectId& id : gaining_) {
+      auto* ref = AcDbBlockReference::cast(Find(id));
+      if (ref && !ref->isErased() && SourceOf(*ref).tail == ObjectSource::kNone) ++handles_needed;
     }
     ReserveHandles(handles_needed);
     return std::nullopt;
@@ -709,13 +715,9 @@ class Writer {
     return false;
   }
 
-  bool HasNewAttributes(const AcDbBlockReference& ref) const {
-    for (const AcDbObjectId& id : ref.attributeIds()) {
-      if (id.isErased()) continue;
-      if (AcDbObject* obj = Find(id); obj && !IsFromFile(*obj)) return true;
-    }
-    return false;
-  }
+  // Attributes made since the load: collected up front, so that the
+  // references of a large drawing are not searched one by one.
+  bool HasNewAttributes(const AcDbBlockReference& ref) const { return gaining_.count(ref.objectId()) > 0; }
 
   AcDbObject* Find(AcDbObjectId id) const {
     // Every object is open for read during the write; look it up by opening
@@ -831,6 +833,7 @@ class Writer {
   }
 
   void EmitNewAttributes(const AcDbBlockReference& ref) {
+    if (!HasNewAttributes(ref)) return;
     for (const AcDbObjectId& id : ref.attributeIds()) {
       if (id.isErased()) continue;
       AcDbObject* obj = Find(id);
@@ -1046,6 +1049,7 @@ class Writer {
   std::unordered_set<AcDbObjectId, AcDbObjectIdHash> arrivals_;
   std::vector<AcDbTextStyleTableRecord*> new_styles_;
   std::vector<AcDbBlockTableRecord*> new_blocks_;
+  std::unordered_set<AcDbObjectId, AcDbObjectIdHash> gaining_;  // references with new attributes
   AcDbEntity* moving_ = nullptr;  // the relocated entity being written
   std::uint64_t reserved_next_ = 0, reserved_end_ = 0;
   bool any_relocated_ = false;

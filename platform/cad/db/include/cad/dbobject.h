@@ -89,7 +89,7 @@ class AcDbObject : public AcRxObject {
   // layer refuse with eCannotBeErasedByCaller. Erasing an erased object:
   // eWasErased; un-erasing one that is not: eWasNotErased.
   Acad::ErrorStatus erase(bool erasing = true);
-  bool isErased() const;
+  bool isErased() const { return m_erased; }
 
   bool isReadEnabled() const;    // open for read or write (or not resident)
   bool isWriteEnabled() const;   // open for write (or not resident)
