@@ -291,6 +291,24 @@ TEST_P(Additions, ChangedAndRenamedTableRecordsAndNewHeaderVariablesAreWritten) 
   EXPECT_EQ(std::get<std::wstring>(project), L"Harbour");
 }
 
+// A value is one line of the file: a text with line breaks (a spreadsheet
+// cell may hold them) must not become tags of the drawing.
+TEST_P(Additions, LineBreaksInATextStayInItsValue) {
+  std::string door = RefHandle(GetParam(), "DOOR", 0);
+  const wchar_t* text = L"D1\n  0\nLINE\r\nX";
+  AcDbBlockReference* ref = nullptr;
+  Ok(acdbOpenObject(ref, IdOf(*db, door), AcDb::kForRead));
+  AcDbAttribute* att = nullptr;
+  Ok(ref->openAttribute(att, ref->attributeIds().front(), AcDb::kForWrite));
+  Ok(att->setTextString(text));
+  (void)att->close();
+  (void)ref->close();
+  std::vector<std::string> lines = SaveAndInspect();
+  EXPECT_FALSE(HasPrefix(lines, "LINE")) << "no entity came out of the text";
+  auto back = ReadBack();
+  EXPECT_EQ(AttributesOf(IdOf(*back, door)).front().second, text);
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, Additions, ::testing::Values("R12", "R2000", "R2018"));
 
 }  // namespace

@@ -375,8 +375,11 @@ class Binder {
         delete btr;
         continue;
       }
-      (void)btr->setName(name.c_str());
-      if (table->add(btr) != Acad::eOk) {
+      // A name the table refuses (a NUL in it, say) leaves the block to be
+      // kept as its records: the record made for it goes again.
+      if (name.find(L'\0') != std::wstring::npos || btr->setName(name.c_str()) != Acad::eOk ||
+          table->add(btr) != Acad::eOk) {
+        (void)btr->erase();
         (void)btr->close();
         continue;
       }
@@ -475,6 +478,8 @@ class Binder {
       (void)btr->close();
       return {};
     }
+    // The file implies it without writing it: it is no new block to write.
+    btr->setFileRecord(std::make_unique<BlockSource>());
     open_[id] = btr;
     return id;
   }
@@ -663,8 +668,12 @@ class Binder {
     (void)text->setRotation(v.rotation);
     (void)text->setWidthFactor(v.width);
     (void)text->setOblique(v.oblique);
-    (void)text->setHorizontalMode(static_cast<AcDb::TextHorzMode>(v.horizontal));
-    (void)text->setVerticalMode(static_cast<AcDb::TextVertMode>(v.vertical));
+    // A mode the format does not define is kept in the tags only (it is no
+    // value of the mode's type).
+    if (v.horizontal >= AcDb::kTextLeft && v.horizontal <= AcDb::kTextFit)
+      (void)text->setHorizontalMode(static_cast<AcDb::TextHorzMode>(v.horizontal));
+    if (v.vertical >= AcDb::kTextBase && v.vertical <= AcDb::kTextTop)
+      (void)text->setVerticalMode(static_cast<AcDb::TextVertMode>(v.vertical));
     (void)text->mirrorInX(v.mirror_x);
     (void)text->mirrorInY(v.mirror_y);
     (void)text->setTextString(v.text.c_str());

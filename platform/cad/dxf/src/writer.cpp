@@ -17,9 +17,11 @@
 // - other objects moved to another owner stay where they stood with their
 //   owner changed (the OBJECTS section has no order that means anything);
 // - new attributes of a reference before its SEQEND (made when it had none).
-// An entity or object made in the program that the database holds only by
-// its class name (AcDbOpaqueEntity, AcDbOpaqueObject) has nothing to write
-// and is left out.
+// Renamed layers, blocks and styles: every entity record goes through its
+// object then, which names them by id. An entity or object made in the
+// program that the database holds only by its class name (AcDbOpaqueEntity,
+// AcDbOpaqueObject) has nothing to write and is left out; so are new layouts,
+// which belong to the layout dictionary the database does not model.
 #include "writer.h"
 
 #include <algorithm>
@@ -47,9 +49,9 @@ class Writer {
   Writer(AcDbDatabase& db, DrawingSource& src, const TextSink& sink) : db_(db), src_(src), sink_(sink) {}
 
   std::optional<DxfError> Run() {
+    changed_ = db_.isDirty();  // before Collect reserves handles, which moves the seed
     if (auto e = Collect()) return e;
     emitted_.new_index.assign(src_.structure.records.size(), WrittenRecords::kLeftOut);
-    changed_ = db_.isDirty();
     with_handles_ = src_.handle_less && changed_;
     const auto& records = src_.structure.records;
     constexpr std::size_t kChunk = 1 << 20;
@@ -91,8 +93,9 @@ class Writer {
       if (auto* block = AcDbBlockTableRecord::cast(obj); block && !block->isErased() && !IsFromFile(*block))
         handles_needed += 2;
       if (!IsFromFile(*obj)) {
+        if (obj->isErased()) continue;  // made and erased again: nothing to write
         if (AcDbAttribute::cast(obj)) {  // written with its reference
-          if (!obj->isErased()) gaining_.insert(obj->ownerId());
+          gaining_.insert(obj->ownerId());
           continue;
         }
         if (AcDbEntity::cast(obj))
@@ -346,10 +349,13 @@ class Writer {
     if (!changed_) return Raw(i);
     std::vector<Tag> tags = RecordTags(src_.text, r);
     RecordPatch patch(src_.text, tags, Style());
-    if (Type(r) == "$HANDSEED" && tags.size() >= 2) {
+    if (Type(r) == "$HANDSEED" && tags.size() >= 2 && tags[1].code == 5) {
       // The seed the file states is kept unless objects took handles past it.
       auto stated = ParseHandle(tags[1].value).value_or(0);
       if (FinalSeed() > stated) patch.SetValue(1, FormatHandle(FinalSeed()));
+    } else if (Type(r) == "$HANDSEED") {
+      // A seed stated with another group code is kept as the file has it:
+      // a handle in its place would not read.
     } else if (Type(r) == "$HANDLING" && with_handles_ && tags.size() >= 2) {
       patch.SetValue(1, "1");
     } else if (Type(r).size() > 1) {
@@ -408,19 +414,25 @@ class Writer {
     if (!db_.isHeaderVariableModified(name.c_str()) || tags.size() < 2) return;
     AcDbHeaderValue v;
     if (db_.getHeaderVariable(name.c_str(), v) != Acad::eOk) return;
+    // A value that does not fit the group code the file gives the variable
+    // (a file that writes it oddly) is left as the file has it: it would not
+    // read.
+    auto set = [&](std::size_t k, std::string value) {
+      if (ValueFitsCode(tags[k].code, value)) patch.SetValue(static_cast<int>(k), std::move(value));
+    };
     if (auto* i = std::get_if<std::int64_t>(&v)) {
-      patch.SetValue(1, FormatInt(*i));
+      set(1, FormatInt(*i));
     } else if (auto* d = std::get_if<double>(&v)) {
-      patch.SetValue(1, Type(r) == "$ANGBASE" ? FormatRadiansAsDegrees(*d) : FormatDouble(*d));
+      set(1, Type(r) == "$ANGBASE" ? FormatRadiansAsDegrees(*d) : FormatDouble(*d));
     } else if (auto* s = std::get_if<std::wstring>(&v)) {
-      patch.SetValue(1, src_.codec.Encode(*s));
+      set(1, src_.codec.Encode(*s));
     } else if (auto* h = std::get_if<AcDbHandle>(&v)) {
-      patch.SetValue(1, FormatHandle(h->value()));
+      set(1, FormatHandle(h->value()));
     } else if (auto* p = std::get_if<AcGePoint3d>(&v)) {
       double xyz[3] = {p->x, p->y, p->z};
       for (std::size_t k = 1; k < tags.size() && k <= 3; ++k) {
         double old = tags[k].AsDouble();
-        if (old != xyz[k - 1]) patch.SetValue(static_cast<int>(k), FormatDouble(xyz[k - 1]));
+        if (old != xyz[k - 1]) set(k, FormatDouble(xyz[k - 1]));
       }
     }
   }
@@ -685,8 +697,12 @@ class Writer {
     SetAngle(patch, map, FieldId::kRotation, was.rotation, text.rotation());
     SetDouble(patch, map, FieldId::kWidth, was.width, text.widthFactor());
     SetAngle(patch, map, FieldId::kOblique, was.oblique, text.oblique());
-    if (was.horizontal != text.horizontalMode()) Set(patch, map, FieldId::kHorzAlign, FormatInt(text.horizontalMode()));
-    if (was.vertical != text.verticalMode()) Set(patch, map, FieldId::kVertAlign, FormatInt(text.verticalMode()));
+    // A mode the format does not define was read as the default (see the
+    // binder): it stays in the file while the object keeps the default.
+    int horizontal = was.horizontal >= AcDb::kTextLeft && was.horizontal <= AcDb::kTextFit ? was.horizontal : 0;
+    int vertical = was.vertical >= AcDb::kTextBase && was.vertical <= AcDb::kTextTop ? was.vertical : 0;
+    if (horizontal != text.horizontalMode()) Set(patch, map, FieldId::kHorzAlign, FormatInt(text.horizontalMode()));
+    if (vertical != text.verticalMode()) Set(patch, map, FieldId::kVertAlign, FormatInt(text.verticalMode()));
     if (!text.textStyle().isNull() && text.textStyle() != StyleNamed(src_.codec.Decode(map.Text(FieldId::kStyle))))
       Set(patch, map, FieldId::kStyle, src_.codec.Encode(RecordName(text.textStyle())));
     if (was.mirror_x != text.isMirroredInX() || was.mirror_y != text.isMirroredInY()) {
