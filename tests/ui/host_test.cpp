@@ -42,7 +42,7 @@ TEST(FrameworkInHost, BatchScriptDrivesTheDialogAndGivesBackTheClosingLine) {
 TEST(FrameworkInHost, ConsoleShowsTheDialogAndTakesActionsAtTheDialogPrompt) {
   sbtest::TempHome home;
   // Standard input is not a terminal here: the person's lines come from it
-  // all the same, and boxes are printed as on a terminal.
+  // all the same.
   auto run = sbtest::RunProgram(BuildBin() / "sbcad",
                                 {"--no-startup", "--load", (BuildBin() / "uitestmod.arx").string()},
                                 "uidlg\n"
@@ -57,7 +57,7 @@ TEST(FrameworkInHost, ConsoleShowsTheDialogAndTakesActionsAtTheDialogPrompt) {
                                 "uidlg\n"
                                 "cancel\n"
                                 "quit\n",
-                                std::chrono::seconds(60), {"SHEETBOND_MSGBOX=terminal"});
+                                std::chrono::seconds(60));
   const std::string& out = run.out;
   EXPECT_EQ(run.exit_code, 0) << out << run.err;
   // The dialog is shown as ~show prints it before the first prompt.
