@@ -24,7 +24,7 @@ AcRx::AppRetCode CSbondApp::OnInitApp() {
   // the module still loads.
   m_nTimerId = SetTimer(nullptr, 0, kQueueTimerPeriod, &QueueTimerProc);
   ApplyBusyEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  // The dialogs take their person's actions from the host's input.
+  // The module's dialogs take their person's actions from the host's input.
   sb::ui::InstallHostBackend();
   return AcRx::kRetOK;
 }
