@@ -6,6 +6,7 @@
 #include "app/res_string.h"
 #include "app/resource_scope.h"
 #include "base/text.h"
+#include "export/dialog_export.h"
 #include "export/export_commands.h"
 #include "import/worksheet_import.h"
 #include "livelink/deferred_apply.h"
@@ -19,9 +20,9 @@ constexpr UINT kKeywordPromptString = 8;
 }  // namespace
 
 KeywordEntry kKeywordTable[] = {
-    {L"Export", nullptr},            // export of chosen block names
+    {L"Export", &ExportKeyword},  // export of chosen block names
     {L"Export2", &ExportNamedBlocks},  // export of block names typed on the command line
-    {L"Selection+export", nullptr},  // export of chosen block names, references always selected
+    {L"Selection+export", &SelectionExportKeyword},  // export of chosen block names, references always selected
     {L"Export3", &ExportNamedBlocks},  // the same handler as "Export2"
     {L"Export4", nullptr},           // accepted and ignored
     {L"Import", &ImportFromExcel},   // worksheet import
