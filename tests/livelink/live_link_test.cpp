@@ -248,23 +248,39 @@ TEST_F(LiveLink, ARefusedCallEndsTheDrainWithTheReportAndTheRestIsAppliedAtALate
   auto host = StartConnected();
   host->Type("SAVEAS");
   ASSERT_TRUE(host->WaitFor("Save drawing as", kPromptLimit)) << host->output();
-  // Queued in this order; the drain takes the last first.
-  for (auto [cell, text] : {std::pair{"B2", "one"}, {"C2", "two"}, {"B3", "three"}})
-    ASSERT_EQ(Sbsheet({"set", "book.xlsx", "Blocks", cell, text}).exit_code, 0);
+  // Queued in this order; the drain takes the last first. In the drawing's
+  // order: the first reference's A and B, then the second's.
+  const std::vector<std::pair<std::string, std::string>> edits = {
+      {"B2", "one"}, {"C2", "two"}, {"B3", "three"}, {"C3", "four"}};
+  for (const auto& [cell, text] : edits) ASSERT_EQ(Sbsheet({"set", "book.xlsx", "Blocks", cell, text}).exit_code, 0);
   ASSERT_EQ(Sbsheet({"edit-mode", "on"}).exit_code, 0);
   host->Type((dir_.path() / "during.dxf").string());
   const std::string report = "Call was rejected by callee.";
   const bool reported = host->WaitFor(report, kPromptLimit);
   ASSERT_EQ(Sbsheet({"edit-mode", "off"}).exit_code, 0);
   ASSERT_TRUE(reported) << host->output();
-  // Each drain refused lost its record, the latest first; whatever is left
-  // comes in at the next tick.
-  ASSERT_TRUE(host->WaitFor("_import2", kPromptLimit, sbtest::Occurrences(host->output(), report) + 1))
-      << host->output();
+  // Each refused drain lost its record (a tick may come before the edit
+  // mode ends); the rest comes in at a later tick, in a drain that ends
+  // at the prompt without a report.
+  const auto appliedDrain = [&] {
+    const std::string& out = host->output();
+    for (std::size_t at = out.find("_import2"); at != std::string::npos; at = out.find("_import2", at + 1)) {
+      const std::size_t end = out.find("Command: ", at);
+      if (end != std::string::npos && out.substr(at, end - at).find(report) == std::string::npos) return true;
+    }
+    return false;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + kPromptLimit;
+  while (!appliedDrain() && std::chrono::steady_clock::now() < deadline)
+    (void)host->WaitFor("Command: ", std::chrono::milliseconds(200), sbtest::Occurrences(host->output(), "Command: ") + 1);
+  ASSERT_TRUE(appliedDrain()) << host->output();
   EXPECT_EQ(SaveAndQuit(*host, Saved()), 0) << host->output();
   const std::size_t refused = sbtest::Occurrences(host->output(), report);
   ASSERT_GE(refused, 1u);
-  ASSERT_LE(refused, 2u) << host->output();
-  EXPECT_EQ(Attributes(Saved()), refused == 1 ? "A=one;B=two;A=old;B=old\n" : "A=one;B=old;A=old;B=old\n")
-      << host->output();
+  ASSERT_LT(refused, edits.size()) << host->output();
+  std::string expected;
+  for (std::size_t i = 0; i < edits.size(); ++i)
+    expected += std::string(i % 2 ? "B=" : "A=") + (i < edits.size() - refused ? edits[i].second : "old") +
+                (i + 1 < edits.size() ? ";" : "\n");
+  EXPECT_EQ(Attributes(Saved()), expected) << host->output();
 }
