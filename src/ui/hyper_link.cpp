@@ -175,6 +175,7 @@ BOOL CHyperLink::PreTranslateMessage(MSG* msg) {
 // ---- messages ----
 
 HBRUSH CHyperLink::CtlColor(CDC* dc, UINT) {
+  if (!dc) return nullptr;  // no context to colour: the parent's colours stand
   dc->SetTextColor(overLink_ ? hoverColour_ : visited_ ? visitedColour_ : normalColour_);
   dc->SetBkMode(TRANSPARENT);
   return reinterpret_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
