@@ -171,12 +171,13 @@ TEST_F(OptionsDialog, OkSavesAndShowsTheCoordinateNoticeOnlyFromTheExportTab) {
   for (const Case& c : cases) {
     sbwin::test::ForgetRegistryState();
     fs::remove_all(home_.path() / "registry");
-    DialogRun run = Open({L"~check 1014 0", L"~check 1022 1", c.tab, L"~ok"});
+    DialogRun run = Open({L"~check 1014 0", L"~check 1022 1", L"~check 1012 0", c.tab, L"~ok"});
     EXPECT_EQ(run.result, IDOK) << c.tab;
     EXPECT_EQ(run.Printed(notice), c.notice) << c.tab;
     TransferSettings expected = Defaults();
     expected.ZCoord = false;
     expected.Sort = true;
+    expected.BlockNames = false;  // the page's 1012, not the tab control's
     sbwin::test::ForgetRegistryState();
     EXPECT_EQ(Stored(), expected) << c.tab;
   }
