@@ -239,10 +239,10 @@ class Framework : public ::testing::Test {
   }
   // Runs the dialog with the script; answers its result. output gets what
   // the backend printed (message boxes, ~show, notes).
-  INT_PTR Run(CDialog& dialog, std::vector<std::wstring> lines) {
+  INT_PTR Run(CDialog& dialog, std::vector<std::wstring> lines, bool console = false) {
     source_ = std::shared_ptr<sb::ui::ActionSource>(
         sb::ui::LinesSource(std::move(lines), [this](const std::wstring& text) { output += text; }));
-    sb::ui::SetBackend(sb::ui::MakeScriptedBackend(source_));
+    sb::ui::SetBackend(sb::ui::MakeScriptedBackend(source_, console));
     return dialog.DoModal();
   }
   bool Printed(const std::wstring& text) const { return output.find(text) != std::wstring::npos; }
@@ -438,6 +438,29 @@ TEST_F(Framework, ScriptDrivesFileDialogsAnswersAndTheEnterRule) {
   std::wstring next;
   ASSERT_EQ(source_->Peek(next), sb::ui::ActionSource::Kind::Line);
   EXPECT_EQ(next, L"sbond");
+}
+
+TEST_F(Framework, ConsoleShowsTheDialogMenusAndFileDialogsAndAsksEachBoxForItsAnswer) {
+  sbtest::TempDir dir;
+  { std::ofstream((dir.path() / "old.ini")); }
+  std::wstring old = (dir.path() / "old.ini").wstring();
+  CTestDialog dlg;
+  // The "~" may be left out at the console; an empty line is Enter.
+  INT_PTR result = Run(dlg, {L"rclick 130", L"menu 32774", L"click 160", L"file " + old, L"maybe", L"answer IDYES",
+                             L"bogus", L""},
+                       /*console=*/true);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(output.rfind(L"dialog 200 \"Framework test\"\n  100 radio \"Alpha\" enabled", 0), 0u) << sb::ToUtf8(output);
+  EXPECT_TRUE(Printed(L"menu: 32773=\"Select all\" 32774=\"Invert\" 32777[x]=\"All blocks\" 32779=\"Grayed\"(grayed)\n"))
+      << sb::ToUtf8(output);
+  EXPECT_TRUE(Printed(L"save file (Settings (*.ini)|*.ini||), name \"settings\": ~file PATH or ~file\n"));
+  // The box is shown before it is answered, and waits for a real answer.
+  EXPECT_TRUE(Printed(L"[Save As] old.ini already exists.\nDo you want to replace it?\nanswer IDYES|IDNO (Enter: IDNO)\n"
+                      L"Dialog: the box waits for answer IDYES|IDNO\n"))
+      << sb::ToUtf8(output);
+  EXPECT_TRUE(Printed(L"Dialog: unknown action ~bogus\n"));
+  EXPECT_NE(std::find(dlg.events.begin(), dlg.events.end(), L"menu 32774"), dlg.events.end());
+  EXPECT_NE(std::find(dlg.events.begin(), dlg.events.end(), L"saved " + old), dlg.events.end());
 }
 
 TEST_F(Framework, TabbedDialogPagesReuseIdsAndValidateOnOK) {

@@ -57,7 +57,7 @@ class CHoverLink : public CStatic {
     ticks.push_back(id);
     CStatic::OnTimer(id);
   }
-  void OnLButtonUp(UINT flags, CPoint point) { CStatic::OnLButtonUp(flags, point); }
+  void OnLButtonDown(UINT flags, CPoint point) { CStatic::OnLButtonDown(flags, point); }
   LRESULT OnCaptureChanged(WPARAM, LPARAM lParam) {
     captureChanges.push_back(reinterpret_cast<HWND>(lParam));
     return 0;
@@ -69,7 +69,7 @@ BEGIN_MESSAGE_MAP(CHoverLink, CStatic)
   ON_WM_MOUSEMOVE()
   ON_WM_HELPINFO()
   ON_WM_TIMER()
-  ON_WM_LBUTTONUP()
+  ON_WM_LBUTTONDOWN()
   ON_MESSAGE(WM_CAPTURECHANGED, OnCaptureChanged)
 END_MESSAGE_MAP()
 
@@ -296,9 +296,10 @@ TEST_F(Pointer, BaseHandlersHandTheCurrentMessageToTheDefaultProcedure) {
   EXPECT_EQ(dlg.link.helps, 1);
   EXPECT_EQ(dlg.helpIds, (std::vector<int>{150}));
 
-  // A release over a notifying static: its default reports the click.
+  // A press on a notifying static: its default reports the click at once.
   sb::ui::MovePointerOver(dlg.link.m_hWnd);
   sb::ui::PressButton(WM_LBUTTONDOWN);
+  EXPECT_EQ(dlg.linkClicks, 1);
   sb::ui::PressButton(WM_LBUTTONUP);
   EXPECT_EQ(dlg.linkClicks, 1);
 
