@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cwctype>
 #include <limits>
-#include <memory>
 #include <string>
 
+#include "drawing/db_holders.h"
 #include "win/windows.h"
 
 namespace {
@@ -32,15 +32,6 @@ bool TagsEqual(const ACHAR* a, const ACHAR* b) {
   return *a == *b;
 }
 
-// Closes an opened object on every way out; null is fine.
-template <typename T>
-struct Opened {
-  T* object = nullptr;
-  ~Opened() {
-    if (object) (void)object->close();
-  }
-};
-
 // A host-made text buffer, released at the end.
 struct HostText {
   ACHAR* text = nullptr;
@@ -55,9 +46,9 @@ Adesk::UInt16 FieldLength(std::size_t length) {
 // setter and re-places the attributes while the reference is still open.
 template <typename Setter>
 bool ChangeReference(const ACHAR* handle, Setter set) {
-  Opened<AcDbEntity> entity;
-  if (!OpenEntityByHandle(handle, AcDb::kForWrite, entity.object)) return false;
-  AcDbBlockReference* ref = AcDbBlockReference::cast(entity.object);
+  AcDbObjPtr<AcDbEntity> entity;
+  if (!OpenEntityByHandle(handle, AcDb::kForWrite, entity.receive())) return false;
+  AcDbBlockReference* ref = AcDbBlockReference::cast(entity.get());
   if (!ref) return false;
   if (set(*ref) != Acad::eOk) return false;
   return RealignAttributes(ref);
@@ -79,22 +70,22 @@ bool OpenEntityByHandle(const ACHAR* handle, AcDb::OpenMode mode, AcDbEntity*& e
 bool ApplyAttributeValues(const std::vector<std::wstring>& tags, const std::vector<std::wstring>& texts,
                           const ACHAR* handle) {
   if (tags.size() != texts.size()) return false;
-  Opened<AcDbEntity> entity;
-  if (!OpenEntityByHandle(handle, AcDb::kForRead, entity.object)) return false;
-  const AcDbBlockReference* ref = AcDbBlockReference::cast(entity.object);
+  AcDbObjPtr<AcDbEntity> entity;
+  if (!OpenEntityByHandle(handle, AcDb::kForRead, entity.receive())) return false;
+  const AcDbBlockReference* ref = AcDbBlockReference::cast(entity.get());
   if (!ref) return false;
-  std::unique_ptr<AcDbObjectIterator> it(ref->attributeIterator());
+  AcDbIteratorPtr<AcDbObjectIterator> it(ref->attributeIterator());
   if (!it) return false;
   std::size_t matches = 0;
   for (it->start(); !it->done(); it->step()) {
-    Opened<AcDbAttribute> att;
-    if (ref->openAttribute(att.object, it->objectId(), AcDb::kForWrite) != Acad::eOk) continue;
-    HostText tag{att.object->tag()};
+    AcDbObjPtr<AcDbAttribute> att;
+    if (ref->openAttribute(att.receive(), it->objectId(), AcDb::kForWrite) != Acad::eOk) continue;
+    HostText tag{att->tag()};
     if (!tag.text) continue;
     for (std::size_t i = 0; i < tags.size(); ++i) {
       if (!TagsEqual(tags[i].c_str(), tag.text)) continue;
-      (void)att.object->setFieldLength(FieldLength(texts[i].size()));
-      (void)att.object->setTextString(texts[i].c_str());
+      (void)att->setFieldLength(FieldLength(texts[i].size()));
+      (void)att->setTextString(texts[i].c_str());
       ++matches;
     }
   }
@@ -115,26 +106,26 @@ bool SetReferenceRotation(double rotation, const ACHAR* handle) {
 
 bool SetReferenceLayer(const ACHAR* handle, const ACHAR* layer) {
   if (!layer) return false;
-  Opened<AcDbEntity> entity;
-  if (!OpenEntityByHandle(handle, AcDb::kForWrite, entity.object)) return false;
-  return entity.object->setLayer(layer, true, false) == Acad::eOk;
+  AcDbObjPtr<AcDbEntity> entity;
+  if (!OpenEntityByHandle(handle, AcDb::kForWrite, entity.receive())) return false;
+  return entity->setLayer(layer, true, false) == Acad::eOk;
 }
 
 bool RealignAttributes(AcDbBlockReference* pRef) {
   SB_ASSERT_ARG(pRef != NULL);
   if (!pRef->isReadEnabled()) return false;
-  std::unique_ptr<AcDbObjectIterator> it(pRef->attributeIterator());
+  AcDbIteratorPtr<AcDbObjectIterator> it(pRef->attributeIterator());
   if (!it) return true;
   const AcGeMatrix3d transform = pRef->blockTransform();
   for (it->start(); !it->done(); it->step()) {
-    Opened<AcDbAttribute> att;
-    if (acdbOpenObject(att.object, it->objectId(), AcDb::kForWrite) != Acad::eOk) continue;
-    Opened<AcDbAttributeDefinition> def;
-    if (!FindAttributeDefinition(att.object, pRef, def.object, AcDb::kForRead)) continue;
-    const std::wstring kept = att.object->textStringConst();
-    (void)att.object->setAttributeFromBlock(def.object, transform);
-    (void)att.object->setFieldLength(FieldLength(kept.size() + 1));
-    (void)att.object->setTextString(kept.c_str());
+    AcDbObjPtr<AcDbAttribute> att;
+    if (att.open(it->objectId(), AcDb::kForWrite) != Acad::eOk) continue;
+    AcDbObjPtr<AcDbAttributeDefinition> def;
+    if (!FindAttributeDefinition(att.get(), pRef, def.receive(), AcDb::kForRead)) continue;
+    const std::wstring kept = att->textStringConst();
+    (void)att->setAttributeFromBlock(def.get(), transform);
+    (void)att->setFieldLength(FieldLength(kept.size() + 1));
+    (void)att->setTextString(kept.c_str());
   }
   return true;
 }
@@ -146,20 +137,17 @@ bool FindAttributeDefinition(AcDbAttribute* pAtt, AcDbBlockReference* pRef, AcDb
   SB_ASSERT_ARG(pAtt != NULL);
   HostText tag{pAtt->tag()};
   if (!tag.text) return false;
-  Opened<AcDbBlockTableRecord> block;
-  if (acdbOpenObject(block.object, pRef->blockTableRecord(), AcDb::kForRead) != Acad::eOk) return false;
-  AcDbBlockTableRecordIterator* raw = nullptr;
-  if (block.object->newIterator(raw, true, true) != Acad::eOk) return false;
-  std::unique_ptr<AcDbBlockTableRecordIterator> it(raw);
+  AcDbObjPtr<AcDbBlockTableRecord> block;
+  if (block.open(pRef->blockTableRecord(), AcDb::kForRead) != Acad::eOk) return false;
+  AcDbIteratorPtr<AcDbBlockTableRecordIterator> it;
+  if (block->newIterator(it.receive(), true, true) != Acad::eOk) return false;
   for (; !it->done(); it->step()) {
-    AcDbEntity* entity = nullptr;
-    if (it->getEntity(entity, mode) != Acad::eOk) continue;
-    auto* def = AcDbAttributeDefinition::cast(entity);
-    if (def && TagsEqual(def->tagConst(), tag.text)) {
-      definition = def;
+    AcDbObjPtr<AcDbEntity> entity;
+    if (it->getEntity(entity.receive(), mode) != Acad::eOk) continue;
+    if (auto* def = AcDbAttributeDefinition::cast(entity.get()); def && TagsEqual(def->tagConst(), tag.text)) {
+      definition = AcDbAttributeDefinition::cast(entity.detach());
       return true;
     }
-    (void)entity->close();
   }
   return false;
 }
