@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "drawing/db_holders.h"
@@ -42,6 +43,37 @@ Adesk::UInt16 FieldLength(std::size_t length) {
   return Adesk::UInt16(std::min<std::size_t>(length, std::numeric_limits<Adesk::UInt16>::max()));
 }
 
+// Sets text i on every attribute of `ref` whose tag equals tag i ignoring
+// case; the number of matches, or nothing when the reference has no
+// attribute iterator.
+std::optional<std::size_t> SetAttributeTexts(const AcDbBlockReference& ref, const std::vector<std::wstring>& tags,
+                                             const std::vector<std::wstring>& texts) {
+  AcDbIteratorPtr<AcDbObjectIterator> it(ref.attributeIterator());
+  if (!it) return std::nullopt;
+  std::size_t matches = 0;
+  for (it->start(); !it->done(); it->step()) {
+    AcDbObjPtr<AcDbAttribute> att;
+    if (ref.openAttribute(att.receive(), it->objectId(), AcDb::kForWrite) != Acad::eOk) continue;
+    HostText tag{att->tag()};
+    if (!tag.text) continue;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      if (!TagsEqual(tags[i].c_str(), tag.text)) continue;
+      (void)att->setFieldLength(FieldLength(texts[i].size()));
+      (void)att->setTextString(texts[i].c_str());
+      ++matches;
+    }
+  }
+  return matches;
+}
+
+// Whether `layer` names the layer the entity is on already.
+bool IsOnLayer(const AcDbEntity& entity, const std::wstring& layer) {
+  AcDbTablePtr<AcDbLayerTable> table;
+  if (table.open(entity.database(), AcDb::kForRead) != Acad::eOk) return false;
+  AcDbObjectId id;
+  return table->getAt(layer.c_str(), id) == Acad::eOk && id == entity.layerId();
+}
+
 // Opens the handle's entity for write as a block reference, applies the
 // setter and re-places the attributes while the reference is still open.
 template <typename Setter>
@@ -74,22 +106,8 @@ bool ApplyAttributeValues(const std::vector<std::wstring>& tags, const std::vect
   if (!OpenEntityByHandle(handle, AcDb::kForRead, entity.receive())) return false;
   const AcDbBlockReference* ref = AcDbBlockReference::cast(entity.get());
   if (!ref) return false;
-  AcDbIteratorPtr<AcDbObjectIterator> it(ref->attributeIterator());
-  if (!it) return false;
-  std::size_t matches = 0;
-  for (it->start(); !it->done(); it->step()) {
-    AcDbObjPtr<AcDbAttribute> att;
-    if (ref->openAttribute(att.receive(), it->objectId(), AcDb::kForWrite) != Acad::eOk) continue;
-    HostText tag{att->tag()};
-    if (!tag.text) continue;
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-      if (!TagsEqual(tags[i].c_str(), tag.text)) continue;
-      (void)att->setFieldLength(FieldLength(texts[i].size()));
-      (void)att->setTextString(texts[i].c_str());
-      ++matches;
-    }
-  }
-  return matches == texts.size();
+  const std::optional<std::size_t> matches = SetAttributeTexts(*ref, tags, texts);
+  return matches && *matches == texts.size();
 }
 
 bool SetReferencePosition(const ACHAR* handle, const AcGePoint3d& point) {
@@ -109,6 +127,48 @@ bool SetReferenceLayer(const ACHAR* handle, const ACHAR* layer) {
   AcDbObjPtr<AcDbEntity> entity;
   if (!OpenEntityByHandle(handle, AcDb::kForWrite, entity.receive())) return false;
   return entity->setLayer(layer, true, false) == Acad::eOk;
+}
+
+void ApplyEachReferenceChange(const ACHAR* handle, const ReferenceChanges& changes) {
+  (void)ApplyAttributeValues(changes.tags, changes.texts, handle);
+  if (changes.position) (void)SetReferencePosition(handle, *changes.position);
+  if (changes.scale) (void)SetReferenceScale(handle, *changes.scale);
+  if (changes.layer) (void)SetReferenceLayer(handle, changes.layer->c_str());
+  if (changes.rotation) (void)SetReferenceRotation(*changes.rotation, handle);
+}
+
+// The operations of a row, one open between them. Where the one open could
+// make a difference it gives way to the operations on their own: a reference
+// that cannot be opened for write (the read of the attribute texts may still
+// work), and a move to another layer, which may be locked and then closes
+// the reference to the rotation that follows. Otherwise only the last
+// re-placing of the attributes counts, as each one re-places them all from
+// the reference's transform of that moment; it comes after the layer change
+// exactly when the rotation's does, since attributes that were on a locked
+// layer of their own can be re-placed only once the layer change has brought
+// them onto the reference's.
+void ApplyReferenceChanges(const ACHAR* handle, const ReferenceChanges& changes) {
+  AcDbObjPtr<AcDbEntity> entity;
+  if (!OpenEntityByHandle(handle, AcDb::kForWrite, entity.receive()) ||
+      (changes.layer && !IsOnLayer(*entity, *changes.layer))) {
+    entity.release();
+    ApplyEachReferenceChange(handle, changes);
+    return;
+  }
+  AcDbBlockReference* ref = AcDbBlockReference::cast(entity.get());
+  if (!ref) {
+    // Of a row's operations only the layer applies to other entities.
+    if (changes.layer) (void)entity->setLayer(changes.layer->c_str(), true, false);
+    return;
+  }
+  if (changes.tags.size() == changes.texts.size()) (void)SetAttributeTexts(*ref, changes.tags, changes.texts);
+  bool moved = false;
+  if (changes.position) moved = ref->setPosition(*changes.position) == Acad::eOk || moved;
+  if (changes.scale) moved = ref->setScaleFactors(*changes.scale) == Acad::eOk || moved;
+  const bool turned = changes.rotation && ref->setRotation(*changes.rotation) == Acad::eOk;
+  if (moved && !turned) (void)RealignAttributes(ref);
+  if (changes.layer) (void)ref->setLayer(changes.layer->c_str(), true, false);
+  if (turned) (void)RealignAttributes(ref);
 }
 
 bool RealignAttributes(AcDbBlockReference* pRef) {

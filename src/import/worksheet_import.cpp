@@ -218,14 +218,20 @@ void TakeCell(const HeaderColumn& header, const VARIANT& value, RowValues& row) 
   }
 }
 
-void ApplyRow(const RowValues& row, const ImportParameters& parameters) {
-  const ACHAR* handle = row.handle.c_str();
-  (void)ApplyAttributeValues(row.tags, row.texts, handle);
-  if (parameters.IgnoreProps) return;
-  if (row.coordinates == 3) (void)SetReferencePosition(handle, row.point);
-  if (row.scales == 3) (void)SetReferenceScale(handle, AcGeScale3d(row.scale[0], row.scale[1], row.scale[2]));
-  if (row.layer) (void)SetReferenceLayer(handle, row.layer->c_str());
-  if (row.rotation) (void)SetReferenceRotation(*row.rotation, handle);
+void ApplyRow(RowValues& row, const ImportParameters& parameters, WorksheetReading reading) {
+  ReferenceChanges changes;
+  changes.tags = std::move(row.tags);
+  changes.texts = std::move(row.texts);
+  if (!parameters.IgnoreProps) {
+    if (row.coordinates == 3) changes.position = row.point;
+    if (row.scales == 3) changes.scale = AcGeScale3d(row.scale[0], row.scale[1], row.scale[2]);
+    changes.layer = std::move(row.layer);
+    changes.rotation = row.rotation;
+  }
+  if (reading == WorksheetReading::Batched)
+    ApplyReferenceChanges(row.handle.c_str(), changes);
+  else
+    ApplyEachReferenceChange(row.handle.c_str(), changes);
 }
 
 }  // namespace
@@ -258,7 +264,7 @@ void ImportWorksheet(WorksheetPtr sheet, const ImportParameters& parameters, Wor
       header = ReadHeader(cells, headerRow, parameters.StartCol, keys);
     const std::vector<_variant_t> values = reader.Read(r, parameters.StartCol, header->size());
     for (std::size_t i = 0; i < header->size(); ++i) TakeCell((*header)[i], values[i], row);
-    ApplyRow(row, parameters);
+    ApplyRow(row, parameters, reading);
   }
 }
 
