@@ -233,17 +233,19 @@ TEST(Import, BatchedReadingGivesTheDrawingOfCellByCellReading) {
   s.StartServer();
   // Rows in two sections, a header switch, a row without its last cells,
   // empty rotation cells, a handle of nothing, a row past the header's second
-  // empty cell.
+  // empty cell; a reference moved to another layer and then, on the layer it
+  // is on now, moved, scaled and turned again.
   s.Open("sheet Blocks\n" + std::string(kHeader) +
          Row(2, s.H("W1"), {"b1", "", "5", "6", "7", "90", "2", "2", "2", "Doors"}) +
          Row(3, "FFFFF", {"gone"}) + Row(4, s.H("W2"), {"b2", "c2", "1", "2"}) +
+         Row(5, s.H("W1"), {"b1 again", "", "8", "9", "10", "30", "3", "3", "3", "Doors"}) +
          "cell A6 Block name\ncell B6 tag2\ncell D6 Rotation // Sheetbond:Rotation\ncell G6 TAG1\n" +
          "cell A7 Window // " + s.H("W2") + "\ncell B7 x\ncell C7 y\ncell G7 z\n");
   std::string batched, cellByCell, out;
   Drawing d = s.Import(&out, "sbond17.arx", &batched);
   // W2's rotation cells are empty: it keeps its rotation, and does not take
   // W1's, turned again.
-  EXPECT_NEAR(d.refs[s.H("W1")].rotation, std::acos(-1.0) / 2, 1e-6);
+  EXPECT_NEAR(d.refs[s.H("W1")].rotation, std::acos(-1.0) / 6, 1e-6);
   EXPECT_NEAR(d.refs[s.H("W2")].rotation, 0, 1e-9);
   s.Import(&out, "sbond17i.arx", &cellByCell);
   EXPECT_EQ(batched, cellByCell);
