@@ -6,10 +6,12 @@
 #include "app/res_string.h"
 #include "app/resource_scope.h"
 #include "base/text.h"
+#include "export/dialog_export.h"
 #include "export/export_commands.h"
 #include "import/worksheet_import.h"
 #include "livelink/deferred_apply.h"
 #include "livelink/link_keywords.h"
+#include "ui/options_keyword.h"
 
 namespace {
 
@@ -19,13 +21,13 @@ constexpr UINT kKeywordPromptString = 8;
 }  // namespace
 
 KeywordEntry kKeywordTable[] = {
-    {L"Export", nullptr},            // export of chosen block names
+    {L"Export", &ExportKeyword},  // export of chosen block names
     {L"Export2", &ExportNamedBlocks},  // export of block names typed on the command line
-    {L"Selection+export", nullptr},  // export of chosen block names, references always selected
+    {L"Selection+export", &SelectionExportKeyword},  // export of chosen block names, references always selected
     {L"Export3", &ExportNamedBlocks},  // the same handler as "Export2"
     {L"Export4", nullptr},           // accepted and ignored
     {L"Import", &ImportFromExcel},   // worksheet import
-    {L"Options", nullptr},           // options dialog
+    {L"Options", &OptionsKeyword},    // options dialog
     {L"Connect", &ConnectKeyword},        // live link: disconnect, connect; true
     {L"Disconnect", &DisconnectKeyword},  // live link: disconnect; true
     {L"Import2", &DrainChangeQueue},  // deferred import: drain the change queue

@@ -8,6 +8,7 @@
 #include "livelink/live_link_switch.h"
 #include "livelink/queue_timer.h"
 #include "settings/settings_registry.h"
+#include "ui/host_backend.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ AcRx::AppRetCode CSbondApp::OnInitApp() {
   // the module still loads.
   m_nTimerId = SetTimer(nullptr, 0, kQueueTimerPeriod, &QueueTimerProc);
   ApplyBusyEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  // The module's dialogs take their person's actions from the host's input.
+  sb::ui::InstallHostBackend();
   return AcRx::kRetOK;
 }
 

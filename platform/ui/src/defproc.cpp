@@ -180,7 +180,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (s->parent) return SendMessageW(s->parent->hwnd, message, wParam, lParam);
       return 0;
     case WM_SETCURSOR:
-      if (s->parent) return SendMessageW(s->parent->hwnd, message, wParam, lParam);
+      // The parent may set the cursor for its children; else the client
+      // area shows the class cursor, the arrow for every kind here.
+      if (s->parent && SendMessageW(s->parent->hwnd, message, wParam, lParam)) return TRUE;
+      if (static_cast<short>(LOWORD(lParam)) == HTCLIENT) ::SetCursor(LoadCursorW(nullptr, IDC_ARROW));
       return FALSE;
     case UDM_SETRANGE32:
       s->lower = static_cast<int>(wParam);

@@ -8,6 +8,7 @@
 #include "ui/adui.h"
 #include "ui/backend.h"
 #include "ui/filedialog.h"
+#include "ui/pointer.h"
 #include "win/msgbox_sink.h"
 #include "window_state.h"
 
@@ -74,39 +75,17 @@ WindowState* FindControl(CDialog& dialog, UINT id) {
   return nullptr;
 }
 
-// Input goes through PreTranslateMessage of the window and its ancestors up
-// to the dialog, then to the window.
-void Deliver(CDialog& dialog, HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
-  MSG msg{target, message, wParam, lParam, GetTickCount(), {0, 0}};
-  for (WindowState* s = StateOf(target); s; s = s->parent) {
-    if (s->object && s->object->PreTranslateMessage(&msg)) return;
-    if (s->hwnd == dialog.m_hWnd) break;
-  }
-  SendMessageW(target, message, wParam, lParam);
-}
-
-// The pointer comes to the middle of the control.
-LPARAM PointAt(WindowState* s) {
-  int w = s->rect.right - s->rect.left, h = s->rect.bottom - s->rect.top;
-  RECT screen = ScreenRect(s);
-  SetPointer(POINT{screen.left + w / 2, screen.top + h / 2});
-  SendMessageW(s->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(s->hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-  return MAKELPARAM(w / 2, h / 2);
-}
-
-void Hover(CDialog& dialog, WindowState* s, LPARAM at) { Deliver(dialog, s->hwnd, WM_MOUSEMOVE, 0, at); }
-
-void Click(CDialog& dialog, WindowState* s) {
-  LPARAM at = PointAt(s);
-  Hover(dialog, s, at);
-  Deliver(dialog, s->hwnd, WM_LBUTTONDOWN, 1, at);
-  Deliver(dialog, s->hwnd, WM_LBUTTONUP, 0, at);
+// A person points at the control and clicks it.
+void Click(WindowState* s) {
+  MovePointerOver(s->hwnd);
+  PressButton(WM_LBUTTONDOWN);
+  PressButton(WM_LBUTTONUP);
 }
 
 void Key(CDialog& dialog, WPARAM key) {
   HWND focus = FocusWindow();
   HWND target = StateOf(focus) ? focus : dialog.m_hWnd;
-  Deliver(dialog, target, WM_KEYDOWN, key, 0);
+  DeliverInput(target, WM_KEYDOWN, key, 0);
 }
 
 std::wstring DescribeControl(WindowState* c) {
@@ -352,7 +331,7 @@ bool RunAction(CDialog& dialog, const std::wstring& line, std::wstring& error) {
   }
   if (action == L"click") {
     if (!control(1, s) || !usable(s)) return false;
-    Click(dialog, s);
+    Click(s);
     return true;
   }
   if (action == L"check") {
@@ -370,7 +349,7 @@ bool RunAction(CDialog& dialog, const std::wstring& line, std::wstring& error) {
       error = L"a radio button is cleared by checking another of its group";
       return false;
     }
-    if (s->check != value) Click(dialog, s);
+    if (s->check != value) Click(s);
     return true;
   }
   if (action == L"text") {
@@ -427,10 +406,24 @@ bool RunAction(CDialog& dialog, const std::wstring& line, std::wstring& error) {
   }
   if (action == L"rclick") {
     if (!control(1, s) || !usable(s)) return false;
-    LPARAM at = PointAt(s);
-    Hover(dialog, s, at);
-    Deliver(dialog, s->hwnd, WM_RBUTTONDOWN, 2, at);
-    Deliver(dialog, s->hwnd, WM_RBUTTONUP, 0, at);
+    MovePointerOver(s->hwnd);
+    PressButton(WM_RBUTTONDOWN);
+    PressButton(WM_RBUTTONUP);
+    return true;
+  }
+  if (action == L"hover") {
+    // "~hover ID" points at the control; "~hover" alone moves the pointer
+    // off the dialog.
+    if (words.size() == 1) {
+      MovePointerAway();
+      return true;
+    }
+    if (!control(1, s)) return false;
+    if (!s->IsVisible()) {
+      error = L"control " + words[1] + L" is hidden";
+      return false;
+    }
+    MovePointerOver(s->hwnd);
     return true;
   }
   if (action == L"tab") {

@@ -427,21 +427,6 @@ CWnd* CWnd::SetFocus() {
 
 CWnd* CWnd::GetFocus() { return FromHandle(sb::ui::FocusWindow()); }
 
-CWnd* CWnd::SetCapture() {
-  HWND before = sb::ui::CaptureWindow();
-  sb::ui::CaptureWindow() = m_hWnd;
-  return FromHandle(before);
-}
-
-CWnd* CWnd::GetCapture() { return FromHandle(sb::ui::CaptureWindow()); }
-
-BOOL ReleaseCapture() {
-  HWND before = sb::ui::CaptureWindow();
-  sb::ui::CaptureWindow() = nullptr;
-  if (before) SendMessageW(before, WM_CAPTURECHANGED, 0, 0);
-  return TRUE;
-}
-
 void CWnd::SetFont(CFont* font, BOOL redraw) {
   SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->m_hObject : nullptr), redraw);
 }
@@ -474,4 +459,14 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc) { return ::Set
 
 BOOL CWnd::KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
 
-LRESULT CWnd::Default() { return 0; }
+LRESULT CWnd::Default() {
+  const MSG* current = sb::ui::CurrentMessage();
+  return current ? DefWindowProc(current->message, current->wParam, current->lParam) : 0;
+}
+
+void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
+BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return static_cast<BOOL>(Default()); }
+void CWnd::OnTimer(UINT_PTR) { Default(); }
+BOOL CWnd::OnHelpInfo(HELPINFO*) { return static_cast<BOOL>(Default()); }
+void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
