@@ -124,9 +124,13 @@ void CHyperLink::FitToText() {
   GetWindowRect(&rect);
   if (CWnd* parent = GetParent()) parent->ScreenToClient(&rect);
 
-  CDC dc;
-  if (linkFont_.m_hObject) dc.SelectObject(&linkFont_);
-  const CSize extent = dc.GetTextExtent(GetWindowText());
+  const std::wstring text = GetWindowText();
+  CDC* dc = GetDC();
+  if (!dc) return;
+  CFont* previous = linkFont_.m_hObject ? dc->SelectObject(&linkFont_) : nullptr;
+  const CSize extent = dc->GetTextExtent(text);
+  if (previous) dc->SelectObject(previous);
+  ReleaseDC(dc);
 
   const DWORD style = GetStyle();
   if (style & SS_CENTERIMAGE) {
@@ -175,6 +179,7 @@ BOOL CHyperLink::PreTranslateMessage(MSG* msg) {
 // ---- messages ----
 
 HBRUSH CHyperLink::CtlColor(CDC* dc, UINT) {
+  if (!dc) return nullptr;  // no context to colour: the parent's colours stand
   dc->SetTextColor(overLink_ ? hoverColour_ : visited_ ? visitedColour_ : normalColour_);
   dc->SetBkMode(TRANSPARENT);
   return reinterpret_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
@@ -186,8 +191,8 @@ BOOL CHyperLink::OnSetCursor(CWnd*, UINT, UINT) {
   return TRUE;
 }
 
-void CHyperLink::OnMouseMove(UINT, CPoint point) {
-  Default();
+void CHyperLink::OnMouseMove(UINT flags, CPoint point) {
+  CStatic::OnMouseMove(flags, point);
   if (!overLink_) {
     overLink_ = true;
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);

@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "controls_fixture.h"
+#include "ui/pointer.h"
 
 namespace {
 
@@ -128,22 +129,24 @@ TEST(HyperLinkLook, ColourFollowsHoverThenVisitedThenNormal) {
   EXPECT_TRUE(Has(normal, L"SetBkMode transparent"));
 
   // The pointer comes over the link: painted at once in the hover colour,
-  // the mouse captured until it leaves.
-  link.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  // the mouse captured until it leaves. The link sits at 10,20 of a window
+  // at 0,0, fitted to 63 x 16.
+  sb::ui::MovePointer(POINT{15, 25});
   EXPECT_TRUE(Has(sb::ui::LastPaint(link.m_hWnd), Colour(kHighlight)));
   EXPECT_EQ(CWnd::GetCapture(), &link);
-  link.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(60, 15));  // still inside
+  sb::ui::MovePointer(POINT{70, 35});  // still inside
   EXPECT_EQ(CWnd::GetCapture(), &link);
-  link.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(63, 5));  // just outside the fitted 63 x 16
+  sb::ui::MovePointer(POINT{73, 25});  // just outside: the captured link hears of it
   EXPECT_EQ(CWnd::GetCapture(), nullptr);
   EXPECT_TRUE(Has(sb::ui::LastPaint(link.m_hWnd), Colour(RGB(0, 0, 238))));
 
   link.SetVisitedState(true);
   EXPECT_TRUE(Has(Paint(link), Colour(RGB(85, 26, 139))));
-  link.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  sb::ui::MovePointer(POINT{15, 25});
   EXPECT_TRUE(Has(sb::ui::LastPaint(link.m_hWnd), Colour(kHighlight)));  // hover wins over visited
-  link.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(-4), 5));
+  sb::ui::MovePointerAway();
   EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  EXPECT_TRUE(Has(sb::ui::LastPaint(link.m_hWnd), Colour(RGB(85, 26, 139))));
 
   // -1 stands for the highlight colour.
   link.SetLinkColours(RGB(1, 2, 3), RGB(4, 5, 6), static_cast<COLORREF>(-1));
@@ -162,6 +165,11 @@ TEST(HyperLinkLook, ShowsAHandCursorOfItsOwn) {
   SetCursor(nullptr);
   EXPECT_TRUE(link.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(link.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
   EXPECT_EQ(GetCursor(), hand);
+  sb::ui::MovePointer(POINT{300, 200});  // over the parent: the arrow
+  EXPECT_NE(GetCursor(), hand);
+  sb::ui::MovePointerOver(link.m_hWnd);
+  EXPECT_EQ(GetCursor(), hand);
+  sb::ui::MovePointerAway();
 
   // A cursor given by the caller is copied: the caller's stays theirs.
   HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);

@@ -363,7 +363,9 @@ void Connection::Dispatch(wire::Request request) {
     if (!target) return answer(MK_E_UNAVAILABLE);
   } else {
     // A busy server turns calls away at once, whatever its thread is doing.
-    if (ServerBusy()) return answer(RPC_E_CALL_REJECTED);
+    // Questions for an interface are not calls its message filter sees: the
+    // client gets the interface and its first call is the one refused.
+    if (ServerBusy() && shared->op != wire::Op::kQueryInterface) return answer(RPC_E_CALL_REJECTED);
     std::lock_guard lock(mu_);
     auto it = exports_.find(shared->object);
     if (it != exports_.end()) target = it->second.ref;

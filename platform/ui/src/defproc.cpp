@@ -148,6 +148,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         sb::ui::PaintMarked(s);
       } else if (s->kind == L"edit" || s->kind == L"listview") {
         SetFocus();
+      } else if (s->IsStatic() && (s->style & SS_NOTIFY)) {
+        // A static reports its click as the button goes down.
+        NotifyParentCommand(s, STN_CLICKED);
       }
       return 0;
     case WM_LBUTTONUP:
@@ -160,8 +163,6 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (s->IsCheck()) s->check = s->check ? 0 : 1;
         if (s->IsRadio()) CheckRadio(s);
         NotifyParentCommand(s, BN_CLICKED);
-      } else if (s->IsStatic() && (s->style & SS_NOTIFY)) {
-        NotifyParentCommand(s, STN_CLICKED);
       }
       return 0;
     case WM_RBUTTONUP:

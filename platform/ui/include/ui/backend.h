@@ -16,7 +16,9 @@
 //             A line that does not begin with "~" while a dialog is open
 //             closes it with OK (Enter) and is left for the command line.
 //   console   the same actions typed at a "Dialog>" prompt, the dialog
-//             shown first as ~show prints it.
+//             shown first as ~show prints it; a message box is printed
+//             and, when it offers a choice, waits there for its ~answer
+//             (an empty line takes its default button).
 //
 // A windowed backend implements the same interface later.
 #include <chrono>
