@@ -51,7 +51,7 @@ BOOL CDlgAbout::OnInitDialog() {
   CAcUiTabChildDialog::OnInitDialog();
   SetDlgItemText(kDescription, theResString.LoadResourceString(kDescriptionString).c_str());
   m_link.SetWindowText(theResString.LoadResourceString(kLinkTextString).c_str());
-  (void)kLinkTargetString;
+  m_link.SetLinkTarget(theResString.LoadResourceString(kLinkTargetString));
   SetDlgItemText(kVersion, ModuleFileVersion(GetArxApp()->m_hInstance).c_str());
   return TRUE;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ui/adui.h"
+#include "ui/hyper_link.h"
 
 class CDlgAbout : public CAcUiTabChildDialog {
  public:
@@ -17,7 +18,7 @@ class CDlgAbout : public CAcUiTabChildDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  CStatic m_link;  // 1018
+  CHyperLink m_link;  // 1018
 };
 
 // The file version of the module file as "%u.%u.%u.%u", most significant

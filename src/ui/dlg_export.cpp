@@ -103,7 +103,8 @@ BOOL CDlgExport::OnInitDialog() {
   ResourceScope resources;
   CAcUiTabChildDialog::OnInitDialog();
   m_spinStartRow.SendMessage(UDM_SETBASE, 10);
-  m_spinStartRow.SetRange32(1, kMaxRow);
+  m_spinStartRow.SetStep(1);
+  m_spinStartRow.SetValueRange(1, kMaxRow);
   EnableForWorksheet(m_WorksheetSettings == 1, m_FindNextBlankLine != 0);
   UpdateData(FALSE);
   return TRUE;

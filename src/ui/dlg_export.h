@@ -5,6 +5,7 @@
 // its number) between the dialog's opening and its OK.
 #include "settings/transfer_settings.h"
 #include "ui/adui.h"
+#include "ui/st_num_spin_ctrl.h"
 
 class CDlgExport : public CAcUiTabChildDialog {
  public:
@@ -52,5 +53,5 @@ class CDlgExport : public CAcUiTabChildDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  CSpinButtonCtrl m_spinStartRow;  // 1007, beside the start row 1005
+  CStNumSpinCtrl m_spinStartRow;  // 1007, beside the start row 1005
 };

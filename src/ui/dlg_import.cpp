@@ -40,9 +40,11 @@ BOOL CDlgImport::OnInitDialog() {
   ResourceScope resources;
   CAcUiTabChildDialog::OnInitDialog();
   m_spinStartRow.SendMessage(UDM_SETBASE, 10);
-  m_spinStartRow.SetRange32(1, kMaxRow);
+  m_spinStartRow.SetStep(1);
+  m_spinStartRow.SetValueRange(1, kMaxRow);
   m_spinStartCol.SendMessage(UDM_SETBASE, 10);
-  m_spinStartCol.SetRange32(1, kMaxCol);
+  m_spinStartCol.SetStep(1);
+  m_spinStartCol.SetValueRange(1, kMaxCol);
   UpdateData(FALSE);
   return TRUE;
 }

@@ -4,6 +4,7 @@
 // properties alone. The import fields live here as plain integers.
 #include "settings/transfer_settings.h"
 #include "ui/adui.h"
+#include "ui/st_num_spin_ctrl.h"
 
 class CDlgImport : public CAcUiTabChildDialog {
  public:
@@ -27,6 +28,6 @@ class CDlgImport : public CAcUiTabChildDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  CSpinButtonCtrl m_spinStartCol;  // 1008, beside the start column 1006
-  CSpinButtonCtrl m_spinStartRow;  // 1016, beside the start row 1005
+  CStNumSpinCtrl m_spinStartCol;  // 1008, beside the start column 1006
+  CStNumSpinCtrl m_spinStartRow;  // 1016, beside the start row 1005
 };

@@ -7,7 +7,6 @@
 #include "app/sbond_app.h"
 #include "settings/settings_file.h"
 #include "ui/filedialog.h"
-#include "ui/menu.h"
 
 namespace {
 
@@ -35,18 +34,6 @@ constexpr UINT kFileName = 42;
 constexpr UINT kFileExtension = 43;
 
 std::wstring Text(UINT id) { return theResString.LoadResourceString(id); }
-
-// The drop-down of a button, under its bottom-left corner: the command
-// chosen, 0 when dismissed or the menu cannot be had.
-int TrackButtonMenu(CWnd& button, UINT menuId) {
-  CMenu menu;
-  if (!menu.LoadMenu(menuId)) return 0;
-  CMenu* popup = menu.GetSubMenu(0);
-  if (!popup) return 0;
-  RECT r;
-  button.GetWindowRect(&r);
-  return popup->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, r.left, r.bottom, &button);
-}
 
 }  // namespace
 
@@ -144,7 +131,7 @@ void CDlgMain::OnReset() {
 
 void CDlgMain::OnSettingsMenu() {
   ResourceScope resources;
-  switch (TrackButtonMenu(m_settingsButton, kSettingsMenu)) {
+  switch (m_settingsButton.TrackMenu(kSettingsMenu)) {
     case kReadSettings:
       ReadSettings();
       break;

@@ -9,6 +9,7 @@
 #include "ui/dlg_about.h"
 #include "ui/dlg_export.h"
 #include "ui/dlg_import.h"
+#include "ui/st_menu_button.h"
 
 class CDlgMain : public CAcUiTabMainDialog {
  public:
@@ -46,7 +47,7 @@ class CDlgMain : public CAcUiTabMainDialog {
   std::wstring ChooseSettingsFile(bool open);
 
   CAdUiTab m_tab;               // 1012
-  CButton m_settingsButton;     // 3
+  CStMenuButton m_settingsButton;  // 3
   CDlgExport m_export;
   CDlgImport m_import;
   CDlgAbout m_about;

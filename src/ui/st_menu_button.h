@@ -12,7 +12,7 @@ class CStMenuButton : public CButton {
   // command chosen, or 0 when the menu is dismissed. A menu resource that
   // cannot be loaded, or has no submenu, also answers 0: the caller then
   // has nothing to act on, as after a dismissal.
-  int TrackMenu(UINT menuId);
+  [[nodiscard]] int TrackMenu(UINT menuId);
 
   void DrawItem(LPDRAWITEMSTRUCT item) override;
 

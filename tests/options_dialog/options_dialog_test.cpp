@@ -171,12 +171,13 @@ TEST_F(OptionsDialog, OkSavesAndShowsTheCoordinateNoticeOnlyFromTheExportTab) {
   for (const Case& c : cases) {
     sbwin::test::ForgetRegistryState();
     fs::remove_all(home_.path() / "registry");
-    DialogRun run = Open({L"~check 1014 0", L"~check 1022 1", c.tab, L"~ok"});
+    DialogRun run = Open({L"~check 1014 0", L"~check 1022 1", L"~check 1012 0", c.tab, L"~ok"});
     EXPECT_EQ(run.result, IDOK) << c.tab;
     EXPECT_EQ(run.Printed(notice), c.notice) << c.tab;
     TransferSettings expected = Defaults();
     expected.ZCoord = false;
     expected.Sort = true;
+    expected.BlockNames = false;  // the page's 1012, not the tab control's
     sbwin::test::ForgetRegistryState();
     EXPECT_EQ(Stored(), expected) << c.tab;
   }
@@ -219,6 +220,24 @@ TEST_F(OptionsDialog, ARefusedImportValueBringsItsPageForwardAndAFixedOneSaves) 
   EXPECT_TRUE(Has(Control(page, 1006), L"\"257\" enabled focused")) << page;
   TransferSettings expected = Defaults();
   expected.Import.StartCol = 256;
+  sbwin::test::ForgetRegistryState();
+  EXPECT_EQ(Stored(), expected);
+}
+
+TEST_F(OptionsDialog, TheSpinsStepTheirEditsWithinTheirRanges) {
+  DialogRun run = Open({L"~check 1004 1", L"~spin 1007 +2", L"~spin 1007 -5", L"~show", L"~text 1005 65535",
+                        L"~spin 1007 +3", L"~show", L"~tab 1", L"~spin 1008 +300", L"~spin 1016 -1", L"~show",
+                        L"~ok"});
+  EXPECT_TRUE(Has(Control(run.Show(0), 1005), L"\"1\" enabled")) << run.Show(0);
+  EXPECT_TRUE(Has(Control(run.Show(1), 1005), L"\"65536\" enabled")) << run.Show(1);
+  EXPECT_TRUE(Has(Control(run.Show(2), 1006), L"\"256\" enabled")) << run.Show(2);
+  EXPECT_TRUE(Has(Control(run.Show(2), 1005), L"\"1\" enabled")) << run.Show(2);
+  EXPECT_EQ(run.result, IDOK);
+  TransferSettings expected = Defaults();
+  expected.WorksheetSettings = 1;
+  expected.ExportStartRow = 65536;
+  expected.Import.StartCol = 256;
+  expected.Import.StartRow = 1;
   sbwin::test::ForgetRegistryState();
   EXPECT_EQ(Stored(), expected);
 }

@@ -84,7 +84,7 @@ class COwnerButton : public CButton {
 
 class CTestDialog : public CDialog {
  public:
-  CTestDialog() : CDialog(200) {}
+  explicit CTestDialog(CWnd* parent = nullptr) : CDialog(200, parent) {}
 
   int radio = 1;
   int flag = 0;
@@ -478,6 +478,69 @@ TEST_F(Framework, TabbedDialogPagesReuseIdsAndValidateOnOK) {
   EXPECT_TRUE(Printed(L"page 202 \"\"\n    1005 edit \"abc\""));
   EXPECT_TRUE(Printed(L"Please enter an integer between 1 and 256."));
   EXPECT_EQ(dlg.GetExStyle(), 0u);
+}
+
+TEST_F(Framework, ANestedModalDialogDisablesItsOwnerAndGivesTheFocusBack) {
+  CTestDialog outer;
+  bool ownerDisabled = false, ownerEnabledAfter = false;
+  CWnd* innerOwner = nullptr;
+  int focusAfter = 0, innerFocus = 0;
+  outer.onOK = [&](CTestDialog& o) {
+    CTestDialog inner(&o);
+    inner.onOK = [&](CTestDialog& i) {
+      ownerDisabled = !o.IsWindowEnabled();
+      innerOwner = i.GetOwner();
+      CWnd* focus = CWnd::GetFocus();
+      innerFocus = focus && focus->GetParent() == &i ? focus->GetDlgCtrlID() : -1;
+    };
+    EXPECT_EQ(inner.DoModal(), IDOK);
+    ownerEnabledAfter = o.IsWindowEnabled() != FALSE;
+    CWnd* focus = CWnd::GetFocus();
+    focusAfter = focus ? focus->GetDlgCtrlID() : -1;
+  };
+  EXPECT_EQ(Run(outer, {L"~text 120 7", L"~ok", L"~ok"}), IDOK);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_EQ(innerOwner, &outer);
+  EXPECT_TRUE(ownerEnabledAfter);
+  EXPECT_EQ(innerFocus, 100);  // the inner dialog's first control had it meanwhile
+  EXPECT_EQ(focusAfter, 120);
+  EXPECT_EQ(outer.number, 7);
+}
+
+HWND g_hostWindow = nullptr;
+HWND HostWindow() { return g_hostWindow; }
+
+TEST_F(Framework, AWindowOutsideTheFrameworkOwnsADialogGivenItOrNamedAsTheMainWindow) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &DefWindowProcW;
+  wc.lpszClassName = L"FrameworkTestHostWindow";
+  RegisterClassW(&wc);
+  g_hostWindow = CreateWindowExW(0, wc.lpszClassName, L"host", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(g_hostWindow, nullptr);
+  CWnd* host = CWnd::FromHandle(g_hostWindow);
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->GetSafeHwnd(), g_hostWindow);
+  EXPECT_EQ(CWnd::FromHandle(g_hostWindow), host);
+
+  std::vector<CWnd*> owners, parents;
+  auto record = [&](CTestDialog& d) {
+    owners.push_back(d.GetOwner());
+    parents.push_back(d.GetParent());
+  };
+  CTestDialog given(host);
+  given.onOK = record;
+  EXPECT_EQ(Run(given, {L"~ok"}), IDOK);
+  sb::ui::SetMainWindowSource(&HostWindow);
+  CTestDialog named;
+  named.onOK = record;
+  EXPECT_EQ(Run(named, {L"~ok"}), IDOK);
+  sb::ui::SetMainWindowSource(nullptr);
+  EXPECT_EQ(owners, (std::vector<CWnd*>{host, host}));
+  EXPECT_EQ(parents, owners);
+
+  ::DestroyWindow(g_hostWindow);
+  EXPECT_EQ(CWnd::FromHandle(g_hostWindow), nullptr);
+  g_hostWindow = nullptr;
 }
 
 TEST_F(Framework, HeadlessBackendCancelsAndAMissingTemplateFails) {

@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 
 #include "base/text.h"
 #include "testsupport/temp_home.h"
 #include "ui/afxwin.h"
 #include "ui/pointer.h"
-#include "win/msgbox_sink.h"
 
 namespace {
 
@@ -365,31 +363,6 @@ TEST_F(Pointer, ScriptHoversOverAControlAndAway) {
   EXPECT_TRUE(Same(dlg.link.moves[2], POINT{44, 10}));
   EXPECT_FALSE(dlg.link.over);
   EXPECT_NE(output.find(L"Dialog: no control 999"), std::wstring::npos) << sb::ToUtf8(output);
-}
-
-TEST(FileDialogs, OpenWithFileMustExistRefusesAMissingFile) {
-  sbtest::TempDir dir;
-  { std::ofstream(dir.path() / "present.ini"); }
-  std::wstring missing = (dir.path() / "absent.ini").wstring(), present = (dir.path() / "present.ini").wstring();
-  auto boxes = std::make_shared<sb::win::HeadlessMessageBoxSink>();
-  auto before = sb::win::SetMessageBoxSink(boxes);
-  sb::ui::SetBackend(sb::ui::MakeScriptedBackend(std::shared_ptr<sb::ui::ActionSource>(sb::ui::LinesSource(
-      {L"~file " + missing, L"~file " + (dir.path() / "present").wstring(), L"~file " + missing},
-      [](const std::wstring&) {}))));
-  CFileDialog mustExist(TRUE, L"ini", nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, L"Settings (*.ini)|*.ini||");
-  EXPECT_EQ(mustExist.DoModal(), IDCANCEL);
-  EXPECT_EQ(mustExist.GetPathName(), L"");
-  EXPECT_EQ(mustExist.DoModal(), IDOK);  // the default extension makes it present.ini
-  EXPECT_EQ(mustExist.GetPathName(), present);
-  CFileDialog mayBeNew(TRUE, L"ini", nullptr, OFN_HIDEREADONLY, L"Settings (*.ini)|*.ini||");
-  EXPECT_EQ(mayBeNew.DoModal(), IDOK);
-  EXPECT_EQ(mayBeNew.GetPathName(), missing);
-  sb::ui::SetBackend(nullptr);
-  sb::win::SetMessageBoxSink(before);
-  auto shown = boxes->Boxes();
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, L"absent.ini\nFile not found.\nCheck the file name and try again.");
-  EXPECT_EQ(shown[0].icon, MB_ICONEXCLAMATION);
 }
 
 }  // namespace

@@ -62,16 +62,19 @@ std::wstring Quote(const std::wstring& text) {
 
 bool IsControl(const WindowState* s) { return !s->IsDialog() && s->kind != L"tooltip"; }
 
-// A control of the dialog, else of its visible pages (tab pages reuse ids).
+// A control of the visible page, else of the dialog itself.
 WindowState* FindControl(CDialog& dialog, UINT id) {
   WindowState* d = dialog.State();
   if (!d) return nullptr;
-  for (WindowState* c : d->children)
-    if (c->id == id && IsControl(c)) return c;
+  // The shown page first: its ids may repeat the dialog's own (a tab control
+  // and a box of its page can share one), and a person acts on what the
+  // page shows; the dialog's buttons have ids no page uses.
   for (WindowState* page : d->children)
     if (page->IsDialog() && page->IsVisible())
       for (WindowState* c : page->children)
         if (c->id == id && IsControl(c)) return c;
+  for (WindowState* c : d->children)
+    if (c->id == id && IsControl(c)) return c;
   return nullptr;
 }
 

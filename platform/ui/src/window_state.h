@@ -32,6 +32,7 @@ struct WindowState {
   std::wstring text;
   RECT rect{};  // in the parent's client coordinates (screen for top level)
   WindowState* parent = nullptr;
+  HWND owner = nullptr;  // a top-level window's owner (a dialog's parent)
   std::vector<WindowState*> children;
   CWnd* object = nullptr;           // the attached object, if any
   std::unique_ptr<CWnd> wrapper;    // FromHandle's object otherwise

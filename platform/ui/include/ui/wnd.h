@@ -190,8 +190,11 @@ class CWnd : public CCmdTarget {
   HWND GetSafeHwnd() const { return m_hWnd; }
 
   // The object attached to the window; for a window without one, a
-  // framework-owned wrapper that lives as long as the window. Null for a
-  // handle that names no window of the framework.
+  // framework-owned wrapper that lives as long as the window. A live window
+  // of the platform that is not the framework's (the host's main window)
+  // gets a wrapper of the calling thread's too: messages reach its
+  // procedure, the framework's state calls answer as for no window. Null
+  // for a handle that names no live window.
   static CWnd* FromHandle(HWND hwnd);
   static CWnd* FromHandlePermanent(HWND hwnd);
 
@@ -253,7 +256,11 @@ class CWnd : public CCmdTarget {
 
   int GetDlgCtrlID() const;
   CWnd* GetDlgItem(int id) const;
+  // A child's parent; for a top-level window its owner (a modal dialog is
+  // owned by the parent it was given, else by the main window the backend
+  // names), as the platform's GetParent answers. GetOwner: the same.
   CWnd* GetParent() const;
+  CWnd* GetOwner() const;
   CWnd* GetTopLevelParent() const;
   // Children in creation (template) order.
   std::vector<CWnd*> GetChildren() const;
