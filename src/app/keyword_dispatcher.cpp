@@ -11,6 +11,7 @@
 #include "import/worksheet_import.h"
 #include "livelink/deferred_apply.h"
 #include "livelink/link_keywords.h"
+#include "ui/options_keyword.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ KeywordEntry kKeywordTable[] = {
     {L"Export3", &ExportNamedBlocks},  // the same handler as "Export2"
     {L"Export4", nullptr},           // accepted and ignored
     {L"Import", &ImportFromExcel},   // worksheet import
-    {L"Options", nullptr},           // options dialog
+    {L"Options", &OptionsKeyword},    // options dialog
     {L"Connect", &ConnectKeyword},        // live link: disconnect, connect; true
     {L"Disconnect", &DisconnectKeyword},  // live link: disconnect; true
     {L"Import2", &DrainChangeQueue},  // deferred import: drain the change queue

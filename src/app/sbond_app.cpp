@@ -5,7 +5,6 @@
 
 #include "base/text.h"
 #include "livelink/change_queue.h"
-#include "livelink/live_link_switch.h"
 #include "livelink/queue_timer.h"
 #include "settings/settings_registry.h"
 #include "ui/host_backend.h"

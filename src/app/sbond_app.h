@@ -28,6 +28,27 @@ class CSbondApp : public CStArxApp {
   void LoadTransferSettings(TransferSettings& settings);
   [[nodiscard]] bool SaveTransferSettings(const TransferSettings& settings);
 
+  // The live link (livelink/live_link_switch.cpp), from the main thread; the
+  // sink object is reached only through m_pEventHandler, its marshalled
+  // IAppEventHandler.
+  //
+  // Starts the sink thread on first use, then subscribes the sink to the
+  // running spreadsheet (Enable through the marshalled pointer) and answers
+  // Enable's HRESULT (the attach failure when no spreadsheet runs). When the
+  // thread ends before it hands over its pointer, the thread and its events
+  // are let go (a later call starts a new thread) and the failure is
+  // answered: the unmarshalling's, or E_FAIL.
+  [[nodiscard]] HRESULT ConnectLiveLink();
+  // Unsubscribes the sink: Disable's result is ignored, and a failure raised
+  // by the call drops the pointer. Without a sink it does nothing; the sink
+  // thread, when there is one, keeps running.
+  void DisconnectLiveLink();
+  // At unload: releases the marshalled pointer while the sink thread still
+  // serves its apartment, signals the stop event, waits for the thread's end
+  // and closes the thread's and the two events' handles. Does nothing when
+  // no sink thread was started.
+  void EndLiveLink();
+
   // True on the host's main thread: the one that attached the module and
   // sent the init message. Before the attach, true everywhere.
   bool IsMainThread() const;

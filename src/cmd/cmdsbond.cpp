@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cwctype>
 #include <limits>
-#include <memory>
+#include <optional>
 #include <string>
 
+#include "drawing/db_holders.h"
 #include "win/windows.h"
 
 namespace {
@@ -32,15 +33,6 @@ bool TagsEqual(const ACHAR* a, const ACHAR* b) {
   return *a == *b;
 }
 
-// Closes an opened object on every way out; null is fine.
-template <typename T>
-struct Opened {
-  T* object = nullptr;
-  ~Opened() {
-    if (object) (void)object->close();
-  }
-};
-
 // A host-made text buffer, released at the end.
 struct HostText {
   ACHAR* text = nullptr;
@@ -51,13 +43,44 @@ Adesk::UInt16 FieldLength(std::size_t length) {
   return Adesk::UInt16(std::min<std::size_t>(length, std::numeric_limits<Adesk::UInt16>::max()));
 }
 
+// Sets text i on every attribute of `ref` whose tag equals tag i ignoring
+// case; the number of matches, or nothing when the reference has no
+// attribute iterator.
+std::optional<std::size_t> SetAttributeTexts(const AcDbBlockReference& ref, const std::vector<std::wstring>& tags,
+                                             const std::vector<std::wstring>& texts) {
+  AcDbIteratorPtr<AcDbObjectIterator> it(ref.attributeIterator());
+  if (!it) return std::nullopt;
+  std::size_t matches = 0;
+  for (it->start(); !it->done(); it->step()) {
+    AcDbObjPtr<AcDbAttribute> att;
+    if (ref.openAttribute(att.receive(), it->objectId(), AcDb::kForWrite) != Acad::eOk) continue;
+    HostText tag{att->tag()};
+    if (!tag.text) continue;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      if (!TagsEqual(tags[i].c_str(), tag.text)) continue;
+      (void)att->setFieldLength(FieldLength(texts[i].size()));
+      (void)att->setTextString(texts[i].c_str());
+      ++matches;
+    }
+  }
+  return matches;
+}
+
+// Whether `layer` names the layer the entity is on already.
+bool IsOnLayer(const AcDbEntity& entity, const std::wstring& layer) {
+  AcDbTablePtr<AcDbLayerTable> table;
+  if (table.open(entity.database(), AcDb::kForRead) != Acad::eOk) return false;
+  AcDbObjectId id;
+  return table->getAt(layer.c_str(), id) == Acad::eOk && id == entity.layerId();
+}
+
 // Opens the handle's entity for write as a block reference, applies the
 // setter and re-places the attributes while the reference is still open.
 template <typename Setter>
 bool ChangeReference(const ACHAR* handle, Setter set) {
-  Opened<AcDbEntity> entity;
-  if (!OpenEntityByHandle(handle, AcDb::kForWrite, entity.object)) return false;
-  AcDbBlockReference* ref = AcDbBlockReference::cast(entity.object);
+  AcDbObjPtr<AcDbEntity> entity;
+  if (!OpenEntityByHandle(handle, AcDb::kForWrite, entity.receive())) return false;
+  AcDbBlockReference* ref = AcDbBlockReference::cast(entity.get());
   if (!ref) return false;
   if (set(*ref) != Acad::eOk) return false;
   return RealignAttributes(ref);
@@ -79,26 +102,12 @@ bool OpenEntityByHandle(const ACHAR* handle, AcDb::OpenMode mode, AcDbEntity*& e
 bool ApplyAttributeValues(const std::vector<std::wstring>& tags, const std::vector<std::wstring>& texts,
                           const ACHAR* handle) {
   if (tags.size() != texts.size()) return false;
-  Opened<AcDbEntity> entity;
-  if (!OpenEntityByHandle(handle, AcDb::kForRead, entity.object)) return false;
-  const AcDbBlockReference* ref = AcDbBlockReference::cast(entity.object);
+  AcDbObjPtr<AcDbEntity> entity;
+  if (!OpenEntityByHandle(handle, AcDb::kForRead, entity.receive())) return false;
+  const AcDbBlockReference* ref = AcDbBlockReference::cast(entity.get());
   if (!ref) return false;
-  std::unique_ptr<AcDbObjectIterator> it(ref->attributeIterator());
-  if (!it) return false;
-  std::size_t matches = 0;
-  for (it->start(); !it->done(); it->step()) {
-    Opened<AcDbAttribute> att;
-    if (ref->openAttribute(att.object, it->objectId(), AcDb::kForWrite) != Acad::eOk) continue;
-    HostText tag{att.object->tag()};
-    if (!tag.text) continue;
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-      if (!TagsEqual(tags[i].c_str(), tag.text)) continue;
-      (void)att.object->setFieldLength(FieldLength(texts[i].size()));
-      (void)att.object->setTextString(texts[i].c_str());
-      ++matches;
-    }
-  }
-  return matches == texts.size();
+  const std::optional<std::size_t> matches = SetAttributeTexts(*ref, tags, texts);
+  return matches && *matches == texts.size();
 }
 
 bool SetReferencePosition(const ACHAR* handle, const AcGePoint3d& point) {
@@ -115,26 +124,68 @@ bool SetReferenceRotation(double rotation, const ACHAR* handle) {
 
 bool SetReferenceLayer(const ACHAR* handle, const ACHAR* layer) {
   if (!layer) return false;
-  Opened<AcDbEntity> entity;
-  if (!OpenEntityByHandle(handle, AcDb::kForWrite, entity.object)) return false;
-  return entity.object->setLayer(layer, true, false) == Acad::eOk;
+  AcDbObjPtr<AcDbEntity> entity;
+  if (!OpenEntityByHandle(handle, AcDb::kForWrite, entity.receive())) return false;
+  return entity->setLayer(layer, true, false) == Acad::eOk;
+}
+
+void ApplyEachReferenceChange(const ACHAR* handle, const ReferenceChanges& changes) {
+  (void)ApplyAttributeValues(changes.tags, changes.texts, handle);
+  if (changes.position) (void)SetReferencePosition(handle, *changes.position);
+  if (changes.scale) (void)SetReferenceScale(handle, *changes.scale);
+  if (changes.layer) (void)SetReferenceLayer(handle, changes.layer->c_str());
+  if (changes.rotation) (void)SetReferenceRotation(*changes.rotation, handle);
+}
+
+// The operations of a row, one open between them. Where the one open could
+// make a difference it gives way to the operations on their own: a reference
+// that cannot be opened for write (the read of the attribute texts may still
+// work), and a move to another layer, which may be locked and then closes
+// the reference to the rotation that follows. Otherwise only the last
+// re-placing of the attributes counts, as each one re-places them all from
+// the reference's transform of that moment; it comes after the layer change
+// exactly when the rotation's does, since attributes that were on a locked
+// layer of their own can be re-placed only once the layer change has brought
+// them onto the reference's.
+void ApplyReferenceChanges(const ACHAR* handle, const ReferenceChanges& changes) {
+  AcDbObjPtr<AcDbEntity> entity;
+  if (!OpenEntityByHandle(handle, AcDb::kForWrite, entity.receive()) ||
+      (changes.layer && !IsOnLayer(*entity, *changes.layer))) {
+    entity.release();
+    ApplyEachReferenceChange(handle, changes);
+    return;
+  }
+  AcDbBlockReference* ref = AcDbBlockReference::cast(entity.get());
+  if (!ref) {
+    // Of a row's operations only the layer applies to other entities.
+    if (changes.layer) (void)entity->setLayer(changes.layer->c_str(), true, false);
+    return;
+  }
+  if (changes.tags.size() == changes.texts.size()) (void)SetAttributeTexts(*ref, changes.tags, changes.texts);
+  bool moved = false;
+  if (changes.position) moved = ref->setPosition(*changes.position) == Acad::eOk || moved;
+  if (changes.scale) moved = ref->setScaleFactors(*changes.scale) == Acad::eOk || moved;
+  const bool turned = changes.rotation && ref->setRotation(*changes.rotation) == Acad::eOk;
+  if (moved && !turned) (void)RealignAttributes(ref);
+  if (changes.layer) (void)ref->setLayer(changes.layer->c_str(), true, false);
+  if (turned) (void)RealignAttributes(ref);
 }
 
 bool RealignAttributes(AcDbBlockReference* pRef) {
   SB_ASSERT_ARG(pRef != NULL);
   if (!pRef->isReadEnabled()) return false;
-  std::unique_ptr<AcDbObjectIterator> it(pRef->attributeIterator());
+  AcDbIteratorPtr<AcDbObjectIterator> it(pRef->attributeIterator());
   if (!it) return true;
   const AcGeMatrix3d transform = pRef->blockTransform();
   for (it->start(); !it->done(); it->step()) {
-    Opened<AcDbAttribute> att;
-    if (acdbOpenObject(att.object, it->objectId(), AcDb::kForWrite) != Acad::eOk) continue;
-    Opened<AcDbAttributeDefinition> def;
-    if (!FindAttributeDefinition(att.object, pRef, def.object, AcDb::kForRead)) continue;
-    const std::wstring kept = att.object->textStringConst();
-    (void)att.object->setAttributeFromBlock(def.object, transform);
-    (void)att.object->setFieldLength(FieldLength(kept.size() + 1));
-    (void)att.object->setTextString(kept.c_str());
+    AcDbObjPtr<AcDbAttribute> att;
+    if (att.open(it->objectId(), AcDb::kForWrite) != Acad::eOk) continue;
+    AcDbObjPtr<AcDbAttributeDefinition> def;
+    if (!FindAttributeDefinition(att.get(), pRef, def.receive(), AcDb::kForRead)) continue;
+    const std::wstring kept = att->textStringConst();
+    (void)att->setAttributeFromBlock(def.get(), transform);
+    (void)att->setFieldLength(FieldLength(kept.size() + 1));
+    (void)att->setTextString(kept.c_str());
   }
   return true;
 }
@@ -146,20 +197,17 @@ bool FindAttributeDefinition(AcDbAttribute* pAtt, AcDbBlockReference* pRef, AcDb
   SB_ASSERT_ARG(pAtt != NULL);
   HostText tag{pAtt->tag()};
   if (!tag.text) return false;
-  Opened<AcDbBlockTableRecord> block;
-  if (acdbOpenObject(block.object, pRef->blockTableRecord(), AcDb::kForRead) != Acad::eOk) return false;
-  AcDbBlockTableRecordIterator* raw = nullptr;
-  if (block.object->newIterator(raw, true, true) != Acad::eOk) return false;
-  std::unique_ptr<AcDbBlockTableRecordIterator> it(raw);
+  AcDbObjPtr<AcDbBlockTableRecord> block;
+  if (block.open(pRef->blockTableRecord(), AcDb::kForRead) != Acad::eOk) return false;
+  AcDbIteratorPtr<AcDbBlockTableRecordIterator> it;
+  if (block->newIterator(it.receive(), true, true) != Acad::eOk) return false;
   for (; !it->done(); it->step()) {
-    AcDbEntity* entity = nullptr;
-    if (it->getEntity(entity, mode) != Acad::eOk) continue;
-    auto* def = AcDbAttributeDefinition::cast(entity);
-    if (def && TagsEqual(def->tagConst(), tag.text)) {
-      definition = def;
+    AcDbObjPtr<AcDbEntity> entity;
+    if (it->getEntity(entity.receive(), mode) != Acad::eOk) continue;
+    if (auto* def = AcDbAttributeDefinition::cast(entity.get()); def && TagsEqual(def->tagConst(), tag.text)) {
+      definition = AcDbAttributeDefinition::cast(entity.detach());
       return true;
     }
-    (void)entity->close();
   }
   return false;
 }

@@ -4,6 +4,7 @@
 // optionally a new insertion point, scale, rotation or layer. Every operation
 // opens what it needs, changes it and closes it again before it returns; none
 // shows anything, each answers whether it did its whole job.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,25 @@
 // Moves any entity (with its attributes) to an existing, visible layer;
 // false for a name that is no layer of the drawing.
 [[nodiscard]] bool SetReferenceLayer(const ACHAR* handle, const ACHAR* layer);
+
+// What one worksheet row asks of its reference: attribute texts by tag, and
+// each property only when the row gave it.
+struct ReferenceChanges {
+  std::vector<std::wstring> tags, texts;
+  std::optional<AcGePoint3d> position;
+  std::optional<AcGeScale3d> scale;
+  std::optional<std::wstring> layer;
+  std::optional<double> rotation;  // radians
+};
+
+// ApplyAttributeValues, then SetReferencePosition, SetReferenceScale,
+// SetReferenceLayer and SetReferenceRotation, each only for a value that is
+// there, one after the other; their results are not kept.
+void ApplyEachReferenceChange(const ACHAR* handle, const ReferenceChanges& changes);
+
+// Leaves the drawing as ApplyEachReferenceChange leaves it, but opens the
+// reference once and re-places its attributes once where it can.
+void ApplyReferenceChanges(const ACHAR* handle, const ReferenceChanges& changes);
 
 // Re-places every attribute of the reference (open for read at least) from
 // its definition under the reference's current transform, keeping the texts.

@@ -53,6 +53,10 @@ class AcDbObjPtr {
   T& operator*() const { return *m_object; }
   explicit operator bool() const { return m_object != nullptr; }
 
+  // Hands the object over still open (for operations that give an opened
+  // object to their caller) and holds nothing any more.
+  [[nodiscard]] T* detach() { return std::exchange(m_object, nullptr); }
+
   // Closes (or deletes) now; holding nothing is fine.
   void release() {
     T* object = std::exchange(m_object, nullptr);

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "app/resource_scope.h"
+#include "app/sbond_app.h"
 #include "drawing/block_catalogue.h"
 #include "drawing/block_references.h"
 #include "export/export_commands.h"
-#include "livelink/live_link_switch.h"
 #include "settings/settings_registry.h"
 #include "ui/dlg_sel_names.h"
 
@@ -22,7 +22,7 @@ bool RunExport(const TransferSettings& settings) {
   if (!ExportChosenNames(names, settings)) return false;
   // The outcome is not the export's: without a running spreadsheet to
   // follow the link simply stays off.
-  if (settings.AutoConnect) (void)ConnectLiveLink();
+  if (settings.AutoConnect) (void)TheSbondApp().ConnectLiveLink();
   return true;
 }
 

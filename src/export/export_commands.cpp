@@ -2,6 +2,7 @@
 
 #include "app/host/host_api.h"
 #include "app/res_string.h"
+#include "app/sbond_app.h"
 #include "app/resource_scope.h"
 #include "drawing/block_catalogue.h"
 #include "drawing/block_references.h"
@@ -9,7 +10,6 @@
 #include "export/current_row.h"
 #include "export/export_rows.h"
 #include "export/worksheet_writer.h"
-#include "livelink/live_link_switch.h"
 #include "settings/settings_registry.h"
 
 namespace {
@@ -37,7 +37,7 @@ std::vector<std::wstring> TypedNames(const std::wstring& answer, const BlockCata
 }  // namespace
 
 bool ExportChosenNames(const std::vector<std::wstring>& names, const TransferSettings& settings) {
-  DisconnectLiveLink();
+  TheSbondApp().DisconnectLiveLink();
 
   ExcelAppPtr app;
   if (FAILED(AttachExcel(kExcelProgId, app)) && FAILED(StartExcel(kExcelProgId, app))) {
@@ -56,10 +56,13 @@ bool ExportChosenNames(const std::vector<std::wstring>& names, const TransferSet
   if (settings.WorksheetSettings == 1)
     CurrentRow = settings.FindNextBlankLine ? FindNextBlankRow(book) : settings.ExportStartRow;
 
+  // One hold on the spreadsheet for every row of the export.
+  SheetWriter writer(std::move(app));
   for (const std::wstring& name : names) {
     if (settings.WorksheetSettings == 0) CurrentRow = 1;
-    ExportBlockReferences(name, settings);
+    ExportBlockReferences(name, settings, writer);
   }
+  writer.Flush();
   return true;
 }
 

@@ -103,28 +103,31 @@ class RowReader {
   RowReader(WorksheetPtr& sheet, RangePtr& cells, WorksheetReading reading)
       : m_sheet(sheet), m_cells(cells), m_reading(reading) {}
 
-  // The values of `count` cells of row `row` from column `first`.
-  std::vector<_variant_t> Read(LONG row, LONG first, std::size_t count) {
-    std::vector<_variant_t> values;
-    if (count == 0) return values;
+  // The values of `count` cells of row `row` from column `first`; they stay
+  // valid until the next call.
+  const std::vector<const VARIANT*>& Read(LONG row, LONG first, std::size_t count) {
+    m_values.clear();
+    m_owned.clear();
+    if (count == 0) return m_values;
     if (m_reading == WorksheetReading::CellByCell || first < 1) {
       // Column numbers the spreadsheet refuses fail here as they would cell
       // by cell.
-      for (std::size_t i = 0; i < count; ++i) values.push_back(m_cells.GetItem(row, first + LONG(i)).GetValue());
-      return values;
+      for (std::size_t i = 0; i < count; ++i) m_owned.push_back(m_cells.GetItem(row, first + LONG(i)).GetValue());
+      for (const _variant_t& value : m_owned) m_values.push_back(&value);
+      return m_values;
     }
     if (row < m_firstRow || row >= m_firstRow + m_rows || first != m_first || count != m_count) Load(row, first, count);
     if (!(m_block.vt & VT_ARRAY)) {
-      values.push_back(m_block);
-      return values;
+      m_values.push_back(&m_block);
+      return m_values;
     }
     for (std::size_t i = 0; i < count; ++i) {
       LONG index[2] = {m_rowLow + (row - m_firstRow), m_colLow + LONG(i)};
-      _variant_t cell;
-      if (HRESULT hr = SafeArrayGetElement(m_block.parray, index, &cell); FAILED(hr)) _com_issue_error(hr);
-      values.push_back(cell);
+      void* cell = nullptr;
+      if (HRESULT hr = SafeArrayPtrOfIndex(m_block.parray, index, &cell); FAILED(hr)) _com_issue_error(hr);
+      m_values.push_back(static_cast<const VARIANT*>(cell));
     }
-    return values;
+    return m_values;
   }
 
  private:
@@ -149,6 +152,8 @@ class RowReader {
   RangePtr& m_cells;
   WorksheetReading m_reading;
   _variant_t m_block;
+  std::vector<_variant_t> m_owned;  // values read cell by cell
+  std::vector<const VARIANT*> m_values;
   LONG m_firstRow = 0, m_rows = 0, m_first = 0, m_rowLow = 0, m_colLow = 0;
   std::size_t m_count = 0;
 };
@@ -218,14 +223,20 @@ void TakeCell(const HeaderColumn& header, const VARIANT& value, RowValues& row) 
   }
 }
 
-void ApplyRow(const RowValues& row, const ImportParameters& parameters) {
-  const ACHAR* handle = row.handle.c_str();
-  (void)ApplyAttributeValues(row.tags, row.texts, handle);
-  if (parameters.IgnoreProps) return;
-  if (row.coordinates == 3) (void)SetReferencePosition(handle, row.point);
-  if (row.scales == 3) (void)SetReferenceScale(handle, AcGeScale3d(row.scale[0], row.scale[1], row.scale[2]));
-  if (row.layer) (void)SetReferenceLayer(handle, row.layer->c_str());
-  if (row.rotation) (void)SetReferenceRotation(*row.rotation, handle);
+void ApplyRow(RowValues& row, const ImportParameters& parameters, WorksheetReading reading) {
+  ReferenceChanges changes;
+  changes.tags = std::move(row.tags);
+  changes.texts = std::move(row.texts);
+  if (!parameters.IgnoreProps) {
+    if (row.coordinates == 3) changes.position = row.point;
+    if (row.scales == 3) changes.scale = AcGeScale3d(row.scale[0], row.scale[1], row.scale[2]);
+    changes.layer = std::move(row.layer);
+    changes.rotation = row.rotation;
+  }
+  if (reading == WorksheetReading::Batched)
+    ApplyReferenceChanges(row.handle.c_str(), changes);
+  else
+    ApplyEachReferenceChange(row.handle.c_str(), changes);
 }
 
 }  // namespace
@@ -256,9 +267,9 @@ void ImportWorksheet(WorksheetPtr sheet, const ImportParameters& parameters, Wor
     // gives what reading it for every data row gives.
     if (!header || reading == WorksheetReading::CellByCell)
       header = ReadHeader(cells, headerRow, parameters.StartCol, keys);
-    const std::vector<_variant_t> values = reader.Read(r, parameters.StartCol, header->size());
-    for (std::size_t i = 0; i < header->size(); ++i) TakeCell((*header)[i], values[i], row);
-    ApplyRow(row, parameters);
+    const std::vector<const VARIANT*>& values = reader.Read(r, parameters.StartCol, header->size());
+    for (std::size_t i = 0; i < header->size(); ++i) TakeCell((*header)[i], *values[i], row);
+    ApplyRow(row, parameters, reading);
   }
 }
 

@@ -4,10 +4,12 @@
 #include "excel/excel_objects.h"
 #include "settings/transfer_settings.h"
 
-// How ImportWorksheet reads the worksheet. Both give the same drawing:
-// Batched reads the header row once per header row found and each data row
-// as one range value; CellByCell reads every cell and its header cell on
-// their own, for every data row (kept to show that the two agree).
+// How ImportWorksheet reads the worksheet and applies its rows. Both give the
+// same drawing: Batched reads the header row once per header row found and
+// data rows as blocks of range values, and applies a row with one open of
+// its reference (ApplyReferenceChanges); CellByCell reads every cell and its
+// header cell on their own, for every data row, and applies each of a row's
+// operations on its own (kept to show that the two agree).
 enum class WorksheetReading { Batched, CellByCell };
 
 // The handler of the keyword "Import": the active worksheet, or with

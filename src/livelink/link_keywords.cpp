@@ -1,14 +1,15 @@
 #include "livelink/link_keywords.h"
 
-#include "livelink/live_link_switch.h"
+#include "app/sbond_app.h"
 
 bool ConnectKeyword() {
-  DisconnectLiveLink();
-  (void)ConnectLiveLink();
+  CSbondApp& app = TheSbondApp();
+  app.DisconnectLiveLink();
+  (void)app.ConnectLiveLink();
   return true;
 }
 
 bool DisconnectKeyword() {
-  DisconnectLiveLink();
+  TheSbondApp().DisconnectLiveLink();
   return true;
 }

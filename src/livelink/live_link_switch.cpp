@@ -1,5 +1,5 @@
-#include "livelink/live_link_switch.h"
-
+// The live link's switch: CSbondApp's ConnectLiveLink, DisconnectLiveLink
+// and EndLiveLink (contracts in app/sbond_app.h).
 #include "app/sbond_app.h"
 #include "com/marshal.h"
 #include "livelink/sbond_lib.h"
@@ -52,32 +52,29 @@ HRESULT StartSinkThread(CSbondApp& app) {
 
 }  // namespace
 
-HRESULT ConnectLiveLink() {
-  CSbondApp& app = TheSbondApp();
+HRESULT CSbondApp::ConnectLiveLink() {
   HRESULT hr = S_OK;
-  if (!app.m_hEventThread) hr = StartSinkThread(app);
-  if (app.m_pEventHandler) return app.m_pEventHandler->Enable();
+  if (!m_hEventThread) hr = StartSinkThread(*this);
+  if (m_pEventHandler) return m_pEventHandler->Enable();
   return hr;
 }
 
-void DisconnectLiveLink() {
-  CSbondApp& app = TheSbondApp();
-  if (!app.m_pEventHandler) return;
+void CSbondApp::DisconnectLiveLink() {
+  if (!m_pEventHandler) return;
   try {
-    (void)app.m_pEventHandler->Disable();
+    (void)m_pEventHandler->Disable();
   } catch (...) {
-    app.m_pEventHandler = nullptr;
+    m_pEventHandler = nullptr;
   }
 }
 
-void EndLiveLink() {
-  CSbondApp& app = TheSbondApp();
-  if (app.m_pEventHandler) {
-    app.m_pEventHandler->Release();
-    app.m_pEventHandler = nullptr;
+void CSbondApp::EndLiveLink() {
+  if (m_pEventHandler) {
+    m_pEventHandler->Release();
+    m_pEventHandler = nullptr;
   }
-  if (!app.m_hEventThread) return;
-  (void)SetEvent(app.m_hThreadStop);
-  (void)WaitForSingleObject(app.m_hEventThread, INFINITE);
-  ForgetThread(app);
+  if (!m_hEventThread) return;
+  (void)SetEvent(m_hThreadStop);
+  (void)WaitForSingleObject(m_hEventThread, INFINITE);
+  ForgetThread(*this);
 }

@@ -49,7 +49,7 @@ BOOL CDlgFilter::OnInitDialog() {
   // export applies the selection in any case), so without a selection there
   // is nothing to show. The template makes it read-only: unticking it would
   // promise what the export does not do.
-  if (m_bSelection == 0) GetDlgItem(kSelection)->ShowWindow(SW_HIDE);
+  if (CWnd* box = GetDlgItem(kSelection); box && m_bSelection == 0) box->ShowWindow(SW_HIDE);
   m_lstLayers.EnableWindow(m_bByLayers != 0);
   m_edtPattern.EnableWindow(m_bByPattern != 0);
   m_edtPattern.SetWindowText(m_bShownBefore ? m_strPattern.c_str() : kInitialPattern);

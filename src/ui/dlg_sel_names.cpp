@@ -19,6 +19,13 @@ constexpr UINT kFilter = 1011;
 
 constexpr const wchar_t* kListTip = L"Press right mouse button for more options.";
 
+// An exact match ignoring case, as the list's names are compared.
+bool IsAmong(const std::vector<std::wstring>& names, const std::wstring& name) {
+  for (const std::wstring& listed : names)
+    if (EqualsIgnoringCase(listed, name)) return true;
+  return false;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlgSelNames, CAcUiDialog)
@@ -106,8 +113,11 @@ void CDlgSelNames::OnAllButFocused() {
 
 void CDlgSelNames::OnAllBlocks() {
   if (m_bShowAll) return;
+  // Looked up among the names listed before, read from the list once.
+  std::vector<std::wstring> listed;
+  for (int i = 0, n = m_lstNames.GetItemCount(); i < n; ++i) listed.push_back(m_lstNames.GetItemText(i, 0));
   for (const auto& entry : m_catalogue)
-    if (!IsListed(entry.first)) InsertName(entry.first, false);
+    if (!IsAmong(listed, entry.first)) InsertName(entry.first, false);
   m_bShowAll = true;
 }
 
@@ -148,12 +158,6 @@ void CDlgSelNames::InsertName(const std::wstring& name, bool selected) {
   }
   int at = m_lstNames.InsertItem(low, name.c_str());
   if (at >= 0 && selected) m_lstNames.SetItemState(at, LVIS_SELECTED, LVIS_SELECTED);
-}
-
-bool CDlgSelNames::IsListed(const std::wstring& name) const {
-  for (int i = 0, n = m_lstNames.GetItemCount(); i < n; ++i)
-    if (EqualsIgnoringCase(m_lstNames.GetItemText(i, 0), name)) return true;
-  return false;
 }
 
 bool ChooseBlockNames(const BlockCatalogue& catalogue, std::vector<std::wstring>& names) {

@@ -41,7 +41,6 @@ class CDlgSelNames : public CAcUiDialog {
   // The list keeps its names in the locale's order, so a person finds a
   // block as in any sorted list; 32777 and the filter insert in place.
   void InsertName(const std::wstring& name, bool selected);
-  bool IsListed(const std::wstring& name) const;
   void SelectAllAndFocus();
 
   CListCtrl m_lstNames;  // 1005

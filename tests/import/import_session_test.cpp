@@ -60,16 +60,22 @@ class ImportSession {
 
   const std::string& H(const std::string& name) { return handles_[name]; }
 
-  void Use(const Settings& settings) {
+  void Use(const Settings& settings, const Settings& exportSettings = {}) {
+    auto values = [](const Settings& group) {
+      std::string lines;
+      for (const auto& [name, value] : group) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%08x", value);
+        lines += "\"" + name + "\"=dword:" + digits + "\r\n";
+      }
+      return lines;
+    };
     // The import group is read only when the Export key is there too.
     std::string reg = "Windows Registry Editor Version 5.00\r\n\r\n"
-                      "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Export]\r\n\r\n"
-                      "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Import]\r\n";
-    for (const auto& [name, value] : settings) {
-      char digits[16];
-      std::snprintf(digits, sizeof digits, "%08x", value);
-      reg += "\"" + name + "\"=dword:" + digits + "\r\n";
-    }
+                      "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Export]\r\n" +
+                      values(exportSettings) +
+                      "\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Import]\r\n" +
+                      values(settings);
     fs::create_directories(home_.path() / "registry");
     sbtest::WriteFile(home_.path() / "registry" / "HKCU.reg", reg);
   }
@@ -89,6 +95,40 @@ class ImportSession {
     auto opened = sbtest::RunSbsheet({"open", book.string()});
     ASSERT_EQ(opened.exit_code, 0) << opened.err;
     book_ = opened.out.substr(0, opened.out.find('\n'));
+  }
+
+  // Runs the script's lines in sbcad on the drawing, which is not saved.
+  sbtest::ProgramResult Run(const std::string& script) {
+    fs::path file = dir_.path() / "export.scr";
+    sbtest::WriteFile(file, script);
+    return RunProgram(BuildBin() / "sbcad", {"-b", file.string(), drawing_.string()}, {}, std::chrono::seconds(90),
+                      {"SHEETBOND_BATCH=1"});
+  }
+
+  // Takes the first open workbook (one an export made) as the one edited.
+  void UseOpenWorkbook() {
+    auto books = sbtest::RunSbsheet({"books"});
+    ASSERT_EQ(books.exit_code, 0) << books.err;
+    book_ = books.out.substr(0, books.out.find('\n'));
+    ASSERT_FALSE(book_.empty());
+  }
+
+  // The first sheet of that workbook.
+  std::string FirstSheet() {
+    auto sheets = sbtest::RunSbsheet({"sheets", book_});
+    EXPECT_EQ(sheets.exit_code, 0) << sheets.err;
+    return sheets.out.substr(0, sheets.out.find('\n'));
+  }
+
+  // The comment on a cell, as "sbsheet get" shows it.
+  std::string CommentOf(const std::string& sheet, const std::string& cell) {
+    auto got = sbtest::RunSbsheet({"get", book_, sheet, cell});
+    EXPECT_EQ(got.exit_code, 0) << got.err;
+    const std::string key = "comment: ";
+    std::size_t at = got.out.find(key);
+    if (at == std::string::npos) return "";
+    at += key.size();
+    return got.out.substr(at, got.out.find('\n', at) - at);
   }
 
   // A cell typed as a person types it.
@@ -233,21 +273,66 @@ TEST(Import, BatchedReadingGivesTheDrawingOfCellByCellReading) {
   s.StartServer();
   // Rows in two sections, a header switch, a row without its last cells,
   // empty rotation cells, a handle of nothing, a row past the header's second
-  // empty cell.
+  // empty cell; a reference moved to another layer and then, on the layer it
+  // is on now, moved, scaled and turned again.
   s.Open("sheet Blocks\n" + std::string(kHeader) +
          Row(2, s.H("W1"), {"b1", "", "5", "6", "7", "90", "2", "2", "2", "Doors"}) +
          Row(3, "FFFFF", {"gone"}) + Row(4, s.H("W2"), {"b2", "c2", "1", "2"}) +
+         Row(5, s.H("W1"), {"b1 again", "", "8", "9", "10", "30", "3", "3", "3", "Doors"}) +
          "cell A6 Block name\ncell B6 tag2\ncell D6 Rotation // Sheetbond:Rotation\ncell G6 TAG1\n" +
          "cell A7 Window // " + s.H("W2") + "\ncell B7 x\ncell C7 y\ncell G7 z\n");
   std::string batched, cellByCell, out;
   Drawing d = s.Import(&out, "sbond17.arx", &batched);
   // W2's rotation cells are empty: it keeps its rotation, and does not take
   // W1's, turned again.
-  EXPECT_NEAR(d.refs[s.H("W1")].rotation, std::acos(-1.0) / 2, 1e-6);
+  EXPECT_NEAR(d.refs[s.H("W1")].rotation, std::acos(-1.0) / 6, 1e-6);
   EXPECT_NEAR(d.refs[s.H("W2")].rotation, 0, 1e-9);
   s.Import(&out, "sbond17i.arx", &cellByCell);
   EXPECT_EQ(batched, cellByCell);
   EXPECT_NE(batched.find("[x]"), std::string::npos) << batched;  // the import did change the drawing
+}
+
+TEST(Import, AWorkbookTheExportWroteEditedInTheSpreadsheet) {
+  ImportSession s;
+  // The export into the active worksheet of a new workbook, from row 1 with
+  // its header; the import with its properties.
+  s.Use({{"IgnoreProps", 0}}, {{"WorkbookSettings", 0}, {"WorksheetSettings", 1}, {"AddHeader", 1}});
+  s.StartServer();
+  auto exported = s.Run("sbond\nExport2\nWindow\n");
+  ASSERT_EQ(exported.exit_code, 0) << exported.out << exported.err;
+  s.UseOpenWorkbook();
+  const std::string sheet = s.FirstSheet();
+  // Rows 2 and 3 hold the two references, in the drawing's order.
+  ASSERT_EQ(s.CommentOf(sheet, "A2"), s.H("W1"));
+  ASSERT_EQ(s.CommentOf(sheet, "A3"), s.H("W2"));
+  s.Set(sheet, "B2", "typed over");
+  s.Set(sheet, "G2", "90");   // rotation
+  s.Set(sheet, "D3", "35");   // X
+  s.Set(sheet, "H3", "2");    // scale X, Y and Z
+  s.Set(sheet, "I3", "2");
+  s.Set(sheet, "J3", "2");
+  s.Set(sheet, "K3", "Doors");
+  std::string out;
+  Drawing d = s.Import(&out);
+  EXPECT_TRUE(NoBoxes(out)) << out;
+
+  const Reference& w1 = d.refs[s.H("W1")];
+  EXPECT_EQ(w1.texts.at("TAG1"), "typed over");
+  EXPECT_EQ(w1.texts.at("TAG2"), "W1-2");
+  EXPECT_NEAR(w1.rotation, std::acos(-1.0) / 2, 1e-6);
+  ExpectPlace({w1.x, w1.y, w1.z}, 10, 20, 0);  // the exported texts of its place, read back
+  ExpectPlace(w1.places.at("TAG1"), 10, 21, 0);  // TAG1's definition at (1, 0), turned
+  EXPECT_EQ(w1.layer, "0");
+
+  const Reference& w2 = d.refs[s.H("W2")];
+  ExpectPlace({w2.x, w2.y, w2.z}, 35, 40, 0);
+  EXPECT_NEAR(w2.sx, 2, 1e-9);
+  EXPECT_NEAR(w2.sy, 2, 1e-9);
+  EXPECT_NEAR(w2.sz, 2, 1e-9);
+  EXPECT_NEAR(w2.rotation, 0, 1e-9);
+  ExpectPlace(w2.places.at("TAG2"), 35, 42, 0);  // TAG2's definition at (0, 1), scaled
+  EXPECT_EQ(w2.layer, "Doors");
+  EXPECT_EQ(w2.texts.at("TAG1"), "W2-1");
 }
 
 TEST(Import, EveryWorksheetWithImportSettingsOne) {

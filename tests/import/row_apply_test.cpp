@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -184,6 +187,123 @@ TEST_F(RowApplyTest, AttributeWithoutDefinitionStaysWhereItIs) {
   std::vector<AttState> atts = Attributes(ref);
   ExpectPoint(atts[0].position, 6, 0, 0);
   ExpectPoint(atts[1].position, 0, 0, 0);
+}
+
+// Everything a row can change on a reference, as one text.
+std::wstring State(const std::wstring& handle) {
+  std::wostringstream out;
+  AcDbEntity* e = nullptr;
+  if (!OpenEntityByHandle(handle.c_str(), AcDb::kForRead, e)) return L"not open";
+  auto layerOf = [](const AcDbEntity* entity) {
+    ACHAR* name = entity->layer();
+    std::wstring layer = name ? name : L"";
+    acutDelBuffer(name);
+    return layer;
+  };
+  out << layerOf(e);
+  if (auto* ref = AcDbBlockReference::cast(e)) {
+    const AcGePoint3d p = ref->position();
+    const AcGeScale3d sc = ref->scaleFactors();
+    out << L" at " << p.x << L"," << p.y << L"," << p.z << L" turned " << ref->rotation() << L" scaled " << sc.sx
+        << L"," << sc.sy << L"," << sc.sz;
+    for (AcDbObjectId id : ref->attributeIds()) {
+      AcDbAttribute* att = nullptr;
+      if (ref->openAttribute(att, id, AcDb::kForRead) != Acad::eOk) continue;
+      const AcGePoint3d q = att->position();
+      out << L"\n  " << att->tagConst() << L" [" << att->textStringConst() << L"/" << att->fieldLength() << L"] at "
+          << q.x << L"," << q.y << L"," << q.z << L" turned " << att->rotation() << L" height " << att->height()
+          << L" on " << layerOf(att);
+      (void)att->close();
+    }
+  }
+  (void)e->close();
+  return out.str();
+}
+
+TEST_F(RowApplyTest, OneOpenPerRowLeavesTheDrawingOfEachOperationOnItsOwn) {
+  AddLayer(L"LOCKED");
+  AddLayer(L"SPARE");
+  const double inf = std::numeric_limits<double>::infinity();
+  auto setLayer = [](const std::wstring& handle, const ACHAR* layer, int attribute) {
+    AcDbEntity* e = nullptr;
+    ASSERT_TRUE(OpenEntityByHandle(handle.c_str(), AcDb::kForWrite, e));
+    auto* ref = AcDbBlockReference::cast(e);
+    if (attribute < 0) {
+      EXPECT_EQ(e->setLayer(layer, true, false), Acad::eOk);
+    } else {
+      AcDbAttribute* att = nullptr;
+      ASSERT_EQ(ref->openAttribute(att, ref->attributeIds()[attribute], AcDb::kForWrite), Acad::eOk);
+      EXPECT_EQ(att->setLayer(layer, true, false), Acad::eOk);
+      EXPECT_EQ(att->close(), Acad::eOk);
+    }
+    EXPECT_EQ(e->close(), Acad::eOk);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const std::wstring&)> prepare;  // before LOCKED is locked
+    ReferenceChanges changes;
+    bool changesSomething;
+  };
+  const std::vector<std::wstring> tags = {L"a", L"C"}, texts = {L"new a", L""};
+  const Case cases[] = {
+      {"every property, the layer it is on", nullptr,
+       {tags, texts, AcGePoint3d(5, 6, 7), AcGeScale3d(2, 2, 2), L"0", 0.5}, true},
+      {"another layer, then a rotation", nullptr, {tags, texts, AcGePoint3d(1, 2, 3), std::nullopt, L"spare", 1.0},
+       true},
+      {"a locked layer closes the reference to the rotation", nullptr,
+       {tags, texts, AcGePoint3d(1, 2, 3), std::nullopt, L"LOCKED", 1.0}, true},
+      {"an attribute on a locked layer, re-placed by the rotation",
+       [&](const std::wstring& h) { setLayer(h, L"LOCKED", 1); },
+       {tags, texts, AcGePoint3d(1, 2, 3), std::nullopt, L"0", 1.0}, true},
+      {"an attribute on a locked layer, no rotation", [&](const std::wstring& h) { setLayer(h, L"LOCKED", 1); },
+       {tags, texts, AcGePoint3d(1, 2, 3), AcGeScale3d(3, 3, 3), L"0", std::nullopt}, true},
+      {"the reference on a locked layer", [&](const std::wstring& h) { setLayer(h, L"LOCKED", -1); },
+       {tags, texts, AcGePoint3d(1, 2, 3), std::nullopt, L"0", 1.0}, false},
+      {"refused values", nullptr, {tags, texts, AcGePoint3d(inf, 0, 0), AcGeScale3d(0, 1, 1), L"0", inf}, true},
+      {"a zero scale, then a rotation", nullptr, {{}, {}, AcGePoint3d(4, 4, 4), AcGeScale3d(0, 1, 1), std::nullopt, 1.0},
+       true},
+      {"a layer the drawing does not have", nullptr,
+       {tags, texts, AcGePoint3d(1, 2, 3), std::nullopt, L"NO SUCH LAYER", 1.0}, true},
+      {"lists of unequal length", nullptr, {{L"A", L"B"}, {L"x"}, std::nullopt, std::nullopt, std::nullopt, 2.0},
+       true},
+      {"texts only", nullptr, {tags, texts, std::nullopt, std::nullopt, std::nullopt, std::nullopt}, true},
+  };
+  struct Pair {
+    std::wstring once, each, before;
+  };
+  std::vector<Pair> pairs;
+  for (const Case& c : cases) {
+    Pair p{Insert(), Insert(), L""};
+    if (c.prepare) {
+      c.prepare(p.once);
+      c.prepare(p.each);
+    }
+    p.before = State(p.once);
+    ASSERT_EQ(p.before, State(p.each)) << c.name;
+    pairs.push_back(p);
+  }
+  AcDbLayerTableRecord* locked = nullptr;
+  AcDbLayerTable* table = nullptr;
+  ASSERT_EQ(db->getLayerTable(table, AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(table->getAt(L"LOCKED", locked, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(locked->setIsLocked(true), Acad::eOk);
+  ASSERT_EQ(locked->close(), Acad::eOk);
+  ASSERT_EQ(table->close(), Acad::eOk);
+
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    ApplyReferenceChanges(pairs[i].once.c_str(), cases[i].changes);
+    ApplyEachReferenceChange(pairs[i].each.c_str(), cases[i].changes);
+    EXPECT_EQ(State(pairs[i].once), State(pairs[i].each));
+    if (cases[i].changesSomething) EXPECT_NE(State(pairs[i].once), pairs[i].before);
+  }
+
+  // Of an entity that is no block reference only the layer changes; a handle
+  // of nothing changes nothing.
+  const std::wstring line = Line();
+  ApplyReferenceChanges(line.c_str(), {tags, texts, AcGePoint3d(1, 1, 1), std::nullopt, L"SPARE", 1.0});
+  EXPECT_EQ(LayerOf(line), L"SPARE");
+  ApplyReferenceChanges(L"FFFFF", {tags, texts, AcGePoint3d(1, 1, 1), std::nullopt, L"SPARE", 1.0});
 }
 
 TEST_F(RowApplyTest, NullArgumentsShowTheAssertionBox) {

@@ -14,6 +14,7 @@
 #include "com/apartment.h"
 #include "com/com.h"
 #include "excel/excel_app.h"
+#include "exported_book.h"
 #include "livelink/deferred_apply.h"
 #include "server_process.h"
 #include "testsupport/run_program.h"
@@ -47,66 +48,14 @@ class DeferredApply : public ::testing::Test {
   void BuildDrawing() {
     db_ = std::make_unique<AcDbDatabase>();
     acdbHostApplicationServices()->setWorkingDatabase(db_.get());
-    AcDbBlockTable* table = nullptr;
-    ASSERT_EQ(db_->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
-    auto* rec = new AcDbBlockTableRecord;
-    ASSERT_EQ(rec->setName(L"TAGS"), Acad::eOk);
-    ASSERT_EQ(table->add(block_, rec), Acad::eOk);
-    ASSERT_EQ(rec->close(), Acad::eOk);
-    ASSERT_EQ(table->close(), Acad::eOk);
-    first_ = Insert();
-    second_ = Insert();
+    std::vector<std::wstring> handles = livelinktest::AddTaggedReferences(*db_, 2);
+    ASSERT_EQ(handles.size(), 2u);
+    first_ = handles[0];
+    second_ = handles[1];
   }
-  std::wstring Insert() {
-    auto* ref = new AcDbBlockReference(AcGePoint3d(0, 0, 0), block_);
-    AcDbBlockTableRecord* space = nullptr;
-    EXPECT_EQ(acdbOpenObject(space, db_->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(space->appendAcDbEntity(id, ref), Acad::eOk);
-    for (const wchar_t* tag : {L"A", L"B"}) {
-      auto* att = new AcDbAttribute;
-      EXPECT_EQ(att->setTag(tag), Acad::eOk);
-      EXPECT_EQ(att->setTextString(L"old"), Acad::eOk);
-      EXPECT_EQ(ref->appendAttribute(att), Acad::eOk);
-      EXPECT_EQ(att->close(), Acad::eOk);
-    }
-    EXPECT_EQ(ref->close(), Acad::eOk);
-    EXPECT_EQ(space->close(), Acad::eOk);
-    return id.handle().text();
-  }
-  std::wstring Text(const std::wstring& handle, const wchar_t* tag) {
-    AcDbEntity* e = nullptr;
-    EXPECT_TRUE(OpenEntityByHandle(handle.c_str(), AcDb::kForRead, e));
-    if (!e) return L"?";
-    std::wstring text = L"?";
-    auto* ref = AcDbBlockReference::cast(e);
-    for (AcDbObjectId id : ref->attributeIds()) {
-      AcDbAttribute* att = nullptr;
-      EXPECT_EQ(ref->openAttribute(att, id, AcDb::kForRead), Acad::eOk);
-      if (std::wstring(att->tagConst()) == tag) text = att->textStringConst();
-      EXPECT_EQ(att->close(), Acad::eOk);
-    }
-    EXPECT_EQ(e->close(), Acad::eOk);
-    return text;
-  }
-
-  // A workbook with a sheet in the export's layout: "Block name", A, B and
-  // the X column (a key comment on its header), one row per reference.
+  std::wstring Text(const std::wstring& handle, const wchar_t* tag) { return livelinktest::AttributeText(handle, tag); }
   WorkbookPtr Book(const wchar_t* sheetName = L"Blocks") {
-    WorkbookPtr book = app_.GetWorkbooks().Add();
-    WorksheetPtr sheet = book.GetActiveSheet();
-    sheet.PutName(sheetName);
-    RangePtr cells = sheet.GetCells();
-    const wchar_t* header[] = {L"Block name", L"A", L"B", L"X"};
-    for (LONG c = 1; c <= 4; ++c) cells.GetItem(1, c).PutValue(_variant_t(header[c - 1]));
-    (void)cells.GetItem(1, 4).AddComment(_variant_t(L"X"));
-    LONG row = 2;
-    for (const std::wstring& handle : {first_, second_}) {
-      cells.GetItem(row, 1).PutValue(_variant_t(L"TAGS"));
-      (void)cells.GetItem(row, 1).AddComment(_variant_t(handle.c_str()));
-      ++row;
-    }
-    return book;
+    return livelinktest::AddExportedBook(app_, sheetName, {first_, second_});
   }
   static void Put(WorkbookPtr& book, LONG row, LONG column, const _variant_t& value) {
     book.GetActiveSheet().GetCells().GetItem(row, column).PutValue(value);
@@ -120,7 +69,6 @@ class DeferredApply : public ::testing::Test {
   std::optional<sbtest::ServerProcess> server_;
   ExcelAppPtr app_;
   std::unique_ptr<AcDbDatabase> db_;
-  AcDbObjectId block_;
   std::wstring first_, second_;
 };
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 
 #include "com/apartment.h"
 #include "server_process.h"
+#include "terminal_session.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
@@ -114,6 +116,32 @@ class LiveLink : public ::testing::Test {
     return result;
   }
 
+  // The host at a terminal on the drawing with the link on, back at
+  // "Command: ".
+  std::unique_ptr<sbtest::TerminalSession> StartConnected() {
+    auto host = std::make_unique<sbtest::TerminalSession>(BuildBin() / "sbcad",
+                                                          std::vector<std::string>{Drawing().string()});
+    EXPECT_TRUE(host->started());
+    EXPECT_TRUE(host->WaitFor("Command: ", kPromptLimit)) << host->output();
+    host->Type("sbond");
+    EXPECT_TRUE(host->WaitFor(kKeywordPrompt, kPromptLimit)) << host->output();
+    host->Type("Connect");
+    EXPECT_TRUE(host->WaitFor("Command: ", kPromptLimit, 2)) << host->output();
+    return host;
+  }
+  // Saves the drawing as `file` and leaves the host; its exit status.
+  static int SaveAndQuit(sbtest::TerminalSession& host, const fs::path& file) {
+    host.Type("SAVEAS");
+    host.Type(file.string());
+    host.Type("QUIT");
+    return host.WaitEnd(std::chrono::seconds(60));
+  }
+  fs::path Drawing() const { return dir_.path() / "drawing.dxf"; }
+  fs::path Saved() const { return dir_.path() / "saved.dxf"; }
+
+  static constexpr auto kPromptLimit = std::chrono::seconds(30);
+  static constexpr const char* kKeywordPrompt = "<Export>: ";
+
   sbtest::TempHome home_;
   sbtest::TempDir dir_;
   std::optional<sbtest::ServerProcess> server_;
@@ -178,4 +206,81 @@ TEST_F(LiveLink, APasteIsOneChangeForTheBlocksFirstCell) {
   // Only the first cell of the block is read back; the others wait for an
   // edit of their own.
   EXPECT_EQ(Attributes(dir_.path() / "connected.dxf"), "A=p1;B=old;A=old;B=old\n") << r.out;
+}
+
+TEST_F(LiveLink, AnEditWhileACommandWaitsForInputIsAppliedOnlyAfterTheCommand) {
+  MakeFiles("Blocks", "book.xlsx");
+  auto host = StartConnected();
+  host->Type("SAVEAS");
+  ASSERT_TRUE(host->WaitFor("Save drawing as", kPromptLimit)) << host->output();
+  ASSERT_EQ(Sbsheet({"set", "book.xlsx", "Blocks", "B2", "held"}).exit_code, 0);
+  // Ticks come while the prompt waits; none may reach the drawing.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(host->WaitFor("_import2", std::chrono::milliseconds(0))) << host->output();
+  const fs::path during = dir_.path() / "during.dxf";
+  host->Type(during.string());
+  ASSERT_TRUE(host->WaitFor("_import2", kPromptLimit)) << host->output();
+  EXPECT_EQ(SaveAndQuit(*host, Saved()), 0) << host->output();
+  EXPECT_EQ(Attributes(during), "A=old;B=old;A=old;B=old\n") << host->output();
+  EXPECT_EQ(Attributes(Saved()), "A=held;B=old;A=old;B=old\n") << host->output();
+}
+
+TEST_F(LiveLink, EditsQueuedBeforeDisconnectAreStillAppliedAndLaterOnesAreNotQueued) {
+  MakeFiles("Blocks", "book.xlsx");
+  auto host = StartConnected();
+  // Held at the main command's prompt, the timer cannot drain before the
+  // link is off.
+  host->Type("sbond");
+  ASSERT_TRUE(host->WaitFor(kKeywordPrompt, kPromptLimit, 2)) << host->output();
+  ASSERT_EQ(Sbsheet({"set", "book.xlsx", "Blocks", "B2", "queued"}).exit_code, 0);
+  host->Type("Disconnect");
+  ASSERT_TRUE(host->WaitFor("_import2", kPromptLimit)) << host->output();
+  ASSERT_EQ(Sbsheet({"set", "book.xlsx", "Blocks", "C3", "late"}).exit_code, 0);
+  // A typed "Import2" drains whatever is queued: nothing, after Disconnect.
+  host->Type("sbond");
+  host->Type("Import2");
+  EXPECT_EQ(SaveAndQuit(*host, Saved()), 0) << host->output();
+  EXPECT_EQ(Attributes(Saved()), "A=queued;B=old;A=old;B=old\n") << host->output();
+}
+
+TEST_F(LiveLink, ARefusedCallEndsTheDrainWithTheReportAndTheRestIsAppliedAtALaterTick) {
+  MakeFiles("Blocks", "book.xlsx");
+  auto host = StartConnected();
+  host->Type("SAVEAS");
+  ASSERT_TRUE(host->WaitFor("Save drawing as", kPromptLimit)) << host->output();
+  // Queued in this order; the drain takes the last first. In the drawing's
+  // order: the first reference's A and B, then the second's.
+  const std::vector<std::pair<std::string, std::string>> edits = {
+      {"B2", "one"}, {"C2", "two"}, {"B3", "three"}, {"C3", "four"}};
+  for (const auto& [cell, text] : edits) ASSERT_EQ(Sbsheet({"set", "book.xlsx", "Blocks", cell, text}).exit_code, 0);
+  ASSERT_EQ(Sbsheet({"edit-mode", "on"}).exit_code, 0);
+  host->Type((dir_.path() / "during.dxf").string());
+  const std::string report = "Call was rejected by callee.";
+  const bool reported = host->WaitFor(report, kPromptLimit);
+  ASSERT_EQ(Sbsheet({"edit-mode", "off"}).exit_code, 0);
+  ASSERT_TRUE(reported) << host->output();
+  // Each refused drain lost its record (a tick may come before the edit
+  // mode ends); the rest comes in at a later tick, in a drain that ends
+  // at the prompt without a report.
+  const auto appliedDrain = [&] {
+    const std::string& out = host->output();
+    for (std::size_t at = out.find("_import2"); at != std::string::npos; at = out.find("_import2", at + 1)) {
+      const std::size_t end = out.find("Command: ", at);
+      if (end != std::string::npos && out.substr(at, end - at).find(report) == std::string::npos) return true;
+    }
+    return false;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + kPromptLimit;
+  while (!appliedDrain() && std::chrono::steady_clock::now() < deadline)
+    (void)host->WaitFor("Command: ", std::chrono::milliseconds(200), sbtest::Occurrences(host->output(), "Command: ") + 1);
+  ASSERT_TRUE(appliedDrain()) << host->output();
+  EXPECT_EQ(SaveAndQuit(*host, Saved()), 0) << host->output();
+  const std::size_t refused = sbtest::Occurrences(host->output(), report);
+  ASSERT_GE(refused, 1u);
+  ASSERT_LT(refused, edits.size()) << host->output();
+  std::string expected;
+  for (std::size_t i = 0; i < edits.size(); ++i)
+    expected += std::string(i % 2 ? "B=" : "A=") + (i < edits.size() - refused ? edits[i].second : "old") +
+                (i + 1 < edits.size() ? ";" : "\n");
+  EXPECT_EQ(Attributes(Saved()), expected) << host->output();
 }

@@ -3,6 +3,7 @@
 // built by the database's calls, the person's actions as "~" lines.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,11 +37,25 @@ TEST(NamePattern, MatchesTheWholeNameCaseSensitively) {
     EXPECT_EQ(MatchesNamePattern(c.pattern, c.name), c.matches) << sb::ToUtf8(c.pattern) << " " << sb::ToUtf8(c.name);
 }
 
-// The scripted backend, noting the check marks of every context menu shown.
+// The scripted backend, noting the check marks of every context menu shown
+// and the tips of every dialog opened.
 class MenuNotingBackend : public sb::ui::Backend {
  public:
   explicit MenuNotingBackend(std::shared_ptr<sb::ui::Backend> inner) : inner_(std::move(inner)) {}
-  void RunModal(CDialog& dialog) override { inner_->RunModal(dialog); }
+  void RunModal(CDialog& dialog) override {
+    for (CWnd* child : dialog.GetChildren()) {
+      auto* tip = dynamic_cast<CToolTipCtrl*>(child);
+      if (!tip) continue;
+      std::string& noted = tips[dialog.TemplateId()];
+      noted = "width " + std::to_string(tip->GetMaxTipWidth()) + (tip->IsActive() ? " active" : " inactive");
+      for (int id : {1005, 1031, 1032}) {
+        std::wstring text;
+        if (CWnd* control = dialog.GetDlgItem(id)) tip->GetText(text, control);
+        if (!text.empty()) noted += "\n" + std::to_string(id) + ": " + sb::ToUtf8(text);
+      }
+    }
+    inner_->RunModal(dialog);
+  }
   UINT ChoosePopupCommand(CMenu& menu, CWnd* owner) override {
     std::string marks;
     for (UINT id : {32777u, 32778u, 1011u})
@@ -51,6 +66,7 @@ class MenuNotingBackend : public sb::ui::Backend {
   std::optional<std::wstring> ChooseFile(CFileDialog& dialog) override { return inner_->ChooseFile(dialog); }
 
   std::vector<std::string> menus;  // the checked commands of each menu shown
+  std::map<UINT, std::string> tips;  // template id -> the tooltip and its tools' texts
 
  private:
   std::shared_ptr<sb::ui::Backend> inner_;
@@ -136,6 +152,16 @@ TEST_F(NamesDialog, OpensWithTheAttributedNamesSelectedAndOkReturnsTheSelectedIn
   EXPECT_EQ(Lists()[0], " [x]abbc [x]abc [x]ac [x]Anchor [x]apex [x]Apple");
   EXPECT_NE(Shown("1005 listview")[0].find("focused"), std::string::npos);
   EXPECT_EQ(chosen_, (std::vector<std::wstring>{L"abc", L"apex"}));
+}
+
+TEST_F(NamesDialog, TheListAndThePatternCarryTheirTips) {
+  ASSERT_EQ(Run(Join({Menu(1011), {L"~cancel", L"~cancel"}})), IDCANCEL);
+  const std::string help =
+      "Examples of using: *, a*, *a, a?b?c\r  * - it stands for many characters\r"
+      "  ? - it stands for a one character\r  Case sensitive!";
+  EXPECT_EQ(backend_->tips[131].substr(backend_->tips[131].find("active")),
+            "active\n1005: Press right mouse button for more options.");
+  EXPECT_EQ(backend_->tips[9], "width 200 active\n1031: " + help + "\n1032: " + help);
 }
 
 TEST_F(NamesDialog, OkWithNothingSelectedIsStillOkAndCancelReturnsNothing) {

@@ -201,6 +201,20 @@ TEST_F(NamesExport, LayerFilterOnWithNoLayerKeepsNothingUntilAFilterSwitchesItOf
   EXPECT_EQ(Exported(2), kEveryReference);
 }
 
+TEST_F(NamesExport, NothingSelectedEndsTheExportBeforeTheDialog) {
+  Settings settings = kNameAndTag;
+  settings["Selection"] = 1;
+  Use(settings);
+  // "Export" asks, as Selection is on; "Selection+export" always asks.
+  auto r = Run("sbond\nExport\n\nsbond\nSelection+export\n\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  size_t asked = 0;
+  for (size_t at = r.out.find("Select objects"); at != std::string::npos; at = r.out.find("Select objects", at + 1))
+    ++asked;
+  EXPECT_EQ(asked, 2u) << r.out;
+  EXPECT_EQ(r.out.find("Dialog>"), std::string::npos) << r.out;
+}
+
 TEST_F(NamesExport, DialogCommandsAndPatternsAndTheReopenedFilter) {
   // No spreadsheet is needed: the dialog is cancelled at the end.
   auto r = Run(

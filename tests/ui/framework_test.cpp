@@ -84,7 +84,7 @@ class COwnerButton : public CButton {
 
 class CTestDialog : public CDialog {
  public:
-  CTestDialog() : CDialog(200) {}
+  explicit CTestDialog(CWnd* parent = nullptr) : CDialog(200, parent) {}
 
   int radio = 1;
   int flag = 0;
@@ -239,10 +239,10 @@ class Framework : public ::testing::Test {
   }
   // Runs the dialog with the script; answers its result. output gets what
   // the backend printed (message boxes, ~show, notes).
-  INT_PTR Run(CDialog& dialog, std::vector<std::wstring> lines) {
+  INT_PTR Run(CDialog& dialog, std::vector<std::wstring> lines, bool console = false) {
     source_ = std::shared_ptr<sb::ui::ActionSource>(
         sb::ui::LinesSource(std::move(lines), [this](const std::wstring& text) { output += text; }));
-    sb::ui::SetBackend(sb::ui::MakeScriptedBackend(source_));
+    sb::ui::SetBackend(sb::ui::MakeScriptedBackend(source_, console));
     return dialog.DoModal();
   }
   bool Printed(const std::wstring& text) const { return output.find(text) != std::wstring::npos; }
@@ -440,6 +440,29 @@ TEST_F(Framework, ScriptDrivesFileDialogsAnswersAndTheEnterRule) {
   EXPECT_EQ(next, L"sbond");
 }
 
+TEST_F(Framework, ConsoleShowsTheDialogMenusAndFileDialogsAndAsksEachBoxForItsAnswer) {
+  sbtest::TempDir dir;
+  { std::ofstream((dir.path() / "old.ini")); }
+  std::wstring old = (dir.path() / "old.ini").wstring();
+  CTestDialog dlg;
+  // The "~" may be left out at the console; an empty line is Enter.
+  INT_PTR result = Run(dlg, {L"rclick 130", L"menu 32774", L"click 160", L"file " + old, L"maybe", L"answer IDYES",
+                             L"bogus", L""},
+                       /*console=*/true);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(output.rfind(L"dialog 200 \"Framework test\"\n  100 radio \"Alpha\" enabled", 0), 0u) << sb::ToUtf8(output);
+  EXPECT_TRUE(Printed(L"menu: 32773=\"Select all\" 32774=\"Invert\" 32777[x]=\"All blocks\" 32779=\"Grayed\"(grayed)\n"))
+      << sb::ToUtf8(output);
+  EXPECT_TRUE(Printed(L"save file (Settings (*.ini)|*.ini||), name \"settings\": ~file PATH or ~file\n"));
+  // The box is shown before it is answered, and waits for a real answer.
+  EXPECT_TRUE(Printed(L"[Save As] old.ini already exists.\nDo you want to replace it?\nanswer IDYES|IDNO (Enter: IDNO)\n"
+                      L"Dialog: the box waits for answer IDYES|IDNO\n"))
+      << sb::ToUtf8(output);
+  EXPECT_TRUE(Printed(L"Dialog: unknown action ~bogus\n"));
+  EXPECT_NE(std::find(dlg.events.begin(), dlg.events.end(), L"menu 32774"), dlg.events.end());
+  EXPECT_NE(std::find(dlg.events.begin(), dlg.events.end(), L"saved " + old), dlg.events.end());
+}
+
 TEST_F(Framework, TabbedDialogPagesReuseIdsAndValidateOnOK) {
   CTabbedDialog dlg;
   INT_PTR result = Run(dlg, {L"~show", L"~text 1005 300", L"~tab 1", L"~text 1005 abc", L"~check 1006 1", L"~show",
@@ -455,6 +478,69 @@ TEST_F(Framework, TabbedDialogPagesReuseIdsAndValidateOnOK) {
   EXPECT_TRUE(Printed(L"page 202 \"\"\n    1005 edit \"abc\""));
   EXPECT_TRUE(Printed(L"Please enter an integer between 1 and 256."));
   EXPECT_EQ(dlg.GetExStyle(), 0u);
+}
+
+TEST_F(Framework, ANestedModalDialogDisablesItsOwnerAndGivesTheFocusBack) {
+  CTestDialog outer;
+  bool ownerDisabled = false, ownerEnabledAfter = false;
+  CWnd* innerOwner = nullptr;
+  int focusAfter = 0, innerFocus = 0;
+  outer.onOK = [&](CTestDialog& o) {
+    CTestDialog inner(&o);
+    inner.onOK = [&](CTestDialog& i) {
+      ownerDisabled = !o.IsWindowEnabled();
+      innerOwner = i.GetOwner();
+      CWnd* focus = CWnd::GetFocus();
+      innerFocus = focus && focus->GetParent() == &i ? focus->GetDlgCtrlID() : -1;
+    };
+    EXPECT_EQ(inner.DoModal(), IDOK);
+    ownerEnabledAfter = o.IsWindowEnabled() != FALSE;
+    CWnd* focus = CWnd::GetFocus();
+    focusAfter = focus ? focus->GetDlgCtrlID() : -1;
+  };
+  EXPECT_EQ(Run(outer, {L"~text 120 7", L"~ok", L"~ok"}), IDOK);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_EQ(innerOwner, &outer);
+  EXPECT_TRUE(ownerEnabledAfter);
+  EXPECT_EQ(innerFocus, 100);  // the inner dialog's first control had it meanwhile
+  EXPECT_EQ(focusAfter, 120);
+  EXPECT_EQ(outer.number, 7);
+}
+
+HWND g_hostWindow = nullptr;
+HWND HostWindow() { return g_hostWindow; }
+
+TEST_F(Framework, AWindowOutsideTheFrameworkOwnsADialogGivenItOrNamedAsTheMainWindow) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &DefWindowProcW;
+  wc.lpszClassName = L"FrameworkTestHostWindow";
+  RegisterClassW(&wc);
+  g_hostWindow = CreateWindowExW(0, wc.lpszClassName, L"host", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(g_hostWindow, nullptr);
+  CWnd* host = CWnd::FromHandle(g_hostWindow);
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->GetSafeHwnd(), g_hostWindow);
+  EXPECT_EQ(CWnd::FromHandle(g_hostWindow), host);
+
+  std::vector<CWnd*> owners, parents;
+  auto record = [&](CTestDialog& d) {
+    owners.push_back(d.GetOwner());
+    parents.push_back(d.GetParent());
+  };
+  CTestDialog given(host);
+  given.onOK = record;
+  EXPECT_EQ(Run(given, {L"~ok"}), IDOK);
+  sb::ui::SetMainWindowSource(&HostWindow);
+  CTestDialog named;
+  named.onOK = record;
+  EXPECT_EQ(Run(named, {L"~ok"}), IDOK);
+  sb::ui::SetMainWindowSource(nullptr);
+  EXPECT_EQ(owners, (std::vector<CWnd*>{host, host}));
+  EXPECT_EQ(parents, owners);
+
+  ::DestroyWindow(g_hostWindow);
+  EXPECT_EQ(CWnd::FromHandle(g_hostWindow), nullptr);
+  g_hostWindow = nullptr;
 }
 
 TEST_F(Framework, HeadlessBackendCancelsAndAMissingTemplateFails) {

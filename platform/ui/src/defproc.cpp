@@ -148,6 +148,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         sb::ui::PaintMarked(s);
       } else if (s->kind == L"edit" || s->kind == L"listview") {
         SetFocus();
+      } else if (s->IsStatic() && (s->style & SS_NOTIFY)) {
+        // A static reports its click as the button goes down.
+        NotifyParentCommand(s, STN_CLICKED);
       }
       return 0;
     case WM_LBUTTONUP:
@@ -160,8 +163,6 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (s->IsCheck()) s->check = s->check ? 0 : 1;
         if (s->IsRadio()) CheckRadio(s);
         NotifyParentCommand(s, BN_CLICKED);
-      } else if (s->IsStatic() && (s->style & SS_NOTIFY)) {
-        NotifyParentCommand(s, STN_CLICKED);
       }
       return 0;
     case WM_RBUTTONUP:
@@ -180,7 +181,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (s->parent) return SendMessageW(s->parent->hwnd, message, wParam, lParam);
       return 0;
     case WM_SETCURSOR:
-      if (s->parent) return SendMessageW(s->parent->hwnd, message, wParam, lParam);
+      // The parent may set the cursor for its children; else the client
+      // area shows the class cursor, the arrow for every kind here.
+      if (s->parent && SendMessageW(s->parent->hwnd, message, wParam, lParam)) return TRUE;
+      if (static_cast<short>(LOWORD(lParam)) == HTCLIENT) ::SetCursor(LoadCursorW(nullptr, IDC_ARROW));
       return FALSE;
     case UDM_SETRANGE32:
       s->lower = static_cast<int>(wParam);

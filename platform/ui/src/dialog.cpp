@@ -97,6 +97,16 @@ bool CDialog::BuildFromTemplate(UINT templateId, CWnd* parent, bool child) {
   if (!CreateEx(0, L"dialog", tpl->caption.c_str(), style, rect, child ? parent : nullptr, 0)) return false;
   WindowState* self = State();
   self->id = templateId;
+  if (!child) {
+    // Owned by the top-level window of the parent given, else by the main
+    // window the backend names.
+    HWND owner = parent && parent->GetSafeHwnd() ? parent->GetSafeHwnd() : sb::ui::MainWindow();
+    if (WindowState* o = sb::ui::StateOf(owner)) {
+      while (o->parent) o = o->parent;
+      owner = o->hwnd;
+    }
+    self->owner = owner;
+  }
   // The dialog's font goes to every control, as the dialog manager does.
   LOGFONTW lf{};
   lf.lfHeight = -(tpl->fontSize > 0 ? tpl->fontSize : 8);
@@ -119,14 +129,28 @@ bool CDialog::BuildFromTemplate(UINT templateId, CWnd* parent, bool child) {
 }
 
 INT_PTR CDialog::DoModal() {
+  HWND focusBefore = sb::ui::FocusWindow();
   if (m_hWnd || !BuildFromTemplate(templateId_, m_pParentWnd, false)) return -1;
+  // The owner takes no input while the dialog runs; afterwards it is
+  // enabled again and the focus goes back where it was, as the platform's
+  // modal dialogs leave it. (Only the framework's windows can be disabled.)
+  HWND owner = State()->owner;
+  bool disabledOwner = sb::ui::StateOf(owner) && sb::ui::StateOf(owner)->IsEnabled();
+  if (disabledOwner) FromHandle(owner)->EnableWindow(FALSE);
   modal_ = true;
   ended_ = false;
   result_ = IDCANCEL;
   sb::ui::ModalStack().push_back(this);
   // OnInitDialog may end the dialog at once.
   BOOL focusDefault = static_cast<BOOL>(SendMessage(WM_INITDIALOG));
-  if (!ended_ && focusDefault && !GetFocus()) {
+  // TRUE asks for the default focus; a focus OnInitDialog put on one of
+  // this dialog's own controls is kept all the same.
+  auto focusInside = [this] {
+    for (WindowState* f = sb::ui::StateOf(sb::ui::FocusWindow()); f; f = f->parent)
+      if (f == State()) return true;
+    return false;
+  };
+  if (!ended_ && focusDefault && !focusInside()) {
     for (WindowState* c : State()->children)
       if ((c->style & WS_TABSTOP) && c->IsEnabled() && c->IsVisible()) {
         c->Target()->SetFocus();
@@ -136,7 +160,9 @@ INT_PTR CDialog::DoModal() {
   if (!ended_) sb::ui::CurrentBackend().RunModal(*this);
   sb::ui::ModalStack().pop_back();
   modal_ = false;
+  if (disabledOwner && sb::ui::StateOf(owner)) FromHandle(owner)->EnableWindow(TRUE);
   DestroyWindow();
+  if (sb::ui::StateOf(focusBefore) && !sb::ui::FocusWindow()) FromHandle(focusBefore)->SetFocus();
   return result_;
 }
 

@@ -23,9 +23,17 @@ INT_PTR CFileDialog::DoModal() {
     path += L"." + ext;
   }
   std::error_code ec;
+  // The dialog answers full paths, whatever the person typed.
+  path = std::filesystem::absolute(path, ec).lexically_normal();
   bool exists = std::filesystem::exists(path, ec);
   HWND owner = parent_ ? parent_->m_hWnd : sb::ui::MainWindow();
   std::wstring name = path.filename().wstring();
+  bool folderExists = std::filesystem::is_directory(path.parent_path(), ec);
+  if ((flags_ & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !folderExists) {
+    MessageBoxW(owner, (path.parent_path().wstring() + L"\nPath does not exist.\nCheck the path and try again.").c_str(),
+                open_ ? L"Open" : L"Save As", MB_OK | MB_ICONEXCLAMATION);
+    return IDCANCEL;
+  }
   if (open_ && (flags_ & OFN_FILEMUSTEXIST) && !exists) {
     MessageBoxW(owner, (name + L"\nFile not found.\nCheck the file name and try again.").c_str(), L"Open",
                 MB_OK | MB_ICONEXCLAMATION);

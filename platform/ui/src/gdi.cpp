@@ -322,6 +322,10 @@ CSize CDC::GetTextExtent(const std::wstring& text) const {
   return CSize(s.cx, s.cy);
 }
 
+CSize CDC::GetTextExtent(LPCWSTR text, int count) const {
+  return GetTextExtent(count < 0 ? std::wstring(text ? text : L"") : std::wstring(text, static_cast<size_t>(count)));
+}
+
 BOOL CDC::DrawFrameControl(LPRECT rect, UINT type, UINT state) {
   wchar_t buffer[48];
   swprintf(buffer, 48, L" %u 0x%X", type, state);
@@ -357,6 +361,39 @@ int CDC::SetBkMode(int mode) {
   bk_mode_ = mode;
   Record(L"SetBkMode " + std::wstring(mode == TRANSPARENT ? L"transparent" : L"opaque"));
   return before;
+}
+
+namespace {
+// The contexts GetDC handed out, until ReleaseDC.
+struct HandedOut {
+  std::mutex lock;
+  std::map<CDC*, std::unique_ptr<CClientDC>> contexts;
+};
+HandedOut& TheHandedOut() {
+  static HandedOut handedOut;
+  return handedOut;
+}
+}  // namespace
+
+CDC* CWnd::GetDC() {
+  if (!State()) return nullptr;
+  auto dc = std::make_unique<CClientDC>(this);
+  CDC* raw = dc.get();
+  HandedOut& h = TheHandedOut();
+  std::lock_guard<std::mutex> guard(h.lock);
+  h.contexts[raw] = std::move(dc);
+  return raw;
+}
+
+int CWnd::ReleaseDC(CDC* dc) {
+  std::unique_ptr<CClientDC> owned;
+  HandedOut& h = TheHandedOut();
+  std::lock_guard<std::mutex> guard(h.lock);
+  auto it = h.contexts.find(dc);
+  if (it == h.contexts.end() || it->second->Window() != this) return 0;
+  owned = std::move(it->second);
+  h.contexts.erase(it);
+  return 1;
 }
 
 CPaintDC::CPaintDC(CWnd* wnd) : wnd_(wnd) {}

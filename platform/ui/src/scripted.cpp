@@ -8,6 +8,7 @@
 #include "ui/adui.h"
 #include "ui/backend.h"
 #include "ui/filedialog.h"
+#include "ui/pointer.h"
 #include "win/msgbox_sink.h"
 #include "window_state.h"
 
@@ -61,52 +62,33 @@ std::wstring Quote(const std::wstring& text) {
 
 bool IsControl(const WindowState* s) { return !s->IsDialog() && s->kind != L"tooltip"; }
 
-// A control of the dialog, else of its visible pages (tab pages reuse ids).
+// A control of the visible page, else of the dialog itself.
 WindowState* FindControl(CDialog& dialog, UINT id) {
   WindowState* d = dialog.State();
   if (!d) return nullptr;
-  for (WindowState* c : d->children)
-    if (c->id == id && IsControl(c)) return c;
+  // The shown page first: its ids may repeat the dialog's own (a tab control
+  // and a box of its page can share one), and a person acts on what the
+  // page shows; the dialog's buttons have ids no page uses.
   for (WindowState* page : d->children)
     if (page->IsDialog() && page->IsVisible())
       for (WindowState* c : page->children)
         if (c->id == id && IsControl(c)) return c;
+  for (WindowState* c : d->children)
+    if (c->id == id && IsControl(c)) return c;
   return nullptr;
 }
 
-// Input goes through PreTranslateMessage of the window and its ancestors up
-// to the dialog, then to the window.
-void Deliver(CDialog& dialog, HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
-  MSG msg{target, message, wParam, lParam, GetTickCount(), {0, 0}};
-  for (WindowState* s = StateOf(target); s; s = s->parent) {
-    if (s->object && s->object->PreTranslateMessage(&msg)) return;
-    if (s->hwnd == dialog.m_hWnd) break;
-  }
-  SendMessageW(target, message, wParam, lParam);
-}
-
-// The pointer comes to the middle of the control.
-LPARAM PointAt(WindowState* s) {
-  int w = s->rect.right - s->rect.left, h = s->rect.bottom - s->rect.top;
-  RECT screen = ScreenRect(s);
-  SetPointer(POINT{screen.left + w / 2, screen.top + h / 2});
-  SendMessageW(s->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(s->hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-  return MAKELPARAM(w / 2, h / 2);
-}
-
-void Hover(CDialog& dialog, WindowState* s, LPARAM at) { Deliver(dialog, s->hwnd, WM_MOUSEMOVE, 0, at); }
-
-void Click(CDialog& dialog, WindowState* s) {
-  LPARAM at = PointAt(s);
-  Hover(dialog, s, at);
-  Deliver(dialog, s->hwnd, WM_LBUTTONDOWN, 1, at);
-  Deliver(dialog, s->hwnd, WM_LBUTTONUP, 0, at);
+// A person points at the control and clicks it.
+void Click(WindowState* s) {
+  MovePointerOver(s->hwnd);
+  PressButton(WM_LBUTTONDOWN);
+  PressButton(WM_LBUTTONUP);
 }
 
 void Key(CDialog& dialog, WPARAM key) {
   HWND focus = FocusWindow();
   HWND target = StateOf(focus) ? focus : dialog.m_hWnd;
-  Deliver(dialog, target, WM_KEYDOWN, key, 0);
+  DeliverInput(target, WM_KEYDOWN, key, 0);
 }
 
 std::wstring DescribeControl(WindowState* c) {
@@ -144,32 +126,86 @@ void DescribeInto(WindowState* d, const std::wstring& indent, std::wstring& out)
     }
 }
 
-// Message boxes of a scripted dialog take an "~answer" line that follows.
+const std::pair<const wchar_t*, int> kButtonIds[] = {
+    {L"IDOK", IDOK},       {L"IDCANCEL", IDCANCEL}, {L"IDYES", IDYES},      {L"IDNO", IDNO},
+    {L"IDABORT", IDABORT}, {L"IDRETRY", IDRETRY},   {L"IDIGNORE", IDIGNORE}};
+
+// The button an "~answer ID" line names, 0 for none.
+int AnsweredButton(const std::wstring& line) {
+  auto words = Split(Trim(line).substr(1));
+  for (auto& [name, id] : kButtonIds)
+    if (words.size() > 1 && words[1] == name) return id;
+  return 0;
+}
+
+const wchar_t* ButtonIdName(int id) {
+  for (auto& [name, value] : kButtonIds)
+    if (value == id) return name;
+  return L"?";
+}
+
+// Message boxes of a scripted dialog take an "~answer" line that follows;
+// otherwise they get their default button, as in any batch run. At the
+// console the box is printed first and, when it leaves a choice, the person
+// answers at the prompt ("answer IDYES"; an empty line is the default).
 class AnswerSink : public sb::win::MessageBoxSink {
  public:
-  explicit AnswerSink(ActionSource& source) : source_(source) {}
+  AnswerSink(ActionSource& source, bool interactive) : source_(source), interactive_(interactive) {}
   int Show(const sb::win::MessageBoxRecord& box) override {
+    return interactive_ ? Ask(box) : TakeScripted(box);
+  }
+
+ private:
+  int TakeScripted(const sb::win::MessageBoxRecord& box) {
     int answer = sb::win::DefaultButtonOf(box.type);
     std::wstring line;
     if (source_.Peek(line) == ActionSource::Kind::Line && ActionOf(line) == L"answer") {
       source_.Take();
-      auto words = Split(Trim(line).substr(1));
-      static const std::pair<const wchar_t*, int> kNames[] = {
-          {L"IDOK", IDOK}, {L"IDCANCEL", IDCANCEL}, {L"IDYES", IDYES}, {L"IDNO", IDNO},
-          {L"IDABORT", IDABORT}, {L"IDRETRY", IDRETRY}, {L"IDIGNORE", IDIGNORE}};
-      int wanted = 0;
-      for (auto& [name, id] : kNames)
-        if (words.size() > 1 && words[1] == name) wanted = id;
-      auto offered = sb::win::ButtonsOf(box.type);
-      if (std::find(offered.begin(), offered.end(), wanted) != offered.end()) answer = wanted;
-      else source_.Print(L"Dialog: the box has no button " + (words.size() > 1 ? words[1] : L"") + L"\n");
+      int wanted = AnsweredButton(line);
+      if (Offers(box, wanted)) answer = wanted;
+      else source_.Print(L"Dialog: the box has no button " + Argument(line) + L"\n");
     }
     source_.Print(L"[" + box.caption + L"] " + box.text + L"\n");
     return answer;
   }
 
- private:
+  int Ask(const sb::win::MessageBoxRecord& box) {
+    int answer = sb::win::DefaultButtonOf(box.type);
+    source_.Print(L"[" + box.caption + L"] " + box.text + L"\n");
+    auto offered = sb::win::ButtonsOf(box.type);
+    if (offered.size() < 2) return answer;
+    std::wstring choices;
+    for (int id : offered) choices += std::wstring(choices.empty() ? L"" : L"|") + ButtonIdName(id);
+    source_.Print(L"answer " + choices + L" (Enter: " + ButtonIdName(answer) + L")\n");
+    for (;;) {
+      std::wstring line;
+      ActionSource::Kind kind = source_.Peek(line);
+      if (kind == ActionSource::Kind::Wait) {
+        ServeMessages(std::chrono::milliseconds(20));
+        continue;
+      }
+      if (kind == ActionSource::Kind::End) return answer;
+      source_.Take();
+      std::wstring t = Trim(line);
+      if (t.empty()) return answer;
+      if (t[0] != L'~') t = L"~" + t;
+      int wanted = ActionOf(t) == L"answer" ? AnsweredButton(t) : 0;
+      if (Offers(box, wanted)) return wanted;
+      source_.Print(L"Dialog: the box waits for answer " + choices + L"\n");
+    }
+  }
+
+  static bool Offers(const sb::win::MessageBoxRecord& box, int id) {
+    auto offered = sb::win::ButtonsOf(box.type);
+    return id != 0 && std::find(offered.begin(), offered.end(), id) != offered.end();
+  }
+  static std::wstring Argument(const std::wstring& line) {
+    auto words = Split(Trim(line).substr(1));
+    return words.size() > 1 ? words[1] : L"";
+  }
+
   ActionSource& source_;
+  bool interactive_;
 };
 
 class ScriptedBackend : public Backend {
@@ -179,8 +215,7 @@ class ScriptedBackend : public Backend {
 
   void RunModal(CDialog& dialog) override {
     std::shared_ptr<sb::win::MessageBoxSink> before;
-    bool sink = !interactive_;
-    if (sink) before = sb::win::SetMessageBoxSink(std::make_shared<AnswerSink>(*source_));
+    before = sb::win::SetMessageBoxSink(std::make_shared<AnswerSink>(*source_, interactive_));
     if (interactive_) source_->Print(DescribeDialog(dialog));
     std::optional<std::wstring> giveBack;
     while (!dialog.IsEnded()) {
@@ -214,7 +249,7 @@ class ScriptedBackend : public Backend {
       if (!RunAction(dialog, t, message)) source_->Print(L"Dialog: " + message + L"\n");
       else if (!message.empty()) source_->Print(message);
     }
-    if (sink) sb::win::SetMessageBoxSink(before);
+    sb::win::SetMessageBoxSink(before);
     if (giveBack) source_->GiveBack(*giveBack);
     source_->EndOfDialog(ModalDepth() <= 1);
   }
@@ -352,7 +387,7 @@ bool RunAction(CDialog& dialog, const std::wstring& line, std::wstring& error) {
   }
   if (action == L"click") {
     if (!control(1, s) || !usable(s)) return false;
-    Click(dialog, s);
+    Click(s);
     return true;
   }
   if (action == L"check") {
@@ -370,7 +405,7 @@ bool RunAction(CDialog& dialog, const std::wstring& line, std::wstring& error) {
       error = L"a radio button is cleared by checking another of its group";
       return false;
     }
-    if (s->check != value) Click(dialog, s);
+    if (s->check != value) Click(s);
     return true;
   }
   if (action == L"text") {
@@ -427,10 +462,24 @@ bool RunAction(CDialog& dialog, const std::wstring& line, std::wstring& error) {
   }
   if (action == L"rclick") {
     if (!control(1, s) || !usable(s)) return false;
-    LPARAM at = PointAt(s);
-    Hover(dialog, s, at);
-    Deliver(dialog, s->hwnd, WM_RBUTTONDOWN, 2, at);
-    Deliver(dialog, s->hwnd, WM_RBUTTONUP, 0, at);
+    MovePointerOver(s->hwnd);
+    PressButton(WM_RBUTTONDOWN);
+    PressButton(WM_RBUTTONUP);
+    return true;
+  }
+  if (action == L"hover") {
+    // "~hover ID" points at the control; "~hover" alone moves the pointer
+    // off the dialog.
+    if (words.size() == 1) {
+      MovePointerAway();
+      return true;
+    }
+    if (!control(1, s)) return false;
+    if (!s->IsVisible()) {
+      error = L"control " + words[1] + L" is hidden";
+      return false;
+    }
+    MovePointerOver(s->hwnd);
     return true;
   }
   if (action == L"tab") {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace sb::ui {
 
@@ -15,6 +16,7 @@ namespace {
 struct Registry {
   std::mutex lock;
   std::map<HWND, std::unique_ptr<WindowState>> windows;
+  unsigned long long created = 0;
 };
 
 Registry& TheRegistry() {
@@ -22,16 +24,27 @@ Registry& TheRegistry() {
   return registry;
 }
 
+const MSG*& Current() {
+  thread_local const MSG* current = nullptr;
+  return current;
+}
+
 LRESULT FrameworkWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowState* state = StateOf(hwnd);
   if (!state) return DefWindowProcW(hwnd, message, wParam, lParam);
+  // The message being handled, for CWnd::Default; a message sent from a
+  // handler nests, so the outer one is put back afterwards.
+  MSG msg{hwnd, message, wParam, lParam, 0, {0, 0}};
+  const MSG* outer = std::exchange(Current(), &msg);
+  LRESULT result = 0;
   try {
-    return state->Target()->WindowProc(message, wParam, lParam);
+    result = state->Target()->WindowProc(message, wParam, lParam);
   } catch (...) {
     // A handler's exception must not unwind through the platform's dispatch.
     SB_TRACE("ui", "exception in a handler of message 0x%x\n", message);
-    return 0;
   }
+  Current() = outer;
+  return result;
 }
 
 const wchar_t kClassName[] = L"SheetbondFrameworkWindow";
@@ -47,6 +60,8 @@ void RegisterFrameworkClass() {
 }
 
 }  // namespace
+
+const MSG* CurrentMessage() { return Current(); }
 
 CWnd* WindowState::Target() {
   if (object) return object;
@@ -90,6 +105,7 @@ WindowState* CreateWindowState(const std::wstring& kind, const std::wstring& tex
   {
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.lock);
+    state->serial = ++r.created;
     r.windows[hwnd] = std::move(state);
   }
   if (parent) parent->children.push_back(raw);
@@ -117,6 +133,19 @@ void DestroyWindowState(WindowState* state) {
     }
   }
   ::DestroyWindow(hwnd);
+}
+
+std::vector<WindowState*> TopLevelWindows() {
+  std::vector<WindowState*> top;
+  DWORD thread = GetCurrentThreadId();
+  {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    for (auto& [hwnd, state] : r.windows)
+      if (!state->parent && GetWindowThreadProcessId(hwnd, nullptr) == thread) top.push_back(state.get());
+  }
+  std::sort(top.begin(), top.end(), [](const WindowState* a, const WindowState* b) { return a->serial > b->serial; });
+  return top;
 }
 
 void PaintMarked(WindowState* state) {

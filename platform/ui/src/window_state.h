@@ -32,10 +32,12 @@ struct WindowState {
   std::wstring text;
   RECT rect{};  // in the parent's client coordinates (screen for top level)
   WindowState* parent = nullptr;
+  HWND owner = nullptr;  // a top-level window's owner (a dialog's parent)
   std::vector<WindowState*> children;
   CWnd* object = nullptr;           // the attached object, if any
   std::unique_ptr<CWnd> wrapper;    // FromHandle's object otherwise
   HFONT font = nullptr;
+  unsigned long long serial = 0;  // creation order
   bool dirty = false;
   std::vector<std::wstring> lastPaint;
 
@@ -79,6 +81,9 @@ WindowState* StateOf(HWND hwnd);
 // the record (owned by the registry).
 WindowState* CreateWindowState(const std::wstring& kind, const std::wstring& text, DWORD style, DWORD exStyle,
                                const RECT& rect, WindowState* parent, UINT id);
+// The calling thread's top-level windows, the most recently made (topmost)
+// first.
+std::vector<WindowState*> TopLevelWindows();
 // Destroys the window, its children first.
 void DestroyWindowState(WindowState* state);
 // Paints the window now (WM_PAINT) and its marked children.
@@ -88,6 +93,13 @@ void PaintMarked(WindowState* state);
 std::vector<WindowState*> GroupOf(WindowState* control);
 // Where the window's rectangle lies on the screen.
 RECT ScreenRect(const WindowState* state);
+// Hands an input message to the window as the framework's message loop
+// does: PreTranslateMessage of the window and each ancestor first (TRUE
+// stops it), then the window procedure.
+void DeliverInput(HWND target, UINT message, WPARAM wParam, LPARAM lParam);
+// The message the calling thread's window procedure is handling now
+// (innermost), or null.
+const MSG* CurrentMessage();
 // The focus and capture of the thread (null: none).
 HWND& FocusWindow();
 HWND& CaptureWindow();

@@ -1,6 +1,8 @@
 // Command targets, message maps and CWnd.
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
+#include <map>
 
 #include "base/trace.h"
 #include "ui/dialog.h"
@@ -61,8 +63,20 @@ CWnd::~CWnd() {
 WindowState* CWnd::State() const { return StateOf(m_hWnd); }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
-  WindowState* s = StateOf(hwnd);
-  return s ? s->Target() : nullptr;
+  if (WindowState* s = StateOf(hwnd)) return s->Target();
+  if (!hwnd || !::IsWindow(hwnd)) return nullptr;
+  // A window of the platform that is none of the framework's (the host's
+  // main window): an object of the thread's own, made once per handle and
+  // dropped once its window is gone, as the framework's temporary objects.
+  thread_local std::map<HWND, std::unique_ptr<CWnd>> foreign;
+  for (auto it = foreign.begin(); it != foreign.end();)
+    it = ::IsWindow(it->first) ? std::next(it) : foreign.erase(it);
+  auto& wrapper = foreign[hwnd];
+  if (!wrapper) {
+    wrapper = std::make_unique<CWnd>();
+    wrapper->m_hWnd = hwnd;
+  }
+  return wrapper.get();
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
@@ -227,7 +241,15 @@ CWnd* CWnd::GetDlgItem(int id) const {
 
 CWnd* CWnd::GetParent() const {
   WindowState* s = State();
-  return s && s->parent ? s->parent->Target() : nullptr;
+  if (!s) return nullptr;
+  // A top-level window answers its owner, as the platform's GetParent does.
+  return s->parent ? s->parent->Target() : FromHandle(s->owner);
+}
+
+CWnd* CWnd::GetOwner() const {
+  WindowState* s = State();
+  if (!s) return nullptr;
+  return s->parent ? s->parent->Target() : FromHandle(s->owner);
 }
 
 CWnd* CWnd::GetTopLevelParent() const {
@@ -427,21 +449,6 @@ CWnd* CWnd::SetFocus() {
 
 CWnd* CWnd::GetFocus() { return FromHandle(sb::ui::FocusWindow()); }
 
-CWnd* CWnd::SetCapture() {
-  HWND before = sb::ui::CaptureWindow();
-  sb::ui::CaptureWindow() = m_hWnd;
-  return FromHandle(before);
-}
-
-CWnd* CWnd::GetCapture() { return FromHandle(sb::ui::CaptureWindow()); }
-
-BOOL ReleaseCapture() {
-  HWND before = sb::ui::CaptureWindow();
-  sb::ui::CaptureWindow() = nullptr;
-  if (before) SendMessageW(before, WM_CAPTURECHANGED, 0, 0);
-  return TRUE;
-}
-
 void CWnd::SetFont(CFont* font, BOOL redraw) {
   SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->m_hObject : nullptr), redraw);
 }
@@ -474,4 +481,14 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc) { return ::Set
 
 BOOL CWnd::KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
 
-LRESULT CWnd::Default() { return 0; }
+LRESULT CWnd::Default() {
+  const MSG* current = sb::ui::CurrentMessage();
+  return current ? DefWindowProc(current->message, current->wParam, current->lParam) : 0;
+}
+
+void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
+BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return static_cast<BOOL>(Default()); }
+void CWnd::OnTimer(UINT_PTR) { Default(); }
+BOOL CWnd::OnHelpInfo(HELPINFO*) { return static_cast<BOOL>(Default()); }
+void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }

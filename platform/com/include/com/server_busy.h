@@ -3,9 +3,10 @@
 // a person keeps a cell in edit mode) says so here. Meanwhile every call from
 // another process into this process's objects is answered at once with
 // RPC_E_CALL_REJECTED, as the platform answers for an application whose
-// message filter turns calls away; releases still go through, and so does
-// finding the running object (GetActiveObject). Calls between threads of this
-// process are not affected.
+// message filter turns calls away; releases and questions for an interface
+// (QueryInterface) still go through, and so does finding the running object
+// (GetActiveObject), so a client attaches and its first member call is the
+// one refused. Calls between threads of this process are not affected.
 namespace sb::com {
 
 void SetServerBusy(bool busy);

@@ -9,4 +9,5 @@
 #include "ui/filedialog.h"
 #include "ui/adui.h"
 #include "ui/backend.h"
+#include "ui/pointer.h"
 #include "ui/resources.h"

@@ -9,11 +9,16 @@
 //             ~click ID, ~check ID 0|1, ~text ID TEXT, ~select ID I...,
 //             ~focus ID I, ~rclick ID, ~menu CMD (0: dismiss), ~tab N,
 //             ~spin ID +N|-N, ~key F1, ~file PATH / ~file, ~answer
-//             IDOK|IDYES|IDNO|IDCANCEL, ~ok, ~cancel, ~show.
+//             IDOK|IDYES|IDNO|IDCANCEL, ~ok, ~cancel, ~show, and
+//             ~hover ID (the pointer rests on the control) / ~hover (the
+//             pointer leaves the dialog). Clicks and ~hover move the
+//             pointer as a person's mouse does (ui/pointer.h).
 //             A line that does not begin with "~" while a dialog is open
 //             closes it with OK (Enter) and is left for the command line.
 //   console   the same actions typed at a "Dialog>" prompt, the dialog
-//             shown first as ~show prints it.
+//             shown first as ~show prints it; a message box is printed
+//             and, when it offers a choice, waits there for its ~answer
+//             (an empty line takes its default button).
 //
 // A windowed backend implements the same interface later.
 #include <chrono>

@@ -1,10 +1,13 @@
 #pragma once
 // The file-open and file-save dialogs. The running backend supplies the
 // person's answer (the scripted "~file PATH" line, the console's input). The
-// chosen name gets the default extension when it has none; on save with
-// OFN_OVERWRITEPROMPT an existing file is confirmed with a Yes/No box (No
-// cancels); on open with OFN_FILEMUSTEXIST a missing file is reported and
-// cancels.
+// chosen name gets the default extension when it has none and becomes a
+// full path (a relative one is taken from the working folder); with
+// OFN_PATHMUSTEXIST or OFN_FILEMUSTEXIST a missing folder is reported and
+// cancels; on save with OFN_OVERWRITEPROMPT an existing file is confirmed
+// with a Yes/No box (No cancels); on open with OFN_FILEMUSTEXIST a missing
+// file is reported and cancels. Another answer is not asked for: a refusal
+// ends the dialog with IDCANCEL (where a person would try again).
 #include <string>
 
 #include "ui/wnd.h"

@@ -104,6 +104,7 @@ class CDC {
   int DrawText(const std::wstring& text, LPRECT rect, UINT format);
   int DrawText(LPCWSTR text, int count, LPRECT rect, UINT format);
   CSize GetTextExtent(const std::wstring& text) const;
+  CSize GetTextExtent(LPCWSTR text, int count) const;
   BOOL DrawFrameControl(LPRECT rect, UINT type, UINT state);
   void DrawFocusRect(const RECT* rect);
   void FillSolidRect(const RECT* rect, COLORREF colour);
@@ -127,6 +128,19 @@ class CDC {
   COLORREF text_colour_ = 0;
   COLORREF bk_colour_ = 0xFFFFFF;
   int bk_mode_ = OPAQUE;
+};
+
+// A context for drawing into a window's client area outside its paint (or
+// for measuring). As on the platform it starts with the system font, not
+// the window's: select the window's font to measure by it. Its calls are
+// recorded but not kept with the window.
+class CClientDC : public CDC {
+ public:
+  explicit CClientDC(CWnd* wnd) : wnd_(wnd) {}
+  CWnd* Window() const { return wnd_; }
+
+ private:
+  CWnd* wnd_;
 };
 
 // The context that painting a window hands over.

@@ -37,6 +37,7 @@ struct CPoint : POINT {
   CPoint() : POINT{0, 0} {}
   CPoint(int x0, int y0) : POINT{x0, y0} {}
   CPoint(POINT p) : POINT(p) {}
+  bool operator==(const POINT& o) const { return x == o.x && y == o.y; }
 };
 
 struct CSize : SIZE {
@@ -50,8 +51,14 @@ struct CRect : RECT {
   CRect(const RECT& r) : RECT(r) {}
   int Width() const { return right - left; }
   int Height() const { return bottom - top; }
+  CSize Size() const { return {Width(), Height()}; }
   CPoint TopLeft() const { return {left, top}; }
   CPoint BottomRight() const { return {right, bottom}; }
+  CPoint CenterPoint() const { return {(left + right) / 2, (top + bottom) / 2}; }
+  BOOL IsRectEmpty() const { return right <= left || bottom <= top; }
+  void SetRect(int l, int t, int r, int b) { left = l, top = t, right = r, bottom = b; }
+  void InflateRect(int x, int y) { left -= x, right += x, top -= y, bottom += y; }
+  bool operator==(const RECT& o) const { return left == o.left && top == o.top && right == o.right && bottom == o.bottom; }
   BOOL PtInRect(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
   void DeflateRect(int x, int y) { left += x, right -= x, top += y, bottom -= y; }
   void OffsetRect(int x, int y) { left += x, right += x, top += y, bottom += y; }
@@ -145,6 +152,13 @@ struct AFX_MSGMAP {
 // BOOL OnHelpInfo(HELPINFO*).
 #define ON_WM_HELPINFO() \
   {WM_HELP, 0, 0, 0, SB_MSG_CALL(m.result = t->OnHelpInfo(reinterpret_cast<HELPINFO*>(m.lParam)); return true;)},
+// void OnLButtonDown(UINT flags, CPoint point), void OnLButtonUp(...).
+#define ON_WM_LBUTTONDOWN()   \
+  {WM_LBUTTONDOWN, 0, 0, 0, \
+   SB_MSG_CALL(t->OnLButtonDown(static_cast<UINT>(m.wParam), CPoint(static_cast<short>(LOWORD(m.lParam)), static_cast<short>(HIWORD(m.lParam)))); return true;)},
+#define ON_WM_LBUTTONUP()   \
+  {WM_LBUTTONUP, 0, 0, 0, \
+   SB_MSG_CALL(t->OnLButtonUp(static_cast<UINT>(m.wParam), CPoint(static_cast<short>(LOWORD(m.lParam)), static_cast<short>(HIWORD(m.lParam)))); return true;)},
 // void OnTimer(UINT_PTR id).
 #define ON_WM_TIMER() {WM_TIMER, 0, 0, 0, SB_MSG_CALL(t->OnTimer(static_cast<UINT_PTR>(m.wParam)); return true;)},
 // LRESULT fn(WPARAM, LPARAM) for any message.
@@ -176,8 +190,11 @@ class CWnd : public CCmdTarget {
   HWND GetSafeHwnd() const { return m_hWnd; }
 
   // The object attached to the window; for a window without one, a
-  // framework-owned wrapper that lives as long as the window. Null for a
-  // handle that names no window of the framework.
+  // framework-owned wrapper that lives as long as the window. A live window
+  // of the platform that is not the framework's (the host's main window)
+  // gets a wrapper of the calling thread's too: messages reach its
+  // procedure, the framework's state calls answer as for no window. Null
+  // for a handle that names no live window.
   static CWnd* FromHandle(HWND hwnd);
   static CWnd* FromHandlePermanent(HWND hwnd);
 
@@ -216,11 +233,34 @@ class CWnd : public CCmdTarget {
 
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  // Hands the message this thread's window procedure is handling now (the
+  // innermost one, whichever window it was sent to, as the framework
+  // keeps it) to this window's DefWindowProc and answers its result; 0 when
+  // no message is being handled.
   LRESULT Default();
+
+  // Base handlers of ON_WM_MOUSEMOVE, ON_WM_SETCURSOR, ON_WM_TIMER,
+  // ON_WM_HELPINFO, ON_WM_LBUTTONDOWN and ON_WM_LBUTTONUP: a derived
+  // handler calls them for the default handling, which is Default().
+  // The default procedure: a mouse move does nothing; WM_SETCURSOR asks the
+  // parent first (TRUE there ends it), else in the client area shows the
+  // arrow, and answers FALSE; a timer does nothing; WM_HELP goes on to the
+  // parent (a top-level dialog answers FALSE); button messages press and
+  // release buttons, focus edits and lists.
+  void OnMouseMove(UINT flags, CPoint point);
+  BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+  void OnTimer(UINT_PTR id);
+  BOOL OnHelpInfo(HELPINFO* info);
+  void OnLButtonDown(UINT flags, CPoint point);
+  void OnLButtonUp(UINT flags, CPoint point);
 
   int GetDlgCtrlID() const;
   CWnd* GetDlgItem(int id) const;
+  // A child's parent; for a top-level window its owner (a modal dialog is
+  // owned by the parent it was given, else by the main window the backend
+  // names), as the platform's GetParent answers. GetOwner: the same.
   CWnd* GetParent() const;
+  CWnd* GetOwner() const;
   CWnd* GetTopLevelParent() const;
   // Children in creation (template) order.
   std::vector<CWnd*> GetChildren() const;
@@ -257,11 +297,32 @@ class CWnd : public CCmdTarget {
 
   CWnd* SetFocus();
   static CWnd* GetFocus();
+  // Mouse capture (per thread): while a window holds it, every mouse message
+  // goes to it, in its client coordinates even when the pointer is outside.
+  // Answers the window that held it before (which gets WM_CAPTURECHANGED
+  // when it is another), or null.
   CWnd* SetCapture();
   static CWnd* GetCapture();
 
+  // The window under a screen point: the deepest visible, enabled window
+  // there, in Z order (a tab page lies above the tab strip it sits on, the
+  // other children in template order); a static without SS_NOTIFY and a
+  // group box let the pointer through to what lies below, as their hit
+  // test answers HTTRANSPARENT. Null when no window is there.
+  static CWnd* WindowFromPoint(POINT screen);
+  // The child of this window at a point of its client area (flags CWP_*:
+  // which children to pass over); this window when no child is there, null
+  // when the point is outside the client area.
+  CWnd* ChildWindowFromPoint(POINT client, UINT flags = CWP_ALL) const;
+
   void SetFont(CFont* font, BOOL redraw = TRUE);
+  // The window's font; null when it has none (the system font).
   CFont* GetFont() const;
+  // A client-area context (a CClientDC) owned by the framework until
+  // ReleaseDC gives it back (1; 0 for a context this window did not hand
+  // out). Null when the window does not exist.
+  CDC* GetDC();
+  int ReleaseDC(CDC* dc);
 
   // Marks the window for painting; UpdateWindow paints it now when marked.
   // Owner-drawn buttons paint through DrawItem; painting records its calls.
@@ -298,12 +359,19 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 HCURSOR CopyCursor(HCURSOR cursor);
 BOOL DestroyCursor(HCURSOR cursor);
 BOOL ReleaseCapture();
+HWND SetCapture(HWND hwnd);
+HWND GetCapture();
+// Where the pointer is (screen coordinates): where it was last moved to
+// (sb::ui::MovePointer and the scripted backend).
 BOOL GetCursorPos(LPPOINT point);
+HWND WindowFromPoint(POINT screen);
+HWND ChildWindowFromPoint(HWND parent, POINT client);
+HWND ChildWindowFromPointEx(HWND parent, POINT client, UINT flags);
 }
 #define LoadCursor LoadCursorW
 
 namespace sb::ui {
-// Where the pointer is (screen coordinates); the scripted backend puts it on
-// the control it acts on, and GetCursorPos answers it.
+// Puts the pointer at a screen point without telling any window (see
+// ui/pointer.h for moves that windows see).
 void SetPointer(POINT screen);
 }

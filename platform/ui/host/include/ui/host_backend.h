@@ -10,7 +10,9 @@
 //   sbcad (interactive)   the console backend: the dialog is printed and the
 //                         person types the actions at "Dialog> " (the "~"
 //                         may be left out; an empty line is Enter, Ctrl+C
-//                         is ~cancel).
+//                         is ~cancel); a message box of the dialog is
+//                         printed and, when it offers a choice, answered
+//                         there too ("answer IDYES").
 //
 // Loading this library already makes boxes without a dialog belong to the
 // host's main window and modal loops serve the host's messages (unloading

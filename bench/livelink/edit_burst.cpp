@@ -1,0 +1,93 @@
+// The burst of the live link benchmark: COUNT values put one cell after
+// another into a column of a worksheet of the running spreadsheet, through
+// its automation members, so that each is a change event of its own (as
+// COUNT quick edits by a person are). Prints the seconds the puts took.
+//
+//   livelink_edit_burst BOOK SHEET COLUMN FIRST-ROW COUNT PREFIX
+//
+// Cell (FIRST-ROW + i, COLUMN) gets the text PREFIX + i, for i from 0.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/text.h"
+#include "com/apartment.h"
+#include "com/bstr_t.h"
+#include "com/com_error.h"
+#include "com/dispatch_call.h"
+#include "com/running_object_table.h"
+#include "sheet/engine/ids.h"
+
+namespace {
+
+namespace d = sb::sheet::engine::dispid;
+
+IDispatch* Item(IDispatch* collection, const _bstr_t& name) {
+  IDispatch* item = nullptr;
+  VARIANT index;
+  VariantInit(&index);
+  index.vt = VT_BSTR;
+  index.bstrVal = name.copy();
+  HRESULT hr = _com_dispatch_raw_method(collection, d::kItem, DISPATCH_PROPERTYGET, VT_DISPATCH, &item, L"\x000C",
+                                        &index);
+  VariantClear(&index);
+  if (FAILED(hr)) _com_issue_error(hr);
+  return item;
+}
+
+IDispatch* Get(IDispatch* object, DISPID id) {
+  IDispatch* result = nullptr;
+  _com_dispatch_propget(object, id, VT_DISPATCH, &result);
+  return result;
+}
+
+int Burst(const std::string& bookName, const std::string& sheetName, long column, long firstRow, long count,
+          const std::string& prefix) {
+  IUnknown* running = nullptr;
+  if (FAILED(GetActiveObject(sb::sheet::engine::CLSID_Application, nullptr, &running))) {
+    std::fprintf(stderr, "livelink_edit_burst: no spreadsheet runs\n");
+    return 1;
+  }
+  IDispatch* app = nullptr;
+  HRESULT hr = running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&app));
+  running->Release();
+  if (FAILED(hr)) return 1;
+  IDispatch* books = Get(app, d::kWorkbooks);
+  IDispatch* book = Item(books, _bstr_t(sb::FromUtf8(bookName).c_str()));
+  IDispatch* sheets = Get(book, d::kWorksheets);
+  IDispatch* sheet = Item(sheets, _bstr_t(sb::FromUtf8(sheetName).c_str()));
+  IDispatch* cells = Get(sheet, d::kCells);
+  const auto start = std::chrono::steady_clock::now();
+  for (long i = 0; i < count; ++i) {
+    IDispatch* cell = nullptr;
+    _com_dispatch_method(cells, d::kItem, DISPATCH_PROPERTYGET, VT_DISPATCH, &cell, L"\x0003\x0003", firstRow + i,
+                         column);
+    const _bstr_t text(sb::FromUtf8(prefix + std::to_string(i)).c_str());
+    _com_dispatch_propput(cell, d::kValue, VT_BSTR, static_cast<BSTR>(text));
+    cell->Release();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (IDispatch* object : {cells, sheet, sheets, book, books, app}) object->Release();
+  std::printf("%.3f\n", seconds);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 7) {
+    std::fprintf(stderr, "usage: livelink_edit_burst BOOK SHEET COLUMN FIRST-ROW COUNT PREFIX\n");
+    return 2;
+  }
+  if (FAILED(CoInitialize(nullptr))) return 1;
+  int status = 1;
+  try {
+    status = Burst(argv[1], argv[2], std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5]), argv[6]);
+  } catch (const _com_error& e) {
+    std::fprintf(stderr, "livelink_edit_burst: the spreadsheet refused a call (0x%08X)\n",
+                 static_cast<unsigned>(e.Error()));
+  }
+  CoUninitialize();
+  return status;
+}

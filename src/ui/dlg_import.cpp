@@ -1,0 +1,62 @@
+#include "ui/dlg_import.h"
+
+#include "app/resource_scope.h"
+
+namespace {
+
+// Controls of template 1002.
+constexpr int kActiveWorksheet = 1013;  // first of the worksheets radio group
+constexpr int kIgnoreProps = 1015;
+constexpr int kStartCol = 1006;
+constexpr int kStartColSpin = 1008;
+constexpr int kStartRow = 1005;
+constexpr int kStartRowSpin = 1016;
+
+constexpr int kMaxRow = 65536;  // the spreadsheet's last row and column
+constexpr int kMaxCol = 256;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDlgImport, CAcUiTabChildDialog)
+END_MESSAGE_MAP()
+
+CDlgImport::CDlgImport(CWnd* parent) : CAcUiTabChildDialog(parent) {}
+
+void CDlgImport::LoadFrom(const TransferSettings& s) {
+  m_ImportSettings = s.Import.ImportSettings;
+  m_IgnoreProps = s.Import.IgnoreProps ? 1 : 0;
+  m_StartCol = s.Import.StartCol;
+  m_StartRow = s.Import.StartRow;
+}
+
+void CDlgImport::StoreTo(TransferSettings& s) const {
+  s.Import.ImportSettings = m_ImportSettings;
+  s.Import.IgnoreProps = m_IgnoreProps != 0;
+  s.Import.StartCol = m_StartCol;
+  s.Import.StartRow = m_StartRow;
+}
+
+BOOL CDlgImport::OnInitDialog() {
+  ResourceScope resources;
+  CAcUiTabChildDialog::OnInitDialog();
+  m_spinStartRow.SendMessage(UDM_SETBASE, 10);
+  m_spinStartRow.SetStep(1);
+  m_spinStartRow.SetValueRange(1, kMaxRow);
+  m_spinStartCol.SendMessage(UDM_SETBASE, 10);
+  m_spinStartCol.SetStep(1);
+  m_spinStartCol.SetValueRange(1, kMaxCol);
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CDlgImport::DoDataExchange(CDataExchange* dx) {
+  CAcUiTabChildDialog::DoDataExchange(dx);
+  DDX_Control(dx, kStartColSpin, m_spinStartCol);
+  DDX_Control(dx, kStartRowSpin, m_spinStartRow);
+  DDX_Radio(dx, kActiveWorksheet, m_ImportSettings);
+  DDX_Check(dx, kIgnoreProps, m_IgnoreProps);
+  DDX_Text(dx, kStartCol, m_StartCol);
+  DDV_MinMaxInt(dx, m_StartCol, 1, kMaxCol);
+  DDX_Text(dx, kStartRow, m_StartRow);
+  DDV_MinMaxInt(dx, m_StartRow, 1, kMaxRow);
+}

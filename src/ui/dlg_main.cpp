@@ -1,0 +1,174 @@
+#include "ui/dlg_main.h"
+
+#include <string>
+
+#include "app/res_string.h"
+#include "app/resource_scope.h"
+#include "app/sbond_app.h"
+#include "settings/settings_file.h"
+#include "ui/filedialog.h"
+
+namespace {
+
+// Controls of template 1001.
+constexpr int kSettingsButton = 3;
+constexpr int kResetButton = 4;
+constexpr int kTabControl = 1012;
+
+// The settings button's drop-down (menu 1006) and its commands.
+constexpr UINT kSettingsMenu = 1006;
+constexpr UINT kReadSettings = 32771;
+constexpr UINT kWriteSettings = 32772;
+
+// Strings of the resource module.
+constexpr UINT kTitleString = 53;
+constexpr UINT kExportTabString = 36;
+constexpr UINT kImportTabString = 37;
+constexpr UINT kAboutTabString = 38;
+constexpr UINT kCoordinatesCaption = 39;
+constexpr UINT kCoordinatesText = 40;
+constexpr UINT kResetCaption = 31;
+constexpr UINT kResetText = 35;
+constexpr UINT kFileFilter = 41;
+constexpr UINT kFileName = 42;
+constexpr UINT kFileExtension = 43;
+
+std::wstring Text(UINT id) { return theResString.LoadResourceString(id); }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDlgMain, CAcUiTabMainDialog)
+  ON_WM_HELPINFO()
+  ON_COMMAND(kSettingsButton, OnSettingsMenu)
+  ON_COMMAND(kResetButton, OnReset)
+END_MESSAGE_MAP()
+
+CDlgMain::CDlgMain(CWnd* parent) : CAcUiTabMainDialog(kTemplate, parent), m_export(this), m_import(this), m_about(this) {}
+
+TransferSettings CDlgMain::Settings() const {
+  TransferSettings settings;
+  settings.SetDefaults();
+  m_export.StoreTo(settings);
+  m_import.StoreTo(settings);
+  return settings;
+}
+
+void CDlgMain::DoDataExchange(CDataExchange* dx) {
+  CAcUiTabMainDialog::DoDataExchange(dx);
+  DDX_Control(dx, kTabControl, m_tab);
+  DDX_Control(dx, kSettingsButton, m_settingsButton);
+}
+
+BOOL CDlgMain::OnInitDialog() {
+  ResourceScope resources;
+  CAcUiTabMainDialog::OnInitDialog();
+  SetWindowText(Text(kTitleString).c_str());
+  SetAcadTabPointer(&m_tab);
+
+  TransferSettings settings;
+  TheSbondApp().LoadTransferSettings(settings);
+  m_export.LoadFrom(settings);
+  m_import.LoadFrom(settings);
+
+  // Each page shows its members as it is created, so they are loaded first.
+  (void)m_tab.AddTab(kExportPage, Text(kExportTabString).c_str(), CDlgExport::kTemplate, &m_export);
+  (void)m_tab.AddTab(kImportPage, Text(kImportTabString).c_str(), CDlgImport::kTemplate, &m_import);
+  (void)m_tab.AddTab(kAboutPage, Text(kAboutTabString).c_str(), CDlgAbout::kTemplate, &m_about);
+
+  ModifyStyleEx(WS_EX_CONTEXTHELP, 0);
+  return TRUE;
+}
+
+bool CDlgMain::TakeOver(CDialog& page, Page index) {
+  if (page.UpdateData(TRUE)) return true;
+  // The refused control lies on this page: let the person see it.
+  if (m_tab.GetActiveTab() != index) {
+    CWnd* focus = GetFocus();
+    (void)m_tab.SetActiveTab(index);
+    if (focus) focus->SetFocus();
+  }
+  return false;
+}
+
+void CDlgMain::OnOK() {
+  ResourceScope resources;
+  if (!TakeOver(m_export, kExportPage) || !TakeOver(m_import, kImportPage)) return;
+  const CDlgExport& e = m_export;
+  bool coordinatesAlike = e.m_XCoord == e.m_YCoord && e.m_YCoord == e.m_ZCoord;
+  if (!coordinatesAlike && m_tab.GetActiveTab() == kExportPage)
+    (void)MessageBox(Text(kCoordinatesText).c_str(), Text(kCoordinatesCaption).c_str(), MB_OK | MB_ICONINFORMATION);
+  // A failed save is not reported: the registry keeps what it had.
+  (void)TheSbondApp().SaveTransferSettings(Settings());
+  CAcUiTabMainDialog::OnOK();
+}
+
+BOOL CDlgMain::OnHelpInfo(HELPINFO*) {
+  ResourceScope resources;
+  TheSbondApp().ShowHelp();
+  return TRUE;
+}
+
+void CDlgMain::Show(const TransferSettings& settings) {
+  m_export.LoadFrom(settings);
+  m_import.LoadFrom(settings);
+  m_export.UpdateData(FALSE);
+  m_import.UpdateData(FALSE);
+}
+
+void CDlgMain::OnReset() {
+  ResourceScope resources;
+  int answer = MessageBox(Text(kResetText).c_str(), Text(kResetCaption).c_str(),
+                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  if (answer != IDYES) return;
+  TransferSettings defaults;
+  defaults.SetDefaults();
+  // These two are not the reset's to change.
+  defaults.IncludeConstant = m_export.m_IncludeConstant != 0;
+  defaults.ExportAttPrompts = m_export.m_ExportAttPrompts != 0;
+  Show(defaults);
+  m_export.EnableForWorksheet(false, false);
+}
+
+void CDlgMain::OnSettingsMenu() {
+  ResourceScope resources;
+  switch (m_settingsButton.TrackMenu(kSettingsMenu)) {
+    case kReadSettings:
+      ReadSettings();
+      break;
+    case kWriteSettings:
+      WriteSettings();
+      break;
+    default:
+      break;  // dismissed
+  }
+}
+
+std::wstring CDlgMain::ChooseSettingsFile(bool open) {
+  std::wstring extension = Text(kFileExtension), name = Text(kFileName), filter = Text(kFileFilter);
+  CFileDialog dialog(open ? TRUE : FALSE, extension.c_str(), name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     filter.c_str(), this);
+  if (dialog.DoModal() != IDOK) return {};
+  return dialog.GetPathName();
+}
+
+void CDlgMain::ReadSettings() {
+  std::wstring path = ChooseSettingsFile(true);
+  if (path.empty()) return;
+  TransferSettings settings = Settings();
+  // Keys the file lacks keep what the pages hold; a missing file changes
+  // nothing.
+  ReadSettingsFile(path, settings);
+  Show(settings);
+  m_export.EnableForWorksheet(settings.WorksheetSettings != 0, settings.FindNextBlankLine);
+}
+
+void CDlgMain::WriteSettings() {
+  // A refused value does not stop the write: the file gets what the pages'
+  // data exchange took over before it.
+  (void)m_export.UpdateData(TRUE);
+  (void)m_import.UpdateData(TRUE);
+  std::wstring path = ChooseSettingsFile(false);
+  if (path.empty()) return;
+  // Write errors are not reported.
+  (void)WriteSettingsFile(path, Settings());
+}

@@ -1,0 +1,399 @@
+// The options dialog in the test process: the module's objects, the resource
+// module beside the test program, a scripted person, and the registry and
+// settings files under a fresh per-user root.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/module_attach.h"
+#include "app/sbond_app.h"
+#include "base/text.h"
+#include "settings/settings_file.h"
+#include "settings/settings_registry.h"
+#include "testsupport/temp_home.h"
+#include "ui/backend.h"
+#include "ui/dlg_about.h"
+#include "ui/dlg_main.h"
+#include "win/registry_test_hooks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TransferSettings Defaults() {
+  TransferSettings s;
+  s.SetDefaults();
+  return s;
+}
+
+TransferSettings Stored() {
+  TransferSettings s;
+  LoadTransferSettings(s);
+  return s;
+}
+
+// What a run of the dialog left: its result and everything it printed (one
+// entry per ~show, message box and note).
+struct DialogRun {
+  INT_PTR result = 0;
+  std::vector<std::wstring> printed;
+
+  bool Printed(const std::wstring& text) const {
+    for (const auto& p : printed)
+      if (p.find(text) != std::wstring::npos) return true;
+    return false;
+  }
+  // The n-th ~show.
+  std::wstring Show(size_t n = 0) const {
+    for (const auto& p : printed)
+      if (p.rfind(L"dialog 1001", 0) == 0 && n-- == 0) return p;
+    return L"";
+  }
+};
+
+// The line of a control in a ~show: on the active page (ids of the pages and
+// of the dialog itself overlap), else of the dialog.
+std::wstring Control(const std::wstring& show, int id, bool onPage = true) {
+  size_t page = show.find(L"\n  page ");
+  size_t from = onPage ? page : 0;
+  size_t to = onPage ? show.size() : page;
+  if (from == std::wstring::npos) return L"";
+  std::wstring key = L" " + std::to_wstring(id) + L" ";
+  for (size_t at = show.find(L'\n', from); at != std::wstring::npos && at < to;) {
+    size_t end = show.find(L'\n', at + 1);
+    std::wstring line = show.substr(at + 1, end == std::wstring::npos ? std::wstring::npos : end - at - 1);
+    size_t first = line.find_first_not_of(L' ');
+    if (first != std::wstring::npos && (L" " + line.substr(first)).rfind(key, 0) == 0) return line;
+    at = end;
+  }
+  return L"";
+}
+
+bool Has(const std::wstring& line, const wchar_t* word) { return line.find(word) != std::wstring::npos; }
+
+class OptionsDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sbwin::test::ForgetRegistryState();
+    ASSERT_TRUE(AttachModule(nullptr));
+  }
+  void TearDown() override {
+    DetachModule();
+    sbwin::test::ForgetRegistryState();
+  }
+
+  DialogRun Open(std::vector<std::wstring> lines) {
+    DialogRun run;
+    auto source = sb::ui::LinesSource(std::move(lines), [&](const std::wstring& text) { run.printed.push_back(text); });
+    auto before = sb::ui::SetBackend(sb::ui::MakeScriptedBackend(std::move(source)));
+    {
+      CDlgMain dialog;
+      run.result = dialog.DoModal();
+    }
+    sb::ui::SetBackend(before);
+    return run;
+  }
+
+  sbtest::TempHome home_;
+  sbtest::TempDir dir_;
+};
+
+TEST_F(OptionsDialog, FirstUseShowsTheDefaultsWithTheActiveWorksheetControlsDisabled) {
+  DialogRun run = Open({L"~show", L"~tab 1", L"~show", L"~tab 2", L"~show", L"~cancel"});
+  EXPECT_EQ(run.result, IDCANCEL);
+  std::wstring page = run.Show(0);
+  ASSERT_FALSE(page.empty());
+  EXPECT_TRUE(Has(page, L"dialog 1001 \"Sheetbond options\"")) << page;
+  EXPECT_TRUE(Has(Control(page, 1012, false), L"tabs: *\"Export\" \"Import\" \"About\"")) << page;
+  for (int id : {1005, 1007, 1011, 1017}) EXPECT_TRUE(Has(Control(page, id), L" disabled")) << id << page;
+  EXPECT_TRUE(Has(Control(page, 1005), L"\"1\"")) << page;
+  for (int id : {1000, 1003, 1012, 1006, 1013, 1014, 1009, 1008, 1010, 1025})
+    EXPECT_TRUE(Has(Control(page, id), L"enabled checked")) << id << page;
+  for (int id : {1001, 1004, 1015, 1016, 1020, 1022, 1023, 1024, 1027, 1033})
+    EXPECT_TRUE(Has(Control(page, id), L"enabled unchecked")) << id << page;
+
+  page = run.Show(1);
+  EXPECT_TRUE(Has(page, L"page 1002")) << page;
+  EXPECT_TRUE(Has(Control(page, 1013), L"checked") && !Has(Control(page, 1013), L"unchecked")) << page;
+  EXPECT_TRUE(Has(Control(page, 1015), L"enabled checked")) << page;
+  EXPECT_TRUE(Has(Control(page, 1006), L"\"1\" enabled")) << page;
+  EXPECT_TRUE(Has(Control(page, 1005), L"\"2\" enabled")) << page;
+
+  page = run.Show(2);
+  EXPECT_TRUE(Has(Control(page, 1028), L"\"Sheetbond moves block data")) << page;
+  EXPECT_TRUE(Has(Control(page, 1018), L"\"Sheetbond on the web\"")) << page;
+  // The test program has no version record: the version stays empty.
+  EXPECT_TRUE(Has(Control(page, 1022), L"static \"\"")) << page;
+
+  // Cancel wrote nothing.
+  EXPECT_FALSE(fs::exists(home_.path() / "registry" / "HKCU.reg"));
+}
+
+TEST_F(OptionsDialog, TheStartRowFollowsTheWorksheetChoiceAndTheBlankLineBox) {
+  DialogRun run = Open({L"~check 1004 1", L"~show", L"~check 1017 1", L"~show", L"~check 1017 0", L"~show",
+                  L"~check 1017 1", L"~check 1003 1", L"~show", L"~check 1004 1", L"~show", L"~cancel"});
+  struct Expect {
+    bool startRow, headerAndBlankLine;
+  } expected[] = {{true, true}, {false, true}, {true, true}, {false, false}, {false, true}};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    std::wstring page = run.Show(i);
+    for (int id : {1005, 1007})
+      EXPECT_EQ(Has(Control(page, id), L" enabled"), expected[i].startRow) << "show " << i << " control " << id;
+    for (int id : {1011, 1017})
+      EXPECT_EQ(Has(Control(page, id), L" enabled"), expected[i].headerAndBlankLine)
+          << "show " << i << " control " << id;
+  }
+}
+
+TEST_F(OptionsDialog, StoredActiveWorksheetWithBlankLineOpensWithTheStartRowDisabled) {
+  TransferSettings s = Defaults();
+  s.WorksheetSettings = 1;
+  s.FindNextBlankLine = true;
+  s.ExportStartRow = 40;
+  ASSERT_TRUE(SaveTransferSettings(s));
+  DialogRun run = Open({L"~show", L"~cancel"});
+  std::wstring page = run.Show();
+  EXPECT_TRUE(Has(Control(page, 1005), L"\"40\" disabled")) << page;
+  EXPECT_TRUE(Has(Control(page, 1007), L" disabled")) << page;
+  EXPECT_TRUE(Has(Control(page, 1017), L"enabled checked")) << page;
+  EXPECT_TRUE(Has(Control(page, 1011), L"enabled unchecked")) << page;
+  EXPECT_TRUE(Has(Control(page, 1004), L"enabled checked")) << page;
+}
+
+TEST_F(OptionsDialog, OkSavesAndShowsTheCoordinateNoticeOnlyFromTheExportTab) {
+  const std::wstring notice = L"[Coordinates] X, Y and Z are not all chosen alike";
+  struct Case {
+    const wchar_t* tab;
+    bool notice;
+  } cases[] = {{L"~tab 0", true}, {L"~tab 1", false}, {L"~tab 2", false}};
+  for (const Case& c : cases) {
+    sbwin::test::ForgetRegistryState();
+    fs::remove_all(home_.path() / "registry");
+    DialogRun run = Open({L"~check 1014 0", L"~check 1022 1", L"~check 1012 0", c.tab, L"~ok"});
+    EXPECT_EQ(run.result, IDOK) << c.tab;
+    EXPECT_EQ(run.Printed(notice), c.notice) << c.tab;
+    TransferSettings expected = Defaults();
+    expected.ZCoord = false;
+    expected.Sort = true;
+    expected.BlockNames = false;  // the page's 1012, not the tab control's
+    sbwin::test::ForgetRegistryState();
+    EXPECT_EQ(Stored(), expected) << c.tab;
+  }
+  // All three alike: no notice.
+  DialogRun run = Open({L"~check 1006 0", L"~check 1013 0", L"~ok"});
+  EXPECT_EQ(run.result, IDOK);
+  EXPECT_FALSE(run.Printed(L"[Coordinates]"));
+}
+
+TEST_F(OptionsDialog, ValuesOutOfRangeBlockOkWithTheRangeMessage) {
+  struct Case {
+    std::vector<std::wstring> lines;
+    const wchar_t* message;
+  } cases[] = {
+      {{L"~check 1004 1", L"~text 1005 0"}, L"Please enter an integer between 1 and 65536."},
+      {{L"~check 1004 1", L"~text 1005 65537"}, L"Please enter an integer between 1 and 65536."},
+      {{L"~tab 1", L"~text 1006 257"}, L"Please enter an integer between 1 and 256."},
+      {{L"~tab 1", L"~text 1005 0"}, L"Please enter an integer between 1 and 65536."},
+      {{L"~tab 1", L"~text 1006 0"}, L"Please enter an integer between 1 and 256."},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::wstring> lines = c.lines;
+    lines.insert(lines.end(), {L"~ok", L"~show", L"~cancel"});
+    DialogRun run = Open(lines);
+    EXPECT_EQ(run.result, IDCANCEL) << c.lines.back();
+    EXPECT_TRUE(run.Printed(c.message)) << c.lines.back();
+    // The dialog stayed open on the refused edit.
+    int id = std::stoi(c.lines.back().substr(6, 4));
+    EXPECT_TRUE(Has(Control(run.Show(), id), L" focused")) << run.Show();
+    EXPECT_FALSE(fs::exists(home_.path() / "registry" / "HKCU.reg")) << c.lines.back();
+  }
+}
+
+TEST_F(OptionsDialog, ARefusedImportValueBringsItsPageForwardAndAFixedOneSaves) {
+  DialogRun run = Open({L"~tab 1", L"~text 1006 257", L"~tab 0", L"~ok", L"~show", L"~text 1006 256", L"~ok"});
+  EXPECT_EQ(run.result, IDOK);
+  EXPECT_TRUE(run.Printed(L"Please enter an integer between 1 and 256."));
+  std::wstring page = run.Show();
+  EXPECT_TRUE(Has(page, L"page 1002")) << page;
+  EXPECT_TRUE(Has(Control(page, 1006), L"\"257\" enabled focused")) << page;
+  TransferSettings expected = Defaults();
+  expected.Import.StartCol = 256;
+  sbwin::test::ForgetRegistryState();
+  EXPECT_EQ(Stored(), expected);
+}
+
+TEST_F(OptionsDialog, TheSpinsStepTheirEditsWithinTheirRanges) {
+  DialogRun run = Open({L"~check 1004 1", L"~spin 1007 +2", L"~spin 1007 -5", L"~show", L"~text 1005 65535",
+                        L"~spin 1007 +3", L"~show", L"~tab 1", L"~spin 1008 +300", L"~spin 1016 -1", L"~show",
+                        L"~ok"});
+  EXPECT_TRUE(Has(Control(run.Show(0), 1005), L"\"1\" enabled")) << run.Show(0);
+  EXPECT_TRUE(Has(Control(run.Show(1), 1005), L"\"65536\" enabled")) << run.Show(1);
+  EXPECT_TRUE(Has(Control(run.Show(2), 1006), L"\"256\" enabled")) << run.Show(2);
+  EXPECT_TRUE(Has(Control(run.Show(2), 1005), L"\"1\" enabled")) << run.Show(2);
+  EXPECT_EQ(run.result, IDOK);
+  TransferSettings expected = Defaults();
+  expected.WorksheetSettings = 1;
+  expected.ExportStartRow = 65536;
+  expected.Import.StartCol = 256;
+  expected.Import.StartRow = 1;
+  sbwin::test::ForgetRegistryState();
+  EXPECT_EQ(Stored(), expected);
+}
+
+TEST_F(OptionsDialog, ResetThenCancelKeepsTheRegistryAndResetThenOkSavesDefaultsWithTheTwoKeptFields) {
+  TransferSettings earlier = Defaults();
+  earlier.WorkbookSettings = 1;
+  earlier.WorksheetSettings = 1;
+  earlier.ExportStartRow = 12;
+  earlier.AddHeader = true;
+  earlier.BlockNames = false;
+  earlier.IncludeConstant = !earlier.IncludeConstant;
+  earlier.ExportAttPrompts = true;
+  earlier.AutoConnect = true;
+  earlier.Selection = true;
+  earlier.Import = {1, false, 3, 7};
+  ASSERT_TRUE(SaveTransferSettings(earlier));
+  std::string hive = sbtest::ReadFile(home_.path() / "registry" / "HKCU.reg");
+
+  // No keeps everything; Yes shows the defaults in the new-worksheet state.
+  DialogRun run = Open({L"~click 4", L"~answer IDNO", L"~show", L"~click 4", L"~answer IDYES", L"~show", L"~tab 1",
+                  L"~show", L"~cancel"});
+  EXPECT_EQ(run.result, IDCANCEL);
+  EXPECT_TRUE(run.Printed(L"[Reset settings] Set every option back to its default value?"));
+  std::wstring page = run.Show(0);
+  EXPECT_TRUE(Has(Control(page, 1005), L"\"12\" enabled")) << page;
+  EXPECT_TRUE(Has(Control(page, 1012), L"unchecked")) << page;
+  page = run.Show(1);
+  EXPECT_TRUE(Has(Control(page, 1003), L"enabled checked")) << page;
+  EXPECT_TRUE(Has(Control(page, 1000), L"enabled checked")) << page;
+  EXPECT_TRUE(Has(Control(page, 1012), L"enabled checked")) << page;
+  for (int id : {1005, 1007, 1011, 1017}) EXPECT_TRUE(Has(Control(page, id), L" disabled")) << id << page;
+  EXPECT_TRUE(Has(Control(page, 1005), L"\"1\"")) << page;
+  EXPECT_TRUE(Has(Control(page, 1027), L"enabled checked")) << page;
+  page = run.Show(2);
+  EXPECT_TRUE(Has(Control(page, 1006), L"\"1\"")) << page;
+  EXPECT_TRUE(Has(Control(page, 1005), L"\"2\"")) << page;
+  EXPECT_TRUE(Has(Control(page, 1014), L"unchecked")) << page;
+  EXPECT_TRUE(Has(Control(page, 1013), L"enabled checked")) << page;
+  EXPECT_EQ(sbtest::ReadFile(home_.path() / "registry" / "HKCU.reg"), hive);
+
+  run = Open({L"~click 4", L"~answer IDYES", L"~ok"});
+  EXPECT_EQ(run.result, IDOK);
+  TransferSettings expected = Defaults();
+  expected.IncludeConstant = earlier.IncludeConstant;
+  expected.ExportAttPrompts = earlier.ExportAttPrompts;
+  sbwin::test::ForgetRegistryState();
+  EXPECT_EQ(Stored(), expected);
+}
+
+TEST_F(OptionsDialog, ASettingsFileWithOnlyXCoordTurnsOffXAndLeavesTheRest) {
+  fs::path file = dir_.path() / "x.ini";
+  sbtest::WriteFile(file, "[Export]\r\nXCoord=0\r\n");
+  DialogRun run = Open({L"~show", L"~click 3", L"~menu 32771", L"~file " + file.wstring(), L"~show", L"~tab 1", L"~show",
+                  L"~cancel"});
+  std::wstring before = run.Show(0), after = run.Show(1);
+  EXPECT_TRUE(Has(Control(before, 1006), L"enabled checked")) << before;
+  EXPECT_TRUE(Has(Control(after, 1006), L"enabled unchecked")) << after;
+  // Everything else on the page reads as before.
+  std::wstring x = Control(before, 1006);
+  before.replace(before.find(x), x.size(), Control(after, 1006));
+  EXPECT_EQ(before.substr(before.find(L"page ")), after.substr(after.find(L"page ")));
+  std::wstring import = run.Show(2);
+  EXPECT_TRUE(Has(Control(import, 1006), L"\"1\"")) << import;
+  EXPECT_TRUE(Has(Control(import, 1005), L"\"2\"")) << import;
+  EXPECT_FALSE(fs::exists(home_.path() / "registry" / "HKCU.reg"));
+}
+
+TEST_F(OptionsDialog, ReadingAFileSetsTheEnablingByItsWorksheetChoice) {
+  struct Case {
+    const char* file;
+    bool startRow, headerAndBlankLine;
+  } cases[] = {
+      {"[Export]\nWorksheetSettings=2\nStartRow=9\n", true, true},
+      {"[Export]\nWorksheetSettings=1\nFindNextBlankLine=1\n", false, true},
+      {"[Export]\nWorksheetSettings=0\n[Import]\nStartCol=12\n", false, false},
+      {"", false, false},  // a missing file: the new-worksheet state stays
+  };
+  for (const Case& c : cases) {
+    fs::path file = dir_.path() / "case.ini";
+    fs::remove(file);
+    if (*c.file) sbtest::WriteFile(file, c.file);
+    DialogRun run = Open({L"~click 3", L"~menu 32771", L"~file " + file.wstring(), L"~show", L"~cancel"});
+    std::wstring page = run.Show();
+    for (int id : {1005, 1007}) EXPECT_EQ(Has(Control(page, id), L" enabled"), c.startRow) << c.file << page;
+    for (int id : {1011, 1017}) EXPECT_EQ(Has(Control(page, id), L" enabled"), c.headerAndBlankLine) << c.file << page;
+  }
+}
+
+TEST_F(OptionsDialog, WritingSettingsWhileTheStartRowReadsZeroStillWritesTheFile) {
+  fs::path file = dir_.path() / "out.ini";
+  DialogRun run = Open({L"~check 1004 1", L"~check 1006 0", L"~text 1005 0", L"~click 3", L"~menu 32772",
+                  L"~file " + file.wstring(), L"~cancel"});
+  EXPECT_EQ(run.result, IDCANCEL);
+  EXPECT_TRUE(run.Printed(L"Please enter an integer between 1 and 65536."));
+  ASSERT_TRUE(fs::exists(file));
+  // Taken over up to the refused edit: the worksheet choice, X and the row.
+  TransferSettings expected = Defaults();
+  expected.WorksheetSettings = 1;
+  expected.XCoord = false;
+  expected.ExportStartRow = 0;
+  TransferSettings read = Defaults();
+  read.Import.StartCol = 99;  // every key is in the file
+  read.AsText = false;
+  ReadSettingsFile(file.wstring(), read);
+  EXPECT_EQ(read, expected);
+  std::string text = sbtest::ReadFile(file);
+  EXPECT_LT(text.find("[Export]"), text.find("AddHeader=0"));
+  EXPECT_LT(text.find("WorksheetSettings=1"), text.find("Selection=0"));
+  EXPECT_LT(text.find("Selection=0"), text.find("[Import]"));
+  EXPECT_LT(text.find("[Import]"), text.find("StartCol=1"));
+  EXPECT_EQ(text.find("Coords="), std::string::npos);
+  // The registry is not the file's.
+  EXPECT_FALSE(fs::exists(home_.path() / "registry" / "HKCU.reg"));
+}
+
+TEST_F(OptionsDialog, AWrittenFileReadsBackIntoAnotherRun) {
+  fs::path file = dir_.path() / "round.ini";
+  DialogRun run = Open({L"~check 1020 1", L"~check 1004 1", L"~text 1005 33", L"~tab 1", L"~check 1014 1",
+                  L"~text 1006 5", L"~click 3", L"~menu 32772", L"~file " + file.wstring(), L"~cancel"});
+  ASSERT_TRUE(fs::exists(file));
+  run = Open({L"~click 3", L"~menu 32771", L"~file " + file.wstring(), L"~ok"});
+  EXPECT_EQ(run.result, IDOK);
+  TransferSettings expected = Defaults();
+  expected.AutoConnect = true;
+  expected.WorksheetSettings = 1;
+  expected.ExportStartRow = 33;
+  expected.Import.ImportSettings = 1;
+  expected.Import.StartCol = 5;
+  sbwin::test::ForgetRegistryState();
+  EXPECT_EQ(Stored(), expected);
+}
+
+TEST_F(OptionsDialog, DismissedMenuAndCancelledFileDialogChangeNothing) {
+  DialogRun run = Open({L"~click 3", L"~menu 0", L"~click 3", L"~menu 32771", L"~file", L"~click 3", L"~menu 32772",
+                  L"~file", L"~ok"});
+  EXPECT_EQ(run.result, IDOK);
+  sbwin::test::ForgetRegistryState();
+  EXPECT_EQ(Stored(), Defaults());
+}
+
+TEST_F(OptionsDialog, F1OpensTheHelp) {
+  setenv("SHEETBOND_BATCH", "1", 1);
+  testing::internal::CaptureStdout();
+  DialogRun run = Open({L"~tab 1", L"~key F1", L"~cancel"});
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "HTML Help: " + (sbtest::BuildBin() / "sbond.chm").string() + "\n");
+  EXPECT_EQ(run.result, IDCANCEL);
+}
+
+TEST(ModuleFileVersion, ReadsTheVersionRecordAndIsEmptyWithoutOne) {
+  HMODULE resources = LoadLibraryW((sbtest::BuildBin() / "sbond17res.dll").wstring().c_str());
+  ASSERT_NE(resources, nullptr);
+  EXPECT_EQ(ModuleFileVersion(resources), L"1.0.0.0");
+  FreeLibrary(resources);
+  EXPECT_EQ(ModuleFileVersion(nullptr), L"");
+}
+
+}  // namespace

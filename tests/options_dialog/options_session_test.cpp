@@ -1,0 +1,117 @@
+// The options dialog as a person runs it: "sbond" then "Options" in sbcad -b,
+// the dialog driven by the script's "~" lines, the results read back from
+// the registry hive under the per-user root and from settings files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "testsupport/run_program.h"
+#include "testsupport/temp_home.h"
+
+namespace fs = std::filesystem;
+using sbtest::BuildBin;
+
+namespace {
+
+class OptionsSession : public ::testing::Test {
+ protected:
+  sbtest::ProgramResult Run(const std::string& script) {
+    fs::path file = dir_.path() / "run.scr";
+    sbtest::WriteFile(file, script);
+    return sbtest::RunProgram(BuildBin() / "sbcad", {"-b", file.string()}, {}, std::chrono::seconds(60),
+                              {"SHEETBOND_BATCH=1"});
+  }
+  fs::path Hive() const { return home_.path() / "registry" / "HKCU.reg"; }
+  // The hive's line of a value ("\"XCoord\"=dword:00000000"), in the key.
+  bool HiveHas(const std::string& key, const std::string& value) const {
+    std::string hive = sbtest::ReadFile(Hive());
+    size_t at = hive.find("[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\" + key + "]");
+    if (at == std::string::npos) return false;
+    size_t end = hive.find("\n[", at + 1);
+    return hive.substr(at, end == std::string::npos ? std::string::npos : end - at).find(value) != std::string::npos;
+  }
+
+  sbtest::TempHome home_;
+  sbtest::TempDir dir_;
+};
+
+TEST_F(OptionsSession, OkSavesWithTheNoticeF1OpensTheHelpAndAboutShowsTheModulesVersion) {
+  auto r = Run("sbond\nOptions\n~check 1014 0\n~key F1\n~tab 2\n~show\n~tab 0\n~ok\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("HTML Help: " + (BuildBin() / "sbond.chm").string()), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1022 static \"1.0.0.0\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1018 hyperlink \"Sheetbond on the web\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[Coordinates] X, Y and Z are not all chosen alike"), std::string::npos) << r.out;
+  EXPECT_TRUE(HiveHas("Export", "\"ZCoord\"=dword:00000000")) << sbtest::ReadFile(Hive());
+  EXPECT_TRUE(HiveHas("Export", "\"XCoord\"=dword:00000001"));
+  EXPECT_TRUE(HiveHas("Export", "\"StartRow\"=dword:00000001"));
+  EXPECT_TRUE(HiveHas("Import", "\"StartRow\"=dword:00000002"));
+  EXPECT_TRUE(HiveHas("Import", "\"IgnoreProps\"=dword:00000001"));
+}
+
+TEST_F(OptionsSession, RefusedValuesResetAndSettingsFilesThroughTheHost) {
+  fs::path written = dir_.path() / "written.ini";
+  fs::path onlyX = dir_.path() / "only-x.ini";
+  sbtest::WriteFile(onlyX, "[Export]\nXCoord=0\n");
+  // First run: the import start column 257 is refused, then 12 saved.
+  // Second: the start row reads 0 while the settings are written, then the
+  // dialog is cancelled. Third: reset, then Cancel. Fourth: the file with
+  // only "XCoord" read and saved with OK.
+  auto r = Run("sbond\nOptions\n~tab 1\n~text 1006 257\n~ok\n~text 1006 12\n~ok\n"
+               "sbond\nOptions\n~check 1004 1\n~text 1005 0\n~click 3\n~menu 32772\n~file " + written.string() +
+               "\n~cancel\n"
+               "sbond\nOptions\n~click 4\n~answer IDYES\n~cancel\n"
+               "sbond\nOptions\n~click 3\n~menu 32771\n~file " + onlyX.string() + "\n~tab 1\n~ok\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Please enter an integer between 1 and 256."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Please enter an integer between 1 and 65536."), std::string::npos) << r.out;
+
+  std::string file = sbtest::ReadFile(written);
+  EXPECT_NE(file.find("StartRow=0"), std::string::npos) << file;
+  EXPECT_NE(file.find("WorksheetSettings=1"), std::string::npos) << file;
+  EXPECT_NE(file.find("StartCol=12"), std::string::npos) << file;
+
+  // Reset and Cancel saved nothing; the file changed X only, kept the
+  // column saved first, and the OK saved no coordinate notice's way.
+  EXPECT_TRUE(HiveHas("Import", "\"StartCol\"=dword:0000000c")) << sbtest::ReadFile(Hive());
+  EXPECT_TRUE(HiveHas("Export", "\"XCoord\"=dword:00000000"));
+  EXPECT_TRUE(HiveHas("Export", "\"YCoord\"=dword:00000001"));
+  EXPECT_TRUE(HiveHas("Export", "\"WorksheetSettings\"=dword:00000000"));
+  EXPECT_TRUE(HiveHas("Export", "\"StartRow\"=dword:00000001"));
+  EXPECT_EQ(r.out.find("[Coordinates]"), std::string::npos) << r.out;
+}
+
+TEST_F(OptionsSession, ResetThenCancelKeepsTheHiveAndResetThenOkSavesDefaultsWithTheTwoKeptFields) {
+  fs::create_directories(Hive().parent_path());
+  sbtest::WriteFile(Hive(),
+                    "Windows Registry Editor Version 5.00\r\n\r\n"
+                    "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Export]\r\n"
+                    "\"IncludeConstant\"=dword:00000001\r\n\"ExportAttPrompts\"=dword:00000001\r\n"
+                    "\"BlockNames\"=dword:00000000\r\n\"WorksheetSettings\"=dword:00000001\r\n"
+                    "\"StartRow\"=dword:00000009\r\n\r\n"
+                    "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Import]\r\n"
+                    "\"StartCol\"=dword:00000004\r\n");
+  std::string before = sbtest::ReadFile(Hive());
+  // The start row 0 and 65537 are refused on the way.
+  auto r = Run("sbond\nOptions\n~text 1005 0\n~ok\n~text 1005 65537\n~ok\n~click 4\n~answer IDYES\n~cancel\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("[Reset settings]"), std::string::npos) << r.out;
+  size_t first = r.out.find("Please enter an integer between 1 and 65536.");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Please enter an integer between 1 and 65536.", first + 1), std::string::npos) << r.out;
+  EXPECT_EQ(sbtest::ReadFile(Hive()), before);
+
+  r = Run("sbond\nOptions\n~click 4\n~answer IDYES\n~ok\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_TRUE(HiveHas("Export", "\"IncludeConstant\"=dword:00000001")) << sbtest::ReadFile(Hive());
+  EXPECT_TRUE(HiveHas("Export", "\"ExportAttPrompts\"=dword:00000001"));
+  EXPECT_TRUE(HiveHas("Export", "\"BlockNames\"=dword:00000001"));
+  EXPECT_TRUE(HiveHas("Export", "\"WorksheetSettings\"=dword:00000000"));
+  EXPECT_TRUE(HiveHas("Export", "\"StartRow\"=dword:00000001"));
+  EXPECT_TRUE(HiveHas("Export", "\"AsText\"=dword:00000001"));
+  EXPECT_TRUE(HiveHas("Import", "\"StartCol\"=dword:00000001"));
+  EXPECT_TRUE(HiveHas("Import", "\"StartRow\"=dword:00000002"));
+}
+
+}  // namespace
