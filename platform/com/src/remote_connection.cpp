@@ -57,8 +57,11 @@ Dialled& DialledConnections() {
 }
 
 constexpr auto kReplySpin = std::chrono::microseconds(60);
-// How long a server's thread stays with a connection after answering it.
+// How long a server's thread stays with a connection after answering it,
+// and how long at most it goes on answering there before its message loop
+// has its turn again (timers, a quit, anything posted besides calls).
 constexpr auto kServerLinger = std::chrono::microseconds(50);
+constexpr auto kServerRun = std::chrono::milliseconds(10);
 // How long the reader thread keeps away after the last thread that read for
 // itself stopped, and how often it looks meanwhile.
 constexpr auto kReaderQuiet = std::chrono::milliseconds(1);
@@ -307,9 +310,10 @@ void Connection::Linger() {
   std::shared_ptr<Apartment> here = Apartment::Current();
   if (!here) return;
   StartReading();
+  const auto run_end = Clock::now() + kServerRun;
   auto until = Clock::now() + kServerLinger;
   bool gone = false;
-  while (!here->has_work() && Clock::now() < until) {
+  while (!here->has_work() && Clock::now() < std::min(until, run_end)) {
     HereCall call;
     ReadResult result = ReadIfReady(0, &call);
     if (result == ReadResult::kGone) {
