@@ -2,7 +2,8 @@
 // apartment of this process, and a round trip to another process (the test
 // server, started through its class as a client would). Each call is timed
 // on its own; the median and the 99th percentile are reported, and each
-// figure as a ratio to the in-process call measured in the same run.
+// figure as a ratio to the in-process call measured in the same run. The
+// last figure is a call that returns a new object, which is then let go.
 //
 //   com_bench [calls]        (default 20000 per kind)
 #include <signal.h>
@@ -29,9 +30,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Figures {
+  double mean_us = 0;
   double median_us = 0;
   double p99_us = 0;
 };
+
+Figures Summary(std::vector<double>& us) {
+  double total = 0;
+  for (double u : us) total += u;
+  std::sort(us.begin(), us.end());
+  return Figures{total / us.size(), us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
+}
 
 // Null when a call fails (the caller cleans up and reports).
 std::optional<Figures> Measure(IDispatch* object, int calls) {
@@ -50,15 +59,34 @@ std::optional<Figures> Measure(IDispatch* object, int calls) {
     }
     us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
   }
-  std::sort(us.begin(), us.end());
-  return Figures{us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
+  return Summary(us);
+}
+
+// A call whose result is a new object, then that object let go: the shape
+// of most spreadsheet calls (a cell, then its comment). Null on failure.
+std::optional<Figures> MeasureObjects(IDispatch* object, int calls) {
+  std::vector<double> us;
+  us.reserve(calls);
+  for (int i = 0; i < calls / 10 + 10 + calls; ++i) {
+    VARIANT result;
+    auto start = Clock::now();
+    HRESULT hr = comtest::Call(object, comtest::kChild, DISPATCH_PROPERTYGET, {}, &result);
+    if (hr == S_OK && result.vt == VT_DISPATCH && result.pdispVal) result.pdispVal->Release();
+    auto end = Clock::now();
+    if (hr != S_OK || result.vt != VT_DISPATCH) {
+      std::fprintf(stderr, "object call failed: 0x%08X\n", static_cast<unsigned>(hr));
+      return std::nullopt;
+    }
+    if (i >= calls / 10 + 10) us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+  }
+  return Summary(us);
 }
 
 void Report(const char* what, const std::optional<Figures>& measured, Figures reference) {
   if (!measured) return;
   const Figures& f = *measured;
-  std::printf("%-28s median %9.2f us   p99 %9.2f us   (x%.0f the in-process median)\n", what, f.median_us, f.p99_us,
-              f.median_us / std::max(reference.median_us, 1e-3));
+  std::printf("%-29s mean %8.2f us   median %8.2f us   p99 %8.2f us   (x%.0f the in-process median)\n", what,
+              f.mean_us, f.median_us, f.p99_us, f.median_us / std::max(reference.median_us, 1e-3));
 }
 
 void SetClassValue(const std::wstring& path, const std::wstring& value) {
@@ -112,6 +140,9 @@ int main(int argc, char** argv) {
     auto figures = Measure(remote, calls);
     ok = ok && figures.has_value();
     Report("cross-process round trip", figures, inproc);
+    auto objects = MeasureObjects(remote, calls);
+    ok = ok && objects.has_value();
+    Report("cross-process object+release", objects, inproc);
     remote->Release();
     if (pid > 0) ::kill(pid, SIGTERM);
   } else {

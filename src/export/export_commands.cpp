@@ -56,10 +56,13 @@ bool ExportChosenNames(const std::vector<std::wstring>& names, const TransferSet
   if (settings.WorksheetSettings == 1)
     CurrentRow = settings.FindNextBlankLine ? FindNextBlankRow(book) : settings.ExportStartRow;
 
+  // One hold on the spreadsheet for every row of the export.
+  SheetWriter writer(std::move(app));
   for (const std::wstring& name : names) {
     if (settings.WorksheetSettings == 0) CurrentRow = 1;
-    ExportBlockReferences(name, settings);
+    ExportBlockReferences(name, settings, writer);
   }
+  writer.Flush();
   return true;
 }
 

@@ -104,10 +104,8 @@ void AddPropertyColumns(const AcDbBlockReference* reference, const TransferSetti
 
 // The rows of one reference, without the fitting: true when the fitting
 // would follow (the reference was not passed over).
-bool WriteReferenceRows(const AcDbBlockReference* reference, const TransferSettings& settings, bool first) {
-  ExcelAppPtr app;
-  if (FAILED(AttachExcel(kExcelProgId, app))) return false;
-
+bool WriteReferenceRows(const AcDbBlockReference* reference, const TransferSettings& settings, bool first,
+                        SheetWriter& writer) {
   AcDbObjPtr<AcDbBlockTableRecord> block;
   if (block.open(reference->blockTableRecord(), AcDb::kForRead) != Acad::eOk) return false;
   const ACHAR* blockName = nullptr;
@@ -137,32 +135,52 @@ bool WriteReferenceRows(const AcDbBlockReference* reference, const TransferSetti
 
     if (first) {
       if (settings.WorksheetSettings == 1) {
-        if (settings.AddHeader) WriteRow(true, settings, row.Header, row.Keys);
+        if (settings.AddHeader) writer.WriteRow(true, settings, row.Header, row.Keys);
       } else {
-        WorkbookPtr book = app.GetActiveWorkbook();
-        (void)AddBlockWorksheet(book, name);
-        WriteRow(true, settings, row.Header, row.Keys);
+        WorkbookPtr book = writer.app().GetActiveWorkbook();
+        (void)writer.AddBlockWorksheet(book, name);
+        writer.WriteRow(true, settings, row.Header, row.Keys);
       }
       if (settings.ExportAttPrompts) {
         RowTexts cells;
         if (settings.BlockNames) cells.emplace_back();
         cells.insert(cells.end(), prompts.begin(), prompts.end());
-        WriteRow(true, settings, cells, RowTexts(cells.size()));
+        writer.WriteRow(true, settings, cells, RowTexts(cells.size()));
       }
     }
     if (settings.OddLine) ++CurrentRow;
-    WriteRow(false, settings, row.Values);
+    writer.WriteRow(false, settings, row.Values);
   }
   return true;
 }
 
+// Attached for one call of the forms without a writer.
+template <class Write>
+void WithOwnWriter(Write write) {
+  ExcelAppPtr app;
+  if (FAILED(AttachExcel(kExcelProgId, app))) return;
+  SheetWriter writer(std::move(app));
+  write(writer);
+  writer.Flush();
+}
+
 }  // namespace
 
+void ExportReference(const AcDbBlockReference* reference, const TransferSettings& settings, bool first,
+                     SheetWriter& writer) {
+  if (WriteReferenceRows(reference, settings, first, writer) && !first && !settings.NoAutofit)
+    writer.AutoFitColumns();
+}
+
 void ExportReference(const AcDbBlockReference* reference, const TransferSettings& settings, bool first) {
-  if (WriteReferenceRows(reference, settings, first) && !first && !settings.NoAutofit) AutoFitColumns();
+  WithOwnWriter([&](SheetWriter& writer) { ExportReference(reference, settings, first, writer); });
 }
 
 void ExportBlockReferences(const std::wstring& blockName, const TransferSettings& settings) {
+  WithOwnWriter([&](SheetWriter& writer) { ExportBlockReferences(blockName, settings, writer); });
+}
+
+void ExportBlockReferences(const std::wstring& blockName, const TransferSettings& settings, SheetWriter& writer) {
   AcDbObjectIdArray ids = CollectBlockReferences(blockName);
   bool first = true;
   bool fitDue = false;
@@ -174,7 +192,7 @@ void ExportBlockReferences(const std::wstring& blockName, const TransferSettings
       AcDbObjPtr<AcDbObject> owner;
       if (owner.open(reference->ownerId(), AcDb::kForRead) != Acad::eOk) continue;
     }
-    fitDue |= WriteReferenceRows(reference.get(), settings, first) && !first;
+    fitDue |= WriteReferenceRows(reference.get(), settings, first, writer) && !first;
     first = false;
   }
   // Fitting after every reference but the first of the name leaves the
@@ -183,5 +201,5 @@ void ExportBlockReferences(const std::wstring& blockName, const TransferSettings
   // fit per reference over the whole sheet. (Only a column whose one text
   // this name overwrote with an empty one keeps its earlier width; an
   // export that a spreadsheet failure ends keeps the widths it had.)
-  if (fitDue && !settings.NoAutofit) AutoFitColumns();
+  if (fitDue && !settings.NoAutofit) writer.AutoFitColumns();
 }

@@ -1,5 +1,6 @@
 #include "export/worksheet_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/text.h"
@@ -11,6 +12,10 @@ namespace {
 
 constexpr LONG kLastSearchedRow = 65535;
 constexpr LONG kLastSearchedColumn = 255;
+// A block of value rows is at most this many cells (one message of a few
+// hundred kilobytes): large enough that the block's own calls vanish
+// beside the rows' comments, small enough to hold in memory twice.
+constexpr std::size_t kBlockCells = 1 << 14;
 
 // Adds the comment, or replaces the text of the one the cell has.
 void SetComment(RangePtr& cell, const std::wstring& text) {
@@ -21,6 +26,20 @@ void SetComment(RangePtr& cell, const std::wstring& text) {
     (void)cell.AddComment(value);
 }
 
+// The same in one call for a cell without a comment, which is what an
+// export into fresh rows meets: the spreadsheet refuses AddComment on a
+// cell that has one, and only then is that comment looked for.
+void SetCommentExpectingNone(RangePtr& cell, const std::wstring& text) {
+  _variant_t value(text.c_str());
+  try {
+    (void)cell.AddComment(value);
+  } catch (const _com_error&) {
+    CommentPtr comment = cell.GetComment();
+    if (!comment) throw;  // refused for another reason
+    (void)comment.Text(value);
+  }
+}
+
 // "A", ..., "Z", "AA", ... for columns from 1.
 std::wstring ColumnLetters(LONG column) {
   std::wstring letters;
@@ -28,43 +47,37 @@ std::wstring ColumnLetters(LONG column) {
   return letters;
 }
 
-// One row of texts as a 1 x n block of string VARIANTs.
-_variant_t RowBlock(const RowTexts& cells, std::size_t first) {
-  SAFEARRAYBOUND bounds[2] = {{1, 1}, {static_cast<ULONG>(cells.size() - first), 1}};
+// The range from column 1 to column `width` of rows `first` to `last`.
+RangePtr RowsRange(WorksheetPtr& sheet, LONG first, LONG last, std::size_t width) {
+  std::wstring from = L"A" + std::to_wstring(first);
+  std::wstring to = ColumnLetters(static_cast<LONG>(width)) + std::to_wstring(last);
+  return sheet.GetRange(_variant_t(from.c_str()), _variant_t(to.c_str()));
+}
+
+// Texts as a rows x width block of string VARIANTs: row r takes
+// `rows[r][skip..]`.
+_variant_t TextBlock(const std::vector<const RowTexts*>& rows, std::size_t skip, std::size_t width) {
+  SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(rows.size()), 1}, {static_cast<ULONG>(width), 1}};
   SAFEARRAY* block = SafeArrayCreate(VT_VARIANT, 2, bounds);
   if (!block) _com_issue_error(E_OUTOFMEMORY);
   _variant_t value;
   value.vt = VT_ARRAY | VT_VARIANT;
   value.parray = block;  // owned by `value` from here on
-  for (std::size_t i = first; i < cells.size(); ++i) {
-    LONG at[2] = {1, static_cast<LONG>(i - first + 1)};
-    _variant_t text(cells[i].c_str());
-    HRESULT hr = SafeArrayPutElement(block, at, &text);
-    if (FAILED(hr)) _com_issue_error(hr);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t c = 0; c < width; ++c) {
+      LONG at[2] = {static_cast<LONG>(r + 1), static_cast<LONG>(c + 1)};
+      void* slot = nullptr;
+      if (HRESULT hr = SafeArrayPtrOfIndex(block, at, &slot); FAILED(hr)) _com_issue_error(hr);
+      // Written in place: the slot is an empty VARIANT the array owns.
+      const std::wstring& text = (*rows[r])[skip + c];
+      BSTR b = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+      if (!b) _com_issue_error(E_OUTOFMEMORY);
+      auto* cell = static_cast<VARIANT*>(slot);
+      cell->vt = VT_BSTR;
+      cell->bstrVal = b;
+    }
   }
   return value;
-}
-
-// The texts from column 1 on: each cell formatted "@" first with AsText,
-// then given its text, as a person typing it would.
-void WriteTexts(WorksheetPtr& sheet, RangePtr& grid, const TransferSettings& settings, const RowTexts& cells,
-                std::size_t first) {
-  if (first >= cells.size()) return;
-  if (ExportWritesCellByCell) {
-    LONG column = 1;
-    for (std::size_t i = first; i < cells.size(); ++i, ++column) {
-      RangePtr cell = grid.GetItem(CurrentRow, column);
-      if (settings.AsText) cell.PutNumberFormat(_variant_t(L"@"));
-      cell.PutValue(_variant_t(cells[i].c_str()));
-    }
-    return;
-  }
-  // The same cells as one range: its format in one put, its texts in another.
-  std::wstring row = std::to_wstring(CurrentRow);
-  std::wstring last = ColumnLetters(static_cast<LONG>(cells.size() - first)) + row;
-  RangePtr range = sheet.GetRange(_variant_t((L"A" + row).c_str()), _variant_t(last.c_str()));
-  if (settings.AsText) range.PutNumberFormat(_variant_t(L"@"));
-  range.PutValue(RowBlock(cells, first));
 }
 
 bool IsEmptyText(const _variant_t& text) {
@@ -76,34 +89,142 @@ bool IsEmptyText(const _variant_t& text) {
 
 bool ExportWritesCellByCell = false;
 
-void WriteRow(bool headerMode, const TransferSettings& settings, const RowTexts& cells, const RowTexts& keys) {
-  ExcelAppPtr app;
-  if (FAILED(AttachExcel(kExcelProgId, app))) return;
-  WorksheetPtr sheet = app.GetActiveSheet();
-  RangePtr grid = sheet.GetCells();
+SheetWriter::SheetWriter(ExcelAppPtr app) : app_(std::move(app)) {}
 
+SheetWriter::~SheetWriter() {
+  try {
+    Flush();
+  } catch (...) {
+    // The failure on its way out is reported; this one would only hide it.
+  }
+}
+
+WorksheetPtr& SheetWriter::Sheet() {
+  if (!sheet_) sheet_ = app_.GetActiveSheet();
+  return sheet_;
+}
+
+RangePtr& SheetWriter::Grid() {
+  if (!grid_) grid_ = Sheet().GetCells();
+  return grid_;
+}
+
+bool SheetWriter::Joins(const TransferSettings& settings, const RowTexts& cells) const {
+  const Pending& p = pending_;
+  return !p.rows.empty() && p.asText == settings.AsText && p.width + 1 == cells.size() &&
+         CurrentRow == p.firstRow + static_cast<LONG>(p.rows.size()) &&
+         (p.rows.size() + 1) * std::max<std::size_t>(p.width, 1) <= kBlockCells;
+}
+
+void SheetWriter::WriteRow(bool headerMode, const TransferSettings& settings, const RowTexts& cells,
+                           const RowTexts& keys) {
+  if (headerMode || ExportWritesCellByCell) {
+    Flush();
+    WriteOneRow(headerMode, settings.AsText, cells, keys, CurrentRow);
+  } else if (cells.empty()) {
+    // Nothing to write: the row is only passed over.
+  } else {
+    if (!Joins(settings, cells)) {
+      Flush();
+      pending_.firstRow = CurrentRow;
+      pending_.width = cells.size() - 1;
+      pending_.asText = settings.AsText;
+    }
+    pending_.rows.push_back(cells);
+  }
+  ++CurrentRow;
+}
+
+void SheetWriter::Flush() {
+  if (pending_.rows.empty()) return;
+  Pending block = std::move(pending_);
+  pending_ = Pending{};
+  try {
+    WriteBlock(block);
+  } catch (const _com_error&) {
+    for (std::size_t i = 0; i < block.rows.size(); ++i)
+      WriteOneRow(false, block.asText, block.rows[i], {}, block.firstRow + static_cast<LONG>(i));
+  }
+}
+
+void SheetWriter::WriteBlock(const Pending& block) {
+  const LONG last = block.firstRow + static_cast<LONG>(block.rows.size()) - 1;
+  if (block.width > 0) {
+    std::vector<const RowTexts*> rows;
+    rows.reserve(block.rows.size());
+    for (const RowTexts& r : block.rows) rows.push_back(&r);
+    RangePtr range = RowsRange(Sheet(), block.firstRow, last, block.width);
+    if (block.asText) range.PutNumberFormat(_variant_t(L"@"));
+    range.PutValue(TextBlock(rows, 1, block.width));
+  }
+  LONG row = block.firstRow;
+  for (const RowTexts& r : block.rows) {
+    RangePtr cell = Grid().GetItem(row++, 1);
+    SetCommentExpectingNone(cell, r[0]);
+  }
+}
+
+// One row as the writer's algorithm gives it: comments first, then the
+// texts from column 1 on (each cell formatted "@" first with `asText`, then
+// given its text, as a person typing it would), then a header row in bold.
+void SheetWriter::WriteOneRow(bool headerMode, bool asText, const RowTexts& cells, const RowTexts& keys, LONG row) {
   std::size_t first = 0;
   if (headerMode) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
       if (keys[i].empty()) continue;
-      RangePtr cell = grid.GetItem(CurrentRow, static_cast<LONG>(i + 1));
+      RangePtr cell = Grid().GetItem(row, static_cast<LONG>(i + 1));
       SetComment(cell, keys[i]);
     }
   } else if (!cells.empty()) {
-    RangePtr cell = grid.GetItem(CurrentRow, 1);
+    RangePtr cell = Grid().GetItem(row, 1);
     SetComment(cell, cells[0]);
     first = 1;
   }
 
-  WriteTexts(sheet, grid, settings, cells, first);
+  if (first < cells.size()) {
+    if (ExportWritesCellByCell) {
+      LONG column = 1;
+      for (std::size_t i = first; i < cells.size(); ++i, ++column) {
+        RangePtr cell = Grid().GetItem(row, column);
+        if (asText) cell.PutNumberFormat(_variant_t(L"@"));
+        cell.PutValue(_variant_t(cells[i].c_str()));
+      }
+    } else {
+      // The same cells as one range: its format in one put, its texts in another.
+      RangePtr range = RowsRange(Sheet(), row, row, cells.size() - first);
+      if (asText) range.PutNumberFormat(_variant_t(L"@"));
+      range.PutValue(TextBlock({&cells}, first, cells.size() - first));
+    }
+  }
 
   if (headerMode) {
     wchar_t address[32];
-    std::swprintf(address, 32, L"A%d", static_cast<int>(CurrentRow));
-    RangePtr row = sheet.GetRange(_variant_t(address), _variant_t(address)).GetEntireRow();
-    row.GetFont().PutBold(true);
+    std::swprintf(address, 32, L"A%d", static_cast<int>(row));
+    RangePtr entire = Sheet().GetRange(_variant_t(address), _variant_t(address)).GetEntireRow();
+    entire.GetFont().PutBold(true);
   }
-  ++CurrentRow;
+}
+
+WorksheetPtr SheetWriter::AddBlockWorksheet(WorkbookPtr& workbook, const std::wstring& blockName) {
+  Flush();
+  WorksheetPtr added = ::AddBlockWorksheet(workbook, blockName);
+  // The active sheet is read again when next needed.
+  sheet_.Release();
+  grid_.Release();
+  return added;
+}
+
+void SheetWriter::AutoFitColumns() {
+  Flush();
+  Sheet().GetColumns().AutoFit();
+}
+
+void WriteRow(bool headerMode, const TransferSettings& settings, const RowTexts& cells, const RowTexts& keys) {
+  ExcelAppPtr app;
+  if (FAILED(AttachExcel(kExcelProgId, app))) return;
+  SheetWriter writer(std::move(app));
+  writer.WriteRow(headerMode, settings, cells, keys);
+  writer.Flush();
 }
 
 LONG FindNextBlankRow(WorkbookPtr& workbook) {
@@ -137,5 +258,6 @@ WorksheetPtr AddBlockWorksheet(WorkbookPtr& workbook, const std::wstring& blockN
 void AutoFitColumns() {
   ExcelAppPtr app;
   if (FAILED(AttachExcel(kExcelProgId, app))) return;
-  app.GetActiveSheet().GetColumns().AutoFit();
+  SheetWriter writer(std::move(app));
+  writer.AutoFitColumns();
 }

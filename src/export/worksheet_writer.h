@@ -11,10 +11,62 @@
 
 using RowTexts = std::vector<std::wstring>;
 
-// False (the default): the texts of a row go as one range, its "@" format
-// in one put and its texts as one block. True: one cell at a time, two
-// calls a cell. Both give the same worksheet.
+// False (the default): value rows that follow each other go as one block
+// (one range, one "@" format put, one two-dimensional value put) and a
+// header row's texts as one range. True: one cell at a time, two calls a
+// cell, each row written when it is handed over. Both give the same
+// worksheet.
 extern bool ExportWritesCellByCell;
+
+// One export's hold on the spreadsheet: attached once for all its rows.
+// Value rows are gathered while they follow each other on the sheet with
+// the same number of cells and written as one block, before anything else
+// reaches the sheet through the writer and at Flush. A block the
+// spreadsheet refuses is written again row by row, so that the rows before
+// the refused one are there and the failure is the one a row-by-row writer
+// meets. The active worksheet is read once and again after
+// AddBlockWorksheet; a user switching sheets during an export is not
+// followed.
+class SheetWriter {
+ public:
+  explicit SheetWriter(ExcelAppPtr app);
+  // Writes what is still gathered only when a failure unwinds past the
+  // writer (that failure is the one reported); every other way calls Flush.
+  ~SheetWriter();
+  SheetWriter(const SheetWriter&) = delete;
+  SheetWriter& operator=(const SheetWriter&) = delete;
+
+  ExcelAppPtr& app() { return app_; }
+
+  // As the free WriteRow below; a value row may reach the sheet only at the
+  // next call of this writer (Flush at the latest).
+  void WriteRow(bool headerMode, const TransferSettings& settings, const RowTexts& cells, const RowTexts& keys = {});
+  // As the free AddBlockWorksheet, after the gathered rows are written.
+  WorksheetPtr AddBlockWorksheet(WorkbookPtr& workbook, const std::wstring& blockName);
+  // As the free AutoFitColumns, after the gathered rows are written.
+  void AutoFitColumns();
+  // Writes the gathered rows.
+  void Flush();
+
+ private:
+  struct Pending {
+    LONG firstRow = 0;
+    std::size_t width = 0;  // cell texts a row, the handle not counted
+    bool asText = false;
+    std::vector<RowTexts> rows;  // ValueCells: the handle first
+  };
+
+  WorksheetPtr& Sheet();
+  RangePtr& Grid();
+  bool Joins(const TransferSettings& settings, const RowTexts& cells) const;
+  void WriteBlock(const Pending& block);
+  void WriteOneRow(bool headerMode, bool asText, const RowTexts& cells, const RowTexts& keys, LONG row);
+
+  ExcelAppPtr app_;
+  WorksheetPtr sheet_;  // the active sheet, read when first needed
+  RangePtr grid_;       // its Cells
+  Pending pending_;
+};
 
 // Writes one row at CurrentRow of the active worksheet and advances
 // CurrentRow. Header mode: `keys[i]` (when not empty) becomes the comment of

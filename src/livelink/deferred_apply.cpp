@@ -20,7 +20,9 @@ bool SameName(const _bstr_t& name, const wchar_t* wanted) {
   return sb::EqualsNoCase(text ? text : L"", wanted);
 }
 
-// The active workbook when it carries the name, else the first of that name.
+// The active workbook when it carries the name, else the first of that name;
+// empty when none does (closed or renamed meanwhile). Each name is read once:
+// the search's own comparison is the check that the change can be applied.
 WorkbookPtr FindWorkbook(ExcelAppPtr& app, const wchar_t* name) {
   WorkbookPtr book = app.GetActiveWorkbook();
   if (book && SameName(book.GetName(), name)) return book;
@@ -30,9 +32,10 @@ WorkbookPtr FindWorkbook(ExcelAppPtr& app, const wchar_t* name) {
     WorkbookPtr candidate = books.GetItem(i);
     if (candidate && SameName(candidate.GetName(), name)) return candidate;
   }
-  return book;
+  return nullptr;
 }
 
+// The same for the workbook's worksheets.
 WorksheetPtr FindWorksheet(WorkbookPtr& book, const wchar_t* name) {
   WorksheetPtr sheet = book.GetActiveSheet();
   if (sheet && SameName(sheet.GetName(), name)) return sheet;
@@ -42,7 +45,7 @@ WorksheetPtr FindWorksheet(WorkbookPtr& book, const wchar_t* name) {
     WorksheetPtr candidate = sheets.GetItem(i);
     if (candidate && SameName(candidate.GetName(), name)) return candidate;
   }
-  return sheet;
+  return nullptr;
 }
 
 // Signals ApplyBusyEvent for its lifetime.
@@ -70,9 +73,9 @@ bool ApplyChange(const XLChangeInfo& change) {
   ExcelAppPtr app;
   if (FAILED(AttachExcel(kExcelProgId, app))) return false;
   WorkbookPtr book = FindWorkbook(app, change.BookName);
-  if (!book || !SameName(book.GetName(), change.BookName)) return false;
+  if (!book) return false;
   WorksheetPtr sheet = FindWorksheet(book, change.SheetName);
-  if (!sheet || !SameName(sheet.GetName(), change.SheetName)) return false;
+  if (!sheet) return false;
 
   RangePtr cells = sheet.GetCells();
   for (int attempt = 0; attempt < kHandleReadAttempts; ++attempt) {

@@ -38,7 +38,7 @@ TEST_F(AppResources, StringsComeFromTheResourceModuleAndTheStackIsRestored) {
   auto& docs = cadhost::Host::Get().documents();
   size_t depth = docs.resource_depth();
   EXPECT_EQ(theResString.LoadResourceString(12), L"Block name");
-  EXPECT_EQ(theResString.LoadResourceString(5), L"Sheetbond");
+  EXPECT_EQ(theResString.LoadResourceString(5), L"Sheetbond met a problem.");
   EXPECT_EQ(theResString.LoadResourceString(3), L"") << "no such string";
   EXPECT_EQ(docs.resource_depth(), depth);
   for (UINT id : {1u, 2u, 4u, 6u, 8u, 9u, 10u, 11u, 31u, 35u, 36u, 37u, 38u, 39u, 40u, 41u, 42u, 43u, 53u, 54u})

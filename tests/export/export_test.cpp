@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,10 +63,12 @@ using Settings = std::map<std::string, int>;
 // One export session: the drawing, the settings, the server, the run.
 class ExportSession {
  public:
-  ExportSession() {
+  // `more`: references of Door and of Window each beyond the fixture's own.
+  explicit ExportSession(int more = 0) {
     EXPECT_EQ(CoInitialize(nullptr), S_OK);
     drawing_ = dir_.path() / "plan.dxf";
-    auto made = RunProgram(sbtest::SystemPython(), {(Here() / "make_drawing.py").string(), drawing_.string()});
+    auto made = RunProgram(sbtest::SystemPython(),
+                           {(Here() / "make_drawing.py").string(), drawing_.string(), std::to_string(more)});
     EXPECT_EQ(made.exit_code, 0) << made.err;
   }
   ~ExportSession() {
@@ -93,14 +96,15 @@ class ExportSession {
 
   sbtest::ProgramResult Sbsheet(const std::vector<std::string>& args) { return sbtest::RunSbsheet(args); }
 
-  // Runs the script's lines in sbcad on the drawing.
   // Runs the script's lines in sbcad on the drawing; `module` in place of
-  // the product module when given.
-  sbtest::ProgramResult Run(const std::string& script, const std::string& module = "") {
+  // the product module when given, `besides` loaded after it when given.
+  sbtest::ProgramResult Run(const std::string& script, const std::string& module = "",
+                            const std::string& besides = "") {
     fs::path file = dir_.path() / "run.scr";
     sbtest::WriteFile(file, script);
     std::vector<std::string> args = {"-b", file.string()};
     if (!module.empty()) args.insert(args.end(), {"--no-startup", "--load", (BuildBin() / module).string()});
+    if (!besides.empty()) args.insert(args.end(), {"--load", (BuildBin() / besides).string()});
     args.push_back(drawing_.string());
     return RunProgram(BuildBin() / "sbcad", args, {}, std::chrono::seconds(90), {"SHEETBOND_BATCH=1"});
   }
@@ -372,7 +376,7 @@ TEST(Export2, NoSpreadsheetAtAllShowsTheErrorBox) {
   ExportSession s;
   auto r = s.Run("sbond\nExport2\n\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[The spreadsheet application could not be reached or started.] Sheetbond"),
+  EXPECT_NE(r.out.find("[No spreadsheet application runs, and none could be started] Sheetbond met a problem.\n"),
             std::string::npos)
       << r.out;
 }
@@ -390,31 +394,101 @@ TEST(Export3, ASheetNameTheSpreadsheetRefusesEndsTheCommandWithTheComReport) {
   EXPECT_EQ(std::count(b.sheets.begin(), b.sheets.end(), "Door"), 0);
 }
 
-// Rows written at once and cell by cell give the same workbook.
-TEST(Export2, RowsAtOnceAndCellByCellWriteTheSameWorksheets) {
-  for (const Settings& settings :
-       {Settings{{"ExportAttPrompts", 1}, {"OddLine", 1}, {"Sort", 1}, {"IncludeConstant", 1}},
-        With(kActiveSheet, {{"AsText", 0}, {"LayoutNames", 1}, {"ExportAttPrompts", 1}})}) {
+TEST(Export2, AFirstListedReferenceThatIsErasedLeavesTheNextItsHeaderAndSheet) {
+  for (int perBlock : {1, 0}) {
     ExportSession s;
+    s.Use(perBlock ? Settings{{"WorkbookSettings", 0}, {"WorksheetSettings", 0}} : kActiveSheet);
+    s.StartServer();
+    auto r = s.Run("ERASEFIRST\nDoor\nsbond\nExport2\nDoor\n", "", "sberase.arx");
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    ASSERT_NE(r.out.find("ERASEFIRST: erased=1 listed=2"), std::string::npos) << r.out;
+    Workbook b = s.Saved();
+    std::string sh = (perBlock ? std::string("Door") : b.sheets.at(0)) + "!";
+    if (perBlock) {
+      EXPECT_EQ(b.sheets.front(), "Door");
+    }
+    EXPECT_EQ(b.At(sh + "A1").value, "Block name");
+    EXPECT_EQ(b.At(sh + "E1").comment, "Sheetbond:X");
+    EXPECT_TRUE(b.RowBold(sh + "1") || b.At(sh + "A1").bold);
+    // The second reference is the one written, right below the header.
+    EXPECT_EQ(b.At(sh + "A2").value, "Door");
+    EXPECT_EQ(b.At(sh + "B2").value, "Z2");
+    EXPECT_EQ(b.At(sh + "E2").value, "10.000");
+    EXPECT_FALSE(b.At(sh + "A2").comment.empty());
+    EXPECT_FALSE(b.Has(sh + "A3"));
+  }
+}
+
+namespace {
+
+// The workbooks of one export script run by the product module and by the
+// cell-by-cell module, each against a server of its own, on the fixture
+// with six more references of Door and of Window.
+std::pair<Workbook, Workbook> BothWays(const Settings& settings, const std::string& script) {
+  Workbook books[2];
+  for (int cells = 0; cells < 2; ++cells) {
+    ExportSession s(6);
     s.Use(settings);
     s.StartServer();
-    auto rows = s.Run("sbond\nExport2\nDoor,Window,Plain\n");
-    ASSERT_EQ(rows.exit_code, 0) << rows.out << rows.err;
-    auto cells = s.Run("sbond\nExport2\nDoor,Window,Plain\n", "sbond17cells.arx");
-    ASSERT_EQ(cells.exit_code, 0) << cells.out << cells.err;
-    Workbook atOnce = s.Saved(0), oneByOne = s.Saved(1);
-    EXPECT_GT(atOnce.cells.size(), 20u) << s.Sbsheet({"books"}).out << rows.out << cells.out;
-    EXPECT_EQ(atOnce.sheets, oneByOne.sheets);
-    EXPECT_EQ(atOnce.boldRows, oneByOne.boldRows);
-    for (const auto& [at, cell] : atOnce.cells) {
-      const Cell& other = oneByOne.At(at);
-      EXPECT_TRUE(oneByOne.Has(at)) << at;
-      EXPECT_EQ(cell.value, other.value) << at;
-      EXPECT_EQ(cell.type, other.type) << at;
-      EXPECT_EQ(cell.format, other.format) << at;
-      EXPECT_EQ(cell.comment, other.comment) << at;
-      EXPECT_EQ(cell.bold, other.bold) << at;
-    }
-    EXPECT_EQ(atOnce.cells.size(), oneByOne.cells.size());
+    auto r = s.Run(script, cells ? "sbond17cells.arx" : "");
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    books[cells] = s.Saved();
   }
+  return {books[0], books[1]};
+}
+
+void ExpectSameWorkbooks(const Workbook& atOnce, const Workbook& oneByOne) {
+  EXPECT_EQ(atOnce.sheets, oneByOne.sheets);
+  EXPECT_EQ(atOnce.boldRows, oneByOne.boldRows);
+  for (const auto& [at, cell] : atOnce.cells) {
+    const Cell& other = oneByOne.At(at);
+    EXPECT_TRUE(oneByOne.Has(at)) << at;
+    EXPECT_EQ(cell.value, other.value) << at;
+    EXPECT_EQ(cell.type, other.type) << at;
+    EXPECT_EQ(cell.format, other.format) << at;
+    EXPECT_EQ(cell.comment, other.comment) << at;
+    EXPECT_EQ(cell.bold, other.bold) << at;
+  }
+  EXPECT_EQ(atOnce.cells.size(), oneByOne.cells.size());
+}
+
+}  // namespace
+
+// Rows written in blocks and cell by cell give the same workbook: a sheet
+// per block name with prompts, empty rows between values (no two value rows
+// adjacent) and every attribute; the active sheet without "@", with the
+// layout; and without headers, so that one block name's rows run straight
+// into the next one's of another width, exported twice over the same rows
+// in another order, so that the second export replaces the handle comments
+// of the first one's rows with those of other references.
+TEST(Export2, RowsInBlocksAndCellByCellWriteTheSameWorksheets) {
+  const std::string once = "sbond\nExport2\nDoor,Window,Plain\n";
+  const std::pair<Settings, std::string> cases[] = {
+      {Settings{{"ExportAttPrompts", 1}, {"OddLine", 1}, {"Sort", 1}, {"IncludeConstant", 1}}, once},
+      {With(kActiveSheet, {{"AsText", 0}, {"LayoutNames", 1}, {"ExportAttPrompts", 1}}), once},
+      {{{"WorkbookSettings", 1}, {"WorksheetSettings", 1}, {"AddHeader", 0}, {"StartRow", 3}},
+       once + "sbond\nExport2\nWindow,Door\n"},
+  };
+  Workbook last;
+  for (const auto& [settings, script] : cases) {
+    auto [atOnce, oneByOne] = BothWays(settings, script);
+    EXPECT_GT(atOnce.cells.size(), 100u);
+    ExpectSameWorkbooks(atOnce, oneByOne);
+    last = atOnce;
+  }
+  // The last case as it should come out: from row 3 on Window's seven rows
+  // and Door's eight of the second export, then Plain's one of the first,
+  // each with its own handle, nothing above.
+  std::string sh = last.sheets.at(0) + "!";
+  EXPECT_FALSE(last.Has(sh + "A2"));
+  EXPECT_EQ(last.At(sh + "A3").value, "Window");
+  EXPECT_EQ(last.At(sh + "A9").value, "Window");
+  EXPECT_EQ(last.At(sh + "A10").value, "Door");
+  EXPECT_EQ(last.At(sh + "A17").value, "Door");
+  EXPECT_EQ(last.At(sh + "A18").value, "Plain");
+  EXPECT_FALSE(last.Has(sh + "A19"));
+  std::set<std::string> handles;
+  for (int row = 3; row <= 18; ++row) handles.insert(last.At(sh + "A" + std::to_string(row)).comment);
+  EXPECT_EQ(handles.size(), 16u);
+  EXPECT_EQ(handles.count(""), 0u);
 }

@@ -1,6 +1,8 @@
 # Writes the drawing of the export tests: block DOOR (TAG zeta, Alpha, beta
 # and a constant attribute), block Window (TAG1, TAG2), block Plain without
 # attributes, references at known points on layers, one in paper space.
+#   make_drawing.py OUT [MORE]: MORE further references of Door and of
+#   Window each (none by default), after the fixture's own.
 import sys
 
 import ezdxf
@@ -43,4 +45,9 @@ w.dxf.xscale = 2
 msp.add_blockref("Plain", (5, 5))
 place(LONG, (0, 0), {"NO": "9"})
 msp.add_blockref("SHEET2", (7, 7))
+more = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+for i in range(more):
+    place("Door", (i * 1.25, -i * 0.5, 0), {"zeta": f"Z{i + 3}", "Alpha": f"0{i}", "beta": ""},
+          layer="Doors" if i % 2 else "0", rotation=i * 30)
+    place("Window", (i, i * 2.5, 1), {"TAG1": f"w{i + 2}", "TAG2": "12.50" if i % 2 else "x"})
 doc.saveas(sys.argv[1])

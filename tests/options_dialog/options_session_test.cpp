@@ -82,4 +82,36 @@ TEST_F(OptionsSession, RefusedValuesResetAndSettingsFilesThroughTheHost) {
   EXPECT_EQ(r.out.find("[Coordinates]"), std::string::npos) << r.out;
 }
 
+TEST_F(OptionsSession, ResetThenCancelKeepsTheHiveAndResetThenOkSavesDefaultsWithTheTwoKeptFields) {
+  fs::create_directories(Hive().parent_path());
+  sbtest::WriteFile(Hive(),
+                    "Windows Registry Editor Version 5.00\r\n\r\n"
+                    "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Export]\r\n"
+                    "\"IncludeConstant\"=dword:00000001\r\n\"ExportAttPrompts\"=dword:00000001\r\n"
+                    "\"BlockNames\"=dword:00000000\r\n\"WorksheetSettings\"=dword:00000001\r\n"
+                    "\"StartRow\"=dword:00000009\r\n\r\n"
+                    "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Import]\r\n"
+                    "\"StartCol\"=dword:00000004\r\n");
+  std::string before = sbtest::ReadFile(Hive());
+  // The start row 0 and 65537 are refused on the way.
+  auto r = Run("sbond\nOptions\n~text 1005 0\n~ok\n~text 1005 65537\n~ok\n~click 4\n~answer IDYES\n~cancel\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("[Reset settings]"), std::string::npos) << r.out;
+  size_t first = r.out.find("Please enter an integer between 1 and 65536.");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Please enter an integer between 1 and 65536.", first + 1), std::string::npos) << r.out;
+  EXPECT_EQ(sbtest::ReadFile(Hive()), before);
+
+  r = Run("sbond\nOptions\n~click 4\n~answer IDYES\n~ok\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_TRUE(HiveHas("Export", "\"IncludeConstant\"=dword:00000001")) << sbtest::ReadFile(Hive());
+  EXPECT_TRUE(HiveHas("Export", "\"ExportAttPrompts\"=dword:00000001"));
+  EXPECT_TRUE(HiveHas("Export", "\"BlockNames\"=dword:00000001"));
+  EXPECT_TRUE(HiveHas("Export", "\"WorksheetSettings\"=dword:00000000"));
+  EXPECT_TRUE(HiveHas("Export", "\"StartRow\"=dword:00000001"));
+  EXPECT_TRUE(HiveHas("Export", "\"AsText\"=dword:00000001"));
+  EXPECT_TRUE(HiveHas("Import", "\"StartCol\"=dword:00000001"));
+  EXPECT_TRUE(HiveHas("Import", "\"StartRow\"=dword:00000002"));
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 #include "remote_connection.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -57,10 +59,14 @@ Dialled& DialledConnections() {
 constexpr auto kReplySpin = std::chrono::microseconds(60);
 // How long a server's thread stays with a connection after answering it.
 constexpr auto kServerLinger = std::chrono::microseconds(50);
+// How long the reader thread keeps away after the last thread that read for
+// itself stopped, and how often it looks meanwhile.
+constexpr auto kReaderQuiet = std::chrono::milliseconds(1);
 
 }  // namespace
 
-Connection::Connection(wire::UniqueFd fd, bool dialled) : fd_(std::move(fd)), dialled_(dialled) {}
+Connection::Connection(wire::UniqueFd fd, bool dialled)
+    : fd_(std::move(fd)), wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), dialled_(dialled) {}
 
 Connection::~Connection() = default;
 
@@ -89,11 +95,39 @@ bool Connection::closed() const {
   return closed_;
 }
 
+std::vector<std::uint8_t> Connection::TakeReleases() {
+  std::vector<wire::Release> due;
+  {
+    std::lock_guard lock(spin_mu_);
+    due.swap(releases_);
+  }
+  std::vector<std::uint8_t> frames;
+  std::vector<std::uint8_t> body;
+  for (const wire::Release& release : due) {
+    body.clear();
+    if (wire::Encode(release, body) && wire::AppendFrameHeader(body.size(), frames))
+      frames.insert(frames.end(), body.begin(), body.end());
+  }
+  return frames;
+}
+
 bool Connection::Send(const wire::Message& message) {
   std::vector<std::uint8_t> body;
-  if (!wire::Encode(message, body)) return false;
+  if (!wire::Encode(message, body) || body.size() > wire::kMaxMessageBytes) return false;
+  std::vector<std::uint8_t> head = TakeReleases();
+  (void)wire::AppendFrameHeader(body.size(), head);
   std::lock_guard lock(write_mu_);
-  return wire::WriteFrame(fd_.get(), body);
+  return wire::WriteFrames(fd_.get(), head, body);
+}
+
+void Connection::SendRelease(const wire::Release& release) {
+  bool now;
+  {
+    std::lock_guard lock(spin_mu_);
+    now = reader_polling_ && spinning_callers_ == 0;
+    if (!now) releases_.push_back(release);
+  }
+  if (now) (void)Send(release);
 }
 
 void Connection::Close() {
@@ -132,25 +166,24 @@ HRESULT Connection::Call(wire::Request& request, wire::Reply& reply) {
     pending_[request.call] = pending;
   }
   std::vector<std::uint8_t> body;
-  if (!wire::Encode(request, body)) {
+  if (!wire::Encode(request, body) || body.size() > wire::kMaxMessageBytes) {
     std::lock_guard lock(mu_);
     pending_.erase(request.call);
     return E_OUTOFMEMORY;  // over the message size limit
   }
-  bool sent;
-  {
-    std::lock_guard lock(write_mu_);
-    sent = wire::WriteFrame(fd_.get(), body);
-  }
-  if (!sent) Close();
   // Most replies come back within tens of microseconds: for that long the
   // caller reads the socket itself, which spares it (and the reader thread)
   // a sleep and a wake-up per call. Then it waits as every caller does,
   // serving its apartment, and the reader thread hands the reply over.
+  StartReading();
+  bool sent;
   {
-    std::lock_guard lock(spin_mu_);
-    ++spinning_callers_;
+    std::vector<std::uint8_t> head = TakeReleases();
+    (void)wire::AppendFrameHeader(body.size(), head);
+    std::lock_guard lock(write_mu_);
+    sent = wire::WriteFrames(fd_.get(), head, body);
   }
+  if (!sent) Close();
   const auto spin_until = std::chrono::steady_clock::now() + kReplySpin;
   std::shared_ptr<Apartment> caller = Apartment::Current();
   while (sent && !pending->finished.load() && std::chrono::steady_clock::now() < spin_until) {
@@ -162,11 +195,7 @@ HRESULT Connection::Call(wire::Request& request, wire::Reply& reply) {
     // A call back into our own apartment came in: go and serve it.
     if (result == ReadResult::kHandled && caller && caller->has_work()) break;
   }
-  {
-    std::lock_guard lock(spin_mu_);
-    --spinning_callers_;
-  }
-  spin_cv_.notify_all();
+  StopReading(!pending->finished.load() || frame_buffered_.load());
   if (!pending->finished.load()) pending->Wait();
   if (!pending->arrived) return RPC_S_SERVER_UNAVAILABLE_HR;
   reply = std::move(pending->reply);
@@ -224,11 +253,16 @@ bool Connection::HandleFrame(const std::vector<std::uint8_t>& body) {
 }
 
 Connection::ReadResult Connection::ReadIfReady(int timeout_ms) {
-  if (timeout_ms != 0) {
-    pollfd ready{fd_.get(), POLLIN, 0};
-    int rc = ::poll(&ready, 1, timeout_ms);
+  if (timeout_ms != 0 && !frame_buffered_.load()) {
+    pollfd ready[2] = {{fd_.get(), POLLIN, 0}, {wake_fd_.get(), POLLIN, 0}};
+    int rc = ::poll(ready, wake_fd_ ? 2 : 1, timeout_ms);
     if (rc == 0 || (rc < 0 && errno == EINTR)) return ReadResult::kNothing;
     if (rc < 0) return ReadResult::kGone;
+    if (wake_fd_ && (ready[1].revents & POLLIN)) {
+      std::uint64_t count;
+      (void)!::read(wake_fd_.get(), &count, sizeof count);
+    }
+    if (!(ready[0].revents & (POLLIN | POLLHUP | POLLERR))) return ReadResult::kNothing;
     std::lock_guard lock(spin_mu_);
     if (spinning_callers_ > 0) return ReadResult::kNothing;  // theirs to read
   }
@@ -236,7 +270,8 @@ Connection::ReadResult Connection::ReadIfReady(int timeout_ms) {
   if (!lock.owns_lock()) return ReadResult::kNothing;  // someone else is reading it
   std::vector<std::uint8_t> body;
   // Another reader may have taken what woke us: this read does not wait.
-  wire::ReadStatus status = wire::TryReadFrame(fd_.get(), body);
+  wire::ReadStatus status = frames_.TryNext(fd_.get(), body);
+  frame_buffered_.store(frames_.HasFrame());
   lock.unlock();
   if (status == wire::ReadStatus::kNothing) return ReadResult::kNothing;
   if (status == wire::ReadStatus::kMalformed) SB_TRACE("com", "dropping a connection: message over the size limit");
@@ -244,31 +279,71 @@ Connection::ReadResult Connection::ReadIfReady(int timeout_ms) {
   return HandleFrame(body) ? ReadResult::kHandled : ReadResult::kGone;
 }
 
-void Connection::Linger() {
-  std::shared_ptr<Apartment> here = Apartment::Current();
-  if (!here) return;
-  {
-    std::lock_guard lock(spin_mu_);
-    ++spinning_callers_;
-  }
-  const auto until = std::chrono::steady_clock::now() + kServerLinger;
-  while (!here->has_work() && std::chrono::steady_clock::now() < until)
-    if (ReadIfReady(0) == ReadResult::kGone) break;
+void Connection::StartReading() {
+  std::lock_guard lock(spin_mu_);
+  ++spinning_callers_;
+}
+
+void Connection::StopReading(bool hand_over) {
+  bool wake;
   {
     std::lock_guard lock(spin_mu_);
     --spinning_callers_;
+    last_read_end_ = Clock::now();
+    if (hand_over) handed_over_ = true;
+    wake = hand_over && reader_polling_;
   }
+  if (!hand_over) return;
   spin_cv_.notify_all();
+  // A whole message may wait in the buffer with nothing more to come on the
+  // socket: the reader thread must not sit in its poll meanwhile.
+  if (wake && wake_fd_) {
+    const std::uint64_t one = 1;
+    (void)!::write(wake_fd_.get(), &one, sizeof one);
+  }
+}
+
+void Connection::Linger() {
+  std::shared_ptr<Apartment> here = Apartment::Current();
+  if (!here) return;
+  StartReading();
+  const auto until = Clock::now() + kServerLinger;
+  bool gone = false;
+  while (!here->has_work() && Clock::now() < until)
+    if (ReadIfReady(0) == ReadResult::kGone) {
+      gone = true;
+      break;
+    }
+  // With work to do, this thread lingers again once it is done; otherwise
+  // it goes back to its messages and the reader thread takes over.
+  StopReading(gone || !here->has_work() || frame_buffered_.load());
 }
 
 void Connection::ReadLoop() {
   for (;;) {
     {
-      // While a caller reads its own reply, stay out of its way.
+      // While threads read for themselves, stay out of their way; messages
+      // already read ahead are handled first, whoever reads.
       std::unique_lock lock(spin_mu_);
-      spin_cv_.wait(lock, [&] { return spinning_callers_ == 0; });
+      while (!frame_buffered_.load() &&
+             (spinning_callers_ > 0 || (!handed_over_ && Clock::now() - last_read_end_ < kReaderQuiet)))
+        spin_cv_.wait_for(lock, kReaderQuiet);
+      handed_over_ = false;
+      reader_polling_ = true;
     }
-    if (ReadIfReady(-1) == ReadResult::kGone) break;
+    // Releases left waiting by the last run of calls go now.
+    std::vector<std::uint8_t> releases = TakeReleases();
+    bool ok = true;
+    if (!releases.empty()) {
+      std::lock_guard lock(write_mu_);
+      ok = wire::WriteFrames(fd_.get(), releases);
+    }
+    ReadResult result = ok ? ReadIfReady(-1) : ReadResult::kGone;
+    {
+      std::lock_guard lock(spin_mu_);
+      reader_polling_ = false;
+    }
+    if (result == ReadResult::kGone) break;
   }
   Close();
 }
@@ -545,7 +620,7 @@ void Connection::Forget(std::uint64_t id, const Apartment* apartment, ProcessCha
     if (it != imports_.end() && it->second.channel == channel) imports_.erase(it);
     closed = closed_;
   }
-  if (!closed) (void)Send(wire::Release{id, received});
+  if (!closed) SendRelease(wire::Release{id, received});
   CloseIfIdle();
 }
 

@@ -9,6 +9,8 @@
 // count. An export whose count drops to 0 is let go. When the connection
 // closes (the peer ended or sent a malformed message) every export is let go
 // and every proxy of the peer's objects answers RPC_S_SERVER_UNAVAILABLE_HR.
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -68,6 +70,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   };
 
   enum class ReadResult { kNothing, kHandled, kGone };
+  using Clock = std::chrono::steady_clock;
 
   Connection(wire::UniqueFd fd, bool dialled);
   void ReadLoop();
@@ -78,20 +81,45 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Reads and handles one message when one arrives within `timeout_ms` and
   // nobody else is reading; kGone when the connection must close.
   ReadResult ReadIfReady(int timeout_ms);
+  // A thread starts or stops reading the socket for itself (a caller
+  // waiting for its reply, a server thread lingering). While one does, and
+  // for a moment after the last one stopped, the reader thread stays away
+  // instead of waking for every message they read; `hand_over` brings it
+  // back at once, for a thread that stops before what it waits for came.
+  void StartReading();
+  void StopReading(bool hand_over);
   [[nodiscard]] bool HandleFrame(const std::vector<std::uint8_t>& body);
   void Close();
+  // Sends `message` in one write together with the releases waiting to go.
+  // False when the message is over the size limit (the releases then keep
+  // waiting) or the connection is gone.
   [[nodiscard]] bool Send(const wire::Message& message);
+  // The waiting releases as frames, and the queue emptied.
+  std::vector<std::uint8_t> TakeReleases();
+  // A release goes with the next message when calls are under way (they
+  // come in runs and each would otherwise cost a write of its own), at once
+  // when the connection is idle, and by the reader thread at the latest
+  // once the calls have stopped.
+  void SendRelease(const wire::Release& release);
   void Dispatch(wire::Request request);
   void Serve(const wire::Request& request, IUnknown* object, wire::Reply& reply);
   void Forget(std::uint64_t id, const Apartment* apartment, ProcessChannel* channel, std::uint32_t received);
 
   wire::UniqueFd fd_;
+  wire::UniqueFd wake_fd_;  // an eventfd: brings the reader thread out of its poll
   const bool dialled_;
   std::mutex write_mu_;
-  std::mutex read_mu_;  // held while one thread reads one message
+  std::mutex read_mu_;          // held while one thread takes one message
+  wire::FrameReader frames_;    // under read_mu_
+  std::atomic<bool> frame_buffered_{false};  // frames_ holds a whole message
   std::mutex spin_mu_;
   std::condition_variable spin_cv_;
-  int spinning_callers_ = 0;  // callers reading their own replies
+  // Under spin_mu_:
+  int spinning_callers_ = 0;    // threads reading for themselves
+  Clock::time_point last_read_end_{};  // when the last of them stopped
+  bool handed_over_ = false;    // the reader thread is wanted at once
+  bool reader_polling_ = false;  // the reader thread waits on the socket
+  std::vector<wire::Release> releases_;  // waiting to go
   mutable std::mutex mu_;
   bool closed_ = false;
   std::uint32_t next_call_ = 0;

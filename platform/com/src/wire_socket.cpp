@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/paths.h"
@@ -28,6 +29,10 @@ void UniqueFd::reset(int fd) {
 }
 
 namespace {
+
+std::uint32_t FrameSize(const std::uint8_t* header) {
+  return header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<std::uint32_t>(header[3]) << 24);
+}
 
 bool FillAddress(const fs::path& path, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
@@ -125,7 +130,7 @@ namespace {
 
 ReadStatus ReadRest(int fd, std::uint8_t (&header)[4], std::size_t have, std::vector<std::uint8_t>& body) {
   if (!ReadAll(fd, header + have, 4 - have)) return ReadStatus::kClosed;
-  std::uint32_t size = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<std::uint32_t>(header[3]) << 24);
+  std::uint32_t size = FrameSize(header);
   if (size > kMaxMessageBytes) return ReadStatus::kMalformed;
   body.resize(size);
   if (!ReadAll(fd, body.data(), size)) return ReadStatus::kClosed;
@@ -150,14 +155,12 @@ ReadStatus TryReadFrame(int fd, std::vector<std::uint8_t>& body) {
   return ReadRest(fd, header, static_cast<std::size_t>(n), body);
 }
 
-bool WriteFrame(int fd, std::span<const std::uint8_t> body) {
-  if (body.size() > kMaxMessageBytes) return false;
-  const auto size = static_cast<std::uint32_t>(body.size());
-  std::uint8_t header[4] = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
-                            static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
-  iovec parts[2] = {{header, 4}, {const_cast<std::uint8_t*>(body.data()), body.size()}};
+namespace {
+
+// Sends the parts whole, resuming after partial writes.
+bool SendAll(int fd, const iovec (&parts)[2]) {
   std::size_t skip = 0;
-  const std::size_t total = 4 + body.size();
+  const std::size_t total = parts[0].iov_len + parts[1].iov_len;
   while (skip < total) {
     // Resume after a partial write: move past what went out already.
     iovec now[2];
@@ -182,6 +185,76 @@ bool WriteFrame(int fd, std::span<const std::uint8_t> body) {
     skip += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+constexpr std::size_t kReadChunk = 64 << 10;
+
+}  // namespace
+
+bool WriteFrame(int fd, std::span<const std::uint8_t> body) {
+  if (body.size() > kMaxMessageBytes) return false;
+  const auto size = static_cast<std::uint32_t>(body.size());
+  std::uint8_t header[4] = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
+                            static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
+  iovec parts[2] = {{header, 4}, {const_cast<std::uint8_t*>(body.data()), body.size()}};
+  return SendAll(fd, parts);
+}
+
+bool AppendFrameHeader(std::size_t size, std::vector<std::uint8_t>& out) {
+  if (size > kMaxMessageBytes) return false;
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(size >> shift));
+  return true;
+}
+
+bool WriteFrames(int fd, std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail) {
+  iovec parts[2] = {{const_cast<std::uint8_t*>(head.data()), head.size()},
+                    {const_cast<std::uint8_t*>(tail.data()), tail.size()}};
+  return SendAll(fd, parts);
+}
+
+bool FrameReader::HasFrame() const {
+  if (end_ - start_ < 4) return false;
+  return end_ - start_ - 4 >= FrameSize(buffer_.data() + start_);
+}
+
+ReadStatus FrameReader::TryNext(int fd, std::vector<std::uint8_t>& body) {
+  for (;;) {
+    const std::size_t have = end_ - start_;
+    std::size_t need = 4;
+    if (have >= 4) {
+      const std::uint32_t size = FrameSize(buffer_.data() + start_);
+      if (size > kMaxMessageBytes) return ReadStatus::kMalformed;
+      if (have - 4 >= size) {
+        const auto* from = buffer_.data() + start_ + 4;
+        body.assign(from, from + size);
+        start_ += 4 + size;
+        if (start_ == end_) {
+          start_ = end_ = 0;
+          // The room a big frame took is given back once it is read.
+          if (buffer_.size() > kReadChunk) {
+            buffer_.resize(kReadChunk);
+            buffer_.shrink_to_fit();
+          }
+        }
+        return ReadStatus::kOk;
+      }
+      need = 4 + size;
+    }
+    // Room for the begun frame, or a chunk: what is left moves to the front.
+    if (start_ > 0) {
+      std::memmove(buffer_.data(), buffer_.data() + start_, have);
+      start_ = 0;
+      end_ = have;
+    }
+    buffer_.resize(std::max({buffer_.size(), need, kReadChunk}));
+    ssize_t n;
+    do {
+      n = ::recv(fd, buffer_.data() + end_, buffer_.size() - end_, MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? ReadStatus::kNothing : ReadStatus::kClosed;
+    if (n == 0) return ReadStatus::kClosed;
+    end_ += static_cast<std::size_t>(n);
+  }
 }
 
 }  // namespace sb::com::wire

@@ -167,6 +167,25 @@ bool FitsInt(std::string_view s, ValueKind kind) {
 
 }  // namespace
 
+bool ValueFitsCode(int code, std::string_view value) {
+  if (value.find('\n') != std::string_view::npos) return false;  // no value the reader gives has one
+  ValueKind kind = KindOfCode(code);
+  switch (kind) {
+    case ValueKind::kText: return true;
+    case ValueKind::kDouble: return FitsDouble(value);
+    case ValueKind::kInt16:
+    case ValueKind::kInt32:
+    case ValueKind::kInt64:
+    case ValueKind::kBool: return FitsInt(value, kind);
+    case ValueKind::kHandle: return ParseHandle(value).has_value();
+    case ValueKind::kBinary:
+      for (char c : value)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+      return true;
+  }
+  return true;
+}
+
 double Tag::AsDouble() const { return ParseDouble(value).value_or(0.0); }
 std::int64_t Tag::AsInt() const { return ParseInt(value, ValueKind::kInt64).value_or(0); }
 std::uint64_t Tag::AsHandle() const { return ParseHandle(value).value_or(0); }
@@ -221,22 +240,8 @@ TagReader::Status TagReader::Next(Tag& tag) {
   if (value.size() > kMaxLineLength)
     return Fail(line_, "expected the value of group code " + std::to_string(code) +
                            ", found a line of " + std::to_string(value.size()) + " bytes");
-  ValueKind kind = validate_ ? KindOfCode(code) : ValueKind::kText;
-  bool fits = true;
-  switch (kind) {
-    case ValueKind::kText: break;
-    case ValueKind::kDouble: fits = FitsDouble(value); break;
-    case ValueKind::kInt16:
-    case ValueKind::kInt32:
-    case ValueKind::kInt64:
-    case ValueKind::kBool: fits = FitsInt(value, kind); break;
-    case ValueKind::kHandle: fits = ParseHandle(value).has_value(); break;
-    case ValueKind::kBinary:
-      for (char c : value)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) fits = false;
-      break;
-  }
-  if (!fits)
+  ValueKind kind = KindOfCode(code);
+  if (validate_ && !ValueFitsCode(code, value))
     return Fail(line_, "expected " + std::string(DescribeKind(kind)) + " for group code " +
                            std::to_string(code) + ", found " + Quote(value));
   tag.code = code;

@@ -57,4 +57,31 @@ enum class ReadStatus { kOk, kClosed, kMalformed, kNothing };
 // share a socket between threads serialise their writes.
 [[nodiscard]] bool WriteFrame(int fd, std::span<const std::uint8_t> body);
 
+// Appends the frame header for a body of `size` bytes to `out`; false (and
+// nothing appended) for a body over kMaxMessageBytes.
+[[nodiscard]] bool AppendFrameHeader(std::size_t size, std::vector<std::uint8_t>& out);
+// Writes `head` and then `tail` in one go: bytes that together are whole
+// frames (each a header and its body); false when the connection is gone.
+[[nodiscard]] bool WriteFrames(int fd, std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail = {});
+
+// Frames read ahead: each read from the socket takes whatever it holds, and
+// the frames come out of the buffer one by one, sparing a read (and a
+// system call) per header and per body. One reader at a time: callers that
+// share it serialise their reads.
+class FrameReader {
+ public:
+  // The next frame into `body`. Never waits: kNothing when no whole frame
+  // is buffered and the socket holds no more for now (a begun frame stays
+  // buffered for the next call); kClosed when the peer closed or the
+  // connection broke; kMalformed for a length over kMaxMessageBytes.
+  [[nodiscard]] ReadStatus TryNext(int fd, std::vector<std::uint8_t>& body);
+  // Whether a whole frame waits in the buffer (the socket is not asked).
+  bool HasFrame() const;
+
+ private:
+  std::vector<std::uint8_t> buffer_;
+  std::size_t start_ = 0;  // first unread byte
+  std::size_t end_ = 0;    // past the last buffered byte
+};
+
 }  // namespace sb::com::wire
