@@ -161,10 +161,17 @@ void CHyperLink::FitToText() {
 
 void CHyperLink::LoadHandCursor() {
   if (cursor_) return;
-  wchar_t folder[MAX_PATH];
-  const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return;
-  const std::wstring path = std::wstring(folder, length) + L"/winhlp32.exe";
+  // Folders here may be longer than MAX_PATH: the call answers the size it
+  // needs.
+  std::wstring folder(MAX_PATH, L'\0');
+  UINT length = GetWindowsDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+  if (length >= folder.size()) {
+    folder.resize(length);
+    length = GetWindowsDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+  }
+  if (length == 0 || length >= folder.size()) return;
+  folder.resize(length);
+  const std::wstring path = folder + L"/winhlp32.exe";
   HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (!module) return;
   if (HCURSOR hand = LoadCursorW(module, MAKEINTRESOURCEW(kHandCursorId))) cursor_ = CopyCursor(hand);
