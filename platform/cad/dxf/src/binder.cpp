@@ -489,7 +489,7 @@ class Binder {
   std::vector<Check> Checked(const FieldMap& map, const Record& r) {
     std::vector<Check> failed;
     auto exists = [this](Check check, std::string_view raw) {
-      if (check == Check::kLayerExists) return !LayerId(Decode(raw)).isNull();
+      if (check == Check::kLayerExists) return !LayerId(raw).isNull();
       AcDbObjectId block;
       AcDbBlockTable* table = BlockTable();
       std::wstring name = CanonicalBlockName(Decode(raw));
@@ -521,31 +521,31 @@ class Binder {
   // Puts the entity on its layer; a layer the table lacks was reported by
   // Checked, and the entity then stays on none.
   void SetLayer(AcDbEntity* ent, const FieldMap& map, const Record&) {
-    AcDbObjectId id = LayerId(Decode(map.Text(FieldId::kLayer)));
+    AcDbObjectId id = LayerId(map.Text(FieldId::kLayer));
     if (!id.isNull()) (void)ent->setLayer(id, false, true);
   }
 
   // The text style a text names (a record of the style table, found ignoring
   // case); null for a name the table lacks, which the text then keeps only
   // in its tags.
-  AcDbObjectId StyleId(std::string_view raw) {
-    std::wstring name = Decode(raw);
-    auto it = style_cache_.find(name);
-    if (it != style_cache_.end()) return it->second;
-    AcDbObjectId id;
-    AcDbTextStyleTable* table = OpenForWrite<AcDbTextStyleTable>(db_.textStyleTableId());
-    if (table) (void)table->getAt(name.c_str(), id);
-    style_cache_.emplace(name, id);
-    return id;
-  }
+  AcDbObjectId StyleId(std::string_view raw) { return RecordNamed(style_cache_, db_.textStyleTableId(), raw); }
+  AcDbObjectId LayerId(std::string_view raw) { return RecordNamed(layer_cache_, db_.layerTableId(), raw); }
 
-  AcDbObjectId LayerId(const std::wstring& name) {
-    auto it = layer_cache_.find(name);
-    if (it != layer_cache_.end()) return it->second;
+  // Names as the file writes them, looked up once each: a drawing names the
+  // same few layers and styles hundreds of thousands of times.
+  struct RawHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  using NameCache = std::unordered_map<std::string, AcDbObjectId, RawHash, std::equal_to<>>;
+
+  AcDbObjectId RecordNamed(NameCache& cache, AcDbObjectId table_id, std::string_view raw) {
+    auto it = cache.find(raw);
+    if (it != cache.end()) return it->second;
     AcDbObjectId id;
-    AcDbLayerTable* table = OpenForWrite<AcDbLayerTable>(db_.layerTableId());
-    if (table) (void)table->getAt(name.c_str(), id);
-    layer_cache_.emplace(name, id);
+    AcDbSymbolTable* table = OpenForWrite<AcDbSymbolTable>(table_id);
+    if (table) (void)table->getAt(Decode(raw).c_str(), id);
+    cache.emplace(std::string(raw), id);
     return id;
   }
 
@@ -777,8 +777,8 @@ class Binder {
   AcDbDatabase& db_;
   AuditReport& audit_;
   std::unordered_map<AcDbObjectId, AcDbObject*, AcDbObjectIdHash> open_;
-  std::unordered_map<std::wstring, AcDbObjectId> layer_cache_;
-  std::unordered_map<std::wstring, AcDbObjectId> style_cache_;
+  NameCache layer_cache_;
+  NameCache style_cache_;
   std::vector<std::vector<Tag>> spare_;
   std::vector<std::pair<AcDbObjectId, AcDbObjectId>> layouts_;
   std::vector<std::pair<AcDbObjectId, std::uint32_t>> objects_with_owner_;

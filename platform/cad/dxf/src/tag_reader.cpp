@@ -167,9 +167,9 @@ bool FitsInt(std::string_view s, ValueKind kind) {
 
 }  // namespace
 
-bool ValueFitsCode(int code, std::string_view value) {
-  if (value.find('\n') != std::string_view::npos) return false;  // no value the reader gives has one
-  ValueKind kind = KindOfCode(code);
+namespace {
+
+bool FitsKind(ValueKind kind, std::string_view value) {
   switch (kind) {
     case ValueKind::kText: return true;
     case ValueKind::kDouble: return FitsDouble(value);
@@ -186,17 +186,28 @@ bool ValueFitsCode(int code, std::string_view value) {
   return true;
 }
 
+}  // namespace
+
+bool ValueFitsCode(int code, std::string_view value) {
+  // No value the reader gives holds a line break.
+  return value.find('\n') == std::string_view::npos && FitsKind(KindOfCode(code), value);
+}
+
 double Tag::AsDouble() const { return ParseDouble(value).value_or(0.0); }
 std::int64_t Tag::AsInt() const { return ParseInt(value, ValueKind::kInt64).value_or(0); }
 std::uint64_t Tag::AsHandle() const { return ParseHandle(value).value_or(0); }
 
 bool TagReader::ReadLine(std::string_view& out) {
   if (pos_ >= text_.size()) return false;
-  std::size_t nl = text_.find('\n', pos_);
-  std::size_t stop = nl == std::string_view::npos ? text_.size() : nl;
-  out = text_.substr(pos_, stop - pos_);
+  // Most lines of a drawing are a few bytes long: a plain loop finds their
+  // ends sooner than a call to memchr does.
+  const char* begin = text_.data() + pos_;
+  const char* end = text_.data() + text_.size();
+  const char* nl = begin;
+  while (nl != end && *nl != '\n') ++nl;
+  out = std::string_view(begin, static_cast<std::size_t>(nl - begin));
   if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
-  pos_ = nl == std::string_view::npos ? text_.size() : nl + 1;
+  pos_ = nl == end ? text_.size() : static_cast<std::size_t>(nl - text_.data()) + 1;
   ++line_;
   return true;
 }
@@ -240,8 +251,8 @@ TagReader::Status TagReader::Next(Tag& tag) {
   if (value.size() > kMaxLineLength)
     return Fail(line_, "expected the value of group code " + std::to_string(code) +
                            ", found a line of " + std::to_string(value.size()) + " bytes");
-  ValueKind kind = KindOfCode(code);
-  if (validate_ && !ValueFitsCode(code, value))
+  ValueKind kind = ValueKind::kText;
+  if (validate_ && !FitsKind(kind = KindOfCode(code), value))
     return Fail(line_, "expected " + std::string(DescribeKind(kind)) + " for group code " +
                            std::to_string(code) + ", found " + Quote(value));
   tag.code = code;
