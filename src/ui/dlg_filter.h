@@ -12,7 +12,7 @@ class CDlgFilter : public CAcUiDialog {
   enum { IDD = 9 };
   explicit CDlgFilter(CWnd* parent = nullptr);
 
-  // Check box 1031 at the last exchange, and the pattern taken at the last
+  // Check box 1031 as the last OK took it, and the pattern taken at the last
   // OK (empty before the first).
   bool FiltersByPattern() const { return m_bByPattern != 0; }
   const std::wstring& Pattern() const { return m_strPattern; }
