@@ -27,7 +27,10 @@ BEGIN_MESSAGE_MAP(CDlgFilter, CAcUiDialog)
   ON_BN_CLICKED(kByPattern, OnByPattern)
 END_MESSAGE_MAP()
 
-CDlgFilter::CDlgFilter(CWnd* parent) : CAcUiDialog(IDD, parent) {}
+// Until an OK takes a pattern, the one to show again is the "*" the dialog
+// first showed: a cancelled first opening must not leave an empty pattern,
+// which would match no name at the next OK.
+CDlgFilter::CDlgFilter(CWnd* parent) : CAcUiDialog(IDD, parent), m_strPattern(kInitialPattern) {}
 
 void CDlgFilter::DoDataExchange(CDataExchange* dx) {
   CAcUiDialog::DoDataExchange(dx);

@@ -313,6 +313,14 @@ TEST_F(NamesDialog, ACancelledFilterLeavesItsBoxesAsTheLastOkLeftThem) {
   EXPECT_EQ(backend_->menus, (std::vector<std::string>{"32778", "32778 1011", "32778 1011"}));
 }
 
+TEST_F(NamesDialog, AFilterCancelledAtItsFirstOpeningShowsTheStarAgain) {
+  ASSERT_EQ(Run(Join({Menu(1011), {L"~cancel"}, Menu(1011), {L"~show", L"~check 1031 1", L"~ok", L"~show", L"~cancel"}})),
+            IDCANCEL);
+  EXPECT_EQ(Shown("1032 edit")[0], "\"*\" disabled") << output_;
+  // The star confirmed as it stands keeps every name.
+  EXPECT_EQ(Lists().back(), " [x]abbc [x]abc [x]ac [x]Anchor [x]apex [x]Apple");
+}
+
 TEST_F(NamesDialog, SelectionBoxShowsOnlyWithASelectionAndMarksTheFilterCommand) {
   ASSERT_EQ(Run(Join({Menu(1011), {L"~show", L"~cancel", L"~cancel"}})), IDCANCEL);
   EXPECT_NE(Shown("1033 check")[0].find("hidden"), std::string::npos) << Shown("1033 check")[0];
