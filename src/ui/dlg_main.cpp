@@ -122,9 +122,9 @@ void CDlgMain::OnReset() {
   if (answer != IDYES) return;
   TransferSettings defaults;
   defaults.SetDefaults();
-  // These two are not the reset's to change.
-  defaults.IncludeConstant = m_export.m_IncludeConstant != 0;
-  defaults.ExportAttPrompts = m_export.m_ExportAttPrompts != 0;
+  // These two are not the reset's to change: they stay as the page shows
+  // them, not as the last exchange took them.
+  m_export.KeepWhatResetKeeps(defaults);
   Show(defaults);
   m_export.EnableForWorksheet(false, false);
 }

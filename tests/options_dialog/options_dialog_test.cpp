@@ -288,6 +288,25 @@ TEST_F(OptionsDialog, ResetThenCancelKeepsTheRegistryAndResetThenOkSavesDefaults
   EXPECT_EQ(Stored(), expected);
 }
 
+TEST_F(OptionsDialog, ResetKeepsTheTwoFieldsAsTheirBoxesShowThem) {
+  // Both ticked after the dialog opened, before the reset.
+  DialogRun run = Open({L"~check 1021 1", L"~check 1027 1", L"~click 4", L"~answer IDYES", L"~show", L"~ok"});
+  EXPECT_EQ(run.result, IDOK);
+  std::wstring page = run.Show(0);
+  EXPECT_TRUE(Has(Control(page, 1021), L"enabled checked")) << page;
+  EXPECT_TRUE(Has(Control(page, 1027), L"enabled checked")) << page;
+  TransferSettings expected = Defaults();
+  expected.IncludeConstant = true;
+  expected.ExportAttPrompts = true;
+  sbwin::test::ForgetRegistryState();
+  EXPECT_EQ(Stored(), expected);
+
+  run = Open({L"~check 1021 0", L"~click 4", L"~answer IDYES", L"~ok"});
+  expected.IncludeConstant = false;
+  sbwin::test::ForgetRegistryState();
+  EXPECT_EQ(Stored(), expected);
+}
+
 TEST_F(OptionsDialog, ASettingsFileWithOnlyXCoordTurnsOffXAndLeavesTheRest) {
   fs::path file = dir_.path() / "x.ini";
   sbtest::WriteFile(file, "[Export]\r\nXCoord=0\r\n");
