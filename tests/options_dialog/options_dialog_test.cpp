@@ -325,6 +325,20 @@ TEST_F(OptionsDialog, ASettingsFileWithOnlyXCoordTurnsOffXAndLeavesTheRest) {
   EXPECT_FALSE(fs::exists(home_.path() / "registry" / "HKCU.reg"));
 }
 
+TEST_F(OptionsDialog, ReadingAFileKeepsEditsToTheKeysItLacks) {
+  fs::path file = dir_.path() / "x.ini";
+  sbtest::WriteFile(file, "[Export]\r\nXCoord=0\r\n[Import]\r\nStartRow=5\r\n");
+  DialogRun run = Open({L"~check 1013 0", L"~tab 1", L"~text 1006 7", L"~text 1005 9", L"~tab 0", L"~click 3",
+                        L"~menu 32771", L"~file " + file.wstring(), L"~show", L"~tab 1", L"~show", L"~cancel"});
+  std::wstring exportPage = run.Show(0), importPage = run.Show(1);
+  EXPECT_TRUE(Has(Control(exportPage, 1006), L"enabled unchecked")) << exportPage;
+  EXPECT_TRUE(Has(Control(exportPage, 1013), L"enabled unchecked")) << exportPage;
+  EXPECT_TRUE(Has(Control(exportPage, 1014), L"enabled checked")) << exportPage;
+  EXPECT_TRUE(Has(Control(importPage, 1006), L"\"7\"")) << importPage;
+  EXPECT_TRUE(Has(Control(importPage, 1005), L"\"5\"")) << importPage;
+  EXPECT_FALSE(fs::exists(home_.path() / "registry" / "HKCU.reg"));
+}
+
 TEST_F(OptionsDialog, ReadingAFileSetsTheEnablingByItsWorksheetChoice) {
   struct Case {
     const char* file;
