@@ -235,10 +235,20 @@ LSTATUS WINAPI RegCloseKey(HKEY hKey) {
   return reg::Guarded([&]() -> LONG {
     Registry& r = Registry::Get();
     std::lock_guard lock(r.mutex);
-    reg::OpenKey open;
-    if (LONG rc = r.Resolve(hKey, open); rc != ERROR_SUCCESS) return rc;
-    if (!open.predefined) r.handles.erase(reinterpret_cast<std::uintptr_t>(hKey));
-    return r.Write(open.hive);
+    int hive;
+    if (hKey == HKEY_CURRENT_USER || hKey == HKEY_CLASSES_ROOT) {
+      hive = hKey == HKEY_CURRENT_USER ? 0 : 1;
+    } else {
+      auto it = r.handles.find(reinterpret_cast<std::uintptr_t>(hKey));
+      if (it == r.handles.end()) return ERROR_INVALID_HANDLE;
+      hive = it->second.hive;
+      r.handles.erase(it);
+    }
+    // Only pending changes need the hive brought up to date (a moved root
+    // drops them); closing after reads looks at no file.
+    if (!r.hives[hive].pending()) return ERROR_SUCCESS;
+    r.hives[hive].Sync();
+    return r.Write(hive);
   });
 }
 

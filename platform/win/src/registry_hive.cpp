@@ -107,10 +107,13 @@ void Hive::Sync() {
   // The root is looked up at every call because tests (and only tests) move
   // SHEETBOND_HOME; pending changes of a root no longer in effect are dropped
   // rather than written into a folder that has gone.
-  std::filesystem::path file = sb::UserRoot() / "registry" / file_name_;
-  if (file != file_) {
+  // Compared as text, and the file's path made only when the root moved:
+  // this runs before every registry call.
+  std::filesystem::path root = sb::UserRoot();
+  if (file_.empty() || root.native() != user_root_) {
     Forget();
-    file_ = file;
+    user_root_ = root.native();
+    file_ = root / "registry" / file_name_;
   }
   struct stat st{};
   FileStamp now = ::stat(file_.c_str(), &st) == 0 ? StampOf(st) : FileStamp{};

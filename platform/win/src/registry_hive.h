@@ -63,6 +63,7 @@ class Hive {
 
   std::wstring root_name_;
   std::string file_name_;
+  std::string user_root_;       // the per-user root file_ lies in
   std::filesystem::path file_;  // empty until the first Sync
   Key tree_;
   std::vector<Op> journal_;
