@@ -4,6 +4,7 @@
 // in the middle of a call.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -25,6 +26,8 @@
 #include "sta_thread.h"
 #include "test_objects.h"
 #include "testsupport/temp_home.h"
+
+extern char** environ;
 
 namespace comtest {
 namespace {
@@ -277,6 +280,46 @@ TEST_F(Processes, AServerKilledInTheMiddleOfACallLeavesItsCallersGoingOn) {
   EXPECT_NE(server_pid_, pid);
   EXPECT_FALSE(std::filesystem::exists(old_socket));
   app->Release();
+}
+
+// The pid of the server the running object table names now; 0 when none.
+pid_t RunningServerPid() {
+  IUnknown* running = nullptr;
+  if (GetActiveObject(CLSID_TestServer, nullptr, &running) != S_OK) return 0;
+  IDispatch* app = nullptr;
+  HRESULT hr = running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&app));
+  running->Release();
+  if (FAILED(hr)) return 0;
+  const pid_t pid = GetI4(app, kProcessId);
+  app->Release();
+  return pid;
+}
+
+TEST_F(Processes, TheRunningObjectIsLookedUpAfreshWhenAnotherServerRegistersOverIt) {
+  IDispatch* first = Start();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(RunningServerPid(), server_pid_);
+  ASSERT_EQ(RunningServerPid(), server_pid_) << "the same again, the registration unchanged";
+
+  // A second server of the class, started by hand, registers over the
+  // first: its entry is as long as the first's and may well be written in
+  // the same tick of the file times.
+  char* argv[] = {const_cast<char*>(server_.c_str()), nullptr};
+  pid_t second = -1;
+  ASSERT_EQ(posix_spawn(&second, server_.c_str(), nullptr, nullptr, argv, environ), 0);
+  pid_t seen = server_pid_;
+  for (int i = 0; i < 2000 && seen != second; ++i) {
+    Sleep(5);
+    seen = RunningServerPid();
+  }
+  EXPECT_EQ(seen, second);
+
+  // Gone, its entry left behind: the lookup finds it stale and removes it.
+  ::kill(second, SIGKILL);
+  ::waitpid(second, nullptr, 0);
+  EXPECT_EQ(RunningServerPid(), 0);
+  EXPECT_FALSE(std::filesystem::exists(sb::RuntimeDir() / "running" / "{3D5E7A10-9B2C-4F0E-8A61-2C4D6E8F0A12}"));
+  first->Release();
 }
 
 TEST_F(Processes, AMalformedMessageDropsOnlyItsConnection) {

@@ -17,6 +17,7 @@
 #include "base/text.h"
 #include "base/trace.h"
 #include "com/dispatch.h"
+#include "registration_cache.h"
 #include "remote_connection.h"
 #include "remote_server.h"
 #include "thread_channel.h"
@@ -135,7 +136,7 @@ HRESULT RunningClassObject(REFCLSID clsid, REFIID riid, LPVOID* ppv, bool* found
   *found = false;
   const std::filesystem::path file = ClassFile(clsid);
   Registration where;
-  if (!ReadRegistration(file, where) || where.pid == ::getpid() || !ProcessAlive(where.pid)) return S_OK;
+  if (!ReadRegistrationCached(file, where) || where.pid == ::getpid() || !ProcessAlive(where.pid)) return S_OK;
   IUnknown* object = nullptr;
   HRESULT hr = BindRemote(where.socket, ClassName(clsid), &object);
   if (hr == RPC_S_SERVER_UNAVAILABLE_HR || hr == MK_E_UNAVAILABLE) return S_OK;

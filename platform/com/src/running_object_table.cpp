@@ -1,11 +1,15 @@
 // The running object table (see com/running_object_table.h).
 #include "com/running_object_table.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <map>
 #include <mutex>
 
+#include "registration_cache.h"
 #include "remote_connection.h"
 #include "remote_server.h"
 #include "thread_channel.h"
@@ -96,8 +100,12 @@ HRESULT GetActiveObject(REFCLSID rclsid, void* pvReserved, IUnknown** ppunk) {
   }
   const std::filesystem::path file = ActiveFile(rclsid);
   Registration where;
-  if (!ReadRegistration(file, where) || where.pid == ::getpid()) return MK_E_UNAVAILABLE;
-  if (!ProcessAlive(where.pid)) {
+  bool fresh = false;
+  if (!ReadRegistrationCached(file, where, &fresh) || where.pid == ::getpid()) return MK_E_UNAVAILABLE;
+  // A registration seen before was checked then; now that its process has
+  // not been reaped is enough (a signal, no file read). One that has ended
+  // unreaped has closed its socket, so the bind below finds the entry stale.
+  if (fresh ? !ProcessAlive(where.pid) : (::kill(static_cast<pid_t>(where.pid), 0) != 0 && errno == ESRCH)) {
     RemoveIfStill(file, where.pid);
     return MK_E_UNAVAILABLE;
   }
