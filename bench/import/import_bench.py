@@ -174,6 +174,9 @@ def main():
             if edited != rows:
                 sys.exit(f"{os.path.basename(path)}: {edited} of {rows} rows applied")
 
+    # Our import waits on another process for every call, so a busy machine
+    # slows it far more than the reference: the load goes with the figures.
+    print("load average (1, 5, 15 min): %.1f %.1f %.1f" % os.getloadavg())
     print(f"rows imported: {rows}")
     print(f"import (sbcad + sbsheet, save included): {ours_time:8.2f} s")
     print(f"reference (openpyxl + ezdxf, save included): {reference_time:8.2f} s")

@@ -4,8 +4,11 @@
 // COUNT quick edits by a person are). Prints the seconds the puts took.
 //
 //   livelink_edit_burst BOOK SHEET COLUMN FIRST-ROW COUNT PREFIX
+//   livelink_edit_burst --calls BOOK COUNT
 //
-// Cell (FIRST-ROW + i, COLUMN) gets the text PREFIX + i, for i from 0.
+// Cell (FIRST-ROW + i, COLUMN) gets the text PREFIX + i, for i from 0. With
+// --calls, the reference: COUNT reads of the workbook's name, one member
+// call each, and the seconds they took.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -73,17 +76,45 @@ int Burst(const std::string& bookName, const std::string& sheetName, long column
   return 0;
 }
 
+int Calls(const std::string& bookName, long count) {
+  IUnknown* running = nullptr;
+  if (FAILED(GetActiveObject(sb::sheet::engine::CLSID_Application, nullptr, &running))) {
+    std::fprintf(stderr, "livelink_edit_burst: no spreadsheet runs\n");
+    return 1;
+  }
+  IDispatch* app = nullptr;
+  HRESULT hr = running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&app));
+  running->Release();
+  if (FAILED(hr)) return 1;
+  IDispatch* books = Get(app, d::kWorkbooks);
+  IDispatch* book = Item(books, _bstr_t(sb::FromUtf8(bookName).c_str()));
+  const auto start = std::chrono::steady_clock::now();
+  for (long i = 0; i < count; ++i) {
+    BSTR name = nullptr;
+    _com_dispatch_propget(book, d::kName, VT_BSTR, &name);
+    SysFreeString(name);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (IDispatch* object : {book, books, app}) object->Release();
+  std::printf("%.3f\n", seconds);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7) {
-    std::fprintf(stderr, "usage: livelink_edit_burst BOOK SHEET COLUMN FIRST-ROW COUNT PREFIX\n");
+  const bool calls = argc == 4 && std::string(argv[1]) == "--calls";
+  if (argc != 7 && !calls) {
+    std::fprintf(stderr,
+                 "usage: livelink_edit_burst BOOK SHEET COLUMN FIRST-ROW COUNT PREFIX\n"
+                 "       livelink_edit_burst --calls BOOK COUNT\n");
     return 2;
   }
   if (FAILED(CoInitialize(nullptr))) return 1;
   int status = 1;
   try {
-    status = Burst(argv[1], argv[2], std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5]), argv[6]);
+    status = calls ? Calls(argv[2], std::atol(argv[3]))
+                   : Burst(argv[1], argv[2], std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5]), argv[6]);
   } catch (const _com_error& e) {
     std::fprintf(stderr, "livelink_edit_burst: the spreadsheet refused a call (0x%08X)\n",
                  static_cast<unsigned>(e.Error()));

@@ -18,6 +18,9 @@ open and `sbcad` on the drawing at a pseudo-terminal, the link on.
    queued records. The prompt is answered, and the next tick's deferred
    import applies them all; its length, from its "_import2" to the prompt
    after it, gives the edits applied per second (goal: 5,000 or more).
+   Beside it, the reference: as many single member calls to the spreadsheet
+   as the drain makes (CALLS_PER_EDIT per edit), timed in the same run, so
+   that the drain's time reads as a multiple of its calls' own cost.
 
 Then the drawing is saved and read back with ezdxf: every edited attribute
 must hold its cell's last text (none lost), or the run fails.
@@ -44,6 +47,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 PROMPT = "Command: "
 DRAIN = "_import2"
+# The round trips to the spreadsheet of one applied change: the attachment
+# (finding the running object, asking for its application interface), the
+# active workbook and its name, the active sheet, its worksheet interface and
+# its name, the cells, the changed cell and its value, the row's first cell,
+# its comment and the comment's text, the header cell, its comment and its
+# text.
+CALLS_PER_EDIT = 16
 
 
 def make_files(folder, count):
@@ -203,6 +213,14 @@ def main():
                 print(f"burst: {args.burst} queued edits applied by one deferred import in {ended - began:.3f} s: "
                       f"{args.burst / (ended - began):.0f} edits a second (goal: 5,000 or more); "
                       f"{ended - released:.3f} s from the prompt's answer", flush=True)
+                calls = CALLS_PER_EDIT * args.burst
+                ref = subprocess.run([os.path.join(build, "livelink_edit_burst"), "--calls", book, str(calls)],
+                                     env=env, capture_output=True, text=True)
+                if ref.returncode != 0:
+                    raise RuntimeError(ref.stderr)
+                print(f"reference: {calls} single member calls in {float(ref.stdout):.3f} s "
+                      f"({float(ref.stdout) / calls * 1e6:.1f} us each); the drain took "
+                      f"{(ended - began) / float(ref.stdout):.2f} times as long", flush=True)
 
             saved = os.path.join(folder, "saved.dxf")
             host.type("SAVEAS")

@@ -303,3 +303,28 @@ TEST_F(Database, WorkingDatabaseGoesWithItsDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Database, FileLayerSlotsAreKeptForResidentObjects) {
+  auto* loose = new AcDbOpaqueObject(L"XRECORD");
+  EXPECT_TRUE(loose->fileIndex().isNone());
+  loose->setFileIndex({7, 9});
+  EXPECT_EQ(loose->fileIndex().first, 7u);
+  EXPECT_EQ(loose->fileIndex().second, 9u);
+  // Not resident: the database that would keep a record is missing.
+  loose->setFileRecord(std::make_unique<AcDbFileRecord>());
+  EXPECT_EQ(loose->fileRecord(), nullptr);
+  AcDbObjectId id;
+  Ok(db->addAcDbObject(id, loose));
+  auto record = std::make_unique<AcDbFileRecord>();
+  AcDbFileRecord* kept = record.get();
+  loose->setFileRecord(std::move(record));
+  EXPECT_EQ(loose->fileRecord(), kept);
+  EXPECT_EQ(loose->fileIndex().first, 7u) << "the index stays beside the record";
+  loose->setFileRecord(nullptr);
+  EXPECT_EQ(loose->fileRecord(), nullptr);
+  Ok(loose->close());
+}
+
+}  // namespace

@@ -215,3 +215,43 @@ TEST_F(Placement, SetAttributeFromBlockNeedsItsDefinition) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rarer parts of a text's placement live apart from it; whatever way
+// they are stored, each reads back as set and keeps its value while the
+// others change.
+TEST(TextPlacement, EachPartReadsBackAsSetWhileTheOthersChange) {
+  AcDbText text;
+  Ok(text.setPosition({2, 3, 0}));
+  Ok(text.setAlignmentPoint({2, 3, 0}));  // at the position, as files state it
+  EXPECT_TRUE(text.alignmentPoint().isEqualTo({2, 3, 0}));
+  Ok(text.setPosition({5, 5, 0}));
+  EXPECT_TRUE(text.alignmentPoint().isEqualTo({2, 3, 0})) << "moving the text leaves its alignment point";
+  Ok(text.setPosition({2, 3, 0}));
+  Ok(text.setWidthFactor(0.8));
+  Ok(text.setOblique(15 * kDeg));
+  Ok(text.setThickness(0.5));
+  Ok(text.setNormal({0, 0, -2}));
+  EXPECT_TRUE(text.alignmentPoint().isEqualTo({2, 3, 0}));
+  EXPECT_DOUBLE_EQ(text.widthFactor(), 0.8);
+  EXPECT_NEAR(text.oblique(), 15 * kDeg, kTol);
+  EXPECT_DOUBLE_EQ(text.thickness(), 0.5);
+  EXPECT_TRUE(text.normal().isEqualTo({0, 0, -1}));
+  // Back to the defaults one by one: the others stay.
+  Ok(text.setNormal({0, 0, 1}));
+  Ok(text.setThickness(0));
+  Ok(text.setOblique(0));
+  EXPECT_DOUBLE_EQ(text.widthFactor(), 0.8);
+  Ok(text.setWidthFactor(1));
+  EXPECT_TRUE(text.alignmentPoint().isEqualTo({2, 3, 0}));
+  Ok(text.setPosition({0, 0, 0}));
+  EXPECT_TRUE(text.alignmentPoint().isEqualTo({2, 3, 0}));
+  Ok(text.setAlignmentPoint({0, 0, 0}));
+  Ok(text.setPosition({1, 1, 0}));
+  EXPECT_TRUE(text.alignmentPoint().isEqualTo({0, 0, 0}));
+  EXPECT_EQ(text.setWidthFactor(0), Acad::eInvalidInput);
+  EXPECT_DOUBLE_EQ(text.widthFactor(), 1.0);
+}
+
+}  // namespace

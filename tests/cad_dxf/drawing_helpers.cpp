@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
+#include "fixtures.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
@@ -54,9 +56,20 @@ AcDbObjectId BlockNamed(AcDbDatabase& db, const wchar_t* name) {
   return id;
 }
 
-std::vector<std::string> Inspect(const std::string& file) {
+std::string RefHandle(const std::string& version, const std::string& block, int nth) {
+  std::ifstream in(FixtureDir() / ("refs-" + version + ".txt"));
+  std::string handle, name, where;
+  while (in >> handle >> name >> where)
+    if (name == block && nth-- == 0) return handle;
+  return "";
+}
+
+std::vector<std::string> Inspect(const std::string& file, bool contents, const std::vector<std::string>& options) {
   auto script = sbtest::SourceDir() / "tests/cad_dxf/fixtures/inspect_drawing.py";
-  auto r = sbtest::RunProgram(sbtest::SystemPython(), {script.string(), file});
+  std::vector<std::string> args{script.string(), file};
+  if (contents) args.push_back("--contents");
+  args.insert(args.end(), options.begin(), options.end());
+  auto r = sbtest::RunProgram(sbtest::SystemPython(), args);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::vector<std::string> lines;
   std::istringstream in(r.out);

@@ -19,19 +19,7 @@ using test::AttributesOf;
 using test::BlockNamed;
 using test::IdOf;
 
-std::vector<std::array<std::string, 3>> Refs(const std::string& version) {
-  std::vector<std::array<std::string, 3>> out;
-  std::ifstream in(test::FixtureDir() / ("refs-" + version + ".txt"));
-  std::array<std::string, 3> r;
-  while (in >> r[0] >> r[1] >> r[2]) out.push_back(r);
-  return out;
-}
-
-std::string RefHandle(const std::string& v, const std::string& block, int nth) {
-  for (const auto& r : Refs(v))
-    if (r[1] == block && nth-- == 0) return r[0];
-  return "";
-}
+using test::RefHandle;
 
 TEST(WriteDxf, UnchangedDrawingIsWrittenByteForByteInEveryStyle) {
   for (const std::string& v : test::Versions()) {

@@ -25,8 +25,8 @@ TEST(Structure, RecordsTileEveryFixtureInEveryStyle) {
       EXPECT_EQ(s.records.back().kind, RecordKind::kEof);
       std::size_t inserts = 0, layers = 0;
       for (const Record& r : s.records) {
-        if (r.kind == RecordKind::kEntity && r.type == "INSERT") ++inserts;
-        if (r.kind == RecordKind::kTableEntry && r.type == "LAYER") ++layers;
+        if (r.kind == RecordKind::kEntity && r.type(text) == "INSERT") ++inserts;
+        if (r.kind == RecordKind::kTableEntry && r.type(text) == "LAYER") ++layers;
       }
       EXPECT_EQ(inserts, 11u) << v;
       EXPECT_GE(layers, 6u) << v;
@@ -48,11 +48,13 @@ TEST(Structure, NotesHandlesAndOwners) {
   DxfError e;
   ASSERT_TRUE(GroupRecords(text, s, e)) << e.Describe();
   const Record& r = s.records[2];
-  EXPECT_EQ(r.type, "INSERT");
+  EXPECT_EQ(r.type(text), "INSERT");
   EXPECT_TRUE(r.has_handle);
   EXPECT_EQ(r.handle, 0x2Fu);
-  EXPECT_EQ(r.owner, 0x1Fu);
+  EXPECT_EQ(StatedOwner(RecordTags(text, r)), 0x1Fu);
   EXPECT_EQ(r.line, 5u);
+  EXPECT_EQ(RecordName(text, s.records[1]), "ENTITIES");
+  EXPECT_EQ(RecordName(text, r), "");
 }
 
 TEST(Structure, RefusesBrokenStructureNamingLineAndExpectation) {

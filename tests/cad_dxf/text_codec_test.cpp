@@ -38,6 +38,12 @@ TEST(TextCodec, EscapesReadEverywhereAndWrittenForWhatThePageLacks) {
   TextCodec utf8 = TextCodec::ForDrawing(true, "ANSI_1252");
   EXPECT_EQ(utf8.Decode("\xC5\x81 \\U+00E9"), L"\u0141 \u00E9");
   EXPECT_EQ(utf8.Encode(L"\u0141"), "\xC5\x81");
+  // A line break never reaches the file as one: the value stays one line.
+  for (const TextCodec& codec : {page, utf8}) {
+    std::string bytes = codec.Encode(L"a\nb\r\n\u00E9");
+    EXPECT_EQ(bytes.find_first_of("\r\n"), std::string::npos) << bytes;
+    EXPECT_EQ(codec.Decode(bytes), L"a\nb\r\n\u00E9");
+  }
   EXPECT_EQ(TextCodec::ForDrawing(false, "ANSI_9999").charset(), "CP1252");
   EXPECT_EQ(TextCodec::ForDrawing(false, "ansi_1251").charset(), "CP1251");
 }

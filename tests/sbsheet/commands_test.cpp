@@ -140,6 +140,12 @@ TEST_F(SbsheetSession, SavesOpensAndNamesWorkbooksByTheirFile) {
   EXPECT_THAT(again.err, HasSubstr("is open already"));
   EXPECT_EQ(Ok({"open", saved.string()}).out, "saved.xlsx\n");
   EXPECT_EQ(Ok({"books"}).out, "plan.xlsx\nsaved.xlsx\n");
+  // A click on another workbook's sheet tab: the application's active
+  // workbook and sheet are those, as an import reads them.
+  Ok({"activate", "plan.xlsx", "Other"});
+  EXPECT_EQ(sbtest::Text(sbtest::Get(sbtest::Object(app_, d::kActiveWorkbook), d::kName)), L"plan.xlsx");
+  EXPECT_EQ(sbtest::Text(sbtest::Get(sbtest::Object(app_, d::kActiveSheet), d::kName)), L"Other");
+  EXPECT_THAT(RunSbsheet({"activate", "plan.xlsx", "Nope"}).err, HasSubstr("has no sheet named \"Nope\""));
   // A file that is no workbook is refused with the reader's reason.
   sbtest::WriteFile(dir_.path() / "junk.xlsx", "not a zip");
   auto junk = RunSbsheet({"open", (dir_.path() / "junk.xlsx").string()});

@@ -193,6 +193,16 @@ int Set(Session& s, const std::string& book, const std::string& sheet, const std
   return 0;
 }
 
+// As a person clicks the workbook's window and then the sheet's tab: both
+// become active, so the application's ActiveSheet is that sheet.
+int Activate(Session& s, const std::string& book, const std::string& sheet) {
+  IDispatchPtr workbook = s.Book(book);
+  IDispatchPtr target = s.Sheet(workbook, book, sheet);
+  Must(workbook, d::kActivate, DISPATCH_METHOD);
+  Must(target, d::kActivate, DISPATCH_METHOD);
+  return 0;
+}
+
 sb::sheet::CellRef ParseCell(const std::string& cell) {
   auto parsed = sb::sheet::ParseA1(sb::FromUtf8(cell));
   if (!parsed) throw Failure{"\"" + cell + "\" is no cell: " + Narrow(parsed.message())};
@@ -421,6 +431,8 @@ int RunClientCommand(const std::vector<std::string>& args) {
     if (command == "sheets" && n == 1) return with_session([&](Session& s) { return Sheets(s, args[1]); });
     if (command == "set" && n == 4)
       return with_session([&](Session& s) { return Set(s, args[1], args[2], args[3], args[4]); });
+    if (command == "activate" && n == 2)
+      return with_session([&](Session& s) { return Activate(s, args[1], args[2]); });
     if (command == "paste" && n == 4)
       return with_session([&](Session& s) { return Paste(s, args[1], args[2], args[3], args[4]); });
     if (command == "get" && n == 3) return with_session([&](Session& s) { return Get(s, args[1], args[2], args[3]); });

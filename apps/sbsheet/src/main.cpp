@@ -22,6 +22,7 @@ constexpr char kUsage[] =
     "  save BOOK FILE                   save a workbook as FILE (.xlsx)\n"
     "  books                            the open workbooks, one a line\n"
     "  sheets BOOK                      the sheets of a workbook, one a line\n"
+    "  activate BOOK SHEET              make a sheet and its workbook the active ones, as a click on its tab\n"
     "  set BOOK SHEET CELL TEXT         type TEXT into a cell, as a person does\n"
     "  paste BOOK SHEET CELL TSV-FILE   paste tab-separated text with its top left at CELL\n"
     "  get BOOK SHEET CELL              value, displayed text, number format and comment of a cell\n"

@@ -137,11 +137,12 @@ void DestroyWindowState(WindowState* state) {
 
 std::vector<WindowState*> TopLevelWindows() {
   std::vector<WindowState*> top;
+  DWORD thread = GetCurrentThreadId();
   {
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.lock);
     for (auto& [hwnd, state] : r.windows)
-      if (!state->parent) top.push_back(state.get());
+      if (!state->parent && GetWindowThreadProcessId(hwnd, nullptr) == thread) top.push_back(state.get());
   }
   std::sort(top.begin(), top.end(), [](const WindowState* a, const WindowState* b) { return a->serial > b->serial; });
   return top;

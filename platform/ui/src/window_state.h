@@ -81,7 +81,8 @@ WindowState* StateOf(HWND hwnd);
 // the record (owned by the registry).
 WindowState* CreateWindowState(const std::wstring& kind, const std::wstring& text, DWORD style, DWORD exStyle,
                                const RECT& rect, WindowState* parent, UINT id);
-// The top-level windows, the most recently made (topmost) first.
+// The calling thread's top-level windows, the most recently made (topmost)
+// first.
 std::vector<WindowState*> TopLevelWindows();
 // Destroys the window, its children first.
 void DestroyWindowState(WindowState* state);

@@ -89,6 +89,39 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
   return Acad::eOk;
 }
 
+Acad::ErrorStatus AcDbBlockTableRecord::assumeOwnershipOf(const AcDbObjectIdArray& entitiesToMove) {
+  if (!isDatabaseResident()) return Acad::eNotInDatabase;
+  if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
+  // Every id is checked before anything moves.
+  for (int i = 0; i < entitiesToMove.length(); ++i) {
+    AcDbObjectId id = entitiesToMove[i];
+    if (id.isNull()) return Acad::eNullObjectId;
+    if (id.database() != database()) return Acad::eWrongDatabase;
+    AcDbObject* o = objectOf(id);
+    if (!o) return Acad::eKeyNotFound;
+    if (o->isErased()) return Acad::eWasErased;
+    if (!AcDbEntity::cast(o)) return Acad::eNotAnEntity;
+    if (!objectAs<AcDbBlockTableRecord>(o->ownerId())) return Acad::eInvalidOwnerObject;
+  }
+  for (int i = 0; i < entitiesToMove.length(); ++i) {
+    AcDbEntity* e = objectAs<AcDbEntity>(entitiesToMove[i]);
+    AcDbBlockTableRecord* from = objectAs<AcDbBlockTableRecord>(e->ownerId());
+    if (from != this) MoveEntity(e, from, this);
+  }
+  (void)assertWriteEnabled();
+  return Acad::eOk;
+}
+
+void MoveEntity(AcDbEntity* entity, AcDbBlockTableRecord* from, AcDbBlockTableRecord* to) {
+  AcDbObjectId id = entity->objectId();
+  std::erase(AcDbInternal::entities(from), id);
+  AcDbInternal::touch(from);
+  AcDbInternal::setOwner(entity, to->objectId());
+  AcDbInternal::touch(entity);
+  AcDbInternal::entities(to).push_back(id);
+  AcDbInternal::touch(to);
+}
+
 Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator*& iterator, bool atBeginning,
                                                     bool skipDeleted) const {
   iterator = new AcDbBlockTableRecordIterator(this);

@@ -3,11 +3,14 @@
 #include "internal.h"
 
 std::size_t HandleIndex::slotOf(std::uint64_t h) const {
-  // Handles are mostly consecutive: mix the bits so they spread.
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdull;
-  h ^= h >> 33;
-  return std::size_t(h) & (m_slots.size() - 1);
+  // Handles are mostly consecutive: runs of sixteen stay side by side (a
+  // file read in order then finds its stubs in the cache), and the runs are
+  // mixed so that they spread whatever handles a file uses.
+  std::uint64_t run = h >> 4;
+  run ^= run >> 33;
+  run *= 0xff51afd7ed558ccdull;
+  run ^= run >> 33;
+  return std::size_t((run << 4) | (h & 15)) & (m_slots.size() - 1);
 }
 
 AcDbStub* HandleIndex::find(std::uint64_t handle) const {
@@ -63,9 +66,8 @@ Acad::ErrorStatus AcDbDatabase::Impl::makeResident(AcDbObject* object, AcDbHandl
   if (!object) return Acad::eNullObjectPointer;
   if (AcDbInternal::stub(object)) return Acad::eAlreadyInDb;
   std::uint64_t h = handle.isNull() ? seed : handle.value();
-  AcDbStub* s = stubFor(h, false);
-  if (s && s->object) return Acad::eHandleInUse;
-  if (!s) s = stubFor(h, true);
+  AcDbStub* s = stubFor(h, true);
+  if (s->object) return Acad::eHandleInUse;
   s->object.reset(object);
   AcDbInternal::setStub(object, s);
   AcDbInternal::setWriter(object, true);

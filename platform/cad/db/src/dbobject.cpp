@@ -17,11 +17,36 @@ AcDbDatabase* AcDbObject::databaseOrWorking() const {
 Acad::ErrorStatus AcDbObject::setOwnerId(AcDbObjectId owner) {
   if (m_stub && !owner.isNull() && owner.database() != m_stub->db) return Acad::eWrongDatabase;
   if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-  m_owner = owner;
+  // An entity of a block that goes to another block moves into its list, so
+  // that the block and its owner never disagree.
+  auto* entity = AcDbEntity::cast(this);
+  auto* from = objectAs<AcDbBlockTableRecord>(m_owner);
+  auto* to = objectAs<AcDbBlockTableRecord>(owner);
+  if (entity && from && to && from != to) {
+    MoveEntity(entity, from, to);
+    return Acad::eOk;
+  }
+  AcDbInternal::setOwner(this, owner);
   return Acad::eOk;
 }
 
-bool AcDbObject::isErased() const { return m_erased; }
+AcDbFileRecord* AcDbObject::fileRecord() const {
+  if (!m_hasFileRecord) return nullptr;
+  auto& records = m_stub->db->impl().objectRecords;
+  auto it = records.find(this);
+  return it == records.end() ? nullptr : it->second.get();
+}
+
+void AcDbObject::setFileRecord(std::unique_ptr<AcDbFileRecord> record) {
+  if (!m_stub) return;
+  auto& records = m_stub->db->impl().objectRecords;
+  m_hasFileRecord = record != nullptr;
+  if (record)
+    records[this] = std::move(record);
+  else
+    records.erase(this);
+}
+
 bool AcDbObject::isReadEnabled() const { return !m_stub || m_writer || m_readers > 0; }
 bool AcDbObject::isWriteEnabled() const { return !m_stub || m_writer; }
 bool AcDbObject::isNotifyEnabled() const { return m_notifiers > 0; }

@@ -61,6 +61,8 @@ struct AcDbDatabase::Impl {
   std::uint64_t modCount = 0;
   std::wstring filename;
   std::unique_ptr<AcDbFileRecord> fileRecord;
+  // The file records of the objects that have one (AcDbObject::fileRecord).
+  std::unordered_map<const AcDbObject*, std::unique_ptr<AcDbFileRecord>> objectRecords;
 
   AcDbStub* stubFor(std::uint64_t handle, bool create);
   Acad::ErrorStatus makeResident(AcDbObject* object, AcDbHandle handle, AcDbObjectId& id);
@@ -79,10 +81,13 @@ struct AcDbDatabase::Impl {
 struct AcDbInternal {
   static AcDbStub* stub(const AcDbObject* o) { return o->m_stub; }
   static void setStub(AcDbObject* o, AcDbStub* s) { o->m_stub = s; }
-  static void setOwner(AcDbObject* o, AcDbObjectId owner) { o->m_owner = owner; }
+  static void setOwner(AcDbObject* o, AcDbObjectId owner) {
+    if (!o->m_owner.isNull() && o->m_owner != owner) o->m_ownerChanged = true;
+    o->m_owner = owner;
+  }
   static void setWriter(AcDbObject* o, bool w) { o->m_writer = w; }
   static void setNew(AcDbObject* o) { o->m_new = true; o->m_modified = true; }
-  static void clearFlags(AcDbObject* o) { o->m_new = false; o->m_modified = false; }
+  static void clearFlags(AcDbObject* o) { o->m_new = o->m_modified = o->m_ownerChanged = false; }
   // Erase or un-erase as part of the owner's erase.
   static void eraseWithOwner(AcDbObject* o, bool erasing) {
     if (erasing ? o->m_erased : !o->m_erasedWithOwner) return;
@@ -91,6 +96,7 @@ struct AcDbInternal {
     touch(o);
   }
   static bool writer(const AcDbObject* o) { return o->m_writer; }
+  static bool hasFileRecord(const AcDbObject* o) { return o->m_hasFileRecord; }
   static std::uint8_t readers(const AcDbObject* o) { return o->m_readers; }
   static Acad::ErrorStatus openRead(AcDbObject* o) {
     if (o->m_readers == 0xFF) return Acad::eAtMaxReaders;
@@ -117,6 +123,10 @@ struct AcDbInternal {
   static const std::wstring& rawName(const AcDbSymbolTableRecord* r) { return r->m_name; }
   static void setRawName(AcDbSymbolTableRecord* r, std::wstring n) { r->m_name = std::move(n); }
 };
+
+// Moves an entity from the end of one block table record's list to the end
+// of another's, as a change of both and of the entity.
+void MoveEntity(AcDbEntity* entity, AcDbBlockTableRecord* from, AcDbBlockTableRecord* to);
 
 // The object behind an id, without opening it (null for none).
 inline AcDbObject* objectOf(AcDbObjectId id) {

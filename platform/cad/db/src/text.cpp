@@ -19,10 +19,8 @@ constexpr double kMaxOblique = 85.0 * M_PI / 180.0 + 1e-12;
     return Acad::eOk;                                                              \
   }
 
-SB_CHECKED_SETTER(AcDbText, setPosition, const AcGePoint3d&, m_position, Finite(value))
 SB_CHECKED_SETTER(AcDbText, setRotation, double, m_rotation, Finite(value))
 SB_CHECKED_SETTER(AcDbText, setHeight, double, m_height, Finite(value) && value > 0.0)
-SB_CHECKED_SETTER(AcDbText, setWidthFactor, double, m_width, Finite(value) && value > 0.0)
 SB_CHECKED_SETTER(AcDbText, mirrorInX, bool, m_mirrorX, true)
 SB_CHECKED_SETTER(AcDbText, mirrorInY, bool, m_mirrorY, true)
 SB_CHECKED_SETTER(AcDbText, setHorizontalMode, AcDb::TextHorzMode, m_horz,
@@ -30,29 +28,65 @@ SB_CHECKED_SETTER(AcDbText, setHorizontalMode, AcDb::TextHorzMode, m_horz,
 SB_CHECKED_SETTER(AcDbText, setVerticalMode, AcDb::TextVertMode, m_vert,
                   value >= AcDb::kTextBase && value <= AcDb::kTextTop)
 
-void AcDbText::setExtras(const AcGePoint3d& alignment, const AcGeVector3d& normal, double thickness) {
-  if (thickness == 0.0 && normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0 && alignment.x == 0.0 &&
-      alignment.y == 0.0 && alignment.z == 0.0) {
+namespace {
+bool Same(const AcGePoint3d& a, const AcGePoint3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+}  // namespace
+
+AcDbText::Extras AcDbText::extras() const {
+  if (m_extras) return *m_extras;
+  Extras e;
+  if (m_alignAtPosition) e.alignment = m_position;
+  return e;
+}
+
+void AcDbText::setExtras(const Extras& e) {
+  bool plain = e.thickness == 0.0 && e.normal.x == 0.0 && e.normal.y == 0.0 && e.normal.z == 1.0 &&
+               e.oblique == 0.0 && e.width == 1.0;
+  bool atOrigin = Same(e.alignment, AcGePoint3d::kOrigin);
+  bool atPosition = Same(e.alignment, m_position);
+  if (plain && (atOrigin || atPosition)) {
     m_extras.reset();
+    m_alignAtPosition = !atOrigin;
     return;
   }
+  m_alignAtPosition = false;
   if (!m_extras) m_extras = std::make_unique<Extras>();
-  m_extras->alignment = alignment;
-  m_extras->normal = normal;
-  m_extras->thickness = thickness;
+  *m_extras = e;
+}
+
+Acad::ErrorStatus AcDbText::setPosition(const AcGePoint3d& p) {
+  if (!Finite(p)) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+  Extras e = extras();  // the alignment point stays where it is
+  m_position = p;
+  setExtras(e);
+  return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbText::setAlignmentPoint(const AcGePoint3d& p) {
   if (!Finite(p)) return Acad::eInvalidInput;
   if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-  setExtras(p, normal(), thickness());
+  Extras e = extras();
+  e.alignment = p;
+  setExtras(e);
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbText::setThickness(double t) {
   if (!Finite(t)) return Acad::eInvalidInput;
   if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-  setExtras(alignmentPoint(), normal(), t);
+  Extras e = extras();
+  e.thickness = t;
+  setExtras(e);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbText::setWidthFactor(double w) {
+  if (!Finite(w) || w <= 0.0) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+  Extras e = extras();
+  e.width = w;
+  setExtras(e);
   return Acad::eOk;
 }
 SB_CHECKED_SETTER(AcDbText, setTextStyle, AcDbObjectId, m_style, true)
@@ -63,14 +97,18 @@ Acad::ErrorStatus AcDbText::setOblique(double angle) {
   angle = std::remainder(angle, 2.0 * M_PI);
   if (std::fabs(angle) > kMaxOblique) return Acad::eInvalidInput;
   if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-  m_oblique = angle;
+  Extras e = extras();
+  e.oblique = angle;
+  setExtras(e);
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& n) {
   if (!Finite(n) || n.isZeroLength()) return Acad::eInvalidInput;
   if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-  setExtras(alignmentPoint(), n.normal(), thickness());
+  Extras e = extras();
+  e.normal = n.normal();
+  setExtras(e);
   return Acad::eOk;
 }
 
@@ -85,11 +123,9 @@ Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text) {
 
 void AcDbText::copyPlacementFrom(const AcDbText& o) {
   m_position = o.m_position;
-  setExtras(o.alignmentPoint(), o.normal(), o.thickness());
-  m_oblique = o.m_oblique;
+  setExtras(o.extras());
   m_rotation = o.m_rotation;
   m_height = o.m_height;
-  m_width = o.m_width;
   m_horz = o.m_horz;
   m_vert = o.m_vert;
   m_mirrorX = o.m_mirrorX;
@@ -147,7 +183,11 @@ void AcDbAttribute::placeFrom(const AcDbAttributeDefinition& def, const AcGeMatr
   if (n.isZeroLength()) n = AcGeVector3d::kZAxis;
 
   m_position = m * def.position();
-  setExtras(def.isDefaultAlignment() ? ownAlignment : m * def.alignmentPoint(), n, 0.0);
+  Extras e = extras();  // the definition's slant and width, copied above
+  e.alignment = def.isDefaultAlignment() ? ownAlignment : m * def.alignmentPoint();
+  e.normal = n;
+  // Thickness runs along the normal: it scales with the normal's image.
+  e.thickness = def.thickness() * (m * def.normal()).length();
   AcGeVector3d ux = AcGeMatrix3d::worldToPlane(n) * u;
   m_rotation = std::atan2(ux.y, ux.x);
   if (m_rotation < 0.0) m_rotation += 2.0 * M_PI;
@@ -157,27 +197,22 @@ void AcDbAttribute::placeFrom(const AcDbAttributeDefinition& def, const AcGeMatr
   if (std::fabs(xScale - yLength) <= 1e-12 * xScale && std::fabs(u.dotProduct(v)) <= 1e-12 * xScale * yLength) {
     // A similarity in the text's plane: the text keeps its shape.
     m_height = def.height() * xScale;
-    finishThickness(def, m);
+    setExtras(e);
     return;
   }
   // The slant of the characters follows the image of their slanted stroke.
   AcGeVector3d stroke = m * (xd * std::tan(def.oblique()) + yd);
   double along = stroke.dotProduct(xUnit), up = stroke.dotProduct(yPerp);
-  if (up > 0.0) m_oblique = std::atan(along / up);
+  if (up > 0.0) e.oblique = std::atan(along / up);
   // Height goes with the image of the text's upright axis, foreshortened by
   // the new slant; width keeps the characters' proportions along the
   // baseline. (ezdxf, our conformance reference, places attributes so.)
-  double yScale = yLength * std::cos(m_oblique);
+  double yScale = yLength * std::cos(e.oblique);
   if (yScale > 0.0) {
     m_height = def.height() * yScale;
-    m_width = def.widthFactor() * xScale / yScale;
+    e.width = def.widthFactor() * xScale / yScale;
   }
-  finishThickness(def, m);
-}
-
-void AcDbAttribute::finishThickness(const AcDbAttributeDefinition& def, const AcGeMatrix3d& m) {
-  // Thickness runs along the normal: it scales with the normal's image.
-  setExtras(alignmentPoint(), normal(), def.thickness() * (m * def.normal()).length());
+  setExtras(e);
 }
 
 Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcDbAttributeDefinition* def,

@@ -1,12 +1,56 @@
 // Any bytes through the reader: grouping, binding into a database and the
 // audit. Besides never crashing or leaking, the target checks the round
-// trip: whatever reads must write back byte for byte.
+// trips: whatever reads must write back byte for byte, and once the
+// database gained a layer, a block with a text and a reference of it, what
+// is written must read again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "cad/dxf/dxf_file.h"
+
+namespace {
+
+void Grow(AcDbDatabase& db) {
+  AcDbLayerTable* layers = nullptr;
+  if (db.getLayerTable(layers, AcDb::kForWrite) == Acad::eOk) {
+    auto* layer = new AcDbLayerTableRecord;
+    if (layer->setName(L"FUZZ-NEW") == Acad::eOk && layers->add(layer) == Acad::eOk)
+      (void)layer->close();
+    else
+      delete layer;
+    (void)layers->close();
+  }
+  AcDbBlockTable* blocks = nullptr;
+  AcDbObjectId block_id;
+  if (db.getBlockTable(blocks, AcDb::kForWrite) == Acad::eOk) {
+    auto* block = new AcDbBlockTableRecord;
+    if (block->setName(L"FUZZ-NEW") == Acad::eOk && blocks->add(block_id, block) == Acad::eOk) {
+      auto* text = new AcDbText;
+      (void)text->setTextString(L"fuzz");
+      if (block->appendAcDbEntity(text) == Acad::eOk)
+        (void)text->close();
+      else
+        delete text;
+      (void)block->close();
+    } else {
+      delete block;
+    }
+    (void)blocks->close();
+  }
+  AcDbBlockTableRecord* model = nullptr;
+  if (!block_id.isNull() && acdbOpenObject(model, db.modelSpaceId(), AcDb::kForWrite) == Acad::eOk) {
+    auto* ref = new AcDbBlockReference({1, 2, 0}, block_id);
+    if (model->appendAcDbEntity(ref) == Acad::eOk)
+      (void)ref->close();
+    else
+      delete ref;
+    (void)model->close();
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
@@ -15,5 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)cad::dxf::AuditDatabase(*r.database);
   std::string out;
   if (cad::dxf::WriteDxf(*r.database, out) || out != text) std::abort();
+  Grow(*r.database);
+  if (cad::dxf::WriteDxf(*r.database, out)) std::abort();
+  if (!cad::dxf::ReadDxf(out).database) std::abort();
   return 0;
 }

@@ -99,6 +99,7 @@ class Binder {
     if (spare_.size() < 4) spare_.push_back(std::move(tags));
   }
   std::wstring Decode(std::string_view s) const { return src_.codec.Decode(s); }
+  std::string_view Type(const Record& r) const { return r.type(src_.text); }
   std::string Show(std::string_view s) const { return std::string(s.substr(0, 60)); }
 
   // ---- handles ----
@@ -118,7 +119,7 @@ class Binder {
     }
     std::uint64_t seed = std::max<std::uint64_t>(top + 1, 1);
     for (std::size_t i = 0; i < records.size(); ++i) {
-      if (records[i].kind == RecordKind::kHeaderVar && records[i].type == "$HANDSEED") {
+      if (records[i].kind == RecordKind::kHeaderVar && Type(records[i]) == "$HANDSEED") {
         for (const Tag& t : Tags(i))
           if (t.code == 5) seed = std::max(seed, ParseHandle(t.value).value_or(0));
       }
@@ -150,20 +151,19 @@ class Binder {
       es = db_.addAcDbObject(id, obj, AcDbHandle(handle));
       if (es == Acad::eHandleInUse) {
         Fixed(AuditCode::kDuplicateHandle, r,
-              "handle " + FormatHandle(handle) + " of " + std::string(r.type) +
+              "handle " + FormatHandle(handle) + " of " + std::string(Type(r)) +
                   " is used twice; this one gets a new handle");
       }
     } else if (!src_.handle_less && NeedsHandle(r) && !src_.r12) {
-      Fixed(AuditCode::kMissingHandle, r, std::string(r.type) + " has no handle; it gets a new one");
+      Fixed(AuditCode::kMissingHandle, r, std::string(Type(r)) + " has no handle; it gets a new one");
     }
     if (es != Acad::eOk) es = db_.addAcDbObject(id, obj);
     if (es != Acad::eOk) {
       delete obj;
       return AcDbObjectId();
     }
-    obj->setFileRecord(std::make_unique<ObjectSource>(static_cast<std::uint32_t>(index),
-                                                      last == ObjectSource::kNone ? static_cast<std::uint32_t>(index) : last,
-                                                      tail));
+    auto record = static_cast<std::uint32_t>(index);
+    SetSource(*obj, {record, last == ObjectSource::kNone ? record : last, tail});
     return id;
   }
 
@@ -180,10 +180,10 @@ class Binder {
     for (std::size_t i = 0; i < records.size(); ++i) {
       const Record& r = records[i];
       if (r.kind != RecordKind::kHeaderVar) continue;
-      if (r.type == "$HANDSEED") continue;  // the seed is settled with the handles
+      if (Type(r) == "$HANDSEED") continue;  // the seed is settled with the handles
       std::vector<Tag> tags = Tags(i);
       if (tags.size() < 2) continue;
-      std::wstring name = Decode(r.type);
+      std::wstring name = Decode(Type(r));
       const Tag& t = tags[1];
       AcDbHeaderValue value;
       switch (KindOfCode(t.code)) {
@@ -209,7 +209,7 @@ class Binder {
           break;
       }
       // Angles of the header are degrees in the file, radians in the database.
-      if (r.type == "$ANGBASE" && std::holds_alternative<double>(value))
+      if (Type(r) == "$ANGBASE" && std::holds_alternative<double>(value))
         value = DegreesToRadians(std::get<double>(value));
       (void)db_.setHeaderVariable(name.c_str(), value);
     }
@@ -242,7 +242,8 @@ class Binder {
   std::size_t BindTable(std::size_t start) {
     const auto& records = src_.structure.records;
     const Record& head = records[start];
-    AcDbObject* table = MakeTable(head.name);
+    std::string_view name = RecordName(src_.text, head);
+    AcDbObject* table = MakeTable(name);
     AcDbObjectId table_id;
     if (table) {
       table_id = Add(table, start);
@@ -254,7 +255,7 @@ class Binder {
     }
     std::size_t i = start + 1;
     for (; i < records.size() && records[i].kind == RecordKind::kTableEntry; ++i)
-      BindTableEntry(i, head.name, table_id);
+      BindTableEntry(i, name, table_id);
     if (i < records.size() && records[i].kind == RecordKind::kTableEnd) ++i;
     return i;
   }
@@ -263,12 +264,12 @@ class Binder {
     const Record& r = src_.structure.records[i];
     std::vector<Tag> tags = Tags(i);
     AcDbSymbolTableRecord* rec = nullptr;
-    if (table == "BLOCK_RECORD" && r.type == "BLOCK_RECORD") rec = new AcDbBlockTableRecord;
-    if (table == "LAYER" && r.type == "LAYER") rec = new AcDbLayerTableRecord;
-    if (table == "STYLE" && r.type == "STYLE") rec = new AcDbTextStyleTableRecord;
+    if (table == "BLOCK_RECORD" && Type(r) == "BLOCK_RECORD") rec = new AcDbBlockTableRecord;
+    if (table == "LAYER" && Type(r) == "LAYER") rec = new AcDbLayerTableRecord;
+    if (table == "STYLE" && Type(r) == "STYLE") rec = new AcDbTextStyleTableRecord;
     auto* table_obj = table_id.isNull() ? nullptr : OpenForWrite<AcDbSymbolTable>(table_id);
     if (rec && table_obj) {
-      const ClassSpec* spec = FindClass(r.type);
+      const ClassSpec* spec = FindClass(Type(r));
       std::wstring name;
       int flags = 0, color = 7;
       if (spec) {
@@ -310,8 +311,8 @@ class Binder {
       }
       delete rec;
       Unfixed(AuditCode::kBadTableRecord, r,
-              name.empty() ? std::string(r.type) + " without a name is kept as it is"
-                           : std::string(r.type) + " \"" + sb::ToUtf8(name) +
+              name.empty() ? std::string(Type(r)) + " without a name is kept as it is"
+                           : std::string(Type(r)) + " \"" + sb::ToUtf8(name) +
                                  "\" repeats a name of its table and is kept as it is");
     } else {
       delete rec;
@@ -321,7 +322,7 @@ class Binder {
 
   void AddOpaqueObject(std::size_t i, AcDbObjectId owner) {
     const Record& r = src_.structure.records[i];
-    auto* obj = new AcDbOpaqueObject(Decode(r.type));
+    auto* obj = new AcDbOpaqueObject(Decode(Type(r)));
     AcDbObjectId id = Add(obj, i);
     if (id.isNull()) return;
     if (!owner.isNull()) (void)obj->setOwnerId(owner);
@@ -363,7 +364,7 @@ class Binder {
       std::vector<Tag> tags = Tags(i);
       FieldMap map(*FindClass("BLOCK"), tags);
       std::wstring name = CanonicalBlockName(Decode(map.Text(FieldId::kName)));
-      if (!BlockRecordOf(records[i], name).isNull() || name.empty()) continue;
+      if (!BlockRecordOf(StatedOwner(tags), name).isNull() || name.empty()) continue;
       if (!src_.r12)
         Fixed(AuditCode::kBlockRecordMissing, records[i],
               "block \"" + sb::ToUtf8(name) + "\" has no block record; one is made");
@@ -374,8 +375,11 @@ class Binder {
         delete btr;
         continue;
       }
-      (void)btr->setName(name.c_str());
-      if (table->add(btr) != Acad::eOk) {
+      // A name the table refuses (a NUL in it, say) leaves the block to be
+      // kept as its records: the record made for it goes again.
+      if (name.find(L'\0') != std::wstring::npos || btr->setName(name.c_str()) != Acad::eOk ||
+          table->add(btr) != Acad::eOk) {
+        (void)btr->erase();
         (void)btr->close();
         continue;
       }
@@ -383,10 +387,11 @@ class Binder {
     }
   }
 
-  AcDbObjectId BlockRecordOf(const Record& begin, const std::wstring& name) {
+  // The record a BLOCK names as its owner, or else the one of its name.
+  AcDbObjectId BlockRecordOf(std::uint64_t owner, const std::wstring& name) {
     AcDbObjectId id;
-    if (!src_.r12 && begin.owner) {
-      id = IdOf(begin.owner);
+    if (!src_.r12 && owner) {
+      id = IdOf(owner);
       if (!id.isNull() && id.objectClass() && id.objectClass()->isDerivedFrom(AcDbBlockTableRecord::desc()))
         return id;
       id = AcDbObjectId();
@@ -403,7 +408,7 @@ class Binder {
     FieldMap map(*FindClass("BLOCK"), tags);
     std::wstring name = CanonicalBlockName(Decode(map.Text(FieldId::kName)));
     int flags = static_cast<int>(map.Int(FieldId::kFlags));
-    AcDbObjectId btr_id = BlockRecordOf(begin, name);
+    AcDbObjectId btr_id = BlockRecordOf(StatedOwner(tags), name);
     AcDbBlockTableRecord* btr = btr_id.isNull() ? nullptr : OpenForWrite<AcDbBlockTableRecord>(btr_id);
     std::uint32_t end_index = ObjectSource::kNone;
     std::size_t i = start + 1;
@@ -422,11 +427,9 @@ class Binder {
     }
     if (i < records.size() && records[i].kind == RecordKind::kBlockEnd) end_index = static_cast<std::uint32_t>(i++);
     if (btr) {
-      // The block record keeps its BLOCK_RECORD entry (none in R12), its
-      // BLOCK and its ENDBLK.
-      auto* prev = SourceOf(*btr);
-      auto source = std::make_unique<BlockSource>(prev ? prev->record : ObjectSource::kNone,
-                                                   prev ? prev->last : ObjectSource::kNone, ObjectSource::kNone);
+      // The block record keeps its BLOCK_RECORD entry (none in R12) in its
+      // index, its BLOCK and its ENDBLK in a block source.
+      auto source = std::make_unique<BlockSource>();
       source->block_begin = static_cast<std::uint32_t>(start);
       source->block_end = end_index;
       btr->setFileRecord(std::move(source));
@@ -444,15 +447,16 @@ class Binder {
         break;
       }
     AcDbObjectId id;
-    if (!src_.r12 && r.owner) {
-      id = IdOf(r.owner);
+    std::uint64_t owner = StatedOwner(tags);
+    if (!src_.r12 && owner) {
+      id = IdOf(owner);
       if (!id.isNull() && id.objectClass() && id.objectClass()->isDerivedFrom(AcDbBlockTableRecord::desc()))
         return id;
     }
     id = paper ? db_.paperSpaceId() : db_.modelSpaceId();
     if (!src_.r12) {
       Fixed(AuditCode::kOwnerNotFound, r,
-            std::string(r.type) + " names owner " + FormatHandle(r.owner) +
+            std::string(Type(r)) + " names owner " + FormatHandle(owner) +
                 ", which is no block record; it is placed in " + (paper ? "paper" : "model") + " space");
     }
     if (id.isNull()) id = MakeSpace(paper);
@@ -474,6 +478,8 @@ class Binder {
       (void)btr->close();
       return {};
     }
+    // The file implies it without writing it: it is no new block to write.
+    btr->setFileRecord(std::make_unique<BlockSource>());
     open_[id] = btr;
     return id;
   }
@@ -483,7 +489,7 @@ class Binder {
   std::vector<Check> Checked(const FieldMap& map, const Record& r) {
     std::vector<Check> failed;
     auto exists = [this](Check check, std::string_view raw) {
-      if (check == Check::kLayerExists) return !LayerId(Decode(raw)).isNull();
+      if (check == Check::kLayerExists) return !LayerId(raw).isNull();
       AcDbObjectId block;
       AcDbBlockTable* table = BlockTable();
       std::wstring name = CanonicalBlockName(Decode(raw));
@@ -496,14 +502,14 @@ class Binder {
       switch (f->check) {
         case Check::kLayerExists:
           Unfixed(AuditCode::kLayerNotFound, r,
-                  std::string(r.type) + " is on layer \"" + value + "\", which the layer table lacks");
+                  std::string(Type(r)) + " is on layer \"" + value + "\", which the layer table lacks");
           break;
         case Check::kBlockExists:
           Unfixed(AuditCode::kBlockNotFound, r,
-                  std::string(r.type) + " names block \"" + value + "\", which does not exist; kept as it is");
+                  std::string(Type(r)) + " names block \"" + value + "\", which does not exist; kept as it is");
           break;
         case Check::kNonZero:
-          Unfixed(AuditCode::kZeroScale, r, std::string(r.type) + " is scaled by zero; kept as it is");
+          Unfixed(AuditCode::kZeroScale, r, std::string(Type(r)) + " is scaled by zero; kept as it is");
           break;
         default:
           break;
@@ -515,17 +521,31 @@ class Binder {
   // Puts the entity on its layer; a layer the table lacks was reported by
   // Checked, and the entity then stays on none.
   void SetLayer(AcDbEntity* ent, const FieldMap& map, const Record&) {
-    AcDbObjectId id = LayerId(Decode(map.Text(FieldId::kLayer)));
+    AcDbObjectId id = LayerId(map.Text(FieldId::kLayer));
     if (!id.isNull()) (void)ent->setLayer(id, false, true);
   }
 
-  AcDbObjectId LayerId(const std::wstring& name) {
-    auto it = layer_cache_.find(name);
-    if (it != layer_cache_.end()) return it->second;
+  // The text style a text names (a record of the style table, found ignoring
+  // case); null for a name the table lacks, which the text then keeps only
+  // in its tags.
+  AcDbObjectId StyleId(std::string_view raw) { return RecordNamed(style_cache_, db_.textStyleTableId(), raw); }
+  AcDbObjectId LayerId(std::string_view raw) { return RecordNamed(layer_cache_, db_.layerTableId(), raw); }
+
+  // Names as the file writes them, looked up once each: a drawing names the
+  // same few layers and styles hundreds of thousands of times.
+  struct RawHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  using NameCache = std::unordered_map<std::string, AcDbObjectId, RawHash, std::equal_to<>>;
+
+  AcDbObjectId RecordNamed(NameCache& cache, AcDbObjectId table_id, std::string_view raw) {
+    auto it = cache.find(raw);
+    if (it != cache.end()) return it->second;
     AcDbObjectId id;
-    AcDbLayerTable* table = OpenForWrite<AcDbLayerTable>(db_.layerTableId());
-    if (table) (void)table->getAt(name.c_str(), id);
-    layer_cache_.emplace(name, id);
+    AcDbSymbolTable* table = OpenForWrite<AcDbSymbolTable>(table_id);
+    if (table) (void)table->getAt(Decode(raw).c_str(), id);
+    cache.emplace(std::string(raw), id);
     return id;
   }
 
@@ -536,15 +556,15 @@ class Binder {
       const Record& r = records[i];
       std::vector<Tag> tags = Tags(i);
       AcDbObjectId owner = where == SpaceContainer::kBlock ? block : SpaceFor(r, tags);
-      if (r.type == "INSERT") {
+      if (Type(r) == "INSERT") {
         i = BindInsert(i, tags, owner);
         Recycle(std::move(tags));
-      } else if (r.type == "POLYLINE") {
+      } else if (Type(r) == "POLYLINE") {
         i = BindWithVertices(i, tags, owner);
       } else {
-        if (r.type == "ATTRIB")
+        if (Type(r) == "ATTRIB")
           Unfixed(AuditCode::kStrayAttribute, r, "ATTRIB outside any block reference is kept as it is");
-        if (r.type == "ATTDEF")
+        if (Type(r) == "ATTDEF")
           BindAttdef(i, tags, owner);
         else
           BindOpaqueEntity(i, tags, owner, i);
@@ -563,7 +583,7 @@ class Binder {
   void BindOpaqueEntity(std::size_t i, const std::vector<Tag>& tags, AcDbObjectId owner, std::size_t last,
                         std::string_view type = {}, bool checked = false) {
     const Record& r = src_.structure.records[i];
-    auto* ent = new AcDbOpaqueEntity(Decode(type.empty() ? r.type : type));
+    auto* ent = new AcDbOpaqueEntity(Decode(type.empty() ? Type(r) : type));
     AcDbObjectId id = Add(ent, i, static_cast<std::uint32_t>(last));
     if (id.isNull()) return;
     FieldMap map(AnyEntityClass(), tags);
@@ -577,9 +597,9 @@ class Binder {
   std::size_t BindWithVertices(std::size_t i, const std::vector<Tag>& tags, AcDbObjectId owner) {
     const auto& records = src_.structure.records;
     std::size_t j = i + 1;
-    while (j < records.size() && records[j].kind == RecordKind::kEntity && records[j].type == "VERTEX") ++j;
+    while (j < records.size() && records[j].kind == RecordKind::kEntity && Type(records[j]) == "VERTEX") ++j;
     std::size_t last = j - 1;
-    if (j < records.size() && records[j].kind == RecordKind::kEntity && records[j].type == "SEQEND")
+    if (j < records.size() && records[j].kind == RecordKind::kEntity && Type(records[j]) == "SEQEND")
       last = j++;
     else if (j > i + 1)
       Fixed(AuditCode::kSequenceNotClosed, records[i], "POLYLINE vertices end without SEQEND");
@@ -596,9 +616,9 @@ class Binder {
       if (t.code == 100 && t.value == "AcDbMInsertBlock") v.minsert = true;
     // Its attributes and SEQEND follow it.
     std::size_t j = i + 1;
-    while (j < records.size() && records[j].kind == RecordKind::kEntity && records[j].type == "ATTRIB") ++j;
+    while (j < records.size() && records[j].kind == RecordKind::kEntity && Type(records[j]) == "ATTRIB") ++j;
     std::size_t seqend = ObjectSource::kNone;
-    if (j < records.size() && records[j].kind == RecordKind::kEntity && records[j].type == "SEQEND" &&
+    if (j < records.size() && records[j].kind == RecordKind::kEntity && Type(records[j]) == "SEQEND" &&
         (j > i + 1 || map.Int(FieldId::kAttribsFollow) == 1))
       seqend = j++;
     else if (j > i + 1)
@@ -648,8 +668,12 @@ class Binder {
     (void)text->setRotation(v.rotation);
     (void)text->setWidthFactor(v.width);
     (void)text->setOblique(v.oblique);
-    (void)text->setHorizontalMode(static_cast<AcDb::TextHorzMode>(v.horizontal));
-    (void)text->setVerticalMode(static_cast<AcDb::TextVertMode>(v.vertical));
+    // A mode the format does not define is kept in the tags only (it is no
+    // value of the mode's type).
+    if (v.horizontal >= AcDb::kTextLeft && v.horizontal <= AcDb::kTextFit)
+      (void)text->setHorizontalMode(static_cast<AcDb::TextHorzMode>(v.horizontal));
+    if (v.vertical >= AcDb::kTextBase && v.vertical <= AcDb::kTextTop)
+      (void)text->setVerticalMode(static_cast<AcDb::TextVertMode>(v.vertical));
     (void)text->mirrorInX(v.mirror_x);
     (void)text->mirrorInY(v.mirror_y);
     (void)text->setTextString(v.text.c_str());
@@ -666,6 +690,7 @@ class Binder {
     (void)Checked(map, r);
     SetLayer(att, map, r);
     ApplyText(att, v);
+    if (AcDbObjectId style = StyleId(map.Text(FieldId::kStyle)); !style.isNull()) (void)att->setTextStyle(style);
     if (!v.tag.empty()) (void)att->setTag(v.tag.c_str());
     (void)att->setInvisible(v.flags & 1);
     (void)att->setConstant(v.flags & 2);
@@ -687,6 +712,7 @@ class Binder {
     (void)Checked(map, r);
     SetLayer(def, map, r);
     ApplyText(def, v);
+    if (AcDbObjectId style = StyleId(map.Text(FieldId::kStyle)); !style.isNull()) (void)def->setTextStyle(style);
     if (!v.tag.empty()) (void)def->setTag(v.tag.c_str());
     (void)def->setPrompt(v.prompt.c_str());
     (void)def->setInvisible(v.flags & 1);
@@ -702,10 +728,11 @@ class Binder {
 
   void BindObject(std::size_t i) {
     const Record& r = src_.structure.records[i];
+    std::vector<Tag> tags = Tags(i);
+    std::uint64_t stated = StatedOwner(tags);
     AcDbObjectId owner;
-    if (r.owner) (void)db_.getAcDbObjectId(owner, true, AcDbHandle(r.owner));
-    if (r.type == "LAYOUT") {
-      std::vector<Tag> tags = Tags(i);
+    if (stated) (void)db_.getAcDbObjectId(owner, true, AcDbHandle(stated));
+    if (Type(r) == "LAYOUT") {
       FieldMap map(*FindClass("LAYOUT"), tags);
       auto* layout = new AcDbLayout;
       AcDbObjectId id = Add(layout, i);
@@ -722,10 +749,12 @@ class Binder {
       layouts_.emplace_back(id, block);
       if (!owner.isNull()) (void)layout->setOwnerId(owner);
       (void)layout->close();
+      Recycle(std::move(tags));
       return;
     }
+    Recycle(std::move(tags));
     AddOpaqueObject(i, owner);
-    if (r.owner) objects_with_owner_.emplace_back(owner, static_cast<std::uint32_t>(i));
+    if (stated) objects_with_owner_.emplace_back(owner, static_cast<std::uint32_t>(i));
   }
 
   void LinkLayouts() {
@@ -739,7 +768,8 @@ class Binder {
       const Record& r = src_.structure.records[index];
       if (!owner.isValid())
         Unfixed(AuditCode::kObjectOwnerNotFound, r,
-                std::string(r.type) + " names owner " + FormatHandle(r.owner) + ", which does not exist");
+                std::string(Type(r)) + " names owner " + FormatHandle(owner.handle().value()) +
+                    ", which does not exist");
     }
   }
 
@@ -747,7 +777,8 @@ class Binder {
   AcDbDatabase& db_;
   AuditReport& audit_;
   std::unordered_map<AcDbObjectId, AcDbObject*, AcDbObjectIdHash> open_;
-  std::unordered_map<std::wstring, AcDbObjectId> layer_cache_;
+  NameCache layer_cache_;
+  NameCache style_cache_;
   std::vector<std::vector<Tag>> spare_;
   std::vector<std::pair<AcDbObjectId, AcDbObjectId>> layouts_;
   std::vector<std::pair<AcDbObjectId, std::uint32_t>> objects_with_owner_;

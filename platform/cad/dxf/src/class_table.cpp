@@ -104,6 +104,11 @@ constexpr FieldSpec kEntityOnly[] = {
     {F::kPaperSpace, 67, kEnt, "0"},
 };
 
+constexpr FieldSpec kStyle[] = {
+    {F::kName, 2, "AcDbTextStyleTableRecord", nullptr},
+    {F::kFlags, 70, "AcDbTextStyleTableRecord", "0"},
+};
+
 constexpr FieldSpec kLayout[] = {
     {F::kLayoutName, 1, "AcDbLayout", nullptr},
     {F::kLayoutFlags, 70, "AcDbLayout", "1"},
@@ -121,6 +126,7 @@ constexpr ClassSpec kClasses[] = {
     {"ENDBLK", kEntityOnly},
     {"SEQEND", kEntityOnly},
     {"LAYOUT", kLayout},
+    {"STYLE", kStyle},
 };
 
 // Fallback for every other entity: its layer and space are all we read.

@@ -27,12 +27,12 @@ VersionInfo FindVersion(std::string_view text, const Structure& s) {
   VersionInfo v;
   for (const Record& r : s.records) {
     if (r.kind != RecordKind::kHeaderVar) continue;
-    if (r.type != "$ACADVER" && r.type != "$DWGCODEPAGE") continue;
+    if (r.type(text) != "$ACADVER" && r.type(text) != "$DWGCODEPAGE") continue;
     auto tags = RecordTags(text, r);
     if (tags.size() < 2) continue;
     std::string value(tags[1].value);
     while (!value.empty() && value.back() == ' ') value.pop_back();
-    if (r.type == "$ACADVER") {
+    if (r.type(text) == "$ACADVER") {
       v.acadver = value;
       v.line = tags[1].line + 1;
     } else {
@@ -153,10 +153,10 @@ std::optional<DxfError> SaveDxfFile(AcDbDatabase& db, const std::filesystem::pat
 AuditReport AuditDatabase(const AcDbDatabase& db) {
   AuditReport report;
   auto line_of = [](const AcDbObject& obj) -> std::uint32_t {
-    const ObjectSource* s = SourceOf(obj);
+    ObjectSource s = SourceOf(obj);
     const DrawingSource* d = obj.database() ? SourceOf(*obj.database()) : nullptr;
-    if (!s || !d || s->record >= d->structure.records.size()) return 0;
-    return d->structure.records[s->record].line;
+    if (!d || s.record >= d->structure.records.size()) return 0;
+    return d->structure.records[s.record].line;
   };
   for (const AcDbObjectId& id : db.objectIds()) {
     if (id.isErased()) continue;

@@ -27,35 +27,46 @@ struct DrawingSource : AcDbFileRecord {
   std::vector<std::uint64_t> assigned;
 };
 
-// The records an object came from: `record` is its own; an INSERT's SEQEND
-// (after its attributes) is `tail`; a POLYLINE's VERTEX and SEQEND records
-// run up to `last` and are written with it. Every object of a drawing has
-// one, so it is kept to 24 bytes (a 32-byte heap block).
-struct ObjectSource : AcDbFileRecord {
-  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
-  ObjectSource(std::uint32_t r, std::uint32_t l, std::uint32_t t) : record(r), last(l), tail(t) {}
-  std::uint32_t record;
-  std::uint32_t last;
-  std::uint32_t tail;
+// The records an object came from: `record` is its own; a reference's
+// SEQEND (after its attributes) is `tail`; a POLYLINE's VERTEX and SEQEND
+// records run up to `last` and are written with it. Every object of a drawing
+// has these, so they live in the object's inline file index: its first
+// number is `record`, its second `tail` for a reference (whose `last` is its
+// record) and `last` for anything else (which has no tail).
+struct ObjectSource {
+  static constexpr std::uint32_t kNone = AcDbFileIndex::kNone;
+  std::uint32_t record = kNone;
+  std::uint32_t last = kNone;
+  std::uint32_t tail = kNone;
 };
 
-// A block table record's: also its BLOCK and ENDBLK records.
-struct BlockSource : ObjectSource {
-  using ObjectSource::ObjectSource;
-  std::uint32_t block_begin = kNone;
-  std::uint32_t block_end = kNone;
+// A block table record's BLOCK and ENDBLK records: a file record of its own,
+// since few objects need one.
+struct BlockSource : AcDbFileRecord {
+  std::uint32_t block_begin = ObjectSource::kNone;
+  std::uint32_t block_end = ObjectSource::kNone;
 };
 
 inline const DrawingSource* SourceOf(const AcDbDatabase& db) {
   return dynamic_cast<const DrawingSource*>(db.fileRecord());
 }
-// Only this layer sets objects' file records, and only to ObjectSource.
-inline const ObjectSource* SourceOf(const AcDbObject& obj) {
-  return static_cast<const ObjectSource*>(obj.fileRecord());
+
+inline ObjectSource SourceOf(const AcDbObject& obj) {
+  AcDbFileIndex index = obj.fileIndex();
+  if (AcDbBlockReference::cast(&obj)) return {index.first, index.first, index.second};
+  return {index.first, index.second, ObjectSource::kNone};
 }
-// Null for an object that has no BLOCK and ENDBLK records.
-inline BlockSource* BlockSourceOf(const AcDbObject& obj) {
-  return dynamic_cast<BlockSource*>(obj.fileRecord());
+
+inline void SetSource(AcDbObject& obj, const ObjectSource& s) {
+  obj.setFileIndex({s.record, AcDbBlockReference::cast(&obj) ? s.tail : s.last});
 }
+
+// Only this layer sets file records, and only to BlockSource. Null for an
+// object that has no BLOCK and ENDBLK records.
+inline BlockSource* BlockSourceOf(const AcDbObject& obj) { return static_cast<BlockSource*>(obj.fileRecord()); }
+
+// The object was read from the file, or written to it by a save (a block
+// record of an R12 file has no record of its own, only its BLOCK and ENDBLK).
+inline bool IsFromFile(const AcDbObject& obj) { return !obj.fileIndex().isNone() || obj.fileRecord(); }
 
 }  // namespace cad::dxf

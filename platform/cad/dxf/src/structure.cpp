@@ -22,48 +22,38 @@ std::string Show(const Tag& t) {
   return "group code " + std::to_string(t.code) + " \"" + v + "\"";
 }
 
-// What grouping notes of a record as its tags go by: the name of a section,
-// table or block, the handle, and the owner (the first 330 outside 102
-// groups, before the first subclass marker).
+// What grouping notes of a record as its tags go by: the name a section or
+// table start must have, and the handle.
 struct RecordNotes {
-  enum class Result { kOk, kWantedName, kBadHandle };
+  enum class Result { kOk, kName, kWantedName, kBadHandle };
 
-  void Start(const Record& r) {
+  void Start(const Record& r, std::string_view type) {
     want_name = r.kind == RecordKind::kSectionStart || r.kind == RecordKind::kTableStart;
-    handle_code = r.type == "DIMSTYLE" ? 105 : 5;
+    handle_code = type == "DIMSTYLE" ? 105 : 5;
     notes = r.kind != RecordKind::kHeaderVar && r.kind != RecordKind::kSectionEnd &&
             r.kind != RecordKind::kOpaque && r.kind != RecordKind::kEof && r.kind != RecordKind::kSectionStart &&
             r.kind != RecordKind::kPrologue;
-    in_102 = seen_100 = false;
   }
 
+  // kName: this tag is the start's name.
   Result Take(Record& r, const Tag& t) {
     if (want_name) {
       if (t.code == 999) return Result::kOk;
       if (t.code != 2) return Result::kWantedName;
-      r.name = t.value;
       want_name = false;
-      return Result::kOk;
+      return Result::kName;
     }
     if (!notes) return Result::kOk;
-    if (r.kind == RecordKind::kBlockBegin && t.code == 2 && r.name.empty()) r.name = t.value;
-    if (t.code == 102) {
-      in_102 = !t.value.empty() && t.value.front() == '{';
-      return Result::kOk;
-    }
-    if (t.code == 100) seen_100 = true;
     if (t.code == handle_code && !r.has_handle) {
       auto h = ParseHandle(t.value);
       if (!h) return Result::kBadHandle;
       r.handle = *h;
       r.has_handle = true;
-    } else if (t.code == 330 && !in_102 && !seen_100 && r.owner == 0) {
-      r.owner = t.AsHandle();
     }
     return Result::kOk;
   }
 
-  bool want_name = false, in_102 = false, seen_100 = false, notes = false;
+  bool want_name = false, notes = false;
   int handle_code = 5;
 };
 
@@ -133,25 +123,28 @@ class Grouper {
     r.line = static_cast<std::uint32_t>(t.line);
     r.kind = kind;
     r.section = section_;
-    r.type = t.value;
+    r.type_at = static_cast<std::uint32_t>(t.value.data() - text_.data());
+    r.type_size = static_cast<std::uint16_t>(std::min<std::size_t>(t.value.size(), 0xFFFF));
     out_.records.push_back(r);
-    notes_.Start(out_.records.back());
+    notes_.Start(out_.records.back(), t.value);
     return out_.records.back();
   }
 
 
-  // A tag inside the current record: note its handle, owner and name.
-  // A tag inside the current record: note its handle, owner and name.
+  std::string Type(const Record& r) const { return std::string(r.type(text_)); }
+
+  // A tag inside the current record: note its handle, and the section a
+  // section start names.
   bool Inner(const Tag& t) {
     Record& r = out_.records.back();
     switch (notes_.Take(r, t)) {
       case RecordNotes::Result::kOk:
-        if (r.kind == RecordKind::kSectionStart && t.code == 2 && r.name.data() == t.value.data())
-          section_ = r.section = SectionKindOf(t.value);
+        return true;
+      case RecordNotes::Result::kName:
+        if (r.kind == RecordKind::kSectionStart) section_ = r.section = SectionKindOf(t.value);
         return true;
       case RecordNotes::Result::kWantedName:
-        return Fail(t.line, "expected group code 2 with the name after 0 " + std::string(r.type) +
-                                ", found " + Show(t));
+        return Fail(t.line, "expected group code 2 with the name after 0 " + Type(r) + ", found " + Show(t));
       case RecordNotes::Result::kBadHandle:
         return Fail(t.line + 1, "expected a hexadecimal handle for group code " + std::to_string(t.code) +
                                     ", found \"" + std::string(t.value.substr(0, 40)) + "\"");
@@ -174,8 +167,8 @@ class Grouper {
       return Inner(t);
     }
     if (notes_.want_name)
-      return Fail(t.line, "expected group code 2 with the name after 0 " +
-                              std::string(out_.records.back().type) + ", found " + Show(t));
+      return Fail(t.line, "expected group code 2 with the name after 0 " + Type(out_.records.back()) +
+                              ", found " + Show(t));
     std::string_view v = t.value;
     if (section_ == SectionKind::kNone) {
       if (v == "SECTION") {
@@ -296,18 +289,36 @@ void RecordTags(std::string_view text, const Record& record, std::vector<Tag>& t
 
 namespace cad::dxf {
 
-void NoteRecord(std::string_view text, Record& record) {
-  std::vector<Tag> tags;
-  record.type = {};
-  record.name = {};
-  record.handle = record.owner = 0;
-  record.has_handle = false;
-  RecordTags(text, record, tags);
-  if (tags.empty()) return;
-  record.type = tags[0].value;
-  RecordNotes notes;
-  notes.Start(record);
-  for (std::size_t i = 1; i < tags.size(); ++i) (void)notes.Take(record, tags[i]);
+std::string_view RecordName(std::string_view text, const Record& record) {
+  bool start = record.kind == RecordKind::kSectionStart || record.kind == RecordKind::kTableStart ||
+               record.kind == RecordKind::kBlockBegin;
+  if (!start) return {};
+  TagReader reader(text.substr(0, record.end), record.begin, record.line, /*validate=*/false);
+  Tag t;
+  if (reader.Next(t) != TagReader::Status::kTag) return {};  // the 0 tag
+  while (reader.Next(t) == TagReader::Status::kTag)
+    if (t.code == 2) return t.value;
+  return {};
+}
+
+int StatedOwnerTag(std::span<const Tag> tags) {
+  bool in_102 = false;
+  for (std::size_t i = 1; i < tags.size(); ++i) {
+    const Tag& t = tags[i];
+    if (t.code == 102) {
+      in_102 = !t.value.empty() && t.value.front() == '{';
+    } else if (t.code == 100) {
+      return -1;
+    } else if (t.code == 330 && !in_102 && t.AsHandle() != 0) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+std::uint64_t StatedOwner(std::span<const Tag> tags) {
+  int i = StatedOwnerTag(tags);
+  return i < 0 ? 0 : tags[static_cast<std::size_t>(i)].AsHandle();
 }
 
 }  // namespace cad::dxf

@@ -167,17 +167,47 @@ bool FitsInt(std::string_view s, ValueKind kind) {
 
 }  // namespace
 
+namespace {
+
+bool FitsKind(ValueKind kind, std::string_view value) {
+  switch (kind) {
+    case ValueKind::kText: return true;
+    case ValueKind::kDouble: return FitsDouble(value);
+    case ValueKind::kInt16:
+    case ValueKind::kInt32:
+    case ValueKind::kInt64:
+    case ValueKind::kBool: return FitsInt(value, kind);
+    case ValueKind::kHandle: return ParseHandle(value).has_value();
+    case ValueKind::kBinary:
+      for (char c : value)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+      return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ValueFitsCode(int code, std::string_view value) {
+  // No value the reader gives holds a line break.
+  return value.find('\n') == std::string_view::npos && FitsKind(KindOfCode(code), value);
+}
+
 double Tag::AsDouble() const { return ParseDouble(value).value_or(0.0); }
 std::int64_t Tag::AsInt() const { return ParseInt(value, ValueKind::kInt64).value_or(0); }
 std::uint64_t Tag::AsHandle() const { return ParseHandle(value).value_or(0); }
 
 bool TagReader::ReadLine(std::string_view& out) {
   if (pos_ >= text_.size()) return false;
-  std::size_t nl = text_.find('\n', pos_);
-  std::size_t stop = nl == std::string_view::npos ? text_.size() : nl;
-  out = text_.substr(pos_, stop - pos_);
+  // Most lines of a drawing are a few bytes long: a plain loop finds their
+  // ends sooner than a call to memchr does.
+  const char* begin = text_.data() + pos_;
+  const char* end = text_.data() + text_.size();
+  const char* nl = begin;
+  while (nl != end && *nl != '\n') ++nl;
+  out = std::string_view(begin, static_cast<std::size_t>(nl - begin));
   if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
-  pos_ = nl == std::string_view::npos ? text_.size() : nl + 1;
+  pos_ = nl == end ? text_.size() : static_cast<std::size_t>(nl - text_.data()) + 1;
   ++line_;
   return true;
 }
@@ -221,22 +251,8 @@ TagReader::Status TagReader::Next(Tag& tag) {
   if (value.size() > kMaxLineLength)
     return Fail(line_, "expected the value of group code " + std::to_string(code) +
                            ", found a line of " + std::to_string(value.size()) + " bytes");
-  ValueKind kind = validate_ ? KindOfCode(code) : ValueKind::kText;
-  bool fits = true;
-  switch (kind) {
-    case ValueKind::kText: break;
-    case ValueKind::kDouble: fits = FitsDouble(value); break;
-    case ValueKind::kInt16:
-    case ValueKind::kInt32:
-    case ValueKind::kInt64:
-    case ValueKind::kBool: fits = FitsInt(value, kind); break;
-    case ValueKind::kHandle: fits = ParseHandle(value).has_value(); break;
-    case ValueKind::kBinary:
-      for (char c : value)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) fits = false;
-      break;
-  }
-  if (!fits)
+  ValueKind kind = ValueKind::kText;
+  if (validate_ && !FitsKind(kind = KindOfCode(code), value))
     return Fail(line_, "expected " + std::string(DescribeKind(kind)) + " for group code " +
                            std::to_string(code) + ", found " + Quote(value));
   tag.code = code;

@@ -211,12 +211,23 @@ std::wstring TextCodec::Decode(std::string_view bytes) const {
 }
 
 std::string TextCodec::Encode(std::wstring_view text) const {
-  if (page_->utf8) return sb::ToUtf8(text);
+  // A line break would end the value's line and make what follows it tags
+  // of the file: it is written as its escape, which reads back as itself.
+  bool breaks = text.find_first_of(L"\r\n") != std::wstring_view::npos;
+  if (page_->utf8 && !breaks) return sb::ToUtf8(text);
   std::string out;
   out.reserve(text.size());
   for (wchar_t c : text) {
+    if (c == L'\r' || c == L'\n') {
+      AppendEscaped(out, c);
+      continue;
+    }
     if (c < 0x80) {
       out += static_cast<char>(c);
+      continue;
+    }
+    if (page_->utf8) {
+      out += sb::ToUtf8(std::wstring_view(&c, 1));
       continue;
     }
     if (page_->single_byte) {

@@ -1,13 +1,32 @@
 // Writing: every record of the source in file order, each one as it was read
-// unless its object changed; new objects at the end of their block or
+// unless its object changed; new objects at the end of their table, block or
 // section; erased objects left out. A changed record is patched through the
 // attribute table: only values that differ from what the record itself says
 // are replaced, so a record whose object was opened for write but not really
 // changed is still written byte for byte.
+//
+// Where things go:
+// - new layers, text styles and block records at the end of their table;
+// - new block definitions (BLOCK, their entities, ENDBLK) at the end of the
+//   BLOCKS section, which is made when the file has none;
+// - new entities, and entities moved to another block, at the end of their
+//   owner: model space and the current paper space in ENTITIES, other
+//   blocks before their ENDBLK. A moved entity is written from its own
+//   record (all it holds that the database does not model stays) with its
+//   owner and space changed, and with what it owns (attributes, vertices);
+// - other objects moved to another owner stay where they stood with their
+//   owner changed (the OBJECTS section has no order that means anything);
+// - new attributes of a reference before its SEQEND (made when it had none).
+// Renamed layers, blocks and styles: every entity record goes through its
+// object then, which names them by id. An entity or object made in the
+// program that the database holds only by its class name (AcDbOpaqueEntity,
+// AcDbOpaqueObject) has nothing to write and is left out; so are new layouts,
+// which belong to the layout dictionary the database does not model.
 #include "writer.h"
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/text.h"
 #include "cad/dxf/class_table.h"
@@ -18,11 +37,6 @@
 namespace cad::dxf {
 
 namespace {
-
-struct Slot {
-  AcDbObject* obj = nullptr;
-  Role role = Role::kNone;
-};
 
 // A list of tags for a record made from scratch.
 struct NewRecord {
@@ -35,9 +49,9 @@ class Writer {
   Writer(AcDbDatabase& db, DrawingSource& src, const TextSink& sink) : db_(db), src_(src), sink_(sink) {}
 
   std::optional<DxfError> Run() {
+    changed_ = db_.isDirty();  // before Collect reserves handles, which moves the seed
     if (auto e = Collect()) return e;
-    emitted_.owners.reserve(src_.structure.records.size());
-    changed_ = db_.isDirty();
+    emitted_.new_index.assign(src_.structure.records.size(), WrittenRecords::kLeftOut);
     with_handles_ = src_.handle_less && changed_;
     const auto& records = src_.structure.records;
     constexpr std::size_t kChunk = 1 << 20;
@@ -54,11 +68,6 @@ class Writer {
     return std::nullopt;
   }
 
-  ~Writer() {
-    for (AcDbObject* obj : opened_) (void)obj->close();
-  }
-
-  // Every output record in order, with the object it belongs to.
   WrittenRecords emitted_;
 
  private:
@@ -66,7 +75,13 @@ class Writer {
 
   std::optional<DxfError> Collect() {
     const auto& records = src_.structure.records;
-    slots_.assign(records.size(), Slot{});
+    slot_obj_.assign(records.size(), nullptr);
+    slot_role_.assign(records.size(), Role::kNone);
+    // Opening each object for read refuses a save while one is open for
+    // write (half changed); nothing can open one while the save runs, so
+    // each is closed again at once (a list of them all would cost a pointer
+    // per object).
+    std::uint64_t handles_needed = 0;  // SEQEND, BLOCK and ENDBLK records to make
     for (const AcDbObjectId& id : db_.objectIds()) {
       AcDbObject* obj = nullptr;
       Acad::ErrorStatus es = acdbOpenAcDbObject(obj, id, AcDb::kForRead, true);
@@ -74,91 +89,165 @@ class Writer {
         return DxfError{0, "object " + id.handle().asciiText() +
                                " cannot be read while saving (" + sb::ToUtf8(acadErrorStatusText(es)) +
                                "); close it first"};
-      opened_.push_back(obj);
-      const ObjectSource* s = SourceOf(*obj);
-      if (!s) {
-        if (auto* ent = AcDbEntity::cast(obj)) {
-          if (AcDbAttribute::cast(obj)) continue;  // written with its reference
-          new_entities_[ent->ownerId()].push_back(ent);
-        } else if (auto* layer = AcDbLayerTableRecord::cast(obj)) {
-          new_layers_.push_back(layer);
+      (void)obj->close();
+      if (auto* block = AcDbBlockTableRecord::cast(obj); block && !block->isErased() && !IsFromFile(*block))
+        handles_needed += 2;
+      if (!IsFromFile(*obj)) {
+        if (obj->isErased()) continue;  // made and erased again: nothing to write
+        if (AcDbAttribute::cast(obj)) {  // written with its reference
+          gaining_.insert(obj->ownerId());
+          continue;
         }
+        if (AcDbEntity::cast(obj))
+          arrivals_.insert(obj->ownerId());
+        else if (auto* layer = AcDbLayerTableRecord::cast(obj))
+          new_layers_.push_back(layer);
+        else if (auto* style = AcDbTextStyleTableRecord::cast(obj))
+          new_styles_.push_back(style);
+        else if (auto* block = AcDbBlockTableRecord::cast(obj))
+          new_blocks_.push_back(block);
         continue;
       }
+      if (Relocated(*obj)) {
+        arrivals_.insert(obj->ownerId());
+        any_relocated_ = true;
+      }
+      if (RenamedSinceRead(*obj)) renamed_ = true;
+
       auto put = [&](std::uint32_t index, Role role) {
-        if (index != ObjectSource::kNone && index < slots_.size()) slots_[index] = {obj, role};
+        if (index != ObjectSource::kNone && index < slot_obj_.size()) {
+          slot_obj_[index] = obj;
+          slot_role_[index] = role;
+        }
       };
+      ObjectSource s = SourceOf(*obj);
       Role main = AcDbBlockTableRecord::cast(obj) ? Role::kEntry : Role::kMain;
-      put(s->record, main);
-      if (s->record != ObjectSource::kNone)
-        for (std::uint32_t k = s->record + 1; k <= s->last && k < slots_.size(); ++k) put(k, Role::kInner);
-      put(s->tail, Role::kTail);
+      put(s.record, main);
+      if (s.record != ObjectSource::kNone)
+        for (std::uint32_t k = s.record + 1; k <= s.last && k < slot_obj_.size(); ++k) put(k, Role::kInner);
+      put(s.tail, Role::kTail);
       if (main == Role::kEntry)
         if (const BlockSource* b = BlockSourceOf(*obj)) {
           put(b->block_begin, Role::kBlockBegin);
           put(b->block_end, Role::kBlockEnd);
         }
     }
+    // A reference that gains attributes and had none gets a SEQEND.
+    for (const AcDbObjectId& id : gaining_) {
+      auto* ref = AcDbBlockReference::cast(Find(id));
+      if (ref && !ref->isErased() && SourceOf(*ref).tail == ObjectSource::kNone) ++handles_needed;
+    }
+    ReserveHandles(handles_needed);
     return std::nullopt;
+  }
+
+  // A layer, text style or block renamed since it was read: the entities
+  // that name it by its old name are then all written through their
+  // objects, which know it by id.
+  bool RenamedSinceRead(const AcDbObject& obj) const {
+    auto* rec = AcDbSymbolTableRecord::cast(&obj);
+    if (!rec || !rec->isModified() || !IsFromFile(obj)) return false;
+    std::uint32_t index = SourceOf(obj).record;
+    const char* type = "LAYER";
+    if (AcDbTextStyleTableRecord::cast(&obj)) type = "STYLE";
+    if (AcDbBlockTableRecord::cast(&obj)) {
+      type = "BLOCK";
+      if (const BlockSource* b = BlockSourceOf(obj)) index = b->block_begin;
+      if (obj.objectId() == db_.modelSpaceId() || obj.objectId() == db_.paperSpaceId()) return false;
+    } else if (!AcDbLayerTableRecord::cast(&obj) && !AcDbTextStyleTableRecord::cast(&obj)) {
+      return false;
+    }
+    if (index >= src_.structure.records.size()) return false;
+    std::vector<Tag> tags = RecordTags(src_.text, src_.structure.records[index]);
+    FieldMap map(*FindClass(type), tags);
+    return src_.codec.Decode(map.Text(FieldId::kName)) != rec->name();
   }
 
   // ---- output ----
 
   TagStyle Style() const { return src_.style; }
+  std::string_view Type(const Record& r) const { return r.type(src_.text); }
 
   void Raw(std::size_t i) {
     const Record& r = src_.structure.records[i];
-    std::size_t start = out_.size();
     if (with_handles_ && src_.assigned[i] != 0 && !r.has_handle) {
       RecordPatch patch(src_.text, RecordTags(src_.text, r), Style());
       patch.Insert(1, 5, FormatHandle(src_.assigned[i]));
       patch.AppendTo(out_);
-      return Mark(i, start, false);
+      return Mark(i);
     }
     out_.append(src_.text, r.begin, r.end - r.begin);
-    Mark(i, start, true);
+    Mark(i);
   }
 
-  // Notes the object of the record just written. Only that is kept: the
+  // Notes where the record just written came from. Only that is kept: the
   // records of the new text are found again by grouping it (see Rebase), so
-  // a save holds one small entry per record beside the drawing.
-  void Mark(std::size_t i, std::size_t /*start*/, bool /*raw*/) {
-    const Slot& s = slots_[i];
-    emitted_.owners.emplace_back(s.obj, s.role);
-  }
+  // a save holds one number per record beside the drawing.
+  void Mark(std::size_t i) { emitted_.new_index[i] = emitted_.count++; }
 
-  void MarkNew(AcDbObject* obj, Role role, std::size_t /*start*/, RecordKind /*kind*/) {
-    emitted_.owners.emplace_back(obj, role);
+  void MarkNew(AcDbObject* obj, Role role) {
+    emitted_.added.push_back({obj, role, emitted_.count++});
   }
 
   void WriteRecord(std::size_t i) {
     const Record& r = src_.structure.records[i];
-    if (r.kind == RecordKind::kTableEnd && slots_[LastTableStart(i)].obj &&
-        slots_[LastTableStart(i)].obj->objectId() == db_.layerTableId())
-      EmitNewLayers();
+    if (r.kind == RecordKind::kTableEnd) {
+      const AcDbObject* table = slot_obj_[LastTableStart(i)];
+      AcDbObjectId id = table ? table->objectId() : AcDbObjectId();
+      if (!id.isNull() && id == db_.layerTableId()) EmitNewLayers();
+      if (!id.isNull() && id == db_.textStyleTableId()) EmitNewStyles();
+      if (!id.isNull() && id == db_.blockTableId()) EmitNewBlockRecords();
+    }
+    if (r.kind == RecordKind::kSectionStart && r.section == SectionKind::kBlocks) saw_blocks_ = true;
+    if (r.kind == RecordKind::kSectionEnd && r.section == SectionKind::kBlocks) EmitNewBlocks();
+    // A file without a BLOCKS section gets one for new blocks, before its
+    // entities (or its end).
+    if (!saw_blocks_ && !new_blocks_.empty() &&
+        ((r.kind == RecordKind::kSectionStart && r.section == SectionKind::kEntities) ||
+         r.kind == RecordKind::kEof)) {
+      saw_blocks_ = true;
+      EmitTags({{0, "SECTION"}, {2, "BLOCKS"}});
+      EmitNewBlocks();
+      EmitTags({{0, "ENDSEC"}});
+    }
     if (r.kind == RecordKind::kSectionEnd && r.section == SectionKind::kEntities) {
-      EmitNewEntitiesOf(db_.modelSpaceId());
-      EmitNewEntitiesOf(db_.paperSpaceId());
+      EmitArrivalsOf(db_.modelSpaceId());
+      EmitArrivalsOf(db_.paperSpaceId());
     }
-    if (r.kind == RecordKind::kSectionEnd && r.section == SectionKind::kHeader && with_handles_) {
-      if (!saw_handling_) EmitHeaderVar("$HANDLING", 70, "1");
-      if (!saw_handseed_) EmitHeaderVar("$HANDSEED", 5, FormatHandle(FinalSeed()));
+    if (r.kind == RecordKind::kSectionEnd && r.section == SectionKind::kHeader) {
+      if (changed_) EmitNewHeaderVars();
+      if (with_handles_ && !saw_handling_) EmitHeaderVar("$HANDLING", 70, "1");
+      if (with_handles_ && !saw_handseed_) EmitHeaderVar("$HANDSEED", 5, FormatHandle(FinalSeed()));
     }
-    const Slot& s = slots_[i];
+    struct {
+      AcDbObject* obj;
+      Role role;
+    } s{slot_obj_[i], slot_role_[i]};
     // New entities of model space and of the current paper space go to the
     // ENTITIES section, those of other blocks before their ENDBLK.
     if (r.kind == RecordKind::kBlockEnd && s.obj && !s.obj->isErased() && s.obj->objectId() != db_.modelSpaceId() &&
         s.obj->objectId() != db_.paperSpaceId())
-      EmitNewEntitiesOf(s.obj->objectId());
+      EmitArrivalsOf(s.obj->objectId());
     if (r.kind == RecordKind::kHeaderVar) return WriteHeaderVar(i);
     if (!s.obj) return Raw(i);
     if (s.obj->isErased()) return;  // left out, with everything it owns
+    if (any_relocated_ && WrittenElsewhere(*s.obj)) return;  // written where its owner is now
+    WriteOwned(i);
+  }
+
+  // A record of an object, in place or where the object moved to.
+  void WriteOwned(std::size_t i) {
+    struct {
+      AcDbObject* obj;
+      Role role;
+    } s{slot_obj_[i], slot_role_[i]};
+    if (s.obj->isErased()) return;
     switch (s.role) {
       case Role::kMain: {
         auto* ref = AcDbBlockReference::cast(s.obj);
         // A reference that gains its first attributes needs its 66 group.
-        bool gains = ref && SourceOf(*ref)->tail == ObjectSource::kNone && HasNewAttributes(*ref);
-        if (s.obj->isModified() || with_handles_ || gains)
+        bool gains = ref && SourceOf(*ref).tail == ObjectSource::kNone && HasNewAttributes(*ref);
+        if (s.obj->isModified() || with_handles_ || gains || Moving(*s.obj) || (renamed_ && AcDbEntity::cast(s.obj)))
           Patch(i, s.obj);
         else
           Raw(i);
@@ -170,10 +259,43 @@ class Writer {
       }
       case Role::kTail:
         if (auto* ref = AcDbBlockReference::cast(s.obj)) EmitNewAttributes(*ref);
+        return Moving(*s.obj) ? PatchSpace(i, *s.obj) : Raw(i);
+      case Role::kEntry:
+      case Role::kBlockBegin:
+        if (auto* block = AcDbBlockTableRecord::cast(s.obj); block && (block->isModified() || with_handles_))
+          return PatchBlock(i, *block, s.role);
         return Raw(i);
       default:
-        return Raw(i);
+        return Moving(*s.obj) ? PatchSpace(i, *s.obj) : Raw(i);
     }
+  }
+
+  // ---- objects that moved ----
+
+  // An entity read from the file whose owner changed since: it is written
+  // where its owner is now, not where it stood.
+  bool Relocated(const AcDbObject& obj) const {
+    return obj.isOwnerChanged() && IsFromFile(obj) && AcDbEntity::cast(&obj) && !AcDbAttribute::cast(&obj);
+  }
+  bool WrittenElsewhere(const AcDbObject& obj) {
+    if (Relocated(obj)) return true;
+    const AcDbObject* ref = AcDbAttribute::cast(&obj) ? Find(obj.ownerId()) : nullptr;
+    return ref && Relocated(*ref);
+  }
+
+  // Being written at its new owner (a relocated entity, or what it owns).
+  bool Moving(const AcDbObject& obj) const { return moving_ == &obj || (moving_ && obj.ownerId() == moving_->objectId()); }
+
+  // Writes a relocated entity from its records: its own, those written with
+  // it, and for a reference its attributes and SEQEND.
+  void WriteRelocated(AcDbEntity& ent) {
+    ObjectSource s = SourceOf(ent);
+    moving_ = &ent;
+    std::uint32_t end = s.last;
+    if (AcDbBlockReference::cast(&ent) && s.tail != ObjectSource::kNone) end = s.tail;
+    for (std::uint32_t k = s.record; k <= end && k < slot_obj_.size(); ++k)
+      if (slot_obj_[k]) WriteOwned(k);
+    moving_ = nullptr;
   }
 
   std::size_t LastTableStart(std::size_t end) const {
@@ -200,9 +322,7 @@ class Writer {
       rec.Add(70, FormatInt(flags));
       rec.Add(62, FormatInt(layer->isOff() ? -layer->colorIndex() : layer->colorIndex()));
       rec.Add(6, "CONTINUOUS");
-      std::size_t start = out_.size();
-      for (const auto& [code, value] : rec.tags) AppendTag(out_, Style(), code, value);
-      MarkNew(layer, Role::kMain, start, RecordKind::kTableEntry);
+      Put(rec, layer, Role::kMain);
     }
     new_layers_.clear();
   }
@@ -212,53 +332,101 @@ class Writer {
   std::uint64_t FinalSeed() const { return db_.handseed().value(); }
 
   void EmitHeaderVar(const char* name, int code, const std::string& value) {
-    std::size_t start = out_.size();
     AppendTag(out_, Style(), 9, name);
     AppendTag(out_, Style(), code, value);
-    MarkNew(nullptr, Role::kNone, start, RecordKind::kHeaderVar);
+    MarkNew(nullptr, Role::kNone);
   }
 
   void WriteHeaderVar(std::size_t i) {
     const Record& r = src_.structure.records[i];
-    if (r.type == "$HANDLING") saw_handling_ = true;
-    if (r.type == "$HANDSEED") saw_handseed_ = true;
+    if (Type(r) == "$HANDLING") saw_handling_ = true;
+    if (Type(r) == "$HANDSEED") saw_handseed_ = true;
+    if (changed_) header_seen_.emplace(Type(r));
     if (!changed_) return Raw(i);
     std::vector<Tag> tags = RecordTags(src_.text, r);
     RecordPatch patch(src_.text, tags, Style());
-    if (r.type == "$HANDSEED" && tags.size() >= 2) {
+    if (Type(r) == "$HANDSEED" && tags.size() >= 2 && tags[1].code == 5) {
       // The seed the file states is kept unless objects took handles past it.
       auto stated = ParseHandle(tags[1].value).value_or(0);
       if (FinalSeed() > stated) patch.SetValue(1, FormatHandle(FinalSeed()));
-    } else if (r.type == "$HANDLING" && with_handles_ && tags.size() >= 2) {
+    } else if (Type(r) == "$HANDSEED") {
+      // A seed stated with another group code is kept as the file has it:
+      // a handle in its place would not read.
+    } else if (Type(r) == "$HANDLING" && with_handles_ && tags.size() >= 2) {
       patch.SetValue(1, "1");
-    } else if (r.type.size() > 1) {
+    } else if (Type(r).size() > 1) {
       PatchHeaderValue(r, tags, patch);
     }
-    std::size_t start = out_.size();
     patch.AppendTo(out_);
-    Mark(i, start, !patch.touched());
+    Mark(i);
+  }
+
+  // Variables set through the database that the file does not state, at
+  // the end of its header: with the group code the format gives them, or
+  // the code of their kind of value.
+  void EmitNewHeaderVars() {
+    static constexpr std::pair<std::string_view, int> kCodes[] = {
+        {"CLAYER", 8}, {"CELTYPE", 6}, {"TEXTSTYLE", 7}, {"DIMSTYLE", 2}, {"ANGBASE", 50}, {"MENU", 1}};
+    for (const std::wstring& key : db_.headerVariableNames()) {
+      std::string name = "$" + sb::ToUtf8(key);
+      if (key == L"HANDSEED" || key == L"HANDLING" || header_seen_.count(name) ||
+          !db_.isHeaderVariableModified(key.c_str()))
+        continue;
+      AcDbHeaderValue v;
+      if (db_.getHeaderVariable(key.c_str(), v) != Acad::eOk) continue;
+      int code = 0;
+      for (auto [k, c] : kCodes)
+        if (name.substr(1) == k) code = c;
+      if (auto* i = std::get_if<std::int64_t>(&v)) {
+        AppendTag(out_, Style(), 9, name);
+        AppendTag(out_, Style(), code ? code : 70, FormatInt(*i));
+      } else if (auto* d = std::get_if<double>(&v)) {
+        AppendTag(out_, Style(), 9, name);
+        AppendTag(out_, Style(), code ? code : 40, key == L"ANGBASE" ? FormatRadiansAsDegrees(*d) : FormatDouble(*d));
+      } else if (auto* t = std::get_if<std::wstring>(&v)) {
+        AppendTag(out_, Style(), 9, name);
+        AppendTag(out_, Style(), code ? code : 1, src_.codec.Encode(*t));
+      } else if (auto* h = std::get_if<AcDbHandle>(&v)) {
+        AppendTag(out_, Style(), 9, name);
+        AppendTag(out_, Style(), code ? code : 5, FormatHandle(h->value()));
+      } else if (auto* p = std::get_if<AcGePoint3d>(&v)) {
+        AppendTag(out_, Style(), 9, name);
+        AppendTag(out_, Style(), 10, FormatDouble(p->x));
+        AppendTag(out_, Style(), 20, FormatDouble(p->y));
+        AppendTag(out_, Style(), 30, FormatDouble(p->z));
+      } else {
+        continue;
+      }
+      MarkNew(nullptr, Role::kNone);
+    }
   }
 
   // A header variable set through the database since the load is written
   // with its new value (units and the like, as commands change them).
   void PatchHeaderValue(const Record& r, const std::vector<Tag>& tags, RecordPatch& patch) {
-    std::wstring name = sb::FromUtf8(r.type);
+    std::wstring name = sb::FromUtf8(Type(r));
     if (!db_.isHeaderVariableModified(name.c_str()) || tags.size() < 2) return;
     AcDbHeaderValue v;
     if (db_.getHeaderVariable(name.c_str(), v) != Acad::eOk) return;
+    // A value that does not fit the group code the file gives the variable
+    // (a file that writes it oddly) is left as the file has it: it would not
+    // read.
+    auto set = [&](std::size_t k, std::string value) {
+      if (ValueFitsCode(tags[k].code, value)) patch.SetValue(static_cast<int>(k), std::move(value));
+    };
     if (auto* i = std::get_if<std::int64_t>(&v)) {
-      patch.SetValue(1, FormatInt(*i));
+      set(1, FormatInt(*i));
     } else if (auto* d = std::get_if<double>(&v)) {
-      patch.SetValue(1, r.type == "$ANGBASE" ? FormatRadiansAsDegrees(*d) : FormatDouble(*d));
+      set(1, Type(r) == "$ANGBASE" ? FormatRadiansAsDegrees(*d) : FormatDouble(*d));
     } else if (auto* s = std::get_if<std::wstring>(&v)) {
-      patch.SetValue(1, src_.codec.Encode(*s));
+      set(1, src_.codec.Encode(*s));
     } else if (auto* h = std::get_if<AcDbHandle>(&v)) {
-      patch.SetValue(1, FormatHandle(h->value()));
+      set(1, FormatHandle(h->value()));
     } else if (auto* p = std::get_if<AcGePoint3d>(&v)) {
       double xyz[3] = {p->x, p->y, p->z};
       for (std::size_t k = 1; k < tags.size() && k <= 3; ++k) {
         double old = tags[k].AsDouble();
-        if (old != xyz[k - 1]) patch.SetValue(static_cast<int>(k), FormatDouble(xyz[k - 1]));
+        if (old != xyz[k - 1]) set(k, FormatDouble(xyz[k - 1]));
       }
     }
   }
@@ -270,7 +438,14 @@ class Writer {
     std::vector<Tag> tags = RecordTags(src_.text, r);
     RecordPatch patch(src_.text, tags, Style());
     if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) patch.Insert(1, 5, FormatHandle(src_.assigned[i]));
-    if (auto* ref = AcDbBlockReference::cast(obj)) {
+    if (auto* layer = AcDbLayerTableRecord::cast(obj)) {
+      PatchLayerRecord(*layer, tags, patch);
+    } else if (auto* style = AcDbTextStyleTableRecord::cast(obj)) {
+      FieldMap map(*FindClass("STYLE"), tags);
+      PatchName(*style, map, patch);
+    } else if (auto* layout = AcDbLayout::cast(obj)) {
+      PatchLayout(*layout, tags, patch);
+    } else if (auto* ref = AcDbBlockReference::cast(obj)) {
       PatchInsert(*ref, tags, patch);
     } else if (auto* att = AcDbAttribute::cast(obj)) {
       PatchText(*att, *FindClass("ATTRIB"), tags, patch);
@@ -280,9 +455,112 @@ class Writer {
       FieldMap map(AnyEntityClass(), tags);
       PatchLayer(*ent, map, patch);
     }
-    std::size_t start = out_.size();
+    if (obj->isOwnerChanged() || Moving(*obj)) PatchOwner(*obj, tags, patch);
+    if (auto* ent = AcDbEntity::cast(obj); ent && Moving(*obj)) {
+      FieldMap map(AnyEntityClass(), tags);
+      PatchPaperSpace(*ent, map, patch);
+    }
     patch.AppendTo(out_);
-    Mark(i, start, !patch.touched());
+    Mark(i);
+  }
+
+  // ---- changed table records and layouts ----
+
+  void PatchName(const AcDbSymbolTableRecord& rec, const FieldMap& map, RecordPatch& patch) {
+    if (src_.codec.Decode(map.Text(FieldId::kName)) != rec.name())
+      Set(patch, map, FieldId::kName, src_.codec.Encode(rec.name()));
+  }
+
+  void PatchLayerRecord(const AcDbLayerTableRecord& layer, const std::vector<Tag>& tags, RecordPatch& patch) {
+    FieldMap map(*FindClass("LAYER"), tags);
+    PatchName(layer, map, patch);
+    std::int64_t was = map.Int(FieldId::kFlags);
+    std::int64_t now = (was & ~std::int64_t{5}) | (layer.isFrozen() ? 1 : 0) | (layer.isLocked() ? 4 : 0);
+    if (now != was) Set(patch, map, FieldId::kFlags, FormatInt(now));
+    std::int64_t color = layer.isOff() ? -layer.colorIndex() : layer.colorIndex();
+    if (color != map.Int(FieldId::kColor)) Set(patch, map, FieldId::kColor, FormatInt(color));
+  }
+
+  void PatchLayout(const AcDbLayout& layout, const std::vector<Tag>& tags, RecordPatch& patch) {
+    FieldMap map(*FindClass("LAYOUT"), tags);
+    if (src_.codec.Decode(map.Text(FieldId::kLayoutName)) != layout.layoutName())
+      Set(patch, map, FieldId::kLayoutName, src_.codec.Encode(layout.layoutName()));
+    if (map.Int(FieldId::kTabOrder) != layout.getTabOrder())
+      Set(patch, map, FieldId::kTabOrder, FormatInt(layout.getTabOrder()));
+    AcDbObjectId block = layout.getBlockTableRecordId();
+    if (!block.isNull() && map.Handle(FieldId::kLayoutBlockRecord) != block.handle().value())
+      Set(patch, map, FieldId::kLayoutBlockRecord, FormatHandle(block.handle().value()));
+  }
+
+  // A block record's BLOCK_RECORD entry (its name) or its BLOCK (name, flags,
+  // base point, path).
+  void PatchBlock(std::size_t i, const AcDbBlockTableRecord& block, Role role) {
+    const Record& r = src_.structure.records[i];
+    std::vector<Tag> tags = RecordTags(src_.text, r);
+    RecordPatch patch(src_.text, tags, Style());
+    if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) patch.Insert(1, 5, FormatHandle(src_.assigned[i]));
+    // The spaces keep the names their file gives them ($MODEL_SPACE in R12).
+    bool space = block.objectId() == db_.modelSpaceId() || block.objectId() == db_.paperSpaceId();
+    if (role == Role::kEntry) {
+      FieldMap map(*FindClass("BLOCK_RECORD"), tags);
+      if (!space) PatchName(block, map, patch);
+    } else {
+      FieldMap map(*FindClass("BLOCK"), tags);
+      if (!space && src_.codec.Decode(map.Text(FieldId::kName)) != block.name()) {
+        std::string name = src_.codec.Encode(block.name());
+        Set(patch, map, FieldId::kName, name);
+        for (std::size_t k = 1; k < tags.size(); ++k)  // the name again, as group 3
+          if (tags[k].code == 3) patch.SetValue(static_cast<int>(k), name);
+      }
+      std::int64_t was = map.Int(FieldId::kFlags);
+      std::int64_t now = (was & ~std::int64_t{1 | 4 | 8 | 16}) | (BlockFlags(block) & (1 | 4 | 8 | 16));
+      if (now != was) Set(patch, map, FieldId::kFlags, FormatInt(now));
+      AcGePoint3d o = block.origin();
+      SetDouble(patch, map, FieldId::kBaseX, map.Double(FieldId::kBaseX), o.x);
+      SetDouble(patch, map, FieldId::kBaseY, map.Double(FieldId::kBaseY), o.y);
+      SetDouble(patch, map, FieldId::kBaseZ, map.Double(FieldId::kBaseZ), o.z);
+      const ACHAR* path = nullptr;
+      (void)block.pathName(path);
+      std::wstring now_path = path ? path : L"";
+      if (src_.codec.Decode(map.Text(FieldId::kXrefPath)) != now_path)
+        Set(patch, map, FieldId::kXrefPath, src_.codec.Encode(now_path));
+    }
+    patch.AppendTo(out_);
+    Mark(i);
+  }
+
+  // The owner the record states, as the object's owner is now (added after
+  // the handle where the record states none).
+  void PatchOwner(const AcDbObject& obj, const std::vector<Tag>& tags, RecordPatch& patch) {
+    if (src_.r12 || obj.ownerId().isNull() || AcDbAttribute::cast(&obj)) return;
+    std::string owner = FormatHandle(obj.ownerId().handle().value());
+    int at = StatedOwnerTag(tags);
+    if (at >= 0) return patch.SetValue(at, owner);
+    for (std::size_t k = 1; k < tags.size(); ++k)
+      if (tags[k].code == 5 || tags[k].code == 105) return patch.Insert(static_cast<int>(k + 1), 330, owner);
+    patch.Insert(1, 330, owner);
+  }
+
+  // The space flag (67) of an entity written at its new owner.
+  void PatchPaperSpace(const AcDbEntity& ent, const FieldMap& map, RecordPatch& patch) {
+    bool paper = InPaperSpace(ent);
+    if ((map.Int(FieldId::kPaperSpace) == 1) == paper) return;
+    if (paper || map.Has(FieldId::kPaperSpace)) Set(patch, map, FieldId::kPaperSpace, paper ? "1" : "0");
+  }
+
+  // A record written with a moving entity (its SEQEND, a vertex): only its
+  // space changes.
+  void PatchSpace(std::size_t i, const AcDbObject& obj) {
+    const Record& r = src_.structure.records[i];
+    std::vector<Tag> tags = RecordTags(src_.text, r);
+    RecordPatch patch(src_.text, tags, Style());
+    if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) patch.Insert(1, 5, FormatHandle(src_.assigned[i]));
+    if (const auto* ent = AcDbEntity::cast(&obj)) {
+      FieldMap map(AnyEntityClass(), tags);
+      PatchPaperSpace(*ent, map, patch);
+    }
+    patch.AppendTo(out_);
+    Mark(i);
   }
 
   void Set(RecordPatch& patch, const FieldMap& map, FieldId id, std::string value) {
@@ -335,6 +613,16 @@ class Writer {
       (void)table->close();
     }
     layers_.emplace(name, id);
+    return id;
+  }
+
+  AcDbObjectId StyleNamed(const std::wstring& name) {
+    AcDbObjectId id;
+    AcDbTextStyleTable* table = nullptr;
+    if (db_.getTextStyleTable(table, AcDb::kForRead) == Acad::eOk) {
+      (void)table->getAt(name.c_str(), id);
+      (void)table->close();
+    }
     return id;
   }
 
@@ -400,8 +688,14 @@ class Writer {
     SetAngle(patch, map, FieldId::kRotation, was.rotation, text.rotation());
     SetDouble(patch, map, FieldId::kWidth, was.width, text.widthFactor());
     SetAngle(patch, map, FieldId::kOblique, was.oblique, text.oblique());
-    if (was.horizontal != text.horizontalMode()) Set(patch, map, FieldId::kHorzAlign, FormatInt(text.horizontalMode()));
-    if (was.vertical != text.verticalMode()) Set(patch, map, FieldId::kVertAlign, FormatInt(text.verticalMode()));
+    // A mode the format does not define was read as the default (see the
+    // binder): it stays in the file while the object keeps the default.
+    int horizontal = was.horizontal >= AcDb::kTextLeft && was.horizontal <= AcDb::kTextFit ? was.horizontal : 0;
+    int vertical = was.vertical >= AcDb::kTextBase && was.vertical <= AcDb::kTextTop ? was.vertical : 0;
+    if (horizontal != text.horizontalMode()) Set(patch, map, FieldId::kHorzAlign, FormatInt(text.horizontalMode()));
+    if (vertical != text.verticalMode()) Set(patch, map, FieldId::kVertAlign, FormatInt(text.verticalMode()));
+    if (!text.textStyle().isNull() && text.textStyle() != StyleNamed(src_.codec.Decode(map.Text(FieldId::kStyle))))
+      Set(patch, map, FieldId::kStyle, src_.codec.Encode(RecordName(text.textStyle())));
     if (was.mirror_x != text.isMirroredInX() || was.mirror_y != text.isMirroredInY()) {
       std::int64_t g = map.Int(FieldId::kGeneration) & ~6;
       g |= (text.isMirroredInX() ? 2 : 0) | (text.isMirroredInY() ? 4 : 0);
@@ -428,13 +722,9 @@ class Writer {
     return false;
   }
 
-  bool HasNewAttributes(const AcDbBlockReference& ref) const {
-    for (const AcDbObjectId& id : ref.attributeIds()) {
-      if (id.isErased()) continue;
-      if (AcDbObject* obj = Find(id); obj && !SourceOf(*obj)) return true;
-    }
-    return false;
-  }
+  // Attributes made since the load: collected up front, so that the
+  // references of a large drawing are not searched one by one.
+  bool HasNewAttributes(const AcDbBlockReference& ref) const { return gaining_.count(ref.objectId()) > 0; }
 
   AcDbObject* Find(AcDbObjectId id) const {
     // Every object is open for read during the write; look it up by opening
@@ -445,19 +735,29 @@ class Writer {
     return obj;
   }
 
-  void EmitNewEntitiesOf(AcDbObjectId owner) {
-    if (owner.isNull()) return;
-    auto it = new_entities_.find(owner);
-    if (it == new_entities_.end()) return;
-    for (AcDbEntity* ent : it->second) {
-      if (ent->isErased()) continue;
-      if (auto* ref = AcDbBlockReference::cast(ent)) {
-        EmitInsert(*ref);
+  // The entities that come to an owner's end: new ones, and those moved
+  // there, in the owner's order.
+  void EmitArrivalsOf(AcDbObjectId owner) {
+    if (owner.isNull() || !arrivals_.erase(owner)) return;
+    AcDbBlockTableRecord* btr = nullptr;
+    if (acdbOpenObject(btr, owner, AcDb::kForRead, true) != Acad::eOk) return;
+    std::vector<AcDbObjectId> ids = btr->entityIds();
+    (void)btr->close();
+    for (const AcDbObjectId& id : ids) {
+      auto* ent = AcDbEntity::cast(Find(id));
+      if (!ent || ent->isErased()) continue;
+      if (Relocated(*ent)) {
+        WriteRelocated(*ent);
+      } else if (!IsFromFile(*ent)) {
+        if (auto* ref = AcDbBlockReference::cast(ent))
+          EmitInsert(*ref);
+        else if (auto* def = AcDbAttributeDefinition::cast(ent))
+          EmitAttdef(*def);
+        else if (auto* text = AcDbText::cast(ent); text && !AcDbAttribute::cast(ent))
+          EmitText(*text);
+        // An opaque entity made here has nothing but its class name.
       }
-      // Other new entities the database cannot describe fully are not
-      // written; the host makes only references and attributes.
     }
-    new_entities_.erase(it);
   }
 
   std::string HandleOf(const AcDbObject& obj) const { return FormatHandle(obj.handle().value()); }
@@ -492,9 +792,8 @@ class Writer {
   }
 
   void Put(const NewRecord& rec, AcDbObject* obj, Role role) {
-    std::size_t start = out_.size();
     for (const auto& [code, value] : rec.tags) AppendTag(out_, Style(), code, value);
-    MarkNew(obj, role, start, RecordKind::kEntity);
+    MarkNew(obj, role);
   }
 
   void AddPoint(NewRecord& rec, int code, const AcGePoint3d& wcs, const AcGeVector3d& normal) {
@@ -540,47 +839,194 @@ class Writer {
   }
 
   void EmitNewAttributes(const AcDbBlockReference& ref) {
+    if (!HasNewAttributes(ref)) return;
     for (const AcDbObjectId& id : ref.attributeIds()) {
       if (id.isErased()) continue;
       AcDbObject* obj = Find(id);
       auto* att = AcDbAttribute::cast(obj);
-      if (!att || SourceOf(*att)) continue;
+      if (!att || IsFromFile(*att)) continue;
       EmitAttrib(*att, ref);
     }
+  }
+
+  // The text part every text record shares (TEXT, ATTRIB, ATTDEF).
+  void TextPart(NewRecord& rec, const AcDbText& text) {
+    if (!src_.r12) rec.Add(100, "AcDbText");
+    if (text.thickness() != 0) rec.Add(39, FormatDouble(text.thickness()));
+    AddPoint(rec, 10, text.position(), text.normal());
+    rec.Add(40, FormatDouble(text.height()));
+    rec.Add(1, src_.codec.Encode(text.textStringConst()));
+    if (text.rotation() != 0) rec.Add(50, FormatRadiansAsDegrees(text.rotation()));
+    if (text.widthFactor() != 1) rec.Add(41, FormatDouble(text.widthFactor()));
+    if (text.oblique() != 0) rec.Add(51, FormatRadiansAsDegrees(text.oblique()));
+    if (!text.textStyle().isNull()) rec.Add(7, src_.codec.Encode(RecordName(text.textStyle())));
+    int generation = (text.isMirroredInX() ? 2 : 0) | (text.isMirroredInY() ? 4 : 0);
+    if (generation) rec.Add(71, FormatInt(generation));
+    if (text.horizontalMode() != AcDb::kTextLeft) rec.Add(72, FormatInt(text.horizontalMode()));
+    if (!text.isDefaultAlignment()) AddPoint(rec, 11, text.alignmentPoint(), text.normal());
+    AddNormal(rec, text.normal());
+  }
+
+  static int AttributeFlags(const AcDbAttributeFields& f) {
+    return (f.isInvisible() ? 1 : 0) | (f.isConstant() ? 2 : 0) | (f.isVerifiable() ? 4 : 0) | (f.isPreset() ? 8 : 0);
   }
 
   void EmitAttrib(AcDbAttribute& att, const AcDbBlockReference& ref) {
     NewRecord rec;
     Common(rec, "ATTRIB", att, ref.objectId());
-    if (!src_.r12) rec.Add(100, "AcDbText");
-    AddPoint(rec, 10, att.position(), att.normal());
-    rec.Add(40, FormatDouble(att.height()));
-    rec.Add(1, src_.codec.Encode(att.textStringConst()));
-    if (att.rotation() != 0) rec.Add(50, FormatRadiansAsDegrees(att.rotation()));
-    if (att.widthFactor() != 1) rec.Add(41, FormatDouble(att.widthFactor()));
-    if (att.oblique() != 0) rec.Add(51, FormatRadiansAsDegrees(att.oblique()));
-    int generation = (att.isMirroredInX() ? 2 : 0) | (att.isMirroredInY() ? 4 : 0);
-    if (generation) rec.Add(71, FormatInt(generation));
-    if (att.horizontalMode() != AcDb::kTextLeft) rec.Add(72, FormatInt(att.horizontalMode()));
-    if (!att.isDefaultAlignment()) AddPoint(rec, 11, att.alignmentPoint(), att.normal());
-    AddNormal(rec, att.normal());
+    TextPart(rec, att);
     if (!src_.r12) rec.Add(100, "AcDbAttribute");
     rec.Add(2, src_.codec.Encode(att.tagConst()));
-    int flags = (att.isInvisible() ? 1 : 0) | (att.isConstant() ? 2 : 0) | (att.isVerifiable() ? 4 : 0) |
-                (att.isPreset() ? 8 : 0);
-    rec.Add(70, FormatInt(flags));
+    rec.Add(70, FormatInt(AttributeFlags(att)));
     if (att.fieldLength() != 0) rec.Add(73, FormatInt(att.fieldLength()));
     if (att.verticalMode() != AcDb::kTextBase) rec.Add(74, FormatInt(att.verticalMode()));
     Put(rec, &att, Role::kMain);
   }
 
-  void EmitSeqend(AcDbBlockReference& ref) {
-    // The SEQEND is no object of the database; its handle comes from the seed.
+  void EmitAttdef(AcDbAttributeDefinition& def) {
+    NewRecord rec;
+    Common(rec, "ATTDEF", def, def.ownerId());
+    TextPart(rec, def);
+    if (!src_.r12) rec.Add(100, "AcDbAttributeDefinition");
+    rec.Add(3, src_.codec.Encode(def.promptConst()));
+    rec.Add(2, src_.codec.Encode(def.tagConst()));
+    rec.Add(70, FormatInt(AttributeFlags(def)));
+    if (def.fieldLength() != 0) rec.Add(73, FormatInt(def.fieldLength()));
+    if (def.verticalMode() != AcDb::kTextBase) rec.Add(74, FormatInt(def.verticalMode()));
+    Put(rec, &def, Role::kMain);
+  }
+
+  void EmitText(AcDbText& text) {
+    NewRecord rec;
+    Common(rec, "TEXT", text, text.ownerId());
+    TextPart(rec, text);
+    if (!src_.r12) rec.Add(100, "AcDbText");
+    if (text.verticalMode() != AcDb::kTextBase) rec.Add(73, FormatInt(text.verticalMode()));
+    Put(rec, &text, Role::kMain);
+  }
+
+  // ---- new table records and blocks ----
+
+  // A handle for a record that is no object of the database (SEQEND, BLOCK,
+  // ENDBLK), from the seed.
+  std::string TakeHandle() {
+    if (reserved_next_ < reserved_end_) return FormatHandle(reserved_next_++);
     std::uint64_t handle = db_.handseed().value();
     (void)db_.setHandseed(AcDbHandle(handle + 1));
+    return FormatHandle(handle);
+  }
+
+  // Reserves the handles of the records that are no objects (a new block's
+  // BLOCK and ENDBLK, a new SEQEND) before anything is written, so that the
+  // header states a seed past them.
+  void ReserveHandles(std::uint64_t count) {
+    if (count == 0) return;
+    reserved_next_ = db_.handseed().value();
+    reserved_end_ = reserved_next_ + count;
+    (void)db_.setHandseed(AcDbHandle(reserved_end_));
+  }
+
+  void EmitTags(std::initializer_list<std::pair<int, std::string>> tags, AcDbObject* obj = nullptr,
+                Role role = Role::kNone) {
+    for (const auto& [code, value] : tags) AppendTag(out_, Style(), code, value);
+    MarkNew(obj, role);
+  }
+
+  // The start every new table record has.
+  NewRecord TableRecord(const char* type, const AcDbSymbolTableRecord& rec, const char* subclass) {
+    NewRecord out;
+    out.Add(0, type);
+    out.Add(5, HandleOf(rec));
+    if (!src_.r12) {
+      out.Add(330, FormatHandle(rec.ownerId().handle().value()));
+      out.Add(100, "AcDbSymbolTableRecord");
+      out.Add(100, subclass);
+    }
+    out.Add(2, src_.codec.Encode(rec.name()));
+    return out;
+  }
+
+  // Text styles made since the load, at the end of the style table: the
+  // database holds only their names, the rest is the host's defaults.
+  void EmitNewStyles() {
+    for (AcDbTextStyleTableRecord* style : new_styles_) {
+      if (style->isErased()) continue;
+      NewRecord rec = TableRecord("STYLE", *style, "AcDbTextStyleTableRecord");
+      for (auto [code, value] : {std::pair{70, "0"}, {40, "0.0"}, {41, "1.0"}, {50, "0.0"}, {71, "0"},
+                                 {42, "2.5"}, {3, "txt"}, {4, ""}})
+        rec.Add(code, value);
+      Put(rec, style, Role::kMain);
+    }
+    new_styles_.clear();
+  }
+
+  static int BlockFlags(const AcDbBlockTableRecord& b) {
+    return (b.isAnonymous() ? 1 : 0) | (b.hasAttributeDefinitions() ? 2 : 0) |
+           (b.isFromExternalReference() ? 4 : 0) | (b.isFromOverlayReference() ? 8 : 0) | (b.isDependent() ? 16 : 0);
+  }
+
+  // Block records made since the load, at the end of the block record table
+  // (R2000 on; R12 has no such table).
+  void EmitNewBlockRecords() {
+    if (src_.r12) return;
+    for (AcDbBlockTableRecord* block : new_blocks_) {
+      if (block->isErased()) continue;
+      NewRecord rec = TableRecord("BLOCK_RECORD", *block, "AcDbBlockTableRecord");
+      rec.Add(340, FormatHandle(block->getLayoutId().handle().value()));
+      Put(rec, block, Role::kEntry);
+    }
+  }
+
+  // New block definitions: BLOCK, their entities, ENDBLK.
+  void EmitNewBlocks() {
+    for (AcDbBlockTableRecord* block : new_blocks_) {
+      if (block->isErased()) continue;
+      std::string owner = HandleOf(*block);
+      bool paper = block->isLayout() && block->objectId() != db_.modelSpaceId();
+      std::wstring name = block->name();
+      std::string encoded = src_.codec.Encode(src_.r12 && paper && name == ACDB_PAPER_SPACE ? L"$PAPER_SPACE" : name);
+      NewRecord begin;
+      begin.Add(0, "BLOCK");
+      begin.Add(5, TakeHandle());
+      if (!src_.r12) {
+        begin.Add(330, owner);
+        begin.Add(100, "AcDbEntity");
+      }
+      if (paper) begin.Add(67, "1");
+      begin.Add(8, "0");
+      if (!src_.r12) begin.Add(100, "AcDbBlockBegin");
+      begin.Add(2, encoded);
+      begin.Add(70, FormatInt(BlockFlags(*block)));
+      AcGePoint3d o = block->origin();
+      begin.Add(10, FormatDouble(o.x));
+      begin.Add(20, FormatDouble(o.y));
+      begin.Add(30, FormatDouble(o.z));
+      begin.Add(3, encoded);
+      const ACHAR* path = nullptr;
+      (void)block->pathName(path);
+      begin.Add(1, src_.codec.Encode(path ? path : L""));
+      Put(begin, block, Role::kBlockBegin);
+      arrivals_.insert(block->objectId());
+      EmitArrivalsOf(block->objectId());
+      NewRecord end;
+      end.Add(0, "ENDBLK");
+      end.Add(5, TakeHandle());
+      if (!src_.r12) {
+        end.Add(330, owner);
+        end.Add(100, "AcDbEntity");
+      }
+      if (paper) end.Add(67, "1");
+      end.Add(8, "0");
+      if (!src_.r12) end.Add(100, "AcDbBlockEnd");
+      Put(end, block, Role::kBlockEnd);
+    }
+    new_blocks_.clear();
+  }
+
+  void EmitSeqend(AcDbBlockReference& ref) {
     NewRecord rec;
     rec.Add(0, "SEQEND");
-    rec.Add(5, FormatHandle(handle));
+    rec.Add(5, TakeHandle());
     if (!src_.r12) {
       rec.Add(330, HandleOf(ref));
       rec.Add(100, "AcDbEntity");
@@ -595,15 +1041,26 @@ class Writer {
   DrawingSource& src_;
   const TextSink& sink_;
   std::string out_;
-  std::vector<Slot> slots_;
-  std::vector<AcDbObject*> opened_;
-  std::unordered_map<AcDbObjectId, std::vector<AcDbEntity*>, AcDbObjectIdHash> new_entities_;
+  // The object of each source record and how the record belongs to it.
+  std::vector<AcDbObject*> slot_obj_;
+  std::vector<Role> slot_role_;
+  // Owners that new or moved entities come to.
+  std::unordered_set<AcDbObjectId, AcDbObjectIdHash> arrivals_;
+  std::vector<AcDbTextStyleTableRecord*> new_styles_;
+  std::vector<AcDbBlockTableRecord*> new_blocks_;
+  std::unordered_set<AcDbObjectId, AcDbObjectIdHash> gaining_;  // references with new attributes
+  AcDbEntity* moving_ = nullptr;  // the relocated entity being written
+  std::uint64_t reserved_next_ = 0, reserved_end_ = 0;
+  bool any_relocated_ = false;
+  bool renamed_ = false;
+  bool saw_blocks_ = false;
   std::unordered_map<std::wstring, AcDbObjectId> layers_;
   std::vector<AcDbLayerTableRecord*> new_layers_;
   SectionKind section_ = SectionKind::kNone;
   bool changed_ = false;
   bool with_handles_ = false;
   bool saw_handling_ = false;
+  std::unordered_set<std::string> header_seen_;
   bool saw_handseed_ = false;
 };
 
@@ -622,59 +1079,66 @@ bool Rebase(AcDbDatabase& db, std::string text, WrittenRecords&& written) {
   auto* src = dynamic_cast<DrawingSource*>(db.fileRecord());
   if (!src) return false;
   // The new text is grouped afresh: that gives the records it was written
-  // as, one for each object entry the writer noted. The old records go
-  // first, so that a save never holds two record lists. A text that does
-  // not group into the records written is not what was written.
+  // as, one for each record the writer noted. The old records go first, so
+  // that a save never holds two record lists. A text that does not group
+  // into the records written is not what was written.
   std::vector<Record>().swap(src->structure.records);
   Structure structure;
   // One list of the exact size: growing it would copy it again and again,
   // and the copies left behind stay in the process.
-  structure.records.reserve(written.owners.size());
+  structure.records.reserve(written.count);
   DxfError error;
-  if (!GroupRecords(text, structure, error) || structure.records.size() != written.owners.size()) return false;
-  const auto& owners = written.owners;
+  if (!GroupRecords(text, structure, error) || structure.records.size() != written.count) return false;
+  auto moved = [&written](std::uint32_t old) {
+    return old < written.new_index.size() ? written.new_index[old] : ObjectSource::kNone;
+  };
   bool had_changes = db.isDirty();
-  // Every object's records are renumbered in place: first none, then those
-  // it was written to; an object written for the first time gets its source.
+  // Every object's records are renumbered in place: those it was read from
+  // go where they were written (nowhere for those left out).
   for (const AcDbObjectId& id : db.objectIds()) {
     AcDbObject* obj = nullptr;
     if (acdbOpenAcDbObject(obj, id, AcDb::kForRead, true) != Acad::eOk) continue;
-    if (auto* s = static_cast<ObjectSource*>(obj->fileRecord())) {
-      s->record = s->last = s->tail = ObjectSource::kNone;
-      if (AcDbBlockTableRecord::cast(obj))
-        if (BlockSource* b = BlockSourceOf(*obj)) b->block_begin = b->block_end = ObjectSource::kNone;
+    if (!obj->fileIndex().isNone()) {
+      ObjectSource s = SourceOf(*obj);
+      SetSource(*obj, {moved(s.record), moved(s.last), moved(s.tail)});
+    }
+    if (BlockSource* b = BlockSourceOf(*obj)) {
+      b->block_begin = moved(b->block_begin);
+      b->block_end = moved(b->block_end);
     }
     (void)obj->close();
   }
-  for (std::size_t k = 0; k < owners.size(); ++k) {
-    auto [obj, role] = owners[k];
-    if (!obj) continue;
-    auto* s = static_cast<ObjectSource*>(obj->fileRecord());
-    if (!s) {
-      obj->setFileRecord(std::make_unique<ObjectSource>(ObjectSource::kNone, ObjectSource::kNone, ObjectSource::kNone));
-      s = static_cast<ObjectSource*>(obj->fileRecord());
-    }
-    auto idx = static_cast<std::uint32_t>(k);
-    switch (role) {
+  // Then the records the writer made.
+  for (const WrittenRecords::Added& a : written.added) {
+    if (!a.obj) continue;
+    ObjectSource s = SourceOf(*a.obj);
+    switch (a.role) {
       case Role::kMain:
       case Role::kEntry:
-        s->record = idx;
-        s->last = idx;
+        s.record = s.last = a.index;
         break;
-      case Role::kInner: s->last = idx; break;
-      case Role::kTail: s->tail = idx; break;
+      case Role::kInner: s.last = a.index; break;
+      case Role::kTail: s.tail = a.index; break;
       case Role::kBlockBegin:
-        if (BlockSource* b = BlockSourceOf(*obj)) b->block_begin = idx;
-        break;
-      case Role::kBlockEnd:
-        if (BlockSource* b = BlockSourceOf(*obj)) b->block_end = idx;
-        break;
-      default: break;
+      case Role::kBlockEnd: {
+        BlockSource* b = BlockSourceOf(*a.obj);
+        if (!b) {
+          a.obj->setFileRecord(std::make_unique<BlockSource>());
+          b = BlockSourceOf(*a.obj);
+        }
+        (a.role == Role::kBlockBegin ? b->block_begin : b->block_end) = a.index;
+        continue;
+      }
+      default: continue;
     }
+    SetSource(*a.obj, s);
   }
   src->text = std::move(text);
   src->structure = std::move(structure);
-  if (src->handle_less && had_changes) src->handle_less = false;  // written with handles now
+  if (src->handle_less && had_changes) {  // written with handles now
+    src->handle_less = false;
+    std::vector<std::uint64_t>().swap(src->assigned);
+  }
   db.clearModified();
   return true;
 }

@@ -14,11 +14,21 @@ namespace cad::dxf {
 // with it (a POLYLINE's vertices), the SEQEND after a reference's attributes,
 // a block record's BLOCK or ENDBLK, or a block record's table entry.
 enum class Role : std::uint8_t { kNone, kMain, kInner, kTail, kBlockBegin, kBlockEnd, kEntry };
-// What the writer wrote, record by record: the object each output record
-// belongs to. Where the records sit in the new text is found by grouping it
-// again, which costs less memory than noting every record while writing.
+// What the writer wrote, for Rebase: where each record of the source went
+// in the output (or that it was left out), and the records it made with the
+// object each belongs to. Where the records sit in the new text is found by
+// grouping it again, which costs less memory than noting every record while
+// writing.
 struct WrittenRecords {
-  std::vector<std::pair<AcDbObject*, Role>> owners;
+  static constexpr std::uint32_t kLeftOut = 0xFFFFFFFF;
+  std::vector<std::uint32_t> new_index;  // by source record
+  struct Added {
+    AcDbObject* obj;  // null for a record of no object (a header variable)
+    Role role;
+    std::uint32_t index;
+  };
+  std::vector<Added> added;
+  std::uint32_t count = 0;  // records written
 };
 
 // Receives the text in pieces of about a megabyte, in order; an error stops

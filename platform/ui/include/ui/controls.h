@@ -87,9 +87,12 @@ class CTabCtrl : public CWnd {
   std::wstring GetItemText(int item) const;
 };
 
-// Tooltips: a tool is a window (or a rectangle of it) with a text. Relayed
-// mouse messages over a tool's window make its tip the shown one while the
-// control is active; any other relayed message hides it.
+// Tooltips: a tool is a window (or a rectangle of it) with a text. A relayed
+// mouse move over a tool makes its tip the shown one while the control is
+// active, a relayed move anywhere else hides it; other relayed messages
+// (button presses among them) leave the tip as it is, and a tip shows at
+// once (this platform differs there: a real tip waits a moment and a press
+// hides it).
 class CToolTipCtrl : public CWnd {
  public:
   BOOL Create(CWnd* parent, DWORD style = 0);

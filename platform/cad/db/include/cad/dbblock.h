@@ -55,6 +55,15 @@ class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   // eInvalidOwnerObject (an attribute belongs to a block reference).
   Acad::ErrorStatus appendAcDbEntity(AcDbEntity* entity);
   Acad::ErrorStatus appendAcDbEntity(AcDbObjectId& id, AcDbEntity* entity);
+  // Moves entities of this database from the block table records that own
+  // them to the end of this one, in the order given, with their handles and
+  // what they own (a reference's attributes). Needs this record open for
+  // write; the entities need not be open. eNotInDatabase, eNotOpenForWrite,
+  // eNullObjectId, eWrongDatabase, eWasErased, eNotAnEntity, and
+  // eInvalidOwnerObject for an entity no block table record owns (an
+  // attribute); nothing moves when any id is refused. An entity this record
+  // owns already stays where it is.
+  Acad::ErrorStatus assumeOwnershipOf(const AcDbObjectIdArray& entitiesToMove);
   // From the start (or the end), skipping erased entities when asked.
   Acad::ErrorStatus newIterator(AcDbBlockTableRecordIterator*& iterator, bool atBeginning = true,
                                 bool skipDeleted = true) const;

@@ -40,6 +40,17 @@ class AcDbFileRecord {
   virtual ~AcDbFileRecord() = default;
 };
 
+// Two numbers the file layer keeps in every object, inline (where in the
+// file the object came from). A drawing holds objects by the hundred
+// thousand, and a heap record each would cost more than these. The database
+// only keeps them; kNone is "none".
+struct AcDbFileIndex {
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  std::uint32_t first = kNone;
+  std::uint32_t second = kNone;
+  bool isNone() const { return first == kNone && second == kNone; }
+};
+
 class AcDbObject : public AcRxObject {
  public:
   ACRX_DECLARE_MEMBERS(AcDbObject)
@@ -53,7 +64,9 @@ class AcDbObject : public AcRxObject {
   AcDbObjectId ownerId() const { return m_owner; }
   // Sets the owner link only (no container learns of it): for objects whose
   // owner the database does not model (an opaque dictionary, say). Entities,
-  // table records and attributes get their owner by being appended.
+  // table records and attributes get their owner by being appended; an
+  // entity of a block table record given another one moves into that
+  // record's list, as AcDbBlockTableRecord::assumeOwnershipOf moves it.
   Acad::ErrorStatus setOwnerId(AcDbObjectId owner);
   void getAcDbHandle(AcDbHandle& handle) const;
   AcDbHandle handle() const;
@@ -76,7 +89,7 @@ class AcDbObject : public AcRxObject {
   // layer refuse with eCannotBeErasedByCaller. Erasing an erased object:
   // eWasErased; un-erasing one that is not: eWasNotErased.
   Acad::ErrorStatus erase(bool erasing = true);
-  bool isErased() const;
+  bool isErased() const { return m_erased; }
 
   bool isReadEnabled() const;    // open for read or write (or not resident)
   bool isWriteEnabled() const;   // open for write (or not resident)
@@ -88,6 +101,10 @@ class AcDbObject : public AcRxObject {
   bool isModified() const { return m_modified; }
   // Became resident since the flags were last cleared.
   bool isNewObject() const { return m_new; }
+  // Moved to another owner since the flags were last cleared (setOwnerId,
+  // AcDbBlockTableRecord::assumeOwnershipOf); getting a first owner is no
+  // move.
+  bool isOwnerChanged() const { return m_ownerChanged; }
   // Setter runs over the object's life; never reset.
   std::uint32_t modificationCount() const { return m_modCount; }
 
@@ -95,8 +112,14 @@ class AcDbObject : public AcRxObject {
   // counts a modification and gives eOk. Setters call it first.
   [[nodiscard]] Acad::ErrorStatus assertWriteEnabled();
 
-  AcDbFileRecord* fileRecord() const { return m_fileRecord.get(); }
-  void setFileRecord(std::unique_ptr<AcDbFileRecord> record) { m_fileRecord = std::move(record); }
+  // The file layer's numbers for this object (none until it sets them).
+  AcDbFileIndex fileIndex() const { return m_fileIndex; }
+  void setFileIndex(AcDbFileIndex index) { m_fileIndex = index; }
+  // The file layer's record for the few objects that need more than the
+  // index. Kept by the object's database: an object that is not resident
+  // keeps none, and setFileRecord on one drops the record.
+  AcDbFileRecord* fileRecord() const;
+  void setFileRecord(std::unique_ptr<AcDbFileRecord> record);
 
  protected:
   // Called by erase() for the objects this one owns.
@@ -109,6 +132,7 @@ class AcDbObject : public AcRxObject {
   AcDbStub* m_stub = nullptr;
   AcDbObjectId m_owner;
   std::uint32_t m_modCount = 0;
+  AcDbFileIndex m_fileIndex;
   // Packed: a drawing holds objects by the hundred thousand.
   std::uint8_t m_readers = 0;  // at most 255 readers at once, as the host allows about as many
   std::uint8_t m_notifiers = 0;
@@ -117,7 +141,8 @@ class AcDbObject : public AcRxObject {
   bool m_new : 1 = false;
   bool m_erased : 1 = false;
   bool m_erasedWithOwner : 1 = false;  // erased by its owner's erase, not on its own
-  std::unique_ptr<AcDbFileRecord> m_fileRecord;
+  bool m_hasFileRecord : 1 = false;    // the database holds a file record for it
+  bool m_ownerChanged : 1 = false;
 };
 
 // Any object of a drawing that the database does not model, kept with its

@@ -19,7 +19,9 @@ class AcDbText : public AcDbEntity {
   AcGePoint3d position() const { return m_position; }
   Acad::ErrorStatus setPosition(const AcGePoint3d& p);
   // The second alignment point, used by every alignment but left/base.
-  AcGePoint3d alignmentPoint() const { return m_extras ? m_extras->alignment : AcGePoint3d::kOrigin; }
+  AcGePoint3d alignmentPoint() const {
+    return m_extras ? m_extras->alignment : m_alignAtPosition ? m_position : AcGePoint3d::kOrigin;
+  }
   Acad::ErrorStatus setAlignmentPoint(const AcGePoint3d& p);
   bool isDefaultAlignment() const {
     return horizontalMode() == AcDb::kTextLeft && verticalMode() == AcDb::kTextBase;
@@ -29,13 +31,13 @@ class AcDbText : public AcDbEntity {
   double thickness() const { return m_extras ? m_extras->thickness : 0.0; }
   Acad::ErrorStatus setThickness(double t);
   // Slant of the characters, within +-85 degrees (345 degrees is -15).
-  double oblique() const { return m_oblique; }
+  double oblique() const { return m_extras ? m_extras->oblique : 0.0; }
   Acad::ErrorStatus setOblique(double angle);
   double rotation() const { return m_rotation; }
   Acad::ErrorStatus setRotation(double angle);
   double height() const { return m_height; }
   Acad::ErrorStatus setHeight(double h);  // > 0
-  double widthFactor() const { return m_width; }
+  double widthFactor() const { return m_extras ? m_extras->width : 1.0; }
   Acad::ErrorStatus setWidthFactor(double w);  // > 0
   bool isMirroredInX() const { return m_mirrorX; }
   Acad::ErrorStatus mirrorInX(bool mirror);
@@ -62,21 +64,28 @@ class AcDbText : public AcDbEntity {
  private:
   friend class AcDbAttribute;
   // A drawing holds texts by the hundred thousand, so the rarer parts (an
-  // alignment point, a normal other than +z, a thickness) live apart and
-  // the small fields are packed.
+  // alignment point, a normal other than +z, a thickness, a slant, a width
+  // factor) live apart, made only for a text that has one, and the small
+  // fields are packed. An alignment point at the origin or at the position
+  // (as files state it for left-aligned text) needs none either.
   struct Extras {
     AcGePoint3d alignment;
     AcGeVector3d normal{0.0, 0.0, 1.0};
     double thickness = 0.0;
+    double oblique = 0.0;
+    double width = 1.0;
   };
-  void setExtras(const AcGePoint3d& alignment, const AcGeVector3d& normal, double thickness);
+  // The rarer parts as they stand, and setting them (after the position).
+  Extras extras() const;
+  void setExtras(const Extras& extras);
   AcGePoint3d m_position;
-  double m_oblique = 0.0, m_rotation = 0.0, m_height = 1.0, m_width = 1.0;
+  double m_rotation = 0.0, m_height = 1.0;
   AcDbObjectId m_style;
   std::unique_ptr<Extras> m_extras;
   AcDbCompactWString m_text;
   std::uint8_t m_horz = AcDb::kTextLeft, m_vert = AcDb::kTextBase;
-  bool m_mirrorX = false, m_mirrorY = false;
+  bool m_mirrorX : 1 = false, m_mirrorY : 1 = false;
+  bool m_alignAtPosition : 1 = false;  // without extras: the alignment point is the position
 };
 
 // The flags and tag shared by attribute definitions and attributes.
@@ -147,5 +156,4 @@ class AcDbAttribute : public AcDbText, public AcDbAttributeFields {
 
  private:
   void placeFrom(const AcDbAttributeDefinition& definition, const AcGeMatrix3d& blockTransform);
-  void finishThickness(const AcDbAttributeDefinition& definition, const AcGeMatrix3d& blockTransform);
 };

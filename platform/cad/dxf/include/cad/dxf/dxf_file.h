@@ -16,14 +16,20 @@
 // drawing nobody changed is written back byte for byte. A changed object is
 // written with only its changed values replaced (an optional group added when
 // a value leaves its default); everything the database does not model is
-// written where it stood. Objects the database gained are written where
-// their owner ends: new block references with their attributes (model space
+// written where it stood. What the database gained is written where its
+// owner ends: new layers, text styles and block records at the end of their
+// table; new block definitions with their entities at the end of BLOCKS; new
+// references (with their attributes), attribute definitions and texts, and
+// entities moved to another block, at the end of their owner (model space
 // and the current paper space in ENTITIES, other blocks before their
-// ENDBLK), new attributes of a reference before its SEQEND (with a SEQEND made
-// when it had none), new layers at the end of the layer table. Other new
-// objects (block definitions, lines) are not written: the host makes none of
-// them. Erased objects are left out with what they own. After a save the
-// saved text is the source, and the database's modified marks are cleared.
+// ENDBLK); new attributes of a reference before its SEQEND (made when it had
+// none); header variables the file lacked at the end of its header. Renamed
+// layers, blocks and styles are renamed wherever a modelled object names
+// them. Not written: new layouts (they belong to the layout dictionary, which
+// the database does not model) and entities or objects made with nothing
+// but a class name (AcDbOpaqueEntity, AcDbOpaqueObject). Erased objects are
+// left out with what they own. After a save the saved text is the source,
+// and the database's modified marks are cleared.
 #include <filesystem>
 #include <memory>
 #include <optional>

@@ -3,13 +3,14 @@
 // without a gap: every byte belongs to exactly one record, in file order. A
 // record is a structural marker (section, table or block start and end), a
 // header variable, a table entry, an entity, an object, or an opaque record
-// of a section nobody models. Records know their type, handle and owner as
-// the file states them; nothing here looks a handle up or checks an owner.
+// of a section nobody models. Records know their type and handle as the file
+// states them; nothing here looks a handle up or checks an owner.
 //
 // Because records tile the file, writing every record's bytes gives the file
 // back unchanged; the writer regenerates only the records whose object the
 // database changed.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,18 +40,29 @@ enum class RecordKind : std::uint8_t {
   kEof,           // 0 EOF and whatever bytes follow it
 };
 
+// One record of a drawing, as compact as a plain description allows: a
+// drawing holds records by the hundred thousand, all of them kept while it is
+// open. Its type is found in the text it came from (type()); its name and
+// owner, which only loading needs, are read from its tags (RecordName,
+// StatedOwner).
 struct Record {
   std::uint32_t begin = 0;  // byte span in the text
   std::uint32_t end = 0;
   std::uint32_t line = 0;   // line of the record's first tag
+  std::uint32_t type_at = 0;  // where the value of its 0 tag (or 9 tag) lies in the text
+  // The type's length; a type longer than this is no type any program
+  // writes, and is kept cut short.
+  std::uint16_t type_size = 0;
   RecordKind kind = RecordKind::kOpaque;
   SectionKind section = SectionKind::kNone;
   bool has_handle = false;
-  std::string_view type;  // value of the 0 tag ("INSERT", "TABLE"); the variable name of a header variable
-  std::string_view name;  // 2 tag of a section, table or block start; empty otherwise
   std::uint64_t handle = 0;  // 5 (105 for DIMSTYLE) as stated; 0 when the record has none
-  std::uint64_t owner = 0;   // first 330 outside 102 groups, before the first subclass marker
+
+  // Value of the 0 tag ("INSERT", "TABLE"); the variable name of a header
+  // variable; empty for the prologue.
+  std::string_view type(std::string_view text) const { return text.substr(type_at, type_size); }
 };
+static_assert(sizeof(Record) == 32);
 
 // Files larger than this are refused: the reader keeps the file in memory,
 // and the database needs a few times that again.
@@ -78,8 +90,14 @@ void RecordTags(std::string_view text, const Record& record, std::vector<Tag>& t
 
 SectionKind SectionKindOf(std::string_view name);
 
-// Notes a record's type, name, handle and owner from its bytes, as grouping
-// does; its kind, section and span are given.
-void NoteRecord(std::string_view text, Record& record);
+// The 2 tag of a section, table or block start (the first one of its
+// record); empty for other records and for one without it.
+std::string_view RecordName(std::string_view text, const Record& record);
+
+// The owner a record states: its first 330 outside 102 groups, before the
+// first subclass marker; 0 when it states none.
+std::uint64_t StatedOwner(std::span<const Tag> tags);
+// The index of that tag among the record's tags; -1 when there is none.
+int StatedOwnerTag(std::span<const Tag> tags);
 
 }  // namespace cad::dxf

@@ -40,6 +40,9 @@ struct Tag {
 std::optional<double> ParseDouble(std::string_view text);
 std::optional<std::int64_t> ParseInt(std::string_view text, ValueKind kind);
 std::optional<std::uint64_t> ParseHandle(std::string_view text);
+// The value is one the reader takes for that group code (one line that fits
+// the code's kind).
+bool ValueFitsCode(int code, std::string_view value);
 
 class TagReader {
  public:

@@ -8,7 +8,8 @@
 // Decoding turns file bytes into the wide texts the database holds, escapes
 // resolved. Encoding writes a wide text back: as UTF-8 from R2007 on, else in
 // the code page, any character the page cannot hold as its \U+XXXX escape, so
-// nothing is lost. A code page name nobody knows reads as ANSI_1252, the
+// nothing is lost. Line breaks (CR, LF) are always written as escapes: a
+// value is one line of the file. A code page name nobody knows reads as ANSI_1252, the
 // format's default, which is what other readers do too.
 #include <memory>
 #include <string>
