@@ -52,15 +52,24 @@ std::wstring AngleText(double radians) {
   return buffer;
 }
 
-// The three lists of one reference's row.
+// The three lists of one reference's row. Only the first reference of a
+// block name writes its header, so only its row gathers the header texts
+// and keys (two resource strings a column); the others build their values.
 struct RowCells {
+  explicit RowCells(bool withHeader) : WithHeader(withHeader) {}
+
+  const bool WithHeader;
   RowTexts Header;
   RowTexts Keys;
   RowTexts Values;  // the handle first
 
-  void AddProperty(UINT header, UINT key, std::wstring value) {
+  void AddHeader(UINT header, UINT key) {
+    if (!WithHeader) return;
     Header.push_back(Text(header));
     Keys.push_back(Text(key));
+  }
+  void AddProperty(UINT header, UINT key, std::wstring value) {
+    AddHeader(header, key);
     Values.push_back(std::move(value));
   }
 };
@@ -91,8 +100,7 @@ void AddPropertyColumns(const AcDbBlockReference* reference, const TransferSetti
     ACHAR* layer = reference->layer();
     bool has = layer != nullptr;
     std::wstring name = TakeHostText(layer);
-    row.Header.push_back(Text(kLayerHeader));
-    row.Keys.push_back(Text(kLayerKey));
+    row.AddHeader(kLayerHeader, kLayerKey);
     // The header stays even when the host names no layer; only the value goes.
     if (has) row.Values.push_back(std::move(name));
   }
@@ -113,10 +121,10 @@ bool WriteReferenceRows(const AcDbBlockReference* reference, const TransferSetti
   std::wstring name = blockName;
   block.release();
 
-  RowCells row;
+  RowCells row(first);
   row.Values.push_back(HandleText(reference));
   if (settings.BlockNames) {
-    row.Header.push_back(Text(kBlockNameHeader));
+    if (first) row.Header.push_back(Text(kBlockNameHeader));
     row.Values.push_back(name);
   }
 
@@ -126,9 +134,11 @@ bool WriteReferenceRows(const AcDbBlockReference* reference, const TransferSetti
     RowTexts prompts;
     for (const AttInfo& a : attributes) {
       if (a.IsConstant && !settings.IncludeConstant) continue;
-      row.Header.push_back(a.Tag);
+      if (first) {
+        row.Header.push_back(a.Tag);
+        prompts.push_back(a.Prompt);
+      }
       row.Values.push_back(a.Value);
-      prompts.push_back(a.Prompt);
     }
     row.Keys.assign(row.Header.size(), std::wstring());
     AddPropertyColumns(reference, settings, row);

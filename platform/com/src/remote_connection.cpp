@@ -57,8 +57,11 @@ Dialled& DialledConnections() {
 }
 
 constexpr auto kReplySpin = std::chrono::microseconds(60);
-// How long a server's thread stays with a connection after answering it.
+// How long a server's thread stays with a connection after answering it,
+// and how long at most it goes on answering there before its message loop
+// has its turn again (timers, a quit, anything posted besides calls).
 constexpr auto kServerLinger = std::chrono::microseconds(50);
+constexpr auto kServerRun = std::chrono::milliseconds(10);
 // How long the reader thread keeps away after the last thread that read for
 // itself stopped, and how often it looks meanwhile.
 constexpr auto kReaderQuiet = std::chrono::milliseconds(1);
@@ -202,7 +205,7 @@ HRESULT Connection::Call(wire::Request& request, wire::Reply& reply) {
   return S_OK;
 }
 
-bool Connection::HandleFrame(const std::vector<std::uint8_t>& body) {
+bool Connection::HandleFrame(const std::vector<std::uint8_t>& body, HereCall* here) {
   std::string why;
   std::optional<wire::Message> message = wire::Decode(body, &why);
   if (!message) {
@@ -229,7 +232,7 @@ bool Connection::HandleFrame(const std::vector<std::uint8_t>& body) {
     return true;
   }
   if (auto* request = std::get_if<wire::Request>(&*message)) {
-    Dispatch(std::move(*request));
+    Dispatch(std::move(*request), here);
     return true;
   }
   const auto& release = std::get<wire::Release>(*message);
@@ -252,7 +255,7 @@ bool Connection::HandleFrame(const std::vector<std::uint8_t>& body) {
   return true;
 }
 
-Connection::ReadResult Connection::ReadIfReady(int timeout_ms) {
+Connection::ReadResult Connection::ReadIfReady(int timeout_ms, HereCall* here) {
   if (timeout_ms != 0 && !frame_buffered_.load()) {
     pollfd ready[2] = {{fd_.get(), POLLIN, 0}, {wake_fd_.get(), POLLIN, 0}};
     int rc = ::poll(ready, wake_fd_ ? 2 : 1, timeout_ms);
@@ -276,7 +279,7 @@ Connection::ReadResult Connection::ReadIfReady(int timeout_ms) {
   if (status == wire::ReadStatus::kNothing) return ReadResult::kNothing;
   if (status == wire::ReadStatus::kMalformed) SB_TRACE("com", "dropping a connection: message over the size limit");
   if (status != wire::ReadStatus::kOk) return ReadResult::kGone;
-  return HandleFrame(body) ? ReadResult::kHandled : ReadResult::kGone;
+  return HandleFrame(body, here) ? ReadResult::kHandled : ReadResult::kGone;
 }
 
 void Connection::StartReading() {
@@ -307,13 +310,26 @@ void Connection::Linger() {
   std::shared_ptr<Apartment> here = Apartment::Current();
   if (!here) return;
   StartReading();
-  const auto until = Clock::now() + kServerLinger;
+  const auto run_end = Clock::now() + kServerRun;
+  auto until = Clock::now() + kServerLinger;
   bool gone = false;
-  while (!here->has_work() && Clock::now() < until)
-    if (ReadIfReady(0) == ReadResult::kGone) {
+  while (!here->has_work() && Clock::now() < std::min(until, run_end)) {
+    HereCall call;
+    ReadResult result = ReadIfReady(0, &call);
+    if (result == ReadResult::kGone) {
       gone = true;
       break;
     }
+    if (call.target) {
+      // Not reading while it runs: the call may wait for the reader thread
+      // (a call of its own back to the peer).
+      StopReading(false);
+      Answer(call.request, *call.target);
+      StartReading();
+    }
+    // A call answered here, or anything else from the peer: the run goes on.
+    if (result == ReadResult::kHandled) until = Clock::now() + kServerLinger;
+  }
   // With work to do, this thread lingers again once it is done; otherwise
   // it goes back to its messages and the reader thread takes over.
   StopReading(gone || !here->has_work() || frame_buffered_.load());
@@ -348,55 +364,67 @@ void Connection::ReadLoop() {
   Close();
 }
 
-void Connection::Dispatch(wire::Request request) {
+void Connection::Dispatch(wire::Request request, HereCall* here) {
   auto self = shared_from_this();
-  auto shared = std::make_shared<wire::Request>(std::move(request));
-  auto answer = [self, shared](HRESULT hr) {
+  auto answer = [self, call = request.call](HRESULT hr) {
     wire::Reply reply;
-    reply.call = shared->call;
+    reply.call = call;
     reply.hr = hr;
     (void)self->Send(reply);
   };
   std::shared_ptr<KeptRef> target;
-  if (shared->op == wire::Op::kBind) {
-    target = FindBinding(shared->name);
+  if (request.op == wire::Op::kBind) {
+    target = FindBinding(request.name);
     if (!target) return answer(MK_E_UNAVAILABLE);
   } else {
     // A busy server turns calls away at once, whatever its thread is doing.
     // Questions for an interface are not calls its message filter sees: the
     // client gets the interface and its first call is the one refused.
-    if (ServerBusy() && shared->op != wire::Op::kQueryInterface) return answer(RPC_E_CALL_REJECTED);
+    if (ServerBusy() && request.op != wire::Op::kQueryInterface) return answer(RPC_E_CALL_REJECTED);
     std::lock_guard lock(mu_);
-    auto it = exports_.find(shared->object);
+    auto it = exports_.find(request.object);
     if (it != exports_.end()) target = it->second.ref;
   }
   if (!target) return answer(RPC_E_DISCONNECTED);
+  // A call for the apartment of the thread lingering here, with nothing
+  // queued before it, goes to that thread: what its next task would do,
+  // without the trip through its queue and its message loop.
+  if (here && target->home().get() == Apartment::Current().get() && !target->home()->has_work()) {
+    here->request = std::move(request);
+    here->target = std::move(target);
+    return;
+  }
+  auto shared = std::make_shared<wire::Request>(std::move(request));
   Apartment::Task task{[self, shared, target] {
-                         wire::Reply reply;
-                         reply.call = shared->call;
-                         IUnknown* object = target->object();
-                         if (!object) {
-                           reply.hr = RPC_E_DISCONNECTED;
-                         } else {
-                           try {
-                             self->Serve(*shared, object, reply);
-                           } catch (...) {
-                             reply = wire::Reply{};
-                             reply.call = shared->call;
-                             reply.hr = RPC_E_SERVERFAULT;
-                           }
-                         }
-                         if (!self->Send(reply)) {
-                           // Too large to send back: say so instead.
-                           wire::Reply refusal;
-                           refusal.call = shared->call;
-                           refusal.hr = E_OUTOFMEMORY;
-                           (void)self->Send(refusal);
-                         }
+                         self->Answer(*shared, *target);
                          self->Linger();
                        },
                        [answer] { answer(RPC_E_DISCONNECTED); }};
   if (!target->home()->Post(std::move(task))) answer(RPC_E_DISCONNECTED);
+}
+
+void Connection::Answer(const wire::Request& request, const KeptRef& target) {
+  wire::Reply reply;
+  reply.call = request.call;
+  IUnknown* object = target.object();
+  if (!object) {
+    reply.hr = RPC_E_DISCONNECTED;
+  } else {
+    try {
+      Serve(request, object, reply);
+    } catch (...) {
+      reply = wire::Reply{};
+      reply.call = request.call;
+      reply.hr = RPC_E_SERVERFAULT;
+    }
+  }
+  if (!Send(reply)) {
+    // Too large to send back: say so instead.
+    wire::Reply refusal;
+    refusal.call = request.call;
+    refusal.hr = E_OUTOFMEMORY;
+    (void)Send(refusal);
+  }
 }
 
 namespace {

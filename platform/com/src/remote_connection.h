@@ -70,6 +70,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   };
 
   enum class ReadResult { kNothing, kHandled, kGone };
+  // A call the lingering thread runs itself (see Dispatch).
+  struct HereCall {
+    wire::Request request;
+    std::shared_ptr<KeptRef> target;
+  };
   using Clock = std::chrono::steady_clock;
 
   Connection(wire::UniqueFd fd, bool dialled);
@@ -79,8 +84,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // wake-ups. Ends at once when work for this apartment comes in.
   void Linger();
   // Reads and handles one message when one arrives within `timeout_ms` and
-  // nobody else is reading; kGone when the connection must close.
-  ReadResult ReadIfReady(int timeout_ms);
+  // nobody else is reading; kGone when the connection must close. `here`:
+  // the calling thread lingers and takes a call for its own apartment into
+  // it, to run it itself (see Dispatch).
+  ReadResult ReadIfReady(int timeout_ms, HereCall* here = nullptr);
   // A thread starts or stops reading the socket for itself (a caller
   // waiting for its reply, a server thread lingering). While one does, and
   // for a moment after the last one stopped, the reader thread stays away
@@ -88,7 +95,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // back at once, for a thread that stops before what it waits for came.
   void StartReading();
   void StopReading(bool hand_over);
-  [[nodiscard]] bool HandleFrame(const std::vector<std::uint8_t>& body);
+  [[nodiscard]] bool HandleFrame(const std::vector<std::uint8_t>& body, HereCall* here);
   void Close();
   // Sends `message` in one write together with the releases waiting to go.
   // False when the message is over the size limit (the releases then keep
@@ -101,7 +108,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // when the connection is idle, and by the reader thread at the latest
   // once the calls have stopped.
   void SendRelease(const wire::Release& release);
-  void Dispatch(wire::Request request);
+  // Hands a call to its object's apartment; `here` as for ReadIfReady.
+  void Dispatch(wire::Request request, HereCall* here);
+  // Runs a call on its object (on the object's apartment thread) and sends
+  // the reply.
+  void Answer(const wire::Request& request, const KeptRef& target);
   void Serve(const wire::Request& request, IUnknown* object, wire::Reply& reply);
   void Forget(std::uint64_t id, const Apartment* apartment, ProcessChannel* channel, std::uint32_t received);
 
