@@ -4,9 +4,10 @@
 
 #include "win/windows.h"
 
+// No data and one virtual operation, LoadResourceString; the one instance
+// lives for the process, so nothing is deleted through this type.
 class CResString {
  public:
-  virtual ~CResString() = default;
   // The string `id` of the resource module; empty when it has none. On the
   // host's main thread the resource module is made current around the load
   // (pushed and popped), so this works outside a command too. Other threads

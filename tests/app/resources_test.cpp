@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <type_traits>
 
 #include "app/module_attach.h"
 #include "app/res_string.h"
@@ -35,6 +36,10 @@ class AppResources : public ::testing::Test {
 }  // namespace
 
 TEST_F(AppResources, StringsComeFromTheResourceModuleAndTheStackIsRestored) {
+  // The loader's shape: no data, a table of one slot (no virtual destructor).
+  EXPECT_TRUE(std::is_polymorphic_v<CResString>);
+  EXPECT_FALSE(std::has_virtual_destructor_v<CResString>);
+  EXPECT_EQ(sizeof(CResString), sizeof(void*));
   auto& docs = cadhost::Host::Get().documents();
   size_t depth = docs.resource_depth();
   EXPECT_EQ(theResString.LoadResourceString(12), L"Block name");

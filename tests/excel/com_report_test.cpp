@@ -28,6 +28,7 @@ TEST(ComReport, TheCodesMeaningComesFromTheSystemOrFromTheCodesRange) {
     const wchar_t* meaning;
   } cases[] = {
       {E_POINTER, L"Invalid pointer"},
+      {static_cast<HRESULT>(0x80040200), L"IDispatch error #0"},
       {static_cast<HRESULT>(0x80040205), L"IDispatch error #5"},
       {static_cast<HRESULT>(0x8004FFFF), L"IDispatch error #65023"},
       {static_cast<HRESULT>(0x80071234), L"Unknown error 0x80071234"},
