@@ -91,6 +91,11 @@ void CDlgExport::StoreTo(TransferSettings& s) const {
   s.Selection = m_Selection != 0;
 }
 
+void CDlgExport::KeepWhatResetKeeps(TransferSettings& s) const {
+  s.IncludeConstant = IsDlgButtonChecked(kIncludeConstant) == BST_CHECKED;
+  s.ExportAttPrompts = IsDlgButtonChecked(kExportAttPrompts) == BST_CHECKED;
+}
+
 void CDlgExport::EnableForWorksheet(bool activeWorksheet, bool findNextBlankLine) {
   bool startRow = activeWorksheet && !findNextBlankLine;
   for (int id : {kStartRow, kStartRowSpin})

@@ -17,6 +17,9 @@ class CDlgExport : public CAcUiTabChildDialog {
   // (any non-zero member is true).
   void LoadFrom(const TransferSettings& settings);
   void StoreTo(TransferSettings& settings) const;
+  // IncludeConstant and ExportAttPrompts as their boxes show them now: the
+  // two fields a reset keeps, ticked or not since the last exchange.
+  void KeepWhatResetKeeps(TransferSettings& settings) const;
 
   // The start row, its spin, "Add header" and "Find next blank line" enabled
   // by the worksheet choice: all of them only for the active worksheet, and

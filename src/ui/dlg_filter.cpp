@@ -27,7 +27,10 @@ BEGIN_MESSAGE_MAP(CDlgFilter, CAcUiDialog)
   ON_BN_CLICKED(kByPattern, OnByPattern)
 END_MESSAGE_MAP()
 
-CDlgFilter::CDlgFilter(CWnd* parent) : CAcUiDialog(IDD, parent) {}
+// Until an OK takes a pattern, the one to show again is the "*" the dialog
+// first showed: a cancelled first opening must not leave an empty pattern,
+// which would match no name at the next OK.
+CDlgFilter::CDlgFilter(CWnd* parent) : CAcUiDialog(IDD, parent), m_strPattern(kInitialPattern) {}
 
 void CDlgFilter::DoDataExchange(CDataExchange* dx) {
   CAcUiDialog::DoDataExchange(dx);
@@ -94,15 +97,12 @@ void CDlgFilter::FillLayerList() {
   m_bShownBefore = true;
 }
 
-void CDlgFilter::OnByLayers() {
-  UpdateData(TRUE);
-  m_lstLayers.EnableWindow(m_bByLayers != 0);
-}
+// The clicks follow the boxes as they are shown; the values are taken only
+// at OK, so a cancelled dialog leaves them (and the names dialog's mark on
+// its filter command) as the last OK left them.
+void CDlgFilter::OnByLayers() { m_lstLayers.EnableWindow(IsDlgButtonChecked(kByLayers) == BST_CHECKED); }
 
-void CDlgFilter::OnByPattern() {
-  UpdateData(TRUE);
-  m_edtPattern.EnableWindow(m_bByPattern != 0);
-}
+void CDlgFilter::OnByPattern() { m_edtPattern.EnableWindow(IsDlgButtonChecked(kByPattern) == BST_CHECKED); }
 
 void CDlgFilter::OnOK() {
   UpdateData(TRUE);

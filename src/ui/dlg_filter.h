@@ -12,8 +12,8 @@ class CDlgFilter : public CAcUiDialog {
   enum { IDD = 9 };
   explicit CDlgFilter(CWnd* parent = nullptr);
 
-  // Check box 1031 at the last exchange, and the pattern taken at the last
-  // OK (empty before the first).
+  // Check box 1031 and the pattern as the last OK took them ("*" before the
+  // first).
   bool FiltersByPattern() const { return m_bByPattern != 0; }
   const std::wstring& Pattern() const { return m_strPattern; }
   // Any of the three check boxes on: the names dialog's menu marks 1011.

@@ -122,9 +122,9 @@ void CDlgMain::OnReset() {
   if (answer != IDYES) return;
   TransferSettings defaults;
   defaults.SetDefaults();
-  // These two are not the reset's to change.
-  defaults.IncludeConstant = m_export.m_IncludeConstant != 0;
-  defaults.ExportAttPrompts = m_export.m_ExportAttPrompts != 0;
+  // These two are not the reset's to change: they stay as the page shows
+  // them, not as the last exchange took them.
+  m_export.KeepWhatResetKeeps(defaults);
   Show(defaults);
   m_export.EnableForWorksheet(false, false);
 }
@@ -154,9 +154,13 @@ std::wstring CDlgMain::ChooseSettingsFile(bool open) {
 void CDlgMain::ReadSettings() {
   std::wstring path = ChooseSettingsFile(true);
   if (path.empty()) return;
+  // Keys the file lacks keep what the pages show, edits since the last
+  // exchange included, so the pages' controls are taken over first, as for
+  // writing: a refused value shows its message and does not stop the read.
+  (void)m_export.UpdateData(TRUE);
+  (void)m_import.UpdateData(TRUE);
   TransferSettings settings = Settings();
-  // Keys the file lacks keep what the pages hold; a missing file changes
-  // nothing.
+  // A missing file changes nothing.
   ReadSettingsFile(path, settings);
   Show(settings);
   m_export.EnableForWorksheet(settings.WorksheetSettings != 0, settings.FindNextBlankLine);

@@ -64,14 +64,11 @@ std::string RefHandle(const std::string& version, const std::string& block, int 
   return "";
 }
 
-std::vector<std::string> Inspect(const std::string& file, bool contents, const std::vector<std::string>& headers) {
+std::vector<std::string> Inspect(const std::string& file, bool contents, const std::vector<std::string>& options) {
   auto script = sbtest::SourceDir() / "tests/cad_dxf/fixtures/inspect_drawing.py";
   std::vector<std::string> args{script.string(), file};
   if (contents) args.push_back("--contents");
-  for (const std::string& h : headers) {
-    args.push_back("--header");
-    args.push_back(h);
-  }
+  args.insert(args.end(), options.begin(), options.end());
   auto r = sbtest::RunProgram(sbtest::SystemPython(), args);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::vector<std::string> lines;

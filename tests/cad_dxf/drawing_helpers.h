@@ -19,8 +19,9 @@ AcDbObjectId BlockNamed(AcDbDatabase& db, const wchar_t* name);
 std::string RefHandle(const std::string& version, const std::string& block, int nth);
 
 // Runs inspect_drawing.py on a file: its lines (with the blocks' contents,
-// texts, styles and layer states when asked, and the header variables named).
+// texts, styles and layer states when asked; options as the script takes
+// them: "--header", "$NAME", "--owner", "HANDLE").
 std::vector<std::string> Inspect(const std::string& file, bool contents = false,
-                                 const std::vector<std::string>& headers = {});
+                                 const std::vector<std::string>& options = {});
 
 }  // namespace cad::dxf::test

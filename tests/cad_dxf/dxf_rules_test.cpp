@@ -20,13 +20,7 @@ namespace {
 using test::AttributesOf;
 using test::IdOf;
 
-std::string RefHandle(const std::string& v, const std::string& block, int nth) {
-  std::ifstream in(test::FixtureDir() / ("refs-" + v + ".txt"));
-  std::string h, b, w;
-  while (in >> h >> b >> w)
-    if (b == block && nth-- == 0) return h;
-  return "";
-}
+using test::RefHandle;
 
 // Replaces the first `from` found at or after `after` (itself found first).
 std::string Replace(std::string text, const std::string& after, const std::string& from, const std::string& to) {
@@ -90,6 +84,60 @@ std::string WithoutHandles(const std::string& text) {
   std::string head = out.substr(0, tables), body = out.substr(tables);
   body = std::regex_replace(body, std::regex("\n(  5|105)\n[0-9A-F]+\n"), "\n");
   return head + body;
+}
+
+// Odd drawings the fuzz target found: each reads, writes back as it came,
+// and once it gained a layer, a block with a text and a reference of it,
+// writes a drawing that reads again and holds them.
+TEST(Audit, OddDrawingsWriteBackAndStillWriteWhatTheyGain) {
+  const std::string entities = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n";
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"no blocks section, so no model space block", entities + "0\nEOF\n"},
+      {"a seed stated with a real's group code",
+       "0\nSECTION\n2\nHEADER\n9\n$HANDSEED\n40\n1.0\n0\nENDSEC\n" + entities + "0\nEOF\n"},
+      {"a block name with a NUL in it",
+       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nA" + std::string(1, '\0') +
+           "B\n70\n0\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n" + entities + "0\nEOF\n"},
+      {"an alignment the format does not define",
+       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nA\n70\n2\n10\n0\n20\n0\n30\n0\n0\nATTDEF\n8\n0\n10\n0\n20\n0\n"
+       "40\n1\n1\nx\n3\nP\n2\nT\n70\n0\n72\n65\n74\n9\n0\nENDBLK\n8\n0\n0\nENDSEC\n" + entities + "0\nEOF\n"},
+  };
+  for (const Case& c : cases) {
+    ReadResult r = ReadDxf(c.text);
+    ASSERT_TRUE(r.database) << c.name << ": " << r.error.Describe();
+    AcDbDatabase& db = *r.database;
+    std::string out;
+    ASSERT_FALSE(WriteDxf(db, out)) << c.name;
+    EXPECT_TRUE(out == c.text) << c.name << ": not written back as it came";
+
+    AcDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(db.getBlockTable(blocks, AcDb::kForWrite), Acad::eOk) << c.name;
+    auto* block = new AcDbBlockTableRecord;
+    ASSERT_EQ(block->setName(L"NEW"), Acad::eOk);
+    AcDbObjectId block_id;
+    ASSERT_EQ(blocks->add(block_id, block), Acad::eOk) << c.name;
+    auto* text = new AcDbText;
+    ASSERT_EQ(text->setTextString(L"t"), Acad::eOk);
+    ASSERT_EQ(block->appendAcDbEntity(text), Acad::eOk);
+    (void)text->close();
+    (void)block->close();
+    (void)blocks->close();
+    AcDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(acdbOpenObject(model, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk) << c.name;
+    auto* ref = new AcDbBlockReference({1, 2, 0}, block_id);
+    AcDbObjectId ref_id;
+    ASSERT_EQ(model->appendAcDbEntity(ref_id, ref), Acad::eOk);
+    (void)ref->close();
+    (void)model->close();
+    ASSERT_FALSE(WriteDxf(db, out)) << c.name;
+    ReadResult again = ReadDxf(out);
+    ASSERT_TRUE(again.database) << c.name << ": " << again.error.Describe() << "\n" << out;
+    EXPECT_FALSE(test::BlockNamed(*again.database, L"NEW").isNull()) << c.name;
+    EXPECT_EQ(IdOf(*again.database, ref_id.handle().asciiText()).objectClass(), AcDbBlockReference::desc()) << c.name;
+  }
 }
 
 TEST(Handles, FileWithoutHandlesGetsTheSameHandlesEveryTimeAndKeepsThemOnceChanged) {

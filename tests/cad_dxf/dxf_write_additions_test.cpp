@@ -42,12 +42,12 @@ class Additions : public ::testing::TestWithParam<std::string> {
   std::filesystem::path file() const { return dir.path() / "site.dxf"; }
   // Saves, checks that a second save without a change gives the same bytes
   // (the saved file became the source), and gives ezdxf's view.
-  std::vector<std::string> SaveAndInspect(const std::vector<std::string>& headers = {}) {
+  std::vector<std::string> SaveAndInspect(const std::vector<std::string>& options = {}) {
     EXPECT_FALSE(SaveDxfFile(*db, file()));
     std::string saved = sbtest::ReadFile(file());
     EXPECT_FALSE(SaveDxfFile(*db, file()));
     EXPECT_TRUE(sbtest::ReadFile(file()) == saved) << "a save after a save changed the file";
-    std::vector<std::string> lines = test::Inspect(file().string(), /*contents=*/true, headers);
+    std::vector<std::string> lines = test::Inspect(file().string(), /*contents=*/true, options);
     EXPECT_FALSE(lines.empty());
     if (!lines.empty()) {
       EXPECT_EQ(lines[0], "AUDIT 0") << (lines.size() > 1 ? lines[1] : "");
@@ -270,7 +270,7 @@ TEST_P(Additions, ChangedAndRenamedTableRecordsAndNewHeaderVariablesAreWritten) 
   // A header variable the file does not state.
   Ok(db->setHeaderVariable(L"$PROJECTNAME", std::wstring(L"Harbour")));
 
-  std::vector<std::string> lines = SaveAndInspect({"$PROJECTNAME"});
+  std::vector<std::string> lines = SaveAndInspect({"--header", "$PROJECTNAME"});
   EXPECT_TRUE(Has(lines, "LAYERSTATE DOORS 0 1 0 3"));
   EXPECT_TRUE(Has(lines, "LAYER GLAZING"));
   EXPECT_FALSE(Has(lines, "LAYER WINDOWS"));
@@ -289,6 +289,36 @@ TEST_P(Additions, ChangedAndRenamedTableRecordsAndNewHeaderVariablesAreWritten) 
   AcDbHeaderValue project;
   Ok(back->getHeaderVariable(L"$PROJECTNAME", project));
   EXPECT_EQ(std::get<std::wstring>(project), L"Harbour");
+}
+
+// An object of the OBJECTS section given another owner keeps its place
+// (that section's order means nothing) and states its new owner.
+TEST_P(Additions, AnObjectGivenAnotherOwnerStatesIt) {
+  if (GetParam() == "R12") GTEST_SKIP() << "R12 has no objects section";
+  std::vector<AcDbObjectId> dictionaries;
+  for (const AcDbObjectId& id : db->objectIds()) {
+    AcDbOpaqueObject* obj = nullptr;
+    if (acdbOpenObject(obj, id, AcDb::kForRead) != Acad::eOk) continue;
+    if (obj->dxfClassName() == L"DICTIONARY") dictionaries.push_back(id);
+    (void)obj->close();
+  }
+  ASSERT_GE(dictionaries.size(), 3u);
+  AcDbObject* moved = nullptr;
+  Ok(acdbOpenAcDbObject(moved, dictionaries[2], AcDb::kForWrite));
+  AcDbObjectId was = moved->ownerId();
+  ASSERT_NE(was, dictionaries[1]);
+  Ok(moved->setOwnerId(dictionaries[1]));
+  (void)moved->close();
+  std::string h = dictionaries[2].handle().asciiText();
+  std::vector<std::string> lines = SaveAndInspect({"--owner", h});
+  auto owner = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("OWNER ", 0) == 0; });
+  ASSERT_NE(owner, lines.end());
+  EXPECT_EQ(*owner, "OWNER " + h + " " + dictionaries[1].handle().asciiText()) << "was " << was.handle().asciiText();
+  auto back = ReadBack();
+  AcDbObject* obj = nullptr;
+  Ok(acdbOpenAcDbObject(obj, IdOf(*back, h), AcDb::kForRead));
+  EXPECT_EQ(obj->ownerId().handle(), dictionaries[1].handle());
+  (void)obj->close();
 }
 
 // A value is one line of the file: a text with line breaks (a spreadsheet

@@ -293,6 +293,34 @@ TEST_F(NamesDialog, ReopenedFilterShowsTheLastPatternAndLayersAndANewRunStartsAf
   EXPECT_TRUE(LayerFilterState.Enabled);
 }
 
+TEST_F(NamesDialog, ACancelledFilterLeavesItsBoxesAsTheLastOkLeftThem) {
+  // Never confirmed: boxes clicked and cancelled are off again, and the
+  // filter command carries no mark.
+  ASSERT_EQ(Run(Join({Menu(1011), {L"~check 1030 1", L"~check 1031 1", L"~cancel"}, Menu(1011),
+                      {L"~show", L"~cancel"}, Menu(32773), {L"~cancel"}})),
+            IDCANCEL);
+  EXPECT_NE(Shown("1030 check")[0].find(" unchecked"), std::string::npos) << output_;
+  EXPECT_NE(Shown("1031 check")[0].find(" unchecked"), std::string::npos) << output_;
+  EXPECT_EQ(backend_->menus, (std::vector<std::string>{"32778", "32778", "32778"}));
+  EXPECT_FALSE(LayerFilterState.Enabled);
+
+  // Confirmed on, then clicked off and cancelled: still on.
+  ASSERT_EQ(Run(Join({Menu(1011), {L"~check 1031 1", L"~ok"}, Menu(1011), {L"~check 1031 0", L"~cancel"}, Menu(1011),
+                      {L"~show", L"~cancel", L"~cancel"}})),
+            IDCANCEL);
+  EXPECT_NE(Shown("1031 check")[0].find(" checked"), std::string::npos) << output_;
+  EXPECT_EQ(Shown("1032 edit")[0], "\"*\" enabled");
+  EXPECT_EQ(backend_->menus, (std::vector<std::string>{"32778", "32778 1011", "32778 1011"}));
+}
+
+TEST_F(NamesDialog, AFilterCancelledAtItsFirstOpeningShowsTheStarAgain) {
+  ASSERT_EQ(Run(Join({Menu(1011), {L"~cancel"}, Menu(1011), {L"~show", L"~check 1031 1", L"~ok", L"~show", L"~cancel"}})),
+            IDCANCEL);
+  EXPECT_EQ(Shown("1032 edit")[0], "\"*\" disabled") << output_;
+  // The star confirmed as it stands keeps every name.
+  EXPECT_EQ(Lists().back(), " [x]abbc [x]abc [x]ac [x]Anchor [x]apex [x]Apple");
+}
+
 TEST_F(NamesDialog, SelectionBoxShowsOnlyWithASelectionAndMarksTheFilterCommand) {
   ASSERT_EQ(Run(Join({Menu(1011), {L"~show", L"~cancel", L"~cancel"}})), IDCANCEL);
   EXPECT_NE(Shown("1033 check")[0].find("hidden"), std::string::npos) << Shown("1033 check")[0];

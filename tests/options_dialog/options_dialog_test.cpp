@@ -288,6 +288,25 @@ TEST_F(OptionsDialog, ResetThenCancelKeepsTheRegistryAndResetThenOkSavesDefaults
   EXPECT_EQ(Stored(), expected);
 }
 
+TEST_F(OptionsDialog, ResetKeepsTheTwoFieldsAsTheirBoxesShowThem) {
+  // Both ticked after the dialog opened, before the reset.
+  DialogRun run = Open({L"~check 1021 1", L"~check 1027 1", L"~click 4", L"~answer IDYES", L"~show", L"~ok"});
+  EXPECT_EQ(run.result, IDOK);
+  std::wstring page = run.Show(0);
+  EXPECT_TRUE(Has(Control(page, 1021), L"enabled checked")) << page;
+  EXPECT_TRUE(Has(Control(page, 1027), L"enabled checked")) << page;
+  TransferSettings expected = Defaults();
+  expected.IncludeConstant = true;
+  expected.ExportAttPrompts = true;
+  sbwin::test::ForgetRegistryState();
+  EXPECT_EQ(Stored(), expected);
+
+  run = Open({L"~check 1021 0", L"~click 4", L"~answer IDYES", L"~ok"});
+  expected.IncludeConstant = false;
+  sbwin::test::ForgetRegistryState();
+  EXPECT_EQ(Stored(), expected);
+}
+
 TEST_F(OptionsDialog, ASettingsFileWithOnlyXCoordTurnsOffXAndLeavesTheRest) {
   fs::path file = dir_.path() / "x.ini";
   sbtest::WriteFile(file, "[Export]\r\nXCoord=0\r\n");
@@ -303,6 +322,20 @@ TEST_F(OptionsDialog, ASettingsFileWithOnlyXCoordTurnsOffXAndLeavesTheRest) {
   std::wstring import = run.Show(2);
   EXPECT_TRUE(Has(Control(import, 1006), L"\"1\"")) << import;
   EXPECT_TRUE(Has(Control(import, 1005), L"\"2\"")) << import;
+  EXPECT_FALSE(fs::exists(home_.path() / "registry" / "HKCU.reg"));
+}
+
+TEST_F(OptionsDialog, ReadingAFileKeepsEditsToTheKeysItLacks) {
+  fs::path file = dir_.path() / "x.ini";
+  sbtest::WriteFile(file, "[Export]\r\nXCoord=0\r\n[Import]\r\nStartRow=5\r\n");
+  DialogRun run = Open({L"~check 1013 0", L"~tab 1", L"~text 1006 7", L"~text 1005 9", L"~tab 0", L"~click 3",
+                        L"~menu 32771", L"~file " + file.wstring(), L"~show", L"~tab 1", L"~show", L"~cancel"});
+  std::wstring exportPage = run.Show(0), importPage = run.Show(1);
+  EXPECT_TRUE(Has(Control(exportPage, 1006), L"enabled unchecked")) << exportPage;
+  EXPECT_TRUE(Has(Control(exportPage, 1013), L"enabled unchecked")) << exportPage;
+  EXPECT_TRUE(Has(Control(exportPage, 1014), L"enabled checked")) << exportPage;
+  EXPECT_TRUE(Has(Control(importPage, 1006), L"\"7\"")) << importPage;
+  EXPECT_TRUE(Has(Control(importPage, 1005), L"\"5\"")) << importPage;
   EXPECT_FALSE(fs::exists(home_.path() / "registry" / "HKCU.reg"));
 }
 

@@ -170,23 +170,22 @@ class Writer {
 
   void Raw(std::size_t i) {
     const Record& r = src_.structure.records[i];
-    std::size_t start = out_.size();
     if (with_handles_ && src_.assigned[i] != 0 && !r.has_handle) {
       RecordPatch patch(src_.text, RecordTags(src_.text, r), Style());
       patch.Insert(1, 5, FormatHandle(src_.assigned[i]));
       patch.AppendTo(out_);
-      return Mark(i, start, false);
+      return Mark(i);
     }
     out_.append(src_.text, r.begin, r.end - r.begin);
-    Mark(i, start, true);
+    Mark(i);
   }
 
   // Notes where the record just written came from. Only that is kept: the
   // records of the new text are found again by grouping it (see Rebase), so
   // a save holds one number per record beside the drawing.
-  void Mark(std::size_t i, std::size_t /*start*/, bool /*raw*/) { emitted_.new_index[i] = emitted_.count++; }
+  void Mark(std::size_t i) { emitted_.new_index[i] = emitted_.count++; }
 
-  void MarkNew(AcDbObject* obj, Role role, std::size_t /*start*/, RecordKind /*kind*/) {
+  void MarkNew(AcDbObject* obj, Role role) {
     emitted_.added.push_back({obj, role, emitted_.count++});
   }
 
@@ -323,9 +322,7 @@ class Writer {
       rec.Add(70, FormatInt(flags));
       rec.Add(62, FormatInt(layer->isOff() ? -layer->colorIndex() : layer->colorIndex()));
       rec.Add(6, "CONTINUOUS");
-      std::size_t start = out_.size();
-      for (const auto& [code, value] : rec.tags) AppendTag(out_, Style(), code, value);
-      MarkNew(layer, Role::kMain, start, RecordKind::kTableEntry);
+      Put(rec, layer, Role::kMain);
     }
     new_layers_.clear();
   }
@@ -335,10 +332,9 @@ class Writer {
   std::uint64_t FinalSeed() const { return db_.handseed().value(); }
 
   void EmitHeaderVar(const char* name, int code, const std::string& value) {
-    std::size_t start = out_.size();
     AppendTag(out_, Style(), 9, name);
     AppendTag(out_, Style(), code, value);
-    MarkNew(nullptr, Role::kNone, start, RecordKind::kHeaderVar);
+    MarkNew(nullptr, Role::kNone);
   }
 
   void WriteHeaderVar(std::size_t i) {
@@ -361,9 +357,8 @@ class Writer {
     } else if (Type(r).size() > 1) {
       PatchHeaderValue(r, tags, patch);
     }
-    std::size_t start = out_.size();
     patch.AppendTo(out_);
-    Mark(i, start, !patch.touched());
+    Mark(i);
   }
 
   // Variables set through the database that the file does not state, at
@@ -382,7 +377,6 @@ class Writer {
       int code = 0;
       for (auto [k, c] : kCodes)
         if (name.substr(1) == k) code = c;
-      std::size_t start = out_.size();
       if (auto* i = std::get_if<std::int64_t>(&v)) {
         AppendTag(out_, Style(), 9, name);
         AppendTag(out_, Style(), code ? code : 70, FormatInt(*i));
@@ -403,7 +397,7 @@ class Writer {
       } else {
         continue;
       }
-      MarkNew(nullptr, Role::kNone, start, RecordKind::kHeaderVar);
+      MarkNew(nullptr, Role::kNone);
     }
   }
 
@@ -466,9 +460,8 @@ class Writer {
       FieldMap map(AnyEntityClass(), tags);
       PatchPaperSpace(*ent, map, patch);
     }
-    std::size_t start = out_.size();
     patch.AppendTo(out_);
-    Mark(i, start, !patch.touched());
+    Mark(i);
   }
 
   // ---- changed table records and layouts ----
@@ -532,9 +525,8 @@ class Writer {
       if (src_.codec.Decode(map.Text(FieldId::kXrefPath)) != now_path)
         Set(patch, map, FieldId::kXrefPath, src_.codec.Encode(now_path));
     }
-    std::size_t start = out_.size();
     patch.AppendTo(out_);
-    Mark(i, start, !patch.touched());
+    Mark(i);
   }
 
   // The owner the record states, as the object's owner is now (added after
@@ -567,9 +559,8 @@ class Writer {
       FieldMap map(AnyEntityClass(), tags);
       PatchPaperSpace(*ent, map, patch);
     }
-    std::size_t start = out_.size();
     patch.AppendTo(out_);
-    Mark(i, start, !patch.touched());
+    Mark(i);
   }
 
   void Set(RecordPatch& patch, const FieldMap& map, FieldId id, std::string value) {
@@ -801,9 +792,8 @@ class Writer {
   }
 
   void Put(const NewRecord& rec, AcDbObject* obj, Role role) {
-    std::size_t start = out_.size();
     for (const auto& [code, value] : rec.tags) AppendTag(out_, Style(), code, value);
-    MarkNew(obj, role, start, RecordKind::kEntity);
+    MarkNew(obj, role);
   }
 
   void AddPoint(NewRecord& rec, int code, const AcGePoint3d& wcs, const AcGeVector3d& normal) {
@@ -938,9 +928,8 @@ class Writer {
 
   void EmitTags(std::initializer_list<std::pair<int, std::string>> tags, AcDbObject* obj = nullptr,
                 Role role = Role::kNone) {
-    std::size_t start = out_.size();
     for (const auto& [code, value] : tags) AppendTag(out_, Style(), code, value);
-    MarkNew(obj, role, start, RecordKind::kOpaque);
+    MarkNew(obj, role);
   }
 
   // The start every new table record has.
@@ -957,12 +946,6 @@ class Writer {
     return out;
   }
 
-  void PutRecord(const NewRecord& rec, AcDbObject* obj, Role role) {
-    std::size_t start = out_.size();
-    for (const auto& [code, value] : rec.tags) AppendTag(out_, Style(), code, value);
-    MarkNew(obj, role, start, RecordKind::kTableEntry);
-  }
-
   // Text styles made since the load, at the end of the style table: the
   // database holds only their names, the rest is the host's defaults.
   void EmitNewStyles() {
@@ -972,7 +955,7 @@ class Writer {
       for (auto [code, value] : {std::pair{70, "0"}, {40, "0.0"}, {41, "1.0"}, {50, "0.0"}, {71, "0"},
                                  {42, "2.5"}, {3, "txt"}, {4, ""}})
         rec.Add(code, value);
-      PutRecord(rec, style, Role::kMain);
+      Put(rec, style, Role::kMain);
     }
     new_styles_.clear();
   }
@@ -990,7 +973,7 @@ class Writer {
       if (block->isErased()) continue;
       NewRecord rec = TableRecord("BLOCK_RECORD", *block, "AcDbBlockTableRecord");
       rec.Add(340, FormatHandle(block->getLayoutId().handle().value()));
-      PutRecord(rec, block, Role::kEntry);
+      Put(rec, block, Role::kEntry);
     }
   }
 
@@ -1022,7 +1005,7 @@ class Writer {
       const ACHAR* path = nullptr;
       (void)block->pathName(path);
       begin.Add(1, src_.codec.Encode(path ? path : L""));
-      PutRecord(begin, block, Role::kBlockBegin);
+      Put(begin, block, Role::kBlockBegin);
       arrivals_.insert(block->objectId());
       EmitArrivalsOf(block->objectId());
       NewRecord end;
@@ -1035,7 +1018,7 @@ class Writer {
       if (paper) end.Add(67, "1");
       end.Add(8, "0");
       if (!src_.r12) end.Add(100, "AcDbBlockEnd");
-      PutRecord(end, block, Role::kBlockEnd);
+      Put(end, block, Role::kBlockEnd);
     }
     new_blocks_.clear();
   }
