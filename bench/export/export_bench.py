@@ -8,7 +8,14 @@ four attributes (bench/dxf/make_drawing.py), then times:
   - the reference: ezdxf reads the drawing, openpyxl writes the header row
     with its key comments and one row per reference with its handle comment,
     and saves.
-Prints both times and their ratio. Not a test: run it by hand after a build.
+Prints both times, their ratio and the machine's load average before and
+after (both programs are timed on whatever else the machine runs; the export
+is a run of short calls between two processes, so it suffers more from a busy
+machine than the reference does). Not a test: run it by hand after a build.
+
+On the shared 16-core build machine with a load average of about 10, two runs
+gave 5.81 s against 79.24 s (13.6 times) and 6.50 s against 89.73 s (13.8
+times); with a load average of about 46 it was 12.30 s against 90.40 s (7.4 times).
 
 usage: /usr/bin/python3 bench/export/export_bench.py [--count N] [--build DIR]
 """
@@ -84,6 +91,7 @@ def main():
     bin_dir = os.path.join(opts.build, "bin")
     sbcad, sbsheet = os.path.join(bin_dir, "sbcad"), os.path.join(bin_dir, "sbsheet")
 
+    load_before = os.getloadavg()[0]
     with tempfile.TemporaryDirectory() as work:
         drawing = os.path.join(work, "bench.dxf")
         run([sys.executable, os.path.join(ROOT, "bench", "dxf", "make_drawing.py"), drawing, str(opts.count)], None)
@@ -121,6 +129,7 @@ def main():
 
     print(f"reference (ezdxf + openpyxl, save included): {reference_time:8.2f} s")
     print(f"ratio reference / export: {reference_time / ours_time:.2f}")
+    print("load average before / after: {:.1f} / {:.1f}".format(load_before, os.getloadavg()[0]))
 
 
 if __name__ == "__main__":

@@ -157,6 +157,7 @@ def main():
             start = time.perf_counter()
             run([sbcad, "-b", script, drawing], env, stdout=subprocess.DEVNULL)
             ours_time = time.perf_counter() - start
+            ours_load = os.getloadavg()[0]
         finally:
             subprocess.run([sbsheet, "quit"], env=env, capture_output=True)
             server.wait(timeout=30)
@@ -176,7 +177,8 @@ def main():
 
     # Our import waits on another process for every call, so a busy machine
     # slows it far more than the reference: the load goes with the figures.
-    print("load average (1, 5, 15 min): %.1f %.1f %.1f" % os.getloadavg())
+    print("load average over the last minute: %.1f after the import, %.1f after the reference"
+          % (ours_load, os.getloadavg()[0]))
     print(f"rows imported: {rows}")
     print(f"import (sbcad + sbsheet, save included): {ours_time:8.2f} s")
     print(f"reference (openpyxl + ezdxf, save included): {reference_time:8.2f} s")

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "com/activation.h"
@@ -360,6 +361,38 @@ TEST_F(Apartments, AThreadThatEndsBeforeMarshallingDoesNotHangItsCreator) {
   handler->Release();
   CloseHandle(thread);
   CoRegisterInterfaceProxy(IID_ITestDual, nullptr);
+}
+
+// An apartment that ends just as another thread lets go of its last proxy
+// of one of the apartment's objects: both threads finish, whichever of the
+// two comes first. The two are started together many times over, as the
+// moment that matters is short.
+TEST_F(Apartments, EndingWhileAnotherThreadReleasesItsProxyHangsNeither) {
+  for (int round = 0; round < 200; ++round) {
+    IStream* stream = nullptr;
+    std::atomic<bool> marshalled{false}, go{false};
+    std::promise<void> ended;
+    std::future<void> owner_done = ended.get_future();
+    std::thread owner([&] {
+      CoInitialize(nullptr);
+      auto* object = new TestObject;
+      EXPECT_EQ(CoMarshalInterThreadInterfaceInStream(IID_IDispatch, static_cast<IDispatch*>(object), &stream), S_OK);
+      object->Release();
+      marshalled = true;
+      while (!go) PumpMessages();  // the unmarshalling asks this apartment
+      CoUninitialize();
+      ended.set_value();
+    });
+    while (!marshalled) std::this_thread::yield();
+    IDispatch* proxy = Unmarshal<IDispatch>(stream, IID_IDispatch);
+    go = true;
+    if (proxy) proxy->Release();
+    if (owner_done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      owner.detach();  // stuck for good: nothing more to learn from it
+      FAIL() << "the apartment's thread hangs in CoUninitialize (round " << round << ")";
+    }
+    owner.join();
+  }
 }
 
 }  // namespace

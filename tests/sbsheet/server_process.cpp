@@ -23,16 +23,20 @@ std::filesystem::path Sbsheet() { return BuildBin() / "sbsheet"; }
 IDispatchPtr Running(const CLSID& clsid) {
   IUnknown* unknown = nullptr;
   if (FAILED(GetActiveObject(clsid, nullptr, &unknown)) || !unknown) return {};
-  IDispatchPtr dispatch(unknown);
+  // Asked for by hand, not through IDispatchPtr's constructor: a server that
+  // quits between the bind and this question answers it with a failed call
+  // (disconnected, server unavailable), which the smart pointer would raise.
+  IDispatch* dispatch = nullptr;
+  const HRESULT hr = unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
   unknown->Release();
-  return dispatch;
+  if (FAILED(hr) || !dispatch) return {};
+  return IDispatchPtr(dispatch, false);
 }
 
 ServerProcess::ServerProcess() {
-  std::string program = Sbsheet().string();
-  char serve[] = "serve";
-  char* argv[] = {program.data(), serve, nullptr};
-  if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+  const std::filesystem::path program = Sbsheet();
+  const SpawnStrings argv = ArgumentVector(program, {"serve"});
+  if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.get(), environ) != 0) {
     pid_ = -1;
     return;
   }

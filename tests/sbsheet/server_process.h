@@ -34,7 +34,7 @@ class ServerProcess {
 std::filesystem::path Sbsheet();
 
 // The running object of a class as IDispatch, for the calling apartment;
-// empty when none runs.
+// empty when none runs or the one registered no longer answers (ending).
 IDispatchPtr Running(const CLSID& clsid);
 
 // Runs sbsheet while the calling thread keeps serving its apartment (calls

@@ -160,10 +160,7 @@ std::shared_ptr<KeptRef> Apartment::Keep(IUnknown* object) {
     object->Release();
     return ref;
   }
-  kept_.push_back(ref);
-  // Forget the entries of references that went away, now and then.
-  if (kept_.size() > 64 && (kept_.size() & (kept_.size() - 1)) == 0)
-    std::erase_if(kept_, [](const std::weak_ptr<KeptRef>& w) { return w.expired(); });
+  kept_.insert(ref.get());
   return ref;
 }
 
@@ -171,6 +168,7 @@ void Apartment::Drop(KeptRef* ref) {
   IUnknown* object = nullptr;
   {
     std::lock_guard lock(mu_);
+    kept_.erase(ref);
     object = ref->object_;
     ref->object_ = nullptr;
     if (!object || ended_) return;
@@ -192,11 +190,13 @@ void Apartment::End(bool orderly) {
     if (ended_) return;
     ended_ = true;
     tasks.swap(tasks_);
-    for (const auto& weak : kept_)
-      if (auto ref = weak.lock()) {
-        if (ref->object_) held.push_back(ref->object_);
-        ref->object_ = nullptr;
-      }
+    // A reference whose last owner is letting go of it right now is still
+    // listed (its destructor waits for the lock to take it out): its object
+    // is given back here with the others.
+    for (KeptRef* ref : kept_) {
+      if (ref->object_) held.push_back(ref->object_);
+      ref->object_ = nullptr;
+    }
     kept_.clear();
   }
   for (Task& task : tasks) {

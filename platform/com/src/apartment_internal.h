@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "com/unknown.h"
@@ -92,7 +93,9 @@ class Apartment : public std::enable_shared_from_this<Apartment> {
   HWND window_ = nullptr;
   mutable std::mutex mu_;
   std::deque<Task> tasks_;
-  std::vector<std::weak_ptr<KeptRef>> kept_;
+  // The references held here, each listed until its destructor (Drop) takes
+  // it out: End reaches every one, even one whose last owner is just going.
+  std::unordered_set<KeptRef*> kept_;
   bool ended_ = false;
   bool wake_posted_ = false;  // a message for the queued tasks is on its way
 };

@@ -197,6 +197,8 @@ HRESULT Connection::Call(wire::Request& request, wire::Reply& reply) {
     }
     // A call back into our own apartment came in: go and serve it.
     if (result == ReadResult::kHandled && caller && caller->has_work()) break;
+    // On a busy machine the peer may be waiting for this very processor.
+    if (result == ReadResult::kNothing) std::this_thread::yield();
   }
   StopReading(!pending->finished.load() || frame_buffered_.load());
   if (!pending->finished.load()) pending->Wait();
@@ -329,6 +331,7 @@ void Connection::Linger() {
     }
     // A call answered here, or anything else from the peer: the run goes on.
     if (result == ReadResult::kHandled) until = Clock::now() + kServerLinger;
+    if (result == ReadResult::kNothing) std::this_thread::yield();
   }
   // With work to do, this thread lingers again once it is done; otherwise
   // it goes back to its messages and the reader thread takes over.
