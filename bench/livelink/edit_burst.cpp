@@ -45,20 +45,42 @@ IDispatch* Get(IDispatch* object, DISPID id) {
   return result;
 }
 
-int Burst(const std::string& bookName, const std::string& sheetName, long column, long firstRow, long count,
-          const std::string& prefix) {
+// The named workbook of the running spreadsheet and the objects on the way
+// to it, each released at the end.
+struct RunningBook {
+  IDispatch* app = nullptr;
+  IDispatch* books = nullptr;
+  IDispatch* book = nullptr;
+  RunningBook() = default;
+  RunningBook(const RunningBook&) = delete;
+  RunningBook& operator=(const RunningBook&) = delete;
+  ~RunningBook() {
+    for (IDispatch* object : {book, books, app})
+      if (object) object->Release();
+  }
+};
+
+// False, with the reason printed, when no spreadsheet runs; a refused call
+// on the way to the workbook throws _com_error.
+bool FindBook(const std::string& bookName, RunningBook& found) {
   IUnknown* running = nullptr;
   if (FAILED(GetActiveObject(sb::sheet::engine::CLSID_Application, nullptr, &running))) {
     std::fprintf(stderr, "livelink_edit_burst: no spreadsheet runs\n");
-    return 1;
+    return false;
   }
-  IDispatch* app = nullptr;
-  HRESULT hr = running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&app));
+  HRESULT hr = running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&found.app));
   running->Release();
-  if (FAILED(hr)) return 1;
-  IDispatch* books = Get(app, d::kWorkbooks);
-  IDispatch* book = Item(books, _bstr_t(sb::FromUtf8(bookName).c_str()));
-  IDispatch* sheets = Get(book, d::kWorksheets);
+  if (FAILED(hr)) return false;
+  found.books = Get(found.app, d::kWorkbooks);
+  found.book = Item(found.books, _bstr_t(sb::FromUtf8(bookName).c_str()));
+  return true;
+}
+
+int Burst(const std::string& bookName, const std::string& sheetName, long column, long firstRow, long count,
+          const std::string& prefix) {
+  RunningBook running;
+  if (!FindBook(bookName, running)) return 1;
+  IDispatch* sheets = Get(running.book, d::kWorksheets);
   IDispatch* sheet = Item(sheets, _bstr_t(sb::FromUtf8(sheetName).c_str()));
   IDispatch* cells = Get(sheet, d::kCells);
   const auto start = std::chrono::steady_clock::now();
@@ -71,31 +93,21 @@ int Burst(const std::string& bookName, const std::string& sheetName, long column
     cell->Release();
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  for (IDispatch* object : {cells, sheet, sheets, book, books, app}) object->Release();
+  for (IDispatch* object : {cells, sheet, sheets}) object->Release();
   std::printf("%.3f\n", seconds);
   return 0;
 }
 
 int Calls(const std::string& bookName, long count) {
-  IUnknown* running = nullptr;
-  if (FAILED(GetActiveObject(sb::sheet::engine::CLSID_Application, nullptr, &running))) {
-    std::fprintf(stderr, "livelink_edit_burst: no spreadsheet runs\n");
-    return 1;
-  }
-  IDispatch* app = nullptr;
-  HRESULT hr = running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&app));
-  running->Release();
-  if (FAILED(hr)) return 1;
-  IDispatch* books = Get(app, d::kWorkbooks);
-  IDispatch* book = Item(books, _bstr_t(sb::FromUtf8(bookName).c_str()));
+  RunningBook running;
+  if (!FindBook(bookName, running)) return 1;
   const auto start = std::chrono::steady_clock::now();
   for (long i = 0; i < count; ++i) {
     BSTR name = nullptr;
-    _com_dispatch_propget(book, d::kName, VT_BSTR, &name);
+    _com_dispatch_propget(running.book, d::kName, VT_BSTR, &name);
     SysFreeString(name);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  for (IDispatch* object : {book, books, app}) object->Release();
   std::printf("%.3f\n", seconds);
   return 0;
 }

@@ -4,23 +4,11 @@
 
 #include "app/arx_app.h"
 #include "app/host/host_api.h"
+#include "app/system_vars.h"
 
 namespace {
 
 constexpr int kFallbackPosition = 9;
-
-int IntVar(const wchar_t* name) {
-  resbuf rb;
-  if (acedGetVar(name, &rb) != RTNORM) return 0;
-  return rb.restype == RTSHORT ? rb.resval.rint : static_cast<int>(rb.resval.rlong);
-}
-
-void SetShortVar(const wchar_t* name, int value) {
-  resbuf rb;
-  rb.restype = RTSHORT;
-  rb.resval.rint = static_cast<short>(value);
-  (void)acedSetVar(name, &rb);
-}
 
 std::wstring MenuText(HMENU menu, int position) {
   wchar_t text[256];
@@ -50,8 +38,8 @@ int LoadSbondMenu() {
   (void)acedRetVoid();
   if (acedIsMenuGroupLoaded(kMenuGroupName)) return RTNORM;
 
-  int cmdecho = IntVar(L"cmdecho");
-  int cmddia = IntVar(L"cmddia");
+  int cmdecho = GetIntVar(L"cmdecho");
+  int cmddia = GetIntVar(L"cmddia");
   SetShortVar(L"cmdecho", 0);
   SetShortVar(L"cmddia", 0);
 

@@ -107,9 +107,7 @@ void CDlgExport::EnableForWorksheet(bool activeWorksheet, bool findNextBlankLine
 BOOL CDlgExport::OnInitDialog() {
   ResourceScope resources;
   CAcUiTabChildDialog::OnInitDialog();
-  m_spinStartRow.SendMessage(UDM_SETBASE, 10);
-  m_spinStartRow.SetStep(1);
-  m_spinStartRow.SetValueRange(1, kMaxRow);
+  SetUpCountingSpin(m_spinStartRow, kMaxRow);
   EnableForWorksheet(m_WorksheetSettings == 1, m_FindNextBlankLine != 0);
   UpdateData(FALSE);
   return TRUE;

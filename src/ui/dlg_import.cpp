@@ -39,12 +39,8 @@ void CDlgImport::StoreTo(TransferSettings& s) const {
 BOOL CDlgImport::OnInitDialog() {
   ResourceScope resources;
   CAcUiTabChildDialog::OnInitDialog();
-  m_spinStartRow.SendMessage(UDM_SETBASE, 10);
-  m_spinStartRow.SetStep(1);
-  m_spinStartRow.SetValueRange(1, kMaxRow);
-  m_spinStartCol.SendMessage(UDM_SETBASE, 10);
-  m_spinStartCol.SetStep(1);
-  m_spinStartCol.SetValueRange(1, kMaxCol);
+  SetUpCountingSpin(m_spinStartRow, kMaxRow);
+  SetUpCountingSpin(m_spinStartCol, kMaxCol);
   UpdateData(FALSE);
   return TRUE;
 }

@@ -88,3 +88,9 @@ void CStNumSpinCtrl::OnDeltaPos(NMHDR* header, LRESULT* result) {
   }
   *result = 0;
 }
+
+void SetUpCountingSpin(CStNumSpinCtrl& spin, int maximum) {
+  spin.SendMessage(UDM_SETBASE, 10);
+  spin.SetStep(1);
+  spin.SetValueRange(1, maximum);
+}

@@ -43,3 +43,7 @@ class CStNumSpinCtrl : public CSpinButtonCtrl {
   double step_ = 1.0;
   int decimalsShown_ = 0;
 };
+
+// The options pages' row and column spins: decimal, one a click, from 1 to
+// `maximum`.
+void SetUpCountingSpin(CStNumSpinCtrl& spin, int maximum);

@@ -1,18 +1,12 @@
 // A test module loaded beside the product module: its command ERASEFIRST
 // erases the first reference the block table lists for a block name, so that
 // an export meets an erased reference at the head of its list.
-#include "cad/accmd.h"
 #include "cad/adslib.h"
-#include "cad/dbmain.h"
 #include "cad/dbblock.h"
-#include "cad/rxapp.h"
-#include "cad/rxregistry.h"
+#include "cad/dbmain.h"
+#include "testsupport/command_module.h"
 
 namespace {
-
-AcEdCommandStack* Commands() {
-  return AcEdCommandStack::cast(acrxSysRegistry()->at(L"ACAD_REGISTERED_COMMANDS"));
-}
 
 // Prints what it did, or why it did nothing; the test reads it.
 void EraseFirst() {
@@ -48,19 +42,5 @@ extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion() { retu
 
 extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg,
                                                                                     void* appId) {
-  switch (msg) {
-    case AcRx::kInitAppMsg:
-      acrxUnlockApplication(appId);
-      if (auto* linker = AcRxDynamicLinker::cast(acrxSysRegistry()->at(L"DynamicLinker")))
-        linker->registerAppMDIAware(appId);
-      Commands()->addCommand(L"ERASETEST", L"ERASEFIRST", L"ERASEFIRST", ACRX_CMD_MODAL, EraseFirst, nullptr, -1,
-                             nullptr, nullptr);
-      break;
-    case AcRx::kUnloadAppMsg:
-      Commands()->removeGroup(L"ERASETEST");
-      break;
-    default:
-      break;
-  }
-  return AcRx::kRetOK;
+  return sbtest::ServeCommandGroup(msg, appId, L"ERASETEST", {{L"ERASEFIRST", EraseFirst}}, true);
 }

@@ -12,7 +12,9 @@
 
 #include "com/apartment.h"
 #include "server_process.h"
+#include "testsupport/host_script.h"
 #include "testsupport/run_program.h"
+#include "testsupport/settings_hive.h"
 #include "testsupport/temp_home.h"
 
 namespace fs = std::filesystem;
@@ -58,7 +60,7 @@ std::vector<std::string> Split(const std::string& line, char sep) {
   return parts;
 }
 
-using Settings = std::map<std::string, int>;
+using Settings = sbtest::SettingValues;
 
 // One export session: the drawing, the settings, the server, the run.
 class ExportSession {
@@ -77,15 +79,7 @@ class ExportSession {
   }
 
   void Use(const Settings& settings) {
-    std::string reg = "Windows Registry Editor Version 5.00\r\n\r\n"
-                      "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Export]\r\n";
-    for (const auto& [name, value] : settings) {
-      char digits[16];
-      std::snprintf(digits, sizeof digits, "%08x", value);
-      reg += "\"" + name + "\"=dword:" + digits + "\r\n";
-    }
-    fs::create_directories(home_.path() / "registry");
-    sbtest::WriteFile(home_.path() / "registry" / "HKCU.reg", reg);
+    sbtest::WriteSettingsHive(home_, {{"Export", settings}});
   }
 
   void StartServer() {
@@ -100,13 +94,11 @@ class ExportSession {
   // the product module when given, `besides` loaded after it when given.
   sbtest::ProgramResult Run(const std::string& script, const std::string& module = "",
                             const std::string& besides = "") {
-    fs::path file = dir_.path() / "run.scr";
-    sbtest::WriteFile(file, script);
-    std::vector<std::string> args = {"-b", file.string()};
+    std::vector<std::string> args;
     if (!module.empty()) args.insert(args.end(), {"--no-startup", "--load", (BuildBin() / module).string()});
     if (!besides.empty()) args.insert(args.end(), {"--load", (BuildBin() / besides).string()});
     args.push_back(drawing_.string());
-    return RunProgram(BuildBin() / "sbcad", args, {}, std::chrono::seconds(90), {"SHEETBOND_BATCH=1"});
+    return sbtest::RunHostScript(dir_.path(), script, args, std::chrono::seconds(90));
   }
 
   // An open workbook (the first by default), saved and read back.

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <thread>
 
-extern char** environ;
+#include "testsupport/run_program.h"
 
 namespace sbtest {
 
@@ -28,21 +28,11 @@ TerminalSession::TerminalSession(const std::filesystem::path& program, const std
   posix_spawn_file_actions_adddup2(&actions, 0, 1);
   posix_spawn_file_actions_adddup2(&actions, 0, 2);
 
-  std::vector<std::string> argv_store{program.string()};
-  argv_store.insert(argv_store.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_store) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_store;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "TERM=", 5) != 0) env_store.emplace_back(*e);
-  env_store.emplace_back("TERM=dumb");
-  std::vector<char*> envp;
-  for (auto& e : env_store) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  const SpawnStrings argv = ArgumentVector(program, args);
+  const SpawnStrings envp = EnvironmentWith({"TERM=dumb"});
 
   pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) pid_ = pid;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.get(), envp.get()) == 0) pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
 }
 

@@ -14,7 +14,9 @@
 
 #include "com/apartment.h"
 #include "server_process.h"
+#include "testsupport/host_script.h"
 #include "testsupport/run_program.h"
+#include "testsupport/settings_hive.h"
 #include "testsupport/temp_home.h"
 
 namespace fs = std::filesystem;
@@ -45,7 +47,7 @@ std::vector<std::string> Shown(const std::string& out, const std::string& contro
   return found;
 }
 
-using Settings = std::map<std::string, int>;
+using Settings = sbtest::SettingValues;
 
 // The block name and the attribute only, a new workbook each export, all
 // rows in its active worksheet.
@@ -67,15 +69,7 @@ class NamesExport : public ::testing::Test {
   }
 
   void Use(Settings settings) {
-    std::string reg = "Windows Registry Editor Version 5.00\r\n\r\n"
-                      "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Export]\r\n";
-    for (const auto& [name, value] : settings) {
-      char digits[16];
-      std::snprintf(digits, sizeof digits, "%08x", value);
-      reg += "\"" + name + "\"=dword:" + digits + "\r\n";
-    }
-    fs::create_directories(home_.path() / "registry");
-    sbtest::WriteFile(home_.path() / "registry" / "HKCU.reg", reg);
+    sbtest::WriteSettingsHive(home_, {{"Export", settings}});
   }
 
   void StartServer() {
@@ -85,10 +79,7 @@ class NamesExport : public ::testing::Test {
   }
 
   sbtest::ProgramResult Run(const std::string& script) {
-    fs::path file = dir_.path() / "run.scr";
-    sbtest::WriteFile(file, script);
-    return RunProgram(BuildBin() / "sbcad", {"-b", file.string(), drawing_.string()}, {}, std::chrono::seconds(90),
-                      {"SHEETBOND_BATCH=1"});
+    return sbtest::RunHostScript(dir_.path(), script, {drawing_.string()}, std::chrono::seconds(90));
   }
 
   std::vector<std::string> Books() {

@@ -28,7 +28,10 @@ TransferSettings Defaults() {
   return s;
 }
 
+// What the hive holds now, read afresh: the registry's cached state is
+// dropped first, so nothing the dialog's run kept in memory answers.
 TransferSettings Stored() {
+  sbwin::test::ForgetRegistryState();
   TransferSettings s;
   LoadTransferSettings(s);
   return s;
@@ -178,7 +181,6 @@ TEST_F(OptionsDialog, OkSavesAndShowsTheCoordinateNoticeOnlyFromTheExportTab) {
     expected.ZCoord = false;
     expected.Sort = true;
     expected.BlockNames = false;  // the page's 1012, not the tab control's
-    sbwin::test::ForgetRegistryState();
     EXPECT_EQ(Stored(), expected) << c.tab;
   }
   // All three alike: no notice.
@@ -220,7 +222,6 @@ TEST_F(OptionsDialog, ARefusedImportValueBringsItsPageForwardAndAFixedOneSaves) 
   EXPECT_TRUE(Has(Control(page, 1006), L"\"257\" enabled focused")) << page;
   TransferSettings expected = Defaults();
   expected.Import.StartCol = 256;
-  sbwin::test::ForgetRegistryState();
   EXPECT_EQ(Stored(), expected);
 }
 
@@ -238,7 +239,6 @@ TEST_F(OptionsDialog, TheSpinsStepTheirEditsWithinTheirRanges) {
   expected.ExportStartRow = 65536;
   expected.Import.StartCol = 256;
   expected.Import.StartRow = 1;
-  sbwin::test::ForgetRegistryState();
   EXPECT_EQ(Stored(), expected);
 }
 
@@ -284,7 +284,6 @@ TEST_F(OptionsDialog, ResetThenCancelKeepsTheRegistryAndResetThenOkSavesDefaults
   TransferSettings expected = Defaults();
   expected.IncludeConstant = earlier.IncludeConstant;
   expected.ExportAttPrompts = earlier.ExportAttPrompts;
-  sbwin::test::ForgetRegistryState();
   EXPECT_EQ(Stored(), expected);
 }
 
@@ -298,12 +297,10 @@ TEST_F(OptionsDialog, ResetKeepsTheTwoFieldsAsTheirBoxesShowThem) {
   TransferSettings expected = Defaults();
   expected.IncludeConstant = true;
   expected.ExportAttPrompts = true;
-  sbwin::test::ForgetRegistryState();
   EXPECT_EQ(Stored(), expected);
 
   run = Open({L"~check 1021 0", L"~click 4", L"~answer IDYES", L"~ok"});
   expected.IncludeConstant = false;
-  sbwin::test::ForgetRegistryState();
   EXPECT_EQ(Stored(), expected);
 }
 
@@ -400,7 +397,6 @@ TEST_F(OptionsDialog, AWrittenFileReadsBackIntoAnotherRun) {
   expected.ExportStartRow = 33;
   expected.Import.ImportSettings = 1;
   expected.Import.StartCol = 5;
-  sbwin::test::ForgetRegistryState();
   EXPECT_EQ(Stored(), expected);
 }
 
@@ -408,7 +404,6 @@ TEST_F(OptionsDialog, DismissedMenuAndCancelledFileDialogChangeNothing) {
   DialogRun run = Open({L"~click 3", L"~menu 0", L"~click 3", L"~menu 32771", L"~file", L"~click 3", L"~menu 32772",
                   L"~file", L"~ok"});
   EXPECT_EQ(run.result, IDOK);
-  sbwin::test::ForgetRegistryState();
   EXPECT_EQ(Stored(), Defaults());
 }
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "testsupport/run_program.h"
+#include "testsupport/host_script.h"
 #include "testsupport/temp_home.h"
 
 namespace fs = std::filesystem;
@@ -17,10 +17,7 @@ namespace {
 class OptionsSession : public ::testing::Test {
  protected:
   sbtest::ProgramResult Run(const std::string& script) {
-    fs::path file = dir_.path() / "run.scr";
-    sbtest::WriteFile(file, script);
-    return sbtest::RunProgram(BuildBin() / "sbcad", {"-b", file.string()}, {}, std::chrono::seconds(60),
-                              {"SHEETBOND_BATCH=1"});
+    return sbtest::RunHostScript(dir_.path(), script);
   }
   fs::path Hive() const { return home_.path() / "registry" / "HKCU.reg"; }
   // The hive's line of a value ("\"XCoord\"=dword:00000000"), in the key.

@@ -34,10 +34,9 @@ IDispatchPtr Running(const CLSID& clsid) {
 }
 
 ServerProcess::ServerProcess() {
-  std::string program = Sbsheet().string();
-  char serve[] = "serve";
-  char* argv[] = {program.data(), serve, nullptr};
-  if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+  const std::filesystem::path program = Sbsheet();
+  const SpawnStrings argv = ArgumentVector(program, {"serve"});
+  if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.get(), environ) != 0) {
     pid_ = -1;
     return;
   }

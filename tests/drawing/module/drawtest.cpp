@@ -5,19 +5,13 @@
 //   tdclear     empties the selection
 #include <string>
 
-#include "cad/accmd.h"
 #include "cad/acdocman.h"
 #include "cad/adslib.h"
 #include "cad/dbmain.h"
-#include "cad/rxapp.h"
-#include "cad/rxregistry.h"
 #include "drawing/block_references.h"
+#include "testsupport/command_module.h"
 
 namespace {
-
-AcEdCommandStack* Commands() {
-  return AcEdCommandStack::cast(acrxSysRegistry()->at(L"ACAD_REGISTERED_COMMANDS"));
-}
 
 void PrintIds(const wchar_t* what, const AcDbObjectIdArray& ids, int from = 0) {
   std::wstring line;
@@ -40,29 +34,12 @@ void Collect() {
 
 void Clear() { SelectedReferenceIds.removeAll(); }
 
-struct Command {
-  const ACHAR* name;
-  void (*fn)();
-} const kCommands[] = {{L"tdsel", Select}, {L"tdcollect", Collect}, {L"tdclear", Clear}};
-
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion() { return 0x110000; }
 
 extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg,
                                                                                     void* appId) {
-  switch (msg) {
-    case AcRx::kInitAppMsg:
-      acrxUnlockApplication(appId);
-      for (const Command& c : kCommands)
-        Commands()->addCommand(L"DRAWTEST", c.name, c.name, ACRX_CMD_MODAL, c.fn, nullptr, -1, nullptr,
-                               nullptr);
-      break;
-    case AcRx::kUnloadAppMsg:
-      Commands()->removeGroup(L"DRAWTEST");
-      break;
-    default:
-      break;
-  }
-  return AcRx::kRetOK;
+  return sbtest::ServeCommandGroup(msg, appId, L"DRAWTEST",
+                                   {{L"tdsel", Select}, {L"tdcollect", Collect}, {L"tdclear", Clear}}, false);
 }

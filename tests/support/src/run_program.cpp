@@ -32,6 +32,32 @@ struct Pipe {
 };
 }  // namespace
 
+SpawnStrings::SpawnStrings(std::vector<std::string> strings) : strings_(std::move(strings)) {
+  for (std::string& s : strings_) pointers_.push_back(s.data());
+  pointers_.push_back(nullptr);
+}
+
+SpawnStrings ArgumentVector(const std::filesystem::path& program, const std::vector<std::string>& args) {
+  std::vector<std::string> all{program.string()};
+  all.insert(all.end(), args.begin(), args.end());
+  return SpawnStrings(std::move(all));
+}
+
+SpawnStrings EnvironmentWith(const std::vector<std::string>& extra) {
+  auto replaced = [&](const char* variable) {
+    for (const std::string& e : extra) {
+      std::size_t name = e.find('=');
+      if (std::strncmp(variable, e.c_str(), name + 1) == 0) return true;
+    }
+    return false;
+  };
+  std::vector<std::string> all;
+  for (char** e = environ; *e; ++e)
+    if (!replaced(*e)) all.emplace_back(*e);
+  all.insert(all.end(), extra.begin(), extra.end());
+  return SpawnStrings(std::move(all));
+}
+
 ProgramResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                          const std::string& input, std::chrono::milliseconds limit,
                          const std::vector<std::string>& extra_env) {
@@ -42,21 +68,11 @@ ProgramResult RunProgram(const std::filesystem::path& program, const std::vector
   posix_spawn_file_actions_adddup2(&actions, out.fd[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err.fd[1], 2);
 
-  std::vector<std::string> argv_store{program.string()};
-  argv_store.insert(argv_store.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_store) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  std::vector<std::string> env_store;
-  for (char** e = environ; *e; ++e) env_store.emplace_back(*e);
-  for (const auto& e : extra_env) env_store.push_back(e);
-  std::vector<char*> envp;
-  for (auto& e : env_store) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  const SpawnStrings argv = ArgumentVector(program, args);
+  const SpawnStrings envp = EnvironmentWith(extra_env);
 
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.get(), envp.get());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(rc));
   in.CloseEnd(0);

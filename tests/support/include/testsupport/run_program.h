@@ -22,6 +22,27 @@ ProgramResult RunProgram(const std::filesystem::path& program, const std::vector
                          std::chrono::milliseconds limit = std::chrono::seconds(60),
                          const std::vector<std::string>& extra_env = {});
 
+// Owned strings with the NULL-ended pointer array posix_spawn takes as argv
+// or envp. Neither copied nor moved (the pointers would dangle); the
+// factories below return it in place.
+class SpawnStrings {
+ public:
+  explicit SpawnStrings(std::vector<std::string> strings);
+  SpawnStrings(const SpawnStrings&) = delete;
+  SpawnStrings& operator=(const SpawnStrings&) = delete;
+  char* const* get() const { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> strings_;
+  std::vector<char*> pointers_;
+};
+
+// The program's path, then the arguments.
+SpawnStrings ArgumentVector(const std::filesystem::path& program, const std::vector<std::string>& args);
+// This process's environment, each "NAME=value" of `extra` in place of the
+// variable of that name.
+SpawnStrings EnvironmentWith(const std::vector<std::string>& extra);
+
 // The Debian python interpreter that has ezdxf and openpyxl.
 std::filesystem::path SystemPython();
 
