@@ -13,11 +13,10 @@ after (both programs are timed on whatever else the machine runs; the export
 is a run of short calls between two processes, so it suffers more from a busy
 machine than the reference does). Not a test: run it by hand after a build.
 
-On the shared 16-core build machine with a load average of about 10, two runs
-gave 5.81 s against 79.24 s (13.6 times) and 6.50 s against 89.73 s (13.8
-times); with a load average of about 46 it was 12.30 s against 90.40 s (7.4 times).
-
-usage: /usr/bin/python3 bench/export/export_bench.py [--count N] [--build DIR]
+On the shared 16-core build machine, the last runs gave 7.63 s against
+90.40 s (11.9 times, load average 30 falling to 19) and 5.21 s against
+85.25 s (16.4 times, load average 17 to 21); earlier builds on a machine at
+a load average of about 46 fell to 7.4 times.
 """
 import argparse
 import os

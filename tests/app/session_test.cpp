@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "testsupport/host_script.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
 namespace fs = std::filesystem;
 using sbtest::BuildBin;
-using sbtest::RunProgram;
+using sbtest::RunHostScript;
 
 namespace {
 
@@ -20,15 +21,6 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-sbtest::ProgramResult RunScript(const fs::path& folder, const std::string& script,
-                                std::vector<std::string> args = {}) {
-  fs::path file = folder / "run.scr";
-  sbtest::WriteFile(file, script);
-  std::vector<std::string> all = {"-b", file.string()};
-  all.insert(all.end(), args.begin(), args.end());
-  return RunProgram(BuildBin() / "sbcad", all, {}, std::chrono::seconds(60), {"SHEETBOND_BATCH=1"});
-}
-
 const std::string kMenuLoaded = "Menu group \"SBOND17\" loaded";
 
 }  // namespace
@@ -36,7 +28,7 @@ const std::string kMenuLoaded = "Menu group \"SBOND17\" loaded";
 TEST(AppSession, LoadsBesideItsResourceModuleAndPutsTheMenuBeforeHelp) {
   sbtest::TempHome home;
   sbtest::TempDir dir;
-  auto r = RunScript(dir.path(), "ARX\n?\nMENUBAR\n");
+  auto r = RunHostScript(dir.path(), "ARX\n?\nMENUBAR\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("Cannot load"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("sbond17.arx"), std::string::npos) << r.out;
@@ -52,7 +44,7 @@ TEST(AppSession, RefusesToLoadWithoutItsResourceModuleAndTheHostGoesOn) {
   fs::path lone = dir.path() / "lone";
   fs::create_directories(lone);
   fs::copy_file(BuildBin() / "sbond17.arx", lone / "sbond17.arx");
-  auto r = RunScript(dir.path(), "ARX\n?\n", {"--no-startup", "--load", (lone / "sbond17.arx").string()});
+  auto r = RunHostScript(dir.path(), "ARX\n?\n", {"--no-startup", "--load", (lone / "sbond17.arx").string()});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("Cannot load \"" + (lone / "sbond17.arx").string() + "\": the module refused to attach."),
             std::string::npos)
@@ -68,8 +60,8 @@ TEST(AppSession, EveryDrawingDefinesTheLispFunctionAndTheMenuLoadsOnce) {
   fs::copy_file(sbtest::SourceDir() / "samples/site-plan.dxf", dir.path() / "b.dxf");
   // Each drawing's queued "(C:init_sbond)" and the calls below would end the
   // batch run with a LISP error if a drawing lacked the definition.
-  auto r = RunScript(dir.path(), "(C:init_sbond)\nNEW\n(C:init_sbond)\n",
-                     {(dir.path() / "a.dxf").string(), (dir.path() / "b.dxf").string()});
+  auto r = RunHostScript(dir.path(), "(C:init_sbond)\nNEW\n(C:init_sbond)\n",
+                         {(dir.path() / "a.dxf").string(), (dir.path() / "b.dxf").string()});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(Count(r.out, kMenuLoaded), 1u) << r.out;
   EXPECT_EQ(r.out.find("no function definition"), std::string::npos) << r.out;
@@ -78,7 +70,7 @@ TEST(AppSession, EveryDrawingDefinesTheLispFunctionAndTheMenuLoadsOnce) {
 TEST(AppSession, TypedInitSbondRunsTheMenuLoader) {
   sbtest::TempHome home;
   sbtest::TempDir dir;
-  auto r = RunScript(dir.path(), "MENUUNLOAD\nSBOND17\nINIT_SBOND\nINIT_SBOND\nMENUBAR\n");
+  auto r = RunHostScript(dir.path(), "MENUUNLOAD\nSBOND17\nINIT_SBOND\nINIT_SBOND\nMENUBAR\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   // At the drawing's load, then once more after the unload; the second
   // INIT_SBOND finds the group loaded.
@@ -90,8 +82,8 @@ TEST(AppSession, AMissingMenuFileLeavesTheGroupUnloadedAndTheVariablesAsTheyWere
   sbtest::TempHome home;
   sbtest::TempDir dir;
   for (const char* f : {"sbond17.arx", "sbond17res.dll"}) fs::copy_file(BuildBin() / f, dir.path() / f);
-  auto r = RunScript(dir.path(), "SETVAR\ncmdecho\n\nSETVAR\ncmddia\n\n",
-                     {"--no-startup", "--load", (dir.path() / "sbond17.arx").string()});
+  auto r = RunHostScript(dir.path(), "SETVAR\ncmdecho\n\nSETVAR\ncmddia\n\n",
+                         {"--no-startup", "--load", (dir.path() / "sbond17.arx").string()});
   EXPECT_EQ(r.out.find(kMenuLoaded), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Cannot load the menu file \"" + (dir.path() / "sbmenu17.cui").string() + "\""),
             std::string::npos)

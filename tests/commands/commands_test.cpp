@@ -8,22 +8,16 @@
 
 #include "com/apartment.h"
 #include "server_process.h"
+#include "testsupport/host_script.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
 namespace fs = std::filesystem;
 using sbtest::BuildBin;
+using sbtest::RunHostScript;
 using sbtest::RunProgram;
 
 namespace {
-
-sbtest::ProgramResult Sbcad(const fs::path& folder, const std::string& script, std::vector<std::string> args = {}) {
-  fs::path file = folder / "run.scr";
-  sbtest::WriteFile(file, script);
-  std::vector<std::string> all = {"-b", file.string()};
-  all.insert(all.end(), args.begin(), args.end());
-  return RunProgram(BuildBin() / "sbcad", all, {}, std::chrono::seconds(60), {"SHEETBOND_BATCH=1"});
-}
 
 sbtest::ProgramResult Sbsheet(const std::vector<std::string>& args) {
   return RunProgram(BuildBin() / "sbsheet", args, {}, std::chrono::seconds(30));
@@ -52,7 +46,7 @@ const std::string kStackWarning = "resource handle(s)";
 TEST(SbtestCommand, WithNoServerRegisteredItSaysItFailedToObtainExcel) {
   sbtest::TempHome home;
   sbtest::TempDir dir;
-  auto r = Sbcad(dir.path(), "sbtest\n");
+  auto r = RunHostScript(dir.path(), "sbtest\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   for (int n : {1, 2, 3}) EXPECT_NE(r.out.find(Checkpoint(n)), std::string::npos) << n << r.out;
   EXPECT_NE(r.out.find("[Error] ERROR: Failed to to obtain Excel object."), std::string::npos) << r.out;
@@ -63,7 +57,7 @@ TEST(SbtestCommand, StartsTheRegisteredServerAndLeavesItRunningWithAnActiveWorkb
   sbtest::TempHome home;
   sbtest::TempDir dir;
   ASSERT_EQ(Sbsheet({"register"}).exit_code, 0);
-  auto r = Sbcad(dir.path(), "sbtest\n");
+  auto r = RunHostScript(dir.path(), "sbtest\n");
   auto books = Sbsheet({"books"});
   auto quit = Sbsheet({"quit"});  // the server the command started outlives the host
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -83,7 +77,7 @@ TEST(SbtestCommand, AttachesToTheRunningServerAndTakesItsActiveWorkbook) {
     sbtest::ServerProcess server;  // quits it at the end
     ASSERT_TRUE(server.started());
   // Twice: the first adds a workbook, the second takes it.
-  auto r = Sbcad(dir.path(), "sbtest\nsbtest\n");
+  auto r = RunHostScript(dir.path(), "sbtest\nsbtest\n");
   auto books = Sbsheet({"books"});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find(Checkpoint(2)), std::string::npos) << r.out;
@@ -97,7 +91,7 @@ TEST(SbtestCommand, ItsWrapperReportsACallFailureAndAnyOtherFailure) {
   sbtest::TempHome home;
   sbtest::TempDir dir;
   ASSERT_EQ(Sbsheet({"register"}).exit_code, 0);  // the ProgID names the class
-  auto r = Sbcad(dir.path(), "sbfakeexcel\nsbtest\nsbfakeraise\nsbtest\nsbtest\n", TestModule());
+  auto r = RunHostScript(dir.path(), "sbfakeexcel\nsbtest\nsbfakeraise\nsbtest\nsbtest\n", TestModule());
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   ASSERT_NE(r.out.find("TEST: refusing server registered: yes"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find(Checkpoint(2)), std::string::npos) << r.out;  // attached to it
@@ -114,8 +108,8 @@ TEST(SbtestCommand, ItsWrapperReportsACallFailureAndAnyOtherFailure) {
 TEST(SbondCommand, KeywordsReachTheirHandlersInAnyCaseAndExport4DoesNothing) {
   sbtest::TempHome home;
   sbtest::TempDir dir;
-  auto r = Sbcad(dir.path(), "sbkwtest\neXpOrT2\nsbkwtest\n\nsbkwtest\nexport4\nsbkwtest\n_EXPORT2\nsbond\n\n",
-                 TestModule());
+  auto r = RunHostScript(dir.path(), "sbkwtest\neXpOrT2\nsbkwtest\n\nsbkwtest\nexport4\nsbkwtest\n_EXPORT2\nsbond\n\n",
+                         TestModule());
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(Count(r.out, "TEST: Export2 ran, resource module current"), 2u) << r.out;
   // Enter is "Export": once through the test command, once through sbond.
@@ -128,7 +122,7 @@ TEST(SbondCommand, KeywordsReachTheirHandlersInAnyCaseAndExport4DoesNothing) {
 TEST(SbondCommand, CancellingThePromptRunsNothing) {
   sbtest::TempHome home;
   sbtest::TempDir dir;
-  auto r = Sbcad(dir.path(), "sbkwtest\n^C\n", TestModule());
+  auto r = RunHostScript(dir.path(), "sbkwtest\n^C\n", TestModule());
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("TEST: dispatcher answered false"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find(" ran, resource module"), std::string::npos) << r.out;
@@ -140,9 +134,10 @@ TEST(SbondCommand, CancellingThePromptRunsNothing) {
 TEST(SbondCommand, EachFailureIsReportedOnceAndTheHostGoesOn) {
   sbtest::TempHome home;
   sbtest::TempDir dir;
-  auto r = Sbcad(dir.path(), "sbond\nImport\nsbond\nOptions\nsbond\nConnect\nsbond\n_import2\nsbond\nDisconnect\n"
-                             "sbond\nExport2\n",
-                 TestModule());
+  auto r = RunHostScript(dir.path(),
+                         "sbond\nImport\nsbond\nOptions\nsbond\nConnect\nsbond\n_import2\nsbond\nDisconnect\n"
+                         "sbond\nExport2\n",
+                         TestModule());
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("COM error!\nCode = 80004003\nCode meaning = Invalid pointer\nSource = null\n"
                        "Description = null\n"),
@@ -168,7 +163,7 @@ TEST(SbondCommand, EachFailureIsReportedOnceAndTheHostGoesOn) {
 TEST(SbondCommand, ToolbarShowsTheToolbarAndRestoresCmdecho) {
   sbtest::TempHome home;
   sbtest::TempDir dir;
-  auto r = Sbcad(dir.path(), "sbond\nToolbar\nSETVAR\ncmdecho\n\n");
+  auto r = RunHostScript(dir.path(), "sbond\nToolbar\nSETVAR\ncmdecho\n\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("Toolbar \"Sheetbond\" shown."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("new value for CMDECHO <1>"), std::string::npos) << r.out;
@@ -179,8 +174,8 @@ TEST(SbondCommand, ToolbarWithoutTheMenuFileIssuesNoToolbarCommand) {
   sbtest::TempHome home;
   sbtest::TempDir dir;
   for (const char* f : {"sbond17.arx", "sbond17res.dll"}) fs::copy_file(BuildBin() / f, dir.path() / f);
-  auto r = Sbcad(dir.path(), "sbond\nToolbar\nSETVAR\ncmdecho\n\n",
-                 {"--no-startup", "--load", (dir.path() / "sbond17.arx").string()});
+  auto r = RunHostScript(dir.path(), "sbond\nToolbar\nSETVAR\ncmdecho\n\n",
+                         {"--no-startup", "--load", (dir.path() / "sbond17.arx").string()});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("Cannot load the menu file"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Toolbar \""), std::string::npos) << r.out;

@@ -295,7 +295,9 @@ TEST_F(RowApplyTest, OneOpenPerRowLeavesTheDrawingOfEachOperationOnItsOwn) {
     ApplyReferenceChanges(pairs[i].once.c_str(), cases[i].changes);
     ApplyEachReferenceChange(pairs[i].each.c_str(), cases[i].changes);
     EXPECT_EQ(State(pairs[i].once), State(pairs[i].each));
-    if (cases[i].changesSomething) EXPECT_NE(State(pairs[i].once), pairs[i].before);
+    if (cases[i].changesSomething) {
+      EXPECT_NE(State(pairs[i].once), pairs[i].before);
+    }
   }
 
   // Of an entity that is no block reference only the layer changes; a handle

@@ -15,6 +15,7 @@
 #include "com/apartment.h"
 #include "server_process.h"
 #include "terminal_session.h"
+#include "testsupport/host_script.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
@@ -101,12 +102,10 @@ class LiveLink : public ::testing::Test {
   sbtest::ProgramResult RunWithEdits(const std::string& connect, const std::function<void()>& edits) {
     const fs::path marker = dir_.path() / "connected.dxf";
     const std::string script = "sbond\n" + connect + "\nSAVEAS\n" + marker.string() + "\nDELAY 3000\nQSAVE\n";
-    sbtest::WriteFile(dir_.path() / "run.scr", script);
     sbtest::ProgramResult result;
     std::thread host([&] {
-      result = RunProgram(BuildBin() / "sbcad", {"-b", (dir_.path() / "run.scr").string(),
-                                                 (dir_.path() / "drawing.dxf").string()},
-                          {}, std::chrono::seconds(90), {"SHEETBOND_BATCH=1"});
+      result = sbtest::RunHostScript(dir_.path(), script, {(dir_.path() / "drawing.dxf").string()},
+                                     std::chrono::seconds(90));
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline)
@@ -188,9 +187,7 @@ TEST_F(LiveLink, AWorkbookThatIsNotActiveIsFoundAndLongNamesAreKeptWhole) {
 TEST(LiveLinkWithoutServer, DisconnectWithoutConnectDoesNothing) {
   sbtest::TempHome home;
   sbtest::TempDir dir;
-  sbtest::WriteFile(dir.path() / "run.scr", "sbond\nDisconnect\nsbond\nImport2\n");
-  auto r = RunProgram(BuildBin() / "sbcad", {"-b", (dir.path() / "run.scr").string()}, {}, std::chrono::seconds(60),
-                      {"SHEETBOND_BATCH=1"});
+  auto r = sbtest::RunHostScript(dir.path(), "sbond\nDisconnect\nsbond\nImport2\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("[Error]"), std::string::npos) << r.out;
   EXPECT_EQ(Count(r.out, "Command: sbond"), 2u) << r.out;
