@@ -57,27 +57,35 @@ std::wstring RectText(const RECT& r) {
          std::to_wstring(r.bottom);
 }
 
-// A wrapper object of the right class for a handle someone else owns (the
-// object a selection replaced); it never deletes the handle.
-CGdiObject* WrapperOf(HGDIOBJ handle, GdiData::Kind kind) {
-  if (!handle) return nullptr;
-  if (kind == GdiData::Kind::Font) return CFont::FromHandle(reinterpret_cast<HFONT>(handle));
+// A wrapper object of class T for a handle someone else owns (a font a
+// window uses, the object a selection replaced): one per handle, kept for the
+// process, and it never deletes the handle.
+template <class T>
+T* ForeignWrapper(HGDIOBJ handle) {
   struct Release {
-    void operator()(CGdiObject* o) const {
+    void operator()(T* o) const {
       o->m_hObject = nullptr;
       delete o;
     }
   };
-  static std::map<HGDIOBJ, std::unique_ptr<CGdiObject, Release>> wrappers;
+  static std::map<HGDIOBJ, std::unique_ptr<T, Release>> wrappers;
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
   auto& w = wrappers[handle];
   if (!w) {
-    if (kind == GdiData::Kind::Pen) w.reset(new CPen);
-    else w.reset(new CBrush);
+    w.reset(new T);
     w->m_hObject = handle;
   }
   return w.get();
+}
+
+CGdiObject* WrapperOf(HGDIOBJ handle, GdiData::Kind kind) {
+  if (!handle) return nullptr;
+  switch (kind) {
+    case GdiData::Kind::Font: return CFont::FromHandle(reinterpret_cast<HFONT>(handle));
+    case GdiData::Kind::Pen: return ForeignWrapper<CPen>(handle);
+    default: return ForeignWrapper<CBrush>(handle);
+  }
 }
 
 }  // namespace
@@ -218,22 +226,7 @@ int CFont::GetLogFont(LOGFONTW* font) const { return GetObjectW(m_hObject, sizeo
 
 CFont* CFont::FromHandle(HFONT font) {
   if (!font || !Find(reinterpret_cast<HGDIOBJ>(font))) return nullptr;
-  // Wrappers of handles someone else owns: they never delete the font.
-  struct Release {
-    void operator()(CFont* f) const {
-      f->m_hObject = nullptr;
-      delete f;
-    }
-  };
-  static std::map<HFONT, std::unique_ptr<CFont, Release>> wrappers;
-  static std::mutex lock;
-  std::lock_guard<std::mutex> guard(lock);
-  auto& slot = wrappers[font];
-  if (!slot) {
-    slot.reset(new CFont);
-    slot->m_hObject = reinterpret_cast<HGDIOBJ>(font);
-  }
-  return slot.get();
+  return ForeignWrapper<CFont>(reinterpret_cast<HGDIOBJ>(font));
 }
 
 // ---- the device context ----

@@ -111,7 +111,13 @@ class Parser {
                             std::to_wstring(high));
     return true;
   }
-  bool Header(const std::vector<Line>& lines, const char* keyword) {
+  // Splits the text into statements and checks its first one, "KEYWORD 1".
+  bool Open(std::string_view text, const char* keyword, std::vector<Line>& lines) {
+    std::wstring message;
+    if (!Tokenize(text, lines, message)) {
+      if (error_) *error_ = message;
+      return false;
+    }
     if (lines.empty()) {
       if (error_) *error_ = L"the template is empty";
       return false;
@@ -152,13 +158,8 @@ const DialogControl* DialogTemplate::Find(WORD id) const {
 
 std::optional<DialogTemplate> ParseDialogTemplate(std::string_view text, std::wstring* error) {
   std::vector<Line> lines;
-  std::wstring message;
-  if (!Tokenize(text, lines, message)) {
-    if (error) *error = message;
-    return std::nullopt;
-  }
   Parser p(error);
-  if (!p.Header(lines, "sbdialog")) return std::nullopt;
+  if (!p.Open(text, "sbdialog", lines)) return std::nullopt;
   DialogTemplate dlg;
   bool sized = false;
   std::set<int> ids;
@@ -227,13 +228,8 @@ std::optional<DialogTemplate> ParseDialogTemplate(std::string_view text, std::ws
 
 std::optional<MenuTemplate> ParseMenuTemplate(std::string_view text, std::wstring* error) {
   std::vector<Line> lines;
-  std::wstring message;
-  if (!Tokenize(text, lines, message)) {
-    if (error) *error = message;
-    return std::nullopt;
-  }
   Parser p(error);
-  if (!p.Header(lines, "sbmenu")) return std::nullopt;
+  if (!p.Open(text, "sbmenu", lines)) return std::nullopt;
   MenuTemplate menu;
   std::vector<MenuEntry*> open;  // the popups being filled, innermost last
   for (size_t n = 1; n < lines.size(); ++n) {
