@@ -3,22 +3,13 @@
 #include <charconv>
 #include <cmath>
 
-#include "cad/dbmain.h"
+#include "internal.h"
 
 namespace sbunits {
 
 Settings WorkingSettings() {
-  Settings s;
-  if (const AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase()) {
-    s.lunits = db->lunits();
-    s.luprec = db->luprec();
-    s.aunits = db->aunits();
-    s.auprec = db->auprec();
-    s.dimzin = db->dimzin();
-    s.angbase = db->angbase();
-    s.angdir = db->angdir();
-  }
-  return s;
+  if (const AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase()) return db->impl().units;
+  return Settings{};
 }
 
 std::optional<std::int64_t> RoundedSteps(double magnitude, double scale) {
