@@ -161,7 +161,7 @@ bool WriteReferenceRows(const AcDbBlockReference* reference, const TransferSetti
       }
     }
     if (settings.OddLine) ++CurrentRow;
-    writer.WriteRow(false, settings, row.Values);
+    writer.WriteRow(false, settings, std::move(row.Values));
   }
   return true;
 }
