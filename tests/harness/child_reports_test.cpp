@@ -39,7 +39,9 @@ TEST(ChildReports, AReportOfAChildFailsItsTest) {
     SCOPED_TRACE(std::string("delay ") + delay);
     sbtest::ProgramResult r = RunProbe(kFault, delay);
     EXPECT_NE(r.exit_code, 0);
-    EXPECT_NE(r.out.find("a process started by this test reported a fault"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("a process started by the test Probe.StartsTheFaultyProgram reported a fault"),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find(kReport), std::string::npos) << r.out;
   }
 }

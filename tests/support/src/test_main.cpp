@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "testsupport/child_reports.h"
 
@@ -13,6 +14,23 @@ namespace {
 // Long enough for a server asked to quit to finish its exit checks on a busy
 // machine; only a process that outlives its test waits it out.
 constexpr std::chrono::seconds kGrace{10};
+
+// "Suite.Test" when one test ran (as under ctest), else a count.
+std::string TestsThatRan() {
+  const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+  std::string one;
+  int count = 0;
+  for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+    const ::testing::TestSuite& suite = *unit.GetTestSuite(s);
+    for (int t = 0; t < suite.total_test_count(); ++t) {
+      const ::testing::TestInfo& test = *suite.GetTestInfo(t);
+      if (!test.should_run()) continue;
+      ++count;
+      one = std::string(test.test_suite_name()) + "." + test.name();
+    }
+  }
+  return count == 1 ? "the test " + one : "one of the " + std::to_string(count) + " tests of this run";
+}
 
 class ChildReportCheck final : public ::testing::Environment {
  public:
@@ -24,8 +42,9 @@ class ChildReportCheck final : public ::testing::Environment {
     const std::vector<sbtest::ChildReport> reports = sbtest::TakeChildReports(kGrace, &lingering);
     for (const std::string& process : lingering)
       std::fprintf(stderr, "test harness: process %s was still running after the tests; ended it\n", process.c_str());
+    const std::string by = TestsThatRan();
     for (const sbtest::ChildReport& report : reports)
-      ADD_FAILURE() << "a process started by this test reported a fault (" << report.file.filename().string()
+      ADD_FAILURE() << "a process started by " << by << " reported a fault (" << report.file.filename().string()
                     << "):\n"
                     << report.text;
     sbtest::EndChildReports();
