@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -39,8 +40,24 @@ void AddLogPath(const char* variable, const fs::path& prefix) {
   setenv(variable, options.c_str(), 1);
 }
 
+// The process group of a process from /proc/PID/stat ("PID (NAME) STATE
+// PPID PGRP ..."; the name may hold blanks and parentheses); -1 when gone.
+pid_t ProcessGroupOf(pid_t pid) {
+  const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return -1;
+  char state = 0;
+  long parent = 0, group = -1;
+  if (std::sscanf(stat.c_str() + name_end + 1, " %c %ld %ld", &state, &parent, &group) != 3) return -1;
+  return static_cast<pid_t>(group);
+}
+
+// Only processes of this program's process group are looked into (what it
+// starts stays in it, servers included, unless it leaves on purpose); the
+// environments of the machine's other processes are none of its business.
 // A process that has ended (a zombie included) has no readable environment.
 bool OfRun(pid_t pid, const std::string& marker) {
+  if (ProcessGroupOf(pid) != ::getpgrp()) return false;
   const std::string environment = ReadAll("/proc/" + std::to_string(pid) + "/environ");
   for (std::size_t at = 0; at < environment.size();) {
     std::size_t end = environment.find('\0', at);
