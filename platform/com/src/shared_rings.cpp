@@ -202,11 +202,14 @@ void SpinPacer::Idle() {
   // Asked once: a process moved to fewer processors later spins a little
   // longer between yields, no more.
   static const bool alone = UsableProcessors() <= 1;
-  if (alone || ++looks_ % 4 == 0) {
+  // A pause is some tens of cycles on some processors and over a hundred on
+  // others: a few between looks keep a reply from waiting long for its
+  // look, and a yield every few microseconds lets a peer on this processor in.
+  if (alone || ++looks_ % 16 == 0) {
     ::sched_yield();
     return;
   }
-  for (int i = 0; i < 32; ++i) CpuRelax();
+  for (int i = 0; i < 4; ++i) CpuRelax();
 }
 
 }  // namespace sb::com
