@@ -1,0 +1,143 @@
+#include "testsupport/child_reports.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+namespace sbtest {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path& Folder() {
+  static fs::path folder;
+  return folder;
+}
+
+std::string Marker() { return std::string(kChildReportsVariable) + "=" + Folder().string(); }
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The option lists are split at ':' and blanks; a quoted value keeps a
+// folder name with such characters whole.
+void AddLogPath(const char* variable, const fs::path& prefix) {
+  std::string options;
+  if (const char* old = std::getenv(variable)) options = old;
+  if (!options.empty()) options += ':';
+  options += "log_path='" + prefix.string() + "'";
+  setenv(variable, options.c_str(), 1);
+}
+
+// A process that has ended (a zombie included) has no readable environment.
+bool OfRun(pid_t pid, const std::string& marker) {
+  const std::string environment = ReadAll("/proc/" + std::to_string(pid) + "/environ");
+  for (std::size_t at = 0; at < environment.size();) {
+    std::size_t end = environment.find('\0', at);
+    if (end == std::string::npos) end = environment.size();
+    if (environment.compare(at, end - at, marker) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// The processes other than this one whose environment holds the marker.
+std::vector<pid_t> ProcessesOfRun(const std::string& marker) {
+  std::vector<pid_t> found;
+  std::error_code ec;
+  const pid_t self = ::getpid();
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (pid != self && OfRun(pid, marker)) found.push_back(pid);
+  }
+  return found;
+}
+
+// Through a process descriptor, checked once it is held: the number may have
+// gone to another process since the scan (pids wrap quickly on a busy
+// machine), and only a process of the run is signalled.
+void SignalIfOfRun(pid_t pid, const std::string& marker, int signal) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return;
+  if (OfRun(pid, marker)) (void)::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, 0);
+  ::close(fd);
+}
+
+// Waits until none of the run's processes is left or the time is up; the
+// ones left.
+std::vector<pid_t> WaitForProcesses(const std::string& marker, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    std::vector<pid_t> left = ProcessesOfRun(marker);
+    if (left.empty() || std::chrono::steady_clock::now() >= deadline) return left;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::string CommandLine(pid_t pid) {
+  std::string line = ReadAll("/proc/" + std::to_string(pid) + "/cmdline");
+  std::replace(line.begin(), line.end(), '\0', ' ');
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return std::to_string(pid) + " " + line;
+}
+
+}  // namespace
+
+void BeginChildReports() {
+  fs::path& folder = Folder();
+  if (!folder.empty()) {
+    fs::create_directories(folder);  // again, after EndChildReports (a repeated run)
+    return;
+  }
+  std::string name = (fs::temp_directory_path() / "sbreports-XXXXXX").string();
+  if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed for the child reports folder");
+  folder = name;
+  setenv(kChildReportsVariable, folder.c_str(), 1);
+  // The sanitizers add ".PID" to the prefix; the file appears only when the
+  // process has something to report.
+  for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) AddLogPath(variable, folder / "report");
+}
+
+std::vector<ChildReport> TakeChildReports(std::chrono::milliseconds grace, std::vector<std::string>* lingering) {
+  const fs::path& folder = Folder();
+  if (folder.empty()) return {};
+  const std::string marker = Marker();
+  std::vector<pid_t> left = WaitForProcesses(marker, grace);
+  if (!left.empty()) {
+    for (pid_t pid : left) {
+      if (lingering) lingering->push_back(CommandLine(pid));
+      SignalIfOfRun(pid, marker, SIGTERM);
+    }
+    for (pid_t pid : WaitForProcesses(marker, std::chrono::seconds(10))) SignalIfOfRun(pid, marker, SIGKILL);
+    (void)WaitForProcesses(marker, std::chrono::seconds(5));
+  }
+  std::vector<ChildReport> reports;
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+    reports.push_back({entry.path(), ReadAll(entry.path())});
+    fs::remove(entry.path(), ec);
+  }
+  std::sort(reports.begin(), reports.end(), [](const ChildReport& a, const ChildReport& b) { return a.file < b.file; });
+  return reports;
+}
+
+void EndChildReports() {
+  if (Folder().empty()) return;
+  std::error_code ec;
+  fs::remove_all(Folder(), ec);
+}
+
+}  // namespace sbtest
