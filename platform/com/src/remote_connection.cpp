@@ -218,11 +218,6 @@ HRESULT Connection::Call(wire::Request& request, wire::Reply& reply) {
     pending_.erase(request.call);
     return E_OUTOFMEMORY;  // over the message size limit
   }
-  // Most replies come back within tens of microseconds: for that long the
-  // caller reads the socket itself, which spares it (and the reader thread)
-  // a sleep and a wake-up per call. Then it waits as every caller does,
-  // serving its apartment, and the reader thread hands the reply over.
-  StartReading();
   bool sent;
   {
     std::vector<std::uint8_t> head = TakeReleases();
@@ -231,6 +226,13 @@ HRESULT Connection::Call(wire::Request& request, wire::Reply& reply) {
     sent = WriteLocked(head, body);
   }
   if (!sent) Close();
+  // Most replies come back within microseconds: for that long the caller
+  // reads for itself, which spares it (and the reader thread) a sleep and a
+  // wake-up per call. Then it waits as every caller does, serving its
+  // apartment, and the reader thread hands the reply over. Only once the
+  // request is out: a long one waits for the peer to make room, and while
+  // it does the reader thread must keep reading what the peer sends us.
+  StartReading();
   const auto spin_until = std::chrono::steady_clock::now() + kReplySpin;
   std::shared_ptr<Apartment> caller = Apartment::Current();
   SpinPacer pacer;
