@@ -10,10 +10,12 @@ add_custom_target(sb_threading_tests)
 #   One GoogleTest executable; every TEST in it becomes its own CTest case, so
 #   ctest -j spreads them over the cores. THREADING puts it in the
 #   thread-sanitizer pass; DEPENDS names programs or modules the test starts.
+#   The main is the harness's (tests/support/src/test_main.cpp): a sanitizer
+#   report of any process the test starts, servers included, fails the test.
 function(sb_add_test name)
   cmake_parse_arguments(T "THREADING" "TIMEOUT" "SOURCES;LIBS;DEPENDS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} sb_test_support GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} sb_test_support sb_test_main GTest::gmock)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()

@@ -148,8 +148,7 @@ void CDlgExport::DoDataExchange(CDataExchange* dx) {
   DDX_Check(dx, kLayerNames, m_LayerNames);
   DDX_Radio(dx, kNewWorksheet, m_WorksheetSettings);
   DDX_Radio(dx, kNewWorkbook, m_WorkbookSettings);
-  DDX_Text(dx, kStartRow, m_StartRow);
-  DDV_MinMaxInt(dx, m_StartRow, 1, kMaxRow);
+  DDX_Counting(dx, kStartRow, m_StartRow, kMaxRow);
   DDX_Check(dx, kAddHeader, m_AddHeader);
   DDX_Check(dx, kAutoConnect, m_AutoConnect);
   DDX_Check(dx, kIncludeConstant, m_IncludeConstant);

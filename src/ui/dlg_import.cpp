@@ -51,8 +51,6 @@ void CDlgImport::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, kStartRowSpin, m_spinStartRow);
   DDX_Radio(dx, kActiveWorksheet, m_ImportSettings);
   DDX_Check(dx, kIgnoreProps, m_IgnoreProps);
-  DDX_Text(dx, kStartCol, m_StartCol);
-  DDV_MinMaxInt(dx, m_StartCol, 1, kMaxCol);
-  DDX_Text(dx, kStartRow, m_StartRow);
-  DDV_MinMaxInt(dx, m_StartRow, 1, kMaxRow);
+  DDX_Counting(dx, kStartCol, m_StartCol, kMaxCol);
+  DDX_Counting(dx, kStartRow, m_StartRow, kMaxRow);
 }

@@ -94,3 +94,8 @@ void SetUpCountingSpin(CStNumSpinCtrl& spin, int maximum) {
   spin.SetStep(1);
   spin.SetValueRange(1, maximum);
 }
+
+void DDX_Counting(CDataExchange* dx, int id, int& value, int maximum) {
+  DDX_Text(dx, id, value);
+  DDV_MinMaxInt(dx, value, 1, maximum);
+}

@@ -47,3 +47,6 @@ class CStNumSpinCtrl : public CSpinButtonCtrl {
 // The options pages' row and column spins: decimal, one a click, from 1 to
 // `maximum`.
 void SetUpCountingSpin(CStNumSpinCtrl& spin, int maximum);
+// The number in such a spin's buddy edit `id` exchanged with `value`, kept
+// from 1 to `maximum` as the spin is.
+void DDX_Counting(CDataExchange* dx, int id, int& value, int maximum);

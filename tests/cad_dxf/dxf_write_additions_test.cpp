@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-#include "base/text.h"
 #include "cad/dxf/dxf_file.h"
 #include "drawing_helpers.h"
 #include "fixtures.h"
+#include "testsupport/drawing.h"
 #include "testsupport/temp_home.h"
 
 namespace cad::dxf {
@@ -21,7 +21,9 @@ using test::BlockNamed;
 using test::IdOf;
 using test::RefHandle;
 
-void Ok(Acad::ErrorStatus es) { ASSERT_EQ(es, Acad::eOk) << sb::ToUtf8(acadErrorStatusText(es)); }
+using cadtest::AddBlock;
+using cadtest::Append;
+using cadtest::Ok;
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -73,16 +75,6 @@ class Additions : public ::testing::TestWithParam<std::string> {
     return id;
   }
 
-  AcDbObjectId Append(AcDbObjectId block, AcDbEntity* ent) {
-    AcDbBlockTableRecord* btr = nullptr;
-    EXPECT_EQ(acdbOpenObject(btr, block, AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(btr->appendAcDbEntity(id, ent), Acad::eOk);
-    (void)ent->close();
-    (void)btr->close();
-    return id;
-  }
-
   sbtest::TempDir dir;
   std::unique_ptr<AcDbDatabase> db;
 };
@@ -90,15 +82,7 @@ class Additions : public ::testing::TestWithParam<std::string> {
 TEST_P(Additions, NewBlockWithDefinitionsTextsAndAReferenceIsWritten) {
   AcDbObjectId notes = AddStyle(L"NOTES");
   // A block "TAG" based at (1, 2): a definition, a constant one, a text.
-  AcDbBlockTable* blocks = nullptr;
-  Ok(db->getBlockTable(blocks, AcDb::kForWrite));
-  auto* tag = new AcDbBlockTableRecord;
-  Ok(tag->setName(L"TAG"));
-  Ok(tag->setOrigin({1, 2, 0}));
-  AcDbObjectId tag_id;
-  Ok(blocks->add(tag_id, tag));
-  (void)tag->close();
-  (void)blocks->close();
+  AcDbObjectId tag_id = AddBlock(*db, L"TAG", {1, 2, 0});
   auto* code = new AcDbAttributeDefinition;
   Ok(code->setTag(L"CODE"));
   Ok(code->setPrompt(L"Code"));

@@ -130,10 +130,27 @@ TEST_F(DrawingFiles, BadDrawingsAreReportedAndTheHostGoesOn) {
   auto r = Sbcad("open\n" + (dir_.path() / "missing.dxf").string() + "\n"
                  "setvar\ndwgname\n",
                  {broken.string()});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("broken.dxf\": not a readable DXF drawing: "));
   EXPECT_THAT(r.out, HasSubstr("missing.dxf\": the file does not exist."));
   EXPECT_THAT(r.out, HasSubstr("DWGNAME = \"Drawing1.dxf\""));  // a new drawing took its place
+  // The script ran on another drawing than the one named: not a success.
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.err, HasSubstr("sbcad: Cannot open \"" + broken.string() + "\": not a readable DXF drawing"));
+  EXPECT_THAT(r.err, HasSubstr("run.scr, line 2: Cannot open \"" + (dir_.path() / "missing.dxf").string()));
+}
+
+TEST_F(DrawingFiles, ABatchRunWhoseSaveFailsGoesOnAndEndsWithStatusOne) {
+  std::filesystem::create_directory(dir_.path() / "taken.dxf");  // a folder where the file would go
+  const std::string missing_folder = (dir_.path() / "no" / "such" / "folder" / "out").string();
+  const std::string onto_folder = (dir_.path() / "taken").string();
+  for (const std::string& target : {missing_folder, onto_folder}) {
+    SCOPED_TRACE(target);
+    auto r = Sbcad("setvar\nluprec\n1\nsaveas\n" + target + "\nsetvar\ndwgname\n", {});
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("Cannot save \"" + target + ".dxf\": "));
+    EXPECT_THAT(r.err, HasSubstr("run.scr, line 5: Cannot save \"" + target + ".dxf\": "));
+    EXPECT_THAT(r.out, HasSubstr("DWGNAME = \"Drawing1.dxf\""));  // the run went on, the name unchanged
+  }
 }
 
 }  // namespace

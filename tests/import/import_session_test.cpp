@@ -13,7 +13,9 @@
 
 #include "com/apartment.h"
 #include "server_process.h"
+#include "testsupport/host_script.h"
 #include "testsupport/run_program.h"
+#include "testsupport/settings_hive.h"
 #include "testsupport/temp_home.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +38,7 @@ struct Drawing {
   std::map<std::string, std::string> lineLayer;  // by handle
 };
 
-using Settings = std::map<std::string, int>;
+using Settings = sbtest::SettingValues;
 
 const char* kHeader =
     "cell A1 Block name\ncell B1 TAG1\ncell C1 TAG2\ncell D1 X // Sheetbond:X\ncell E1 Y // Sheetbond:Y\n"
@@ -61,23 +63,8 @@ class ImportSession {
   const std::string& H(const std::string& name) { return handles_[name]; }
 
   void Use(const Settings& settings, const Settings& exportSettings = {}) {
-    auto values = [](const Settings& group) {
-      std::string lines;
-      for (const auto& [name, value] : group) {
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%08x", value);
-        lines += "\"" + name + "\"=dword:" + digits + "\r\n";
-      }
-      return lines;
-    };
     // The import group is read only when the Export key is there too.
-    std::string reg = "Windows Registry Editor Version 5.00\r\n\r\n"
-                      "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Export]\r\n" +
-                      values(exportSettings) +
-                      "\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Import]\r\n" +
-                      values(settings);
-    fs::create_directories(home_.path() / "registry");
-    sbtest::WriteFile(home_.path() / "registry" / "HKCU.reg", reg);
+    sbtest::WriteSettingsHive(home_, {{"Export", exportSettings}, {"Import", settings}});
   }
 
   void StartServer() {
@@ -99,10 +86,7 @@ class ImportSession {
 
   // Runs the script's lines in sbcad on the drawing, which is not saved.
   sbtest::ProgramResult Run(const std::string& script) {
-    fs::path file = dir_.path() / "export.scr";
-    sbtest::WriteFile(file, script);
-    return RunProgram(BuildBin() / "sbcad", {"-b", file.string(), drawing_.string()}, {}, std::chrono::seconds(90),
-                      {"SHEETBOND_BATCH=1"});
+    return sbtest::RunHostScript(dir_.path(), script, {drawing_.string()}, std::chrono::seconds(90));
   }
 
   // Takes the first open workbook (one an export made) as the one edited.
@@ -142,12 +126,11 @@ class ImportSession {
   // place of the product's.
   Drawing Import(std::string* output = nullptr, const std::string& module = "", std::string* listing = nullptr) {
     fs::path saved = dir_.path() / "saved.dxf";
-    fs::path script = dir_.path() / "run.scr";
-    sbtest::WriteFile(script, "sbond\nImport\nSAVE\n" + saved.string() + "\n");
-    std::vector<std::string> args = {"-b", script.string()};
-    if (!module.empty()) args.insert(args.end(), {"--no-startup", "--load", (BuildBin() / module).string()});
+    std::vector<std::string> args;
+    if (!module.empty()) args = {"--no-startup", "--load", (BuildBin() / module).string()};
     args.push_back(drawing_.string());
-    auto r = RunProgram(BuildBin() / "sbcad", args, {}, std::chrono::seconds(90), {"SHEETBOND_BATCH=1"});
+    auto r = sbtest::RunHostScript(dir_.path(), "sbond\nImport\nSAVE\n" + saved.string() + "\n", args,
+                                   std::chrono::seconds(90));
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     if (output) *output = r.out;
     auto read = RunProgram(sbtest::SystemPython(), {(Here() / "read_drawing.py").string(), saved.string()});

@@ -16,6 +16,12 @@ void Say(const std::wstring& text) {
   c.Print(text + L"\n");
 }
 
+// A drawing that was asked for and could not be opened or saved.
+void SayFailed(const std::wstring& text) {
+  Say(text);
+  Host::Get().NoteFailure(text);
+}
+
 std::filesystem::path Normal(const std::filesystem::path& p) {
   std::error_code ec;
   auto abs = std::filesystem::absolute(p, ec);
@@ -130,13 +136,13 @@ Document* DocumentManager::Open(const std::filesystem::path& file) {
     return open;
   }
   if (!docs_.empty() && Host::Get().apps().AnyNotMdiAware()) {
-    Say(L"A loaded application works with one drawing only; close the drawing first.");
+    SayFailed(L"A loaded application works with one drawing only; close the drawing first.");
     return nullptr;
   }
   std::wstring notes;
   auto result = ReadDrawing(file, notes);
   if (auto* error = std::get_if<std::wstring>(&result)) {
-    Say(Format(L"Cannot open \"%ls\": %ls", file.wstring().c_str(), error->c_str()));
+    SayFailed(Format(L"Cannot open \"%ls\": %ls", file.wstring().c_str(), error->c_str()));
     return nullptr;
   }
   if (!notes.empty()) Say(Format(L"Audit of \"%ls\":\n%ls", file.wstring().c_str(), notes.c_str()));
@@ -183,7 +189,7 @@ bool DocumentManager::Save(Document* doc, const std::filesystem::path& file) {
   std::filesystem::path target = Normal(file);
   std::wstring error = doc->drawing().Save(target);
   if (!error.empty()) {
-    Say(Format(L"Cannot save \"%ls\": %ls", target.wstring().c_str(), error.c_str()));
+    SayFailed(Format(L"Cannot save \"%ls\": %ls", target.wstring().c_str(), error.c_str()));
     return false;
   }
   doc->SetPath(target);

@@ -98,6 +98,17 @@ void Host::Refuse(const std::wstring& message, bool printed) {
   }
 }
 
+void Host::NoteFailure(const std::wstring& message) {
+  if (!batch_) return;
+  failed_ = true;
+  // Inside a command of the script the line is named; a drawing of the
+  // command line fails before the script is read.
+  if (command_depth_ > 0 && !sources_.empty() && PrimaryInput().IsScript())
+    std::fprintf(stderr, "sbcad: %s: %s\n", sb::ToUtf8(PrimaryInput().Position()).c_str(), sb::ToUtf8(message).c_str());
+  else
+    std::fprintf(stderr, "sbcad: %s\n", sb::ToUtf8(message).c_str());
+}
+
 void Host::QueueInput(const std::wstring& text, bool echo, bool front) {
   Queued q{text, echo};
   if (front)
@@ -260,7 +271,7 @@ int Host::Run(const HostOptions& options) {
   }
   if (!quit_requested_) Shutdown(false);
   std::fflush(stdout);
-  return stopping_ ? 1 : 0;
+  return stopping_ || failed_ ? 1 : 0;
 }
 
 void Host::ExecuteCommandLine(const std::wstring& raw) {

@@ -13,6 +13,31 @@ namespace cadtest {
 
 inline void Ok(Acad::ErrorStatus es) { ASSERT_EQ(es, Acad::eOk) << acadErrorStatusText(es); }
 
+// A block definition named `name` based at `origin` in the database's table.
+inline AcDbObjectId AddBlock(AcDbDatabase& db, const ACHAR* name, AcGePoint3d origin = {}) {
+  AcDbBlockTable* table = nullptr;
+  EXPECT_EQ(db.getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+  auto* rec = new AcDbBlockTableRecord;
+  EXPECT_EQ(rec->setName(name), Acad::eOk);
+  EXPECT_EQ(rec->setOrigin(origin), Acad::eOk);
+  AcDbObjectId id;
+  EXPECT_EQ(table->add(id, rec), Acad::eOk);
+  EXPECT_EQ(rec->close(), Acad::eOk);
+  EXPECT_EQ(table->close(), Acad::eOk);
+  return id;
+}
+
+// Appends the new entity to the block (model space too) and closes it.
+inline AcDbObjectId Append(AcDbObjectId block, AcDbEntity* entity) {
+  AcDbBlockTableRecord* rec = nullptr;
+  EXPECT_EQ(acdbOpenObject(rec, block, AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId id;
+  EXPECT_EQ(rec->appendAcDbEntity(id, entity), Acad::eOk);
+  EXPECT_EQ(entity->close(), Acad::eOk);
+  EXPECT_EQ(rec->close(), Acad::eOk);
+  return id;
+}
+
 class Drawing : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -33,28 +58,8 @@ class Drawing : public ::testing::Test {
     return id;
   }
 
-  AcDbObjectId AddBlock(const ACHAR* name, AcGePoint3d origin = {}) {
-    AcDbBlockTable* table = nullptr;
-    EXPECT_EQ(db->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
-    auto* rec = new AcDbBlockTableRecord;
-    EXPECT_EQ(rec->setName(name), Acad::eOk);
-    EXPECT_EQ(rec->setOrigin(origin), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(table->add(id, rec), Acad::eOk);
-    EXPECT_EQ(rec->close(), Acad::eOk);
-    EXPECT_EQ(table->close(), Acad::eOk);
-    return id;
-  }
-
-  AcDbObjectId Append(AcDbObjectId block, AcDbEntity* entity) {
-    AcDbBlockTableRecord* rec = nullptr;
-    EXPECT_EQ(acdbOpenObject(rec, block, AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(rec->appendAcDbEntity(id, entity), Acad::eOk);
-    EXPECT_EQ(entity->close(), Acad::eOk);
-    EXPECT_EQ(rec->close(), Acad::eOk);
-    return id;
-  }
+  AcDbObjectId AddBlock(const ACHAR* name, AcGePoint3d origin = {}) { return cadtest::AddBlock(*db, name, origin); }
+  AcDbObjectId Append(AcDbObjectId block, AcDbEntity* entity) { return cadtest::Append(block, entity); }
 
   AcDbObjectId AddAttdef(AcDbObjectId block, const ACHAR* tag, AcGePoint3d at, bool constant = false) {
     auto* def = new AcDbAttributeDefinition;

@@ -51,8 +51,9 @@ class Host {
   static Host& Get();
 
   // Runs a whole session: startup lists, --load modules, drawings, then the
-  // command line until QUIT or the end of input. Answers the exit status
-  // (0, or 1 when a script input was refused).
+  // command line until QUIT or the end of input. Answers the exit status:
+  // 0, or 1 when a script input was refused or a batch run failed (see
+  // NoteFailure).
   int Run(const HostOptions& options);
 
   // ---- the editor ----
@@ -67,6 +68,14 @@ class Host {
   // printed: the message is on the command line already.
   void Refuse(const std::wstring& message, bool printed = false);
   bool stopping() const { return stopping_; }
+  // A drawing the session was asked to open or save and could not (the
+  // message is on the command line already). The session goes on, as a
+  // person's would, since no later input is misread for it; a batch run
+  // then ends with status 1 and names the failure on standard error, so that
+  // whoever runs it does not take lost work for saved. A module that does
+  // not load is not counted: the host goes on without it, and a script that
+  // needs its commands is refused at the first of them.
+  void NoteFailure(const std::wstring& message);
   // Input queued as if typed (commands' rest of line, menu macros, sent
   // strings). echo prints it after its prompt.
   void QueueInput(const std::wstring& text, bool echo, bool front = false);
@@ -149,6 +158,7 @@ class Host {
   bool prompting_ = false;
   bool cancelled_ = false;
   bool stopping_ = false;
+  bool failed_ = false;  // NoteFailure in a batch run
   bool quit_requested_ = false;
   bool batch_ = false;
   bool input_ended_ = false;
