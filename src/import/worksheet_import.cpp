@@ -245,7 +245,7 @@ void ApplyRow(RowValues& row, const ImportParameters& parameters, WorksheetReadi
 class StepTimes {
  public:
   using Clock = std::chrono::steady_clock;
-  enum Step { kHandle, kHeader, kValues, kApply, kCount };
+  enum Step { kHandle, kHeader, kBlocks, kValues, kApply, kCount };
   StepTimes() : m_on(sb::TraceEnabled("import")), m_last(m_on ? Clock::now() : Clock::time_point()) {}
   // The time since the last mark goes to `step`.
   void Mark(Step step) {
@@ -256,8 +256,10 @@ class StepTimes {
   }
   void Report(long rows) const {
     auto ms = [this](Step s) { return std::chrono::duration<double, std::milli>(m_spent[s]).count(); };
-    SB_TRACE("import", "%ld data rows: handle comments %.0f ms, header %.0f ms, row values %.0f ms, drawing %.0f ms",
-             rows, ms(kHandle), ms(kHeader), ms(kValues), ms(kApply));
+    SB_TRACE("import",
+             "%ld data rows: handle comments %.0f ms, header %.0f ms, row value blocks %.0f ms, cells %.0f ms, "
+             "drawing %.0f ms",
+             rows, ms(kHandle), ms(kHeader), ms(kBlocks), ms(kValues), ms(kApply));
   }
 
  private:
@@ -299,6 +301,7 @@ void ImportWorksheet(WorksheetPtr sheet, const ImportParameters& parameters, Wor
       header = ReadHeader(cells, headerRow, parameters.StartCol, keys);
     times.Mark(StepTimes::kHeader);
     const std::vector<const VARIANT*>& values = reader.Read(r, parameters.StartCol, header->size());
+    times.Mark(StepTimes::kBlocks);
     for (std::size_t i = 0; i < header->size(); ++i) TakeCell((*header)[i], *values[i], row);
     times.Mark(StepTimes::kValues);
     ApplyRow(row, parameters, reading);
