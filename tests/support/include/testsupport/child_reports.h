@@ -11,7 +11,9 @@
 // whose environment names the folder (kChildReportsVariable): that includes
 // servers started by a program the test started, which are not the test's
 // children once that program ends. A process that leaves the group (setsid)
-// is not waited for; a report it wrote by the check still counts.
+// is not waited for; a report it wrote by the check still counts. Every file
+// in the folder is a fault: options that make the sanitizers write more than
+// their reports (verbosity=1) fail each test that starts a program.
 #include <chrono>
 #include <filesystem>
 #include <string>
