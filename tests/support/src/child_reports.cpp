@@ -1,14 +1,15 @@
 #include "testsupport/child_reports.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -24,9 +25,22 @@ fs::path& Folder() {
 
 std::string Marker() { return std::string(kChildReportsVariable) + "=" + Folder().string(); }
 
+// With the system's calls, not a stream: a file of /proc whose process ends
+// while it is read fails the read (ESRCH), which a file stream would throw.
+// What could not be read is left out.
 std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string content;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return content;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return content;
 }
 
 // The option lists are split at ':' and blanks; a quoted value keeps a
@@ -39,8 +53,24 @@ void AddLogPath(const char* variable, const fs::path& prefix) {
   setenv(variable, options.c_str(), 1);
 }
 
+// The process group of a process from /proc/PID/stat ("PID (NAME) STATE
+// PPID PGRP ..."; the name may hold blanks and parentheses); -1 when gone.
+pid_t ProcessGroupOf(pid_t pid) {
+  const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return -1;
+  char state = 0;
+  long parent = 0, group = -1;
+  if (std::sscanf(stat.c_str() + name_end + 1, " %c %ld %ld", &state, &parent, &group) != 3) return -1;
+  return static_cast<pid_t>(group);
+}
+
+// Only processes of this program's process group are looked into (what it
+// starts stays in it, servers included, unless it leaves on purpose); the
+// environments of the machine's other processes are none of its business.
 // A process that has ended (a zombie included) has no readable environment.
 bool OfRun(pid_t pid, const std::string& marker) {
+  if (ProcessGroupOf(pid) != ::getpgrp()) return false;
   const std::string environment = ReadAll("/proc/" + std::to_string(pid) + "/environ");
   for (std::size_t at = 0; at < environment.size();) {
     std::size_t end = environment.find('\0', at);
@@ -54,10 +84,11 @@ bool OfRun(pid_t pid, const std::string& marker) {
 // The processes other than this one whose environment holds the marker.
 std::vector<pid_t> ProcessesOfRun(const std::string& marker) {
   std::vector<pid_t> found;
-  std::error_code ec;
   const pid_t self = ::getpid();
-  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
+  // Stepped with error codes: processes come and go while /proc is listed.
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
     if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;
     const pid_t pid = static_cast<pid_t>(std::stol(name));

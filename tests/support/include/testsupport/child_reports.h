@@ -7,9 +7,13 @@
 // and TSAN_OPTIONS, after the options the caller set) and, once its tests
 // are done, waits for those processes and fails when a report is there.
 //
-// The processes of the run are the ones whose environment names the folder
-// (kChildReportsVariable): that includes servers started by a program the
-// test started, which are not the test's children once that program ends.
+// The processes of the run are the ones of this program's process group
+// whose environment names the folder (kChildReportsVariable): that includes
+// servers started by a program the test started, which are not the test's
+// children once that program ends. A process that leaves the group (setsid)
+// is not waited for; a report it wrote by the check still counts. Every file
+// in the folder is a fault: options that make the sanitizers write more than
+// their reports (verbosity=1) fail each test that starts a program.
 #include <chrono>
 #include <filesystem>
 #include <string>
