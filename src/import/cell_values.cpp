@@ -40,6 +40,11 @@ CellReading CellToDouble(const VARIANT& value, double& number, CellQuantity quan
 }
 
 HRESULT CellToText(const VARIANT& value, std::wstring& text) {
+  // A text is already what the conversion gives: copied once, not twice.
+  if (value.vt == VT_BSTR) {
+    text.assign(value.bstrVal ? value.bstrVal : L"", SysStringLen(value.bstrVal));
+    return S_OK;
+  }
   VARIANT converted;
   VariantInit(&converted);
   if (HRESULT hr = VariantChangeType(&converted, &value, 0, VT_BSTR); FAILED(hr)) return hr;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/res_string.h"
+#include "base/trace.h"
 #include "cmd/cmdsbond.h"
 #include "excel/excel_app.h"
 #include "com/safearray.h"
@@ -239,6 +241,33 @@ void ApplyRow(RowValues& row, const ImportParameters& parameters, WorksheetReadi
     ApplyEachReferenceChange(row.handle.c_str(), changes);
 }
 
+// Where the time of one worksheet went, for SHEETBOND_TRACE=import.
+class StepTimes {
+ public:
+  using Clock = std::chrono::steady_clock;
+  enum Step { kHandle, kHeader, kBlocks, kValues, kApply, kCount };
+  StepTimes() : m_on(sb::TraceEnabled("import")), m_last(m_on ? Clock::now() : Clock::time_point()) {}
+  // The time since the last mark goes to `step`.
+  void Mark(Step step) {
+    if (!m_on) return;
+    const Clock::time_point now = Clock::now();
+    m_spent[step] += now - m_last;
+    m_last = now;
+  }
+  void Report(long rows) const {
+    auto ms = [this](Step s) { return std::chrono::duration<double, std::milli>(m_spent[s]).count(); };
+    SB_TRACE("import",
+             "%ld data rows: handle comments %.0f ms, header %.0f ms, row value blocks %.0f ms, cells %.0f ms, "
+             "drawing %.0f ms",
+             rows, ms(kHandle), ms(kHeader), ms(kBlocks), ms(kValues), ms(kApply));
+  }
+
+ private:
+  bool m_on;
+  Clock::time_point m_last;
+  std::array<Clock::duration, kCount> m_spent{};
+};
+
 }  // namespace
 
 void ImportWorksheet(WorksheetPtr sheet, const ImportParameters& parameters, WorksheetReading reading) {
@@ -250,6 +279,8 @@ void ImportWorksheet(WorksheetPtr sheet, const ImportParameters& parameters, Wor
   int rowsWithoutHandle = 0;
   RowValues row;
   RowReader reader(sheet, cells, reading);
+  StepTimes times;
+  long dataRows = 0;
 
   for (LONG r = parameters.StartRow; r <= kLastRow; ++r) {
     RangePtr first = cells.GetItem(r, 1);
@@ -263,14 +294,21 @@ void ImportWorksheet(WorksheetPtr sheet, const ImportParameters& parameters, Wor
       continue;
     }
     row.StartRow(TextOf(comment.Text()));
+    times.Mark(StepTimes::kHandle);
     // The header row is read only; reading it once per header row found
     // gives what reading it for every data row gives.
     if (!header || reading == WorksheetReading::CellByCell)
       header = ReadHeader(cells, headerRow, parameters.StartCol, keys);
+    times.Mark(StepTimes::kHeader);
     const std::vector<const VARIANT*>& values = reader.Read(r, parameters.StartCol, header->size());
+    times.Mark(StepTimes::kBlocks);
     for (std::size_t i = 0; i < header->size(); ++i) TakeCell((*header)[i], *values[i], row);
+    times.Mark(StepTimes::kValues);
     ApplyRow(row, parameters, reading);
+    times.Mark(StepTimes::kApply);
+    ++dataRows;
   }
+  times.Report(dataRows);
 }
 
 bool ImportFromExcel() { return ImportFromExcelReading(WorksheetReading::Batched); }

@@ -153,14 +153,17 @@ LRESULT CALLBACK Apartment::WindowProc(HWND hwnd, UINT message, WPARAM wparam, L
 std::shared_ptr<KeptRef> Apartment::Keep(IUnknown* object) {
   object->AddRef();
   auto ref = std::make_shared<KeptRef>(shared_from_this(), object);
-  std::lock_guard lock(mu_);
-  if (ended_) {
-    // Too late to hold anything here: give it back at once.
+  {
+    std::lock_guard lock(mu_);
+    if (!ended_) {
+      kept_.insert(ref.get());
+      return ref;
+    }
     ref->object_ = nullptr;
-    object->Release();
-    return ref;
   }
-  kept_.insert(ref.get());
+  // Too late to hold anything here: given back at once, and outside the
+  // lock, since a last release may well let go of other references here.
+  object->Release();
   return ref;
 }
 

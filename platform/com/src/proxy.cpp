@@ -25,6 +25,9 @@ std::array<unsigned char, 16> Key(REFIID iid) {
   return k;
 }
 
+// How proxies offer the interfaces beyond their built-in ones, by IID: the
+// factory of an interface proxy, or null for a registered dispinterface
+// (the proxy answers it as IDispatch).
 struct FactoryTable {
   std::mutex mu;
   std::map<std::array<unsigned char, 16>, PFNINTERFACEPROXY> factories;
@@ -36,27 +39,12 @@ FactoryTable& Factories() {
 
 // The proxy the registered type library of `iid` offers (the platform's
 // type-library marshaler works from the registration alone, in any
-// process); remembered once found.
+// process).
 PFNINTERFACEPROXY FactoryFromTypeLibrary(REFIID iid) {
   ITypeInfo* info = nullptr;
   if (FAILED(LoadRegisteredTypeInfo(iid, &info)) || !info) return nullptr;
   PFNINTERFACEPROXY factory = ProxyFactoryOf(info);
   info->Release();
-  return factory;
-}
-
-PFNINTERFACEPROXY FactoryFor(REFIID iid) {
-  FactoryTable& t = Factories();
-  {
-    std::lock_guard lock(t.mu);
-    auto it = t.factories.find(Key(iid));
-    if (it != t.factories.end()) return it->second;
-  }
-  PFNINTERFACEPROXY factory = FactoryFromTypeLibrary(iid);
-  if (factory) {
-    std::lock_guard lock(t.mu);
-    t.factories.emplace(Key(iid), factory);
-  }
   return factory;
 }
 
@@ -82,10 +70,34 @@ bool IsRegisteredDispinterface(REFIID iid) {
          named == wanted;
 }
 
+// Whether a proxy can offer `iid` (not a built-in one), and with which
+// factory (null: as IDispatch). A registration found is remembered, as the
+// platform's own proxy lookups are: every proxy of the process asks again
+// and again for the same few interfaces, and each look in the registry
+// costs several file checks. One that is not found is looked for again.
+bool Resolve(REFIID iid, PFNINTERFACEPROXY* factory) {
+  FactoryTable& t = Factories();
+  {
+    std::lock_guard lock(t.mu);
+    auto it = t.factories.find(Key(iid));
+    if (it != t.factories.end()) {
+      *factory = it->second;
+      return true;
+    }
+  }
+  *factory = FactoryFromTypeLibrary(iid);
+  if (!*factory && !IsRegisteredDispinterface(iid)) return false;
+  std::lock_guard lock(t.mu);
+  // Another thread may have found or registered it meanwhile: theirs stays.
+  *factory = t.factories.emplace(Key(iid), *factory).first->second;
+  return true;
+}
+
 }  // namespace
 
 HRESULT CanMarshal(REFIID iid) {
-  if (IsBuiltIn(iid) || FactoryFor(iid) || IsRegisteredDispinterface(iid)) return S_OK;
+  PFNINTERFACEPROXY factory = nullptr;
+  if (IsBuiltIn(iid) || Resolve(iid, &factory)) return S_OK;
   return E_NOINTERFACE;
 }
 
@@ -146,8 +158,8 @@ HRESULT Proxy::QueryInterface(REFIID riid, void** ppv) {
     return S_OK;
   }
   if (HRESULT hr = CheckThread(); FAILED(hr)) return hr;
-  PFNINTERFACEPROXY factory = IsBuiltIn(riid) ? nullptr : FactoryFor(riid);
-  if (!IsBuiltIn(riid) && !factory && !IsRegisteredDispinterface(riid)) return E_NOINTERFACE;
+  PFNINTERFACEPROXY factory = nullptr;
+  if (!IsBuiltIn(riid) && !Resolve(riid, &factory)) return E_NOINTERFACE;
   if (HRESULT hr = Supports(riid); hr != S_OK) return hr;
   if (factory) return factory(static_cast<IDispatch*>(this), ppv);
   if (riid == IID_IConnectionPointContainer)

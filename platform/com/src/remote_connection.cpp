@@ -66,6 +66,14 @@ constexpr auto kServerRun = std::chrono::milliseconds(10);
 // itself stopped, and how often it looks meanwhile.
 constexpr auto kReaderQuiet = std::chrono::milliseconds(1);
 
+// The dialling side's first message when it hands over the shared rings
+// (the memory file goes with it). It is no well-formed message of the wire.
+constexpr std::uint8_t kRingsHello[] = {'s', 'b', '-', 'r', 'i', 'n', 'g', 's', '/', '1'};
+
+bool IsRingsHello(const std::vector<std::uint8_t>& body) {
+  return body.size() == sizeof kRingsHello && std::equal(body.begin(), body.end(), kRingsHello);
+}
+
 }  // namespace
 
 Connection::Connection(wire::UniqueFd fd, bool dialled)
@@ -75,6 +83,18 @@ Connection::~Connection() = default;
 
 std::shared_ptr<Connection> Connection::Start(wire::UniqueFd fd, bool dialled) {
   std::shared_ptr<Connection> connection(new Connection(std::move(fd), dialled));
+  if (dialled) {
+    // The rings go to the server with our first message; without them (no
+    // shared memory to be had) the socket carries everything.
+    if (auto rings = SharedRings::Create()) {
+      std::vector<std::uint8_t> hello;
+      (void)wire::AppendFrameHeader(sizeof kRingsHello, hello);
+      hello.insert(hello.end(), std::begin(kRingsHello), std::end(kRingsHello));
+      if (!wire::WriteWithDescriptor(connection->fd_.get(), hello, rings->fd())) return nullptr;
+      connection->rings_ = std::move(rings);
+      connection->shared_.store(true, std::memory_order_release);
+    }
+  }
   std::thread([connection] { connection->ReadLoop(); }).detach();
   return connection;
 }
@@ -89,6 +109,10 @@ std::shared_ptr<Connection> Connection::To(const std::filesystem::path& socket) 
     return nullptr;
   }
   auto connection = Start(std::move(fd), true);
+  if (!connection) {
+    table.by_socket.erase(socket);
+    return nullptr;
+  }
   table.by_socket[socket] = connection;
   return connection;
 }
@@ -120,7 +144,25 @@ bool Connection::Send(const wire::Message& message) {
   std::vector<std::uint8_t> head = TakeReleases();
   (void)wire::AppendFrameHeader(body.size(), head);
   std::lock_guard lock(write_mu_);
-  return wire::WriteFrames(fd_.get(), head, body);
+  return WriteLocked(head, body);
+}
+
+bool Connection::WriteLocked(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail) {
+  if (!shared_.load(std::memory_order_acquire)) return wire::WriteFrames(fd_.get(), head, tail);
+  const int fd = fd_.get();
+  return rings_->out().Write(
+      head, tail,
+      [fd] {
+        // One byte wakes the peer's reader; a full socket already holds
+        // enough of them.
+        const std::uint8_t bell = 0;
+        ssize_t n;
+        do {
+          n = ::send(fd, &bell, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+        } while (n < 0 && errno == EINTR);
+        return n == 1 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+      },
+      [this] { return down_.load(); });
 }
 
 void Connection::SendRelease(const wire::Release& release) {
@@ -140,6 +182,7 @@ void Connection::Close() {
     std::lock_guard lock(mu_);
     if (closed_) return;
     closed_ = true;
+    down_.store(true);
     pending.swap(pending_);
     exports.swap(exports_);
     export_ids_.clear();
@@ -156,6 +199,7 @@ void Connection::CloseIfIdle() {
     if (!dialled_ || closed_ || !imports_.empty() || !exports_.empty() || !pending_.empty()) return;
     // Marked under the same lock as the test, so that no call slips in.
     closed_ = true;
+    down_.store(true);
   }
   ::shutdown(fd_.get(), SHUT_RDWR);
 }
@@ -174,21 +218,24 @@ HRESULT Connection::Call(wire::Request& request, wire::Reply& reply) {
     pending_.erase(request.call);
     return E_OUTOFMEMORY;  // over the message size limit
   }
-  // Most replies come back within tens of microseconds: for that long the
-  // caller reads the socket itself, which spares it (and the reader thread)
-  // a sleep and a wake-up per call. Then it waits as every caller does,
-  // serving its apartment, and the reader thread hands the reply over.
-  StartReading();
   bool sent;
   {
     std::vector<std::uint8_t> head = TakeReleases();
     (void)wire::AppendFrameHeader(body.size(), head);
     std::lock_guard lock(write_mu_);
-    sent = wire::WriteFrames(fd_.get(), head, body);
+    sent = WriteLocked(head, body);
   }
   if (!sent) Close();
+  // Most replies come back within microseconds: for that long the caller
+  // reads for itself, which spares it (and the reader thread) a sleep and a
+  // wake-up per call. Then it waits as every caller does, serving its
+  // apartment, and the reader thread hands the reply over. Only once the
+  // request is out: a long one waits for the peer to make room, and while
+  // it does the reader thread must keep reading what the peer sends us.
+  StartReading();
   const auto spin_until = std::chrono::steady_clock::now() + kReplySpin;
   std::shared_ptr<Apartment> caller = Apartment::Current();
+  SpinPacer pacer;
   while (sent && !pending->finished.load() && std::chrono::steady_clock::now() < spin_until) {
     ReadResult result = ReadIfReady(0);
     if (result == ReadResult::kGone) {
@@ -198,7 +245,7 @@ HRESULT Connection::Call(wire::Request& request, wire::Reply& reply) {
     // A call back into our own apartment came in: go and serve it.
     if (result == ReadResult::kHandled && caller && caller->has_work()) break;
     // On a busy machine the peer may be waiting for this very processor.
-    if (result == ReadResult::kNothing) std::this_thread::yield();
+    if (result == ReadResult::kNothing) pacer.Idle();
   }
   StopReading(!pending->finished.load() || frame_buffered_.load());
   if (!pending->finished.load()) pending->Wait();
@@ -258,16 +305,22 @@ bool Connection::HandleFrame(const std::vector<std::uint8_t>& body, HereCall* he
 }
 
 Connection::ReadResult Connection::ReadIfReady(int timeout_ms, HereCall* here) {
+  const bool shared = shared_.load(std::memory_order_acquire);
   if (timeout_ms != 0 && !frame_buffered_.load()) {
-    pollfd ready[2] = {{fd_.get(), POLLIN, 0}, {wake_fd_.get(), POLLIN, 0}};
-    int rc = ::poll(ready, wake_fd_ ? 2 : 1, timeout_ms);
-    if (rc == 0 || (rc < 0 && errno == EINTR)) return ReadResult::kNothing;
-    if (rc < 0) return ReadResult::kGone;
-    if (wake_fd_ && (ready[1].revents & POLLIN)) {
-      std::uint64_t count;
-      (void)!::read(wake_fd_.get(), &count, sizeof count);
+    if (shared) {
+      const ReadResult slept = SleepOnRing(timeout_ms);
+      if (slept != ReadResult::kHandled) return slept;
+    } else {
+      pollfd ready[2] = {{fd_.get(), POLLIN, 0}, {wake_fd_.get(), POLLIN, 0}};
+      int rc = ::poll(ready, wake_fd_ ? 2 : 1, timeout_ms);
+      if (rc == 0 || (rc < 0 && errno == EINTR)) return ReadResult::kNothing;
+      if (rc < 0) return ReadResult::kGone;
+      if (wake_fd_ && (ready[1].revents & POLLIN)) {
+        std::uint64_t count;
+        (void)!::read(wake_fd_.get(), &count, sizeof count);
+      }
+      if (!(ready[0].revents & (POLLIN | POLLHUP | POLLERR))) return ReadResult::kNothing;
     }
-    if (!(ready[0].revents & (POLLIN | POLLHUP | POLLERR))) return ReadResult::kNothing;
     std::lock_guard lock(spin_mu_);
     if (spinning_callers_ > 0) return ReadResult::kNothing;  // theirs to read
   }
@@ -275,13 +328,88 @@ Connection::ReadResult Connection::ReadIfReady(int timeout_ms, HereCall* here) {
   if (!lock.owns_lock()) return ReadResult::kNothing;  // someone else is reading it
   std::vector<std::uint8_t> body;
   // Another reader may have taken what woke us: this read does not wait.
-  wire::ReadStatus status = frames_.TryNext(fd_.get(), body);
+  wire::ReadStatus status;
+  if (shared) {
+    status = frames_.TryNext(
+        [&ring = rings_->in()](std::uint8_t* out, std::size_t size, std::size_t* got) {
+          switch (ring.Read(out, size, got)) {
+            case ByteRing::ReadResult::kOk: return wire::ReadStatus::kOk;
+            case ByteRing::ReadResult::kNothing: return wire::ReadStatus::kNothing;
+            case ByteRing::ReadResult::kBroken: break;
+          }
+          SB_TRACE("com", "dropping a connection: its ring is broken");
+          return wire::ReadStatus::kClosed;
+        },
+        body);
+  } else {
+    status = frames_.TryNext(fd_.get(), body);
+    // Descriptors have no business on the socket, but with the first
+    // message of a dialling peer that hands over its rings.
+    const int passed = status == wire::ReadStatus::kOk ? frames_.TakeDescriptor() : -1;
+    if (status == wire::ReadStatus::kOk && IsRingsHello(body)) {
+      // Only a server takes rings, and only with their memory file.
+      if (passed >= 0 && dialled_) ::close(passed);
+      if (passed < 0 || dialled_ || !AdoptRings(passed)) {
+        SB_TRACE("com", "dropping a connection: shared rings not fit for use");
+        return ReadResult::kGone;
+      }
+      return ReadResult::kHandled;
+    }
+    if (passed >= 0) ::close(passed);
+  }
   frame_buffered_.store(frames_.HasFrame());
   lock.unlock();
   if (status == wire::ReadStatus::kNothing) return ReadResult::kNothing;
   if (status == wire::ReadStatus::kMalformed) SB_TRACE("com", "dropping a connection: message over the size limit");
   if (status != wire::ReadStatus::kOk) return ReadResult::kGone;
   return HandleFrame(body, here) ? ReadResult::kHandled : ReadResult::kGone;
+}
+
+bool Connection::AdoptRings(int fd) {
+  if (shared_.load()) {
+    ::close(fd);
+    return false;  // handed over twice
+  }
+  rings_ = SharedRings::Adopt(fd);
+  if (!rings_) return false;
+  // Whatever the socket holds after the hello are doorbells.
+  frames_.Discard();
+  frame_buffered_.store(false);
+  shared_.store(true, std::memory_order_release);
+  return true;
+}
+
+Connection::ReadResult Connection::SleepOnRing(int timeout_ms) {
+  ByteRing& ring = rings_->in();
+  ring.MarkReaderAsleep(true);
+  bool hung_up = false;
+  if (!ring.Readable()) {
+    pollfd ready[2] = {{fd_.get(), POLLIN, 0}, {wake_fd_.get(), POLLIN, 0}};
+    const int rc = ::poll(ready, wake_fd_ ? 2 : 1, timeout_ms);
+    if (rc < 0 && errno != EINTR) hung_up = true;
+    if (rc > 0 && wake_fd_ && (ready[1].revents & POLLIN)) {
+      std::uint64_t count;
+      (void)!::read(wake_fd_.get(), &count, sizeof count);
+    }
+    if (rc > 0 && (ready[0].revents & (POLLIN | POLLHUP | POLLERR))) hung_up = !TakeDoorbells();
+  }
+  ring.MarkReaderAsleep(false);
+  // What the peer wrote before it went is still read.
+  if (ring.Readable()) return ReadResult::kHandled;
+  return hung_up ? ReadResult::kGone : ReadResult::kNothing;
+}
+
+bool Connection::TakeDoorbells() {
+  std::uint8_t bells[256];
+  // Bounded: a peer that keeps ringing wakes the next sleep at once instead.
+  for (int reads = 0; reads < 16; ++reads) {
+    const ssize_t n = ::recv(fd_.get(), bells, sizeof bells, MSG_DONTWAIT);
+    if (n > 0) continue;
+    if (n == 0) return false;
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+  }
+  return true;
 }
 
 void Connection::StartReading() {
@@ -315,6 +443,7 @@ void Connection::Linger() {
   const auto run_end = Clock::now() + kServerRun;
   auto until = Clock::now() + kServerLinger;
   bool gone = false;
+  SpinPacer pacer;
   while (!here->has_work() && Clock::now() < std::min(until, run_end)) {
     HereCall call;
     ReadResult result = ReadIfReady(0, &call);
@@ -331,7 +460,7 @@ void Connection::Linger() {
     }
     // A call answered here, or anything else from the peer: the run goes on.
     if (result == ReadResult::kHandled) until = Clock::now() + kServerLinger;
-    if (result == ReadResult::kNothing) std::this_thread::yield();
+    if (result == ReadResult::kNothing) pacer.Idle();
   }
   // With work to do, this thread lingers again once it is done; otherwise
   // it goes back to its messages and the reader thread takes over.
@@ -355,7 +484,7 @@ void Connection::ReadLoop() {
     bool ok = true;
     if (!releases.empty()) {
       std::lock_guard lock(write_mu_);
-      ok = wire::WriteFrames(fd_.get(), releases);
+      ok = WriteLocked(releases);
     }
     ReadResult result = ok ? ReadIfReady(-1) : ReadResult::kGone;
     {

@@ -23,6 +23,7 @@
 #include "com/remote/wire_format.h"
 #include "com/remote/wire_socket.h"
 #include "proxy.h"
+#include "shared_rings.h"
 
 namespace sb::com {
 
@@ -95,6 +96,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // back at once, for a thread that stops before what it waits for came.
   void StartReading();
   void StopReading(bool hand_over);
+  // The reader thread's sleep while the rings carry the messages: on the
+  // socket (doorbells, the peer's end) unless bytes wait in the ring.
+  // kHandled when bytes may wait, kNothing after a quiet time-out, kGone
+  // once the peer is gone and nothing is left to read.
+  ReadResult SleepOnRing(int timeout_ms);
+  // Takes the doorbells waiting on the socket; false once the peer closed.
+  bool TakeDoorbells();
+  // The answering side takes over the rings (the memory file `fd`) its
+  // peer handed over with its first message; false, and `fd` closed, when
+  // they are not fit for use.
+  [[nodiscard]] bool AdoptRings(int fd);
+  // Writes whole frames to the peer (ring or socket); under write_mu_.
+  [[nodiscard]] bool WriteLocked(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail = {});
   [[nodiscard]] bool HandleFrame(const std::vector<std::uint8_t>& body, HereCall* here);
   void Close();
   // Sends `message` in one write together with the releases waiting to go.
@@ -119,6 +133,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   wire::UniqueFd fd_;
   wire::UniqueFd wake_fd_;  // an eventfd: brings the reader thread out of its poll
   const bool dialled_;
+  // The rings, once both sides have them: set before `shared_` turns true,
+  // by the dialling side before its reader starts, by the answering side
+  // while it reads its peer's first message (nothing is written before).
+  std::unique_ptr<SharedRings> rings_;
+  std::atomic<bool> shared_{false};
+  std::atomic<bool> down_{false};  // closed: writers waiting for room give up
   std::mutex write_mu_;
   std::mutex read_mu_;          // held while one thread takes one message
   wire::FrameReader frames_;    // under read_mu_

@@ -217,7 +217,53 @@ bool FrameReader::HasFrame() const {
   return end_ - start_ - 4 >= FrameSize(buffer_.data() + start_);
 }
 
+FrameReader::~FrameReader() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+int FrameReader::TakeDescriptor() {
+  const int fd = descriptor_;
+  descriptor_ = -1;
+  return fd;
+}
+
+void FrameReader::Discard() { start_ = end_ = 0; }
+
 ReadStatus FrameReader::TryNext(int fd, std::vector<std::uint8_t>& body) {
+  return TryNext(
+      [this, fd](std::uint8_t* out, std::size_t size, std::size_t* got) {
+        *got = 0;
+        iovec part{out, size};
+        alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))];
+        msghdr msg{};
+        msg.msg_iov = &part;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        ssize_t n;
+        do {
+          n = ::recvmsg(fd, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        } while (n < 0 && errno == EINTR);
+        for (cmsghdr* c = n >= 0 ? CMSG_FIRSTHDR(&msg) : nullptr; c; c = CMSG_NXTHDR(&msg, c)) {
+          if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+          const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+          for (std::size_t i = 0; i < count; ++i) {
+            int passed;
+            std::memcpy(&passed, CMSG_DATA(c) + i * sizeof(int), sizeof passed);
+            // Only the last one is kept; a peer that sends more gets them closed.
+            if (descriptor_ >= 0) ::close(descriptor_);
+            descriptor_ = passed;
+          }
+        }
+        if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? ReadStatus::kNothing : ReadStatus::kClosed;
+        if (n == 0) return ReadStatus::kClosed;
+        *got = static_cast<std::size_t>(n);
+        return ReadStatus::kOk;
+      },
+      body);
+}
+
+ReadStatus FrameReader::TryNext(const Source& source, std::vector<std::uint8_t>& body) {
   for (;;) {
     const std::size_t have = end_ - start_;
     std::size_t need = 4;
@@ -247,14 +293,36 @@ ReadStatus FrameReader::TryNext(int fd, std::vector<std::uint8_t>& body) {
       end_ = have;
     }
     buffer_.resize(std::max({buffer_.size(), need, kReadChunk}));
-    ssize_t n;
-    do {
-      n = ::recv(fd, buffer_.data() + end_, buffer_.size() - end_, MSG_DONTWAIT);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? ReadStatus::kNothing : ReadStatus::kClosed;
-    if (n == 0) return ReadStatus::kClosed;
-    end_ += static_cast<std::size_t>(n);
+    std::size_t got = 0;
+    const ReadStatus status = source(buffer_.data() + end_, buffer_.size() - end_, &got);
+    if (status != ReadStatus::kOk) return status;
+    end_ += got;
   }
+}
+
+bool WriteWithDescriptor(int socket, std::span<const std::uint8_t> bytes, int fd) {
+  iovec part{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr msg{};
+  msg.msg_iov = &part;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  cmsghdr* c = CMSG_FIRSTHDR(&msg);
+  c->cmsg_level = SOL_SOCKET;
+  c->cmsg_type = SCM_RIGHTS;
+  c->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+  ssize_t n;
+  do {
+    n = ::sendmsg(socket, &msg, MSG_NOSIGNAL);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return false;
+  // The descriptor went with the first byte; the rest, if any, follows.
+  const auto sent = static_cast<std::size_t>(n);
+  if (sent == bytes.size()) return true;
+  iovec parts[2] = {{const_cast<std::uint8_t*>(bytes.data()) + sent, bytes.size() - sent}, {nullptr, 0}};
+  return SendAll(socket, parts);
 }
 
 }  // namespace sb::com::wire

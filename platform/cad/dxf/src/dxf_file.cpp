@@ -51,10 +51,13 @@ bool Supported(std::string_view v) {
 }  // namespace
 
 ReadResult ReadDxf(std::string text) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0 = Clock::now();
   ReadResult result;
   auto source = std::make_unique<DrawingSource>();
   source->text = std::move(text);
   if (!GroupRecords(source->text, source->structure, result.error)) return result;
+  const Clock::time_point t1 = Clock::now();
   VersionInfo v = FindVersion(source->text, source->structure);
   if (!Supported(v.acadver)) {
     result.error = DxfError{v.line, "expected a drawing version AC1009 (R12) or AC1015 to AC1032 (R2000 to R2018), found \"" +
@@ -70,8 +73,10 @@ ReadResult ReadDxf(std::string text) {
   db->setFileRecord(std::move(source));
   Bind(*src, *db, result.audit);
   db->clearModified();
-  SB_TRACE("dxf", "read %s, %zu records, %zu fixed and %zu unfixed findings", src->acadver.c_str(),
-           src->structure.records.size(), result.audit.fixed.size(), result.audit.unfixed.size());
+  SB_TRACE("dxf", "read %s, %zu records, %zu fixed and %zu unfixed findings; grouping %.0f ms, binding %.0f ms",
+           src->acadver.c_str(), src->structure.records.size(), result.audit.fixed.size(),
+           result.audit.unfixed.size(), std::chrono::duration<double, std::milli>(t1 - t0).count(),
+           std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
   result.database = std::move(db);
   return result;
 }
@@ -152,6 +157,7 @@ std::optional<DxfError> SaveDxfFile(AcDbDatabase& db, const std::filesystem::pat
 
 AuditReport AuditDatabase(const AcDbDatabase& db) {
   AuditReport report;
+  (void)SettleSource(db);  // lines are named from the records; none when it fails
   auto line_of = [](const AcDbObject& obj) -> std::uint32_t {
     ObjectSource s = SourceOf(obj);
     const DrawingSource* d = obj.database() ? SourceOf(*obj.database()) : nullptr;

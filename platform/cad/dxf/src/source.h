@@ -3,6 +3,7 @@
 // records (in the database's file slot), and for each object the records it
 // came from (in the object's file slot). The writer works from these.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,27 @@
 #include "cad/dxf/text_codec.h"
 
 namespace cad::dxf {
+
+// How an output record belongs to its object: its own record, one written
+// with it (a POLYLINE's vertices), the SEQEND after a reference's attributes,
+// a block record's BLOCK or ENDBLK, or a block record's table entry.
+enum class Role : std::uint8_t { kNone, kMain, kInner, kTail, kBlockBegin, kBlockEnd, kEntry };
+// What the writer wrote, for Rebase: where each record of the source went
+// in the output (or that it was left out), and the records it made with the
+// object each belongs to. Where the records sit in the new text is found by
+// grouping it again, which costs less memory than noting every record while
+// writing.
+struct WrittenRecords {
+  static constexpr std::uint32_t kLeftOut = 0xFFFFFFFF;
+  std::vector<std::uint32_t> new_index;  // by source record
+  struct Added {
+    AcDbObject* obj;  // null for a record of no object (a header variable)
+    Role role;
+    std::uint32_t index;
+  };
+  std::vector<Added> added;
+  std::uint32_t count = 0;  // records written
+};
 
 struct DrawingSource : AcDbFileRecord {
   std::string text;
@@ -25,6 +47,22 @@ struct DrawingSource : AcDbFileRecord {
   // handles; `assigned` holds them by record index (0: none needed).
   bool handle_less = false;
   std::vector<std::uint64_t> assigned;
+  // A save's rebase that waits for SettleSource: `text` is the saved text,
+  // `structure` is empty and the objects still hold their old record numbers.
+  // The objects of made records are held by id, since one may be gone by
+  // the time the rebase is finished.
+  struct Unsettled {
+    std::vector<std::uint32_t> new_index;  // WrittenRecords::new_index
+    struct Added {
+      AcDbObjectId id;
+      Role role;
+      std::uint32_t index;
+    };
+    std::vector<Added> added;  // those of objects
+    std::uint32_t count = 0;
+  };
+  std::unique_ptr<Unsettled> unsettled;
+  bool unreadable = false;  // the saved text did not group into what was written
 };
 
 // The records an object came from: `record` is its own; a reference's

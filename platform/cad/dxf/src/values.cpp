@@ -1,7 +1,7 @@
 #include "cad/dxf/values.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 #include "cad/dxf/number_format.h"
@@ -15,10 +15,14 @@ std::string FormatRadiansAsDegrees(double radians) {
   double degrees = radians * 180.0 / std::numbers::pi;
   // The host stores degrees; a user who typed 30 degrees expects to see 30.0
   // in the file, not its radians taken back with a rounding error.
+  // (to_chars with a precision writes what "%.*g" writes, without the
+  // locale and format parsing of printf: a save of many turned references
+  // formats an angle for each of their attributes.)
   for (int digits = 1; digits <= 17; ++digits) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.*g", digits, degrees);
-    auto back = ParseDouble(buf);
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, degrees, std::chars_format::general, digits);
+    if (ec != std::errc()) break;
+    auto back = ParseDouble(std::string_view(buf, static_cast<std::size_t>(end - buf)));
     if (back && DegreesToRadians(*back) == radians) return FormatDouble(*back);
   }
   return FormatDouble(degrees);

@@ -1069,6 +1069,10 @@ class Writer {
 std::optional<DxfError> WriteDrawing(AcDbDatabase& db, const TextSink& sink, WrittenRecords* written) {
   auto* src = dynamic_cast<DrawingSource*>(db.fileRecord());
   if (!src) return DxfError{0, "the drawing was not read from a DXF file, so there is nothing to write it from"};
+  if (!SettleSource(db)) {
+    db.setFileRecord(nullptr);
+    return DxfError{0, "the drawing cannot be written: the file it was last saved to did not read back as written"};
+  }
   Writer writer(db, *src, sink);
   if (auto e = writer.Run()) return e;
   if (written) *written = std::move(writer.emitted_);
@@ -1078,23 +1082,48 @@ std::optional<DxfError> WriteDrawing(AcDbDatabase& db, const TextSink& sink, Wri
 bool Rebase(AcDbDatabase& db, std::string text, WrittenRecords&& written) {
   auto* src = dynamic_cast<DrawingSource*>(db.fileRecord());
   if (!src) return false;
-  // The new text is grouped afresh: that gives the records it was written
-  // as, one for each record the writer noted. The old records go first, so
-  // that a save never holds two record lists. A text that does not group
-  // into the records written is not what was written.
+  // The old records go now, so that a save never holds two record lists.
   std::vector<Record>().swap(src->structure.records);
+  src->text = std::move(text);
+  auto unsettled = std::make_unique<DrawingSource::Unsettled>();
+  unsettled->new_index = std::move(written.new_index);
+  unsettled->count = written.count;
+  for (const WrittenRecords::Added& a : written.added)
+    if (a.obj) unsettled->added.push_back({a.obj->objectId(), a.role, a.index});
+  src->unsettled = std::move(unsettled);
+  if (src->handle_less && db.isDirty()) {  // written with handles now
+    src->handle_less = false;
+    std::vector<std::uint64_t>().swap(src->assigned);
+  }
+  db.clearModified();
+  return true;
+}
+
+bool SettleSource(const AcDbDatabase& db) {
+  auto* src = dynamic_cast<DrawingSource*>(db.fileRecord());
+  if (!src || src->unreadable) return false;
+  if (!src->unsettled) return true;
+  const std::unique_ptr<DrawingSource::Unsettled> written = std::move(src->unsettled);
+  // The saved text is grouped afresh: that gives the records it was written
+  // as, one for each record the writer noted. A text that does not group into
+  // the records written is not what was written.
   Structure structure;
   // One list of the exact size: growing it would copy it again and again,
   // and the copies left behind stay in the process.
-  structure.records.reserve(written.count);
+  structure.records.reserve(written->count);
   DxfError error;
-  if (!GroupRecords(text, structure, error) || structure.records.size() != written.count) return false;
+  if (!GroupRecords(src->text, structure, error) || structure.records.size() != written->count) {
+    src->unreadable = true;
+    std::string().swap(src->text);
+    return false;
+  }
   auto moved = [&written](std::uint32_t old) {
-    return old < written.new_index.size() ? written.new_index[old] : ObjectSource::kNone;
+    return old < written->new_index.size() ? written->new_index[old] : ObjectSource::kNone;
   };
-  bool had_changes = db.isDirty();
   // Every object's records are renumbered in place: those it was read from
-  // go where they were written (nowhere for those left out).
+  // go where they were written (nowhere for those left out). Objects made
+  // since the save have none, and their changes are kept: only file slots
+  // are touched here.
   for (const AcDbObjectId& id : db.objectIds()) {
     AcDbObject* obj = nullptr;
     if (acdbOpenAcDbObject(obj, id, AcDb::kForRead, true) != Acad::eOk) continue;
@@ -1109,9 +1138,11 @@ bool Rebase(AcDbDatabase& db, std::string text, WrittenRecords&& written) {
     (void)obj->close();
   }
   // Then the records the writer made.
-  for (const WrittenRecords::Added& a : written.added) {
-    if (!a.obj) continue;
-    ObjectSource s = SourceOf(*a.obj);
+  for (const DrawingSource::Unsettled::Added& a : written->added) {
+    AcDbObject* obj = nullptr;
+    if (acdbOpenAcDbObject(obj, a.id, AcDb::kForRead, true) != Acad::eOk) continue;
+    (void)obj->close();  // only its file slots are set, which no open guards
+    ObjectSource s = SourceOf(*obj);
     switch (a.role) {
       case Role::kMain:
       case Role::kEntry:
@@ -1121,25 +1152,19 @@ bool Rebase(AcDbDatabase& db, std::string text, WrittenRecords&& written) {
       case Role::kTail: s.tail = a.index; break;
       case Role::kBlockBegin:
       case Role::kBlockEnd: {
-        BlockSource* b = BlockSourceOf(*a.obj);
+        BlockSource* b = BlockSourceOf(*obj);
         if (!b) {
-          a.obj->setFileRecord(std::make_unique<BlockSource>());
-          b = BlockSourceOf(*a.obj);
+          obj->setFileRecord(std::make_unique<BlockSource>());
+          b = BlockSourceOf(*obj);
         }
         (a.role == Role::kBlockBegin ? b->block_begin : b->block_end) = a.index;
         continue;
       }
       default: continue;
     }
-    SetSource(*a.obj, s);
+    SetSource(*obj, s);
   }
-  src->text = std::move(text);
   src->structure = std::move(structure);
-  if (src->handle_less && had_changes) {  // written with handles now
-    src->handle_less = false;
-    std::vector<std::uint64_t>().swap(src->assigned);
-  }
-  db.clearModified();
   return true;
 }
 

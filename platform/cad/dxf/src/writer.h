@@ -10,27 +10,6 @@
 
 namespace cad::dxf {
 
-// How an output record belongs to its object: its own record, one written
-// with it (a POLYLINE's vertices), the SEQEND after a reference's attributes,
-// a block record's BLOCK or ENDBLK, or a block record's table entry.
-enum class Role : std::uint8_t { kNone, kMain, kInner, kTail, kBlockBegin, kBlockEnd, kEntry };
-// What the writer wrote, for Rebase: where each record of the source went
-// in the output (or that it was left out), and the records it made with the
-// object each belongs to. Where the records sit in the new text is found by
-// grouping it again, which costs less memory than noting every record while
-// writing.
-struct WrittenRecords {
-  static constexpr std::uint32_t kLeftOut = 0xFFFFFFFF;
-  std::vector<std::uint32_t> new_index;  // by source record
-  struct Added {
-    AcDbObject* obj;  // null for a record of no object (a header variable)
-    Role role;
-    std::uint32_t index;
-  };
-  std::vector<Added> added;
-  std::uint32_t count = 0;  // records written
-};
-
 // Receives the text in pieces of about a megabyte, in order; an error stops
 // the writing and is returned.
 using TextSink = std::function<std::optional<DxfError>(std::string_view)>;
@@ -44,9 +23,17 @@ using TextSink = std::function<std::optional<DxfError>(std::string_view)>;
 
 // After the text was saved: it becomes the source of the database and of
 // every object, and the database's modified marks are cleared, so the next
-// save starts from what is on the disk. False when the text does not match
-// the records written; the database then has lost its old records and must
-// drop its source (the caller does).
+// save starts from what is on the disk. The records of the text are found
+// and the objects renumbered to them only when they are next needed
+// (SettleSource): a run that ends after its save never needs them. False
+// when the database has no source.
 [[nodiscard]] bool Rebase(AcDbDatabase& db, std::string text, WrittenRecords&& written);
+
+// Finishes the rebase of the last save, when one waits: groups the saved text
+// into records and renumbers every object to the records it was written as.
+// True when the source is ready to be read; false when the saved text does
+// not group into the records written (it is not what was written), and then
+// for good: the source has lost its records and the database must drop it.
+[[nodiscard]] bool SettleSource(const AcDbDatabase& db);
 
 }  // namespace cad::dxf

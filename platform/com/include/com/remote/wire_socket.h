@@ -3,6 +3,7 @@
 // framing. A frame is a 32-bit little-endian body length, then the body.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -70,18 +71,41 @@ enum class ReadStatus { kOk, kClosed, kMalformed, kNothing };
 // share it serialise their reads.
 class FrameReader {
  public:
+  // Bytes from wherever they come: up to `size` into `out`, `*got` of them.
+  // kOk with *got > 0, kNothing when none wait now, kClosed or kMalformed
+  // when none will come any more.
+  using Source = std::function<ReadStatus(std::uint8_t* out, std::size_t size, std::size_t* got)>;
+
   // The next frame into `body`. Never waits: kNothing when no whole frame
   // is buffered and the socket holds no more for now (a begun frame stays
   // buffered for the next call); kClosed when the peer closed or the
-  // connection broke; kMalformed for a length over kMaxMessageBytes.
+  // connection broke; kMalformed for a length over kMaxMessageBytes. A file
+  // descriptor that comes with the bytes is kept for TakeDescriptor.
   [[nodiscard]] ReadStatus TryNext(int fd, std::vector<std::uint8_t>& body);
+  // The same with the bytes taken from `source`.
+  [[nodiscard]] ReadStatus TryNext(const Source& source, std::vector<std::uint8_t>& body);
   // Whether a whole frame waits in the buffer (the socket is not asked).
   bool HasFrame() const;
+  // The last file descriptor that came with the bytes (the caller owns it
+  // now), or -1.
+  int TakeDescriptor();
+  // Forgets what is buffered.
+  void Discard();
+
+  FrameReader() = default;
+  FrameReader(const FrameReader&) = delete;
+  FrameReader& operator=(const FrameReader&) = delete;
+  ~FrameReader();
 
  private:
   std::vector<std::uint8_t> buffer_;
   std::size_t start_ = 0;  // first unread byte
   std::size_t end_ = 0;    // past the last buffered byte
+  int descriptor_ = -1;
 };
+
+// Writes `bytes` with the file descriptor `fd` passed along (SCM_RIGHTS);
+// false when the connection is gone.
+[[nodiscard]] bool WriteWithDescriptor(int socket, std::span<const std::uint8_t> bytes, int fd);
 
 }  // namespace sb::com::wire

@@ -1,0 +1,215 @@
+// Byte rings in shared memory (see shared_rings.h).
+#include "shared_rings.h"
+
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
+namespace sb::com {
+
+namespace {
+
+// Shared between processes: no FUTEX_PRIVATE_FLAG.
+void FutexWait(std::atomic<std::uint32_t>* word, std::uint32_t seen, long timeout_ns) {
+  timespec limit{0, timeout_ns};
+  (void)::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(word), FUTEX_WAIT, seen, &limit, nullptr, 0);
+}
+
+void FutexWakeAll(std::atomic<std::uint32_t>* word) {
+  (void)::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(word), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
+
+// The bytes of two spans as one, from `offset` on, into `out`.
+void Gather(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second, std::size_t offset,
+            std::uint8_t* out, std::size_t size) {
+  if (offset < first.size()) {
+    const std::size_t n = std::min(size, first.size() - offset);
+    std::memcpy(out, first.data() + offset, n);
+    out += n;
+    size -= n;
+    offset = first.size();
+  }
+  if (size > 0) std::memcpy(out, second.data() + (offset - first.size()), size);
+}
+
+constexpr long kRoomWaitNs = 1'000'000;  // between looks at whether the peer went away
+
+}  // namespace
+
+bool ByteRing::Write(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
+                     const std::function<bool()>& ring_doorbell, const std::function<bool()>& gone) {
+  const std::size_t total = first.size() + second.size();
+  std::size_t done = 0;
+  // Our own count of what we wrote: the peer can scribble on the shared one.
+  std::uint64_t head = write_pos_;
+  while (done < total) {
+    const std::uint64_t used = head - c_->tail.load(std::memory_order_acquire);
+    if (used > capacity_) return false;  // the peer broke the ring
+    const std::size_t room = capacity_ - static_cast<std::size_t>(used);
+    if (room == 0) {
+      if (!WaitForRoom(head, gone)) return false;
+      continue;
+    }
+    const std::size_t n = std::min(room, total - done);
+    const std::size_t at = static_cast<std::size_t>(head % capacity_);
+    const std::size_t to_end = std::min(n, capacity_ - at);
+    Gather(first, second, done, data_ + at, to_end);
+    Gather(first, second, done + to_end, data_, n - to_end);
+    done += n;
+    head += n;
+    write_pos_ = head;
+    c_->head.store(head, std::memory_order_release);
+    // Published before we look at the reader's mark; it marks itself before
+    // it looks at what we published.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (c_->reader_asleep.load(std::memory_order_relaxed) && !ring_doorbell()) return false;
+  }
+  return true;
+}
+
+bool ByteRing::WaitForRoom(std::uint64_t head, const std::function<bool()>& gone) {
+  for (;;) {
+    if (gone()) return false;
+    const std::uint32_t seen = c_->room.load(std::memory_order_acquire);
+    c_->writer_waiting.store(1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (head - c_->tail.load(std::memory_order_acquire) != capacity_) return true;
+    FutexWait(&c_->room, seen, kRoomWaitNs);
+  }
+}
+
+void ByteRing::WakeWriter() {
+  c_->writer_waiting.store(0, std::memory_order_relaxed);
+  c_->room.fetch_add(1, std::memory_order_release);
+  FutexWakeAll(&c_->room);
+}
+
+ByteRing::ReadResult ByteRing::Read(std::uint8_t* out, std::size_t size, std::size_t* read) {
+  *read = 0;
+  std::uint64_t tail = read_pos_;
+  const std::uint64_t available = c_->head.load(std::memory_order_acquire) - tail;
+  if (available == 0) return ReadResult::kNothing;
+  if (available > capacity_) return ReadResult::kBroken;
+  const std::size_t n = std::min<std::size_t>(size, static_cast<std::size_t>(available));
+  if (n == 0) return ReadResult::kNothing;
+  const std::size_t at = static_cast<std::size_t>(tail % capacity_);
+  const std::size_t to_end = std::min(n, capacity_ - at);
+  std::memcpy(out, data_ + at, to_end);
+  std::memcpy(out + to_end, data_, n - to_end);
+  tail += n;
+  read_pos_ = tail;
+  c_->tail.store(tail, std::memory_order_release);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (c_->writer_waiting.load(std::memory_order_relaxed)) WakeWriter();
+  *read = n;
+  return ReadResult::kOk;
+}
+
+bool ByteRing::Readable() const {
+  return c_->head.load(std::memory_order_acquire) != c_->tail.load(std::memory_order_relaxed);
+}
+
+void ByteRing::MarkReaderAsleep(bool asleep) {
+  c_->reader_asleep.store(asleep ? 1 : 0, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+namespace {
+
+constexpr std::size_t kControlBytes = 4096;  // both control blocks, then the data of each ring
+static_assert(2 * sizeof(ByteRing::Control) <= kControlBytes);
+
+}  // namespace
+
+std::size_t SharedRings::FileSize() { return kControlBytes + 2 * kCapacity; }
+
+SharedRings::SharedRings(int fd, void* map, std::size_t size, int out_index)
+    : fd_(fd),
+      map_(map),
+      size_(size),
+      out_(static_cast<ByteRing::Control*>(map) + out_index,
+           static_cast<std::uint8_t*>(map) + kControlBytes + out_index * kCapacity, kCapacity),
+      in_(static_cast<ByteRing::Control*>(map) + (1 - out_index),
+          static_cast<std::uint8_t*>(map) + kControlBytes + (1 - out_index) * kCapacity, kCapacity) {}
+
+SharedRings::~SharedRings() {
+  ::munmap(map_, size_);
+  ::close(fd_);
+}
+
+std::unique_ptr<SharedRings> SharedRings::Create() {
+  const int fd = ::memfd_create("sb-com-rings", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return nullptr;
+  const std::size_t size = FileSize();
+  void* map = MAP_FAILED;
+  if (::ftruncate(fd, static_cast<off_t>(size)) == 0 &&
+      ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0)
+    map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (map == MAP_FAILED) {
+    ::close(fd);
+    return nullptr;
+  }
+  // A fresh file reads as zeros: both rings empty, nobody asleep or waiting.
+  new (map) ByteRing::Control[2]{};
+  return std::unique_ptr<SharedRings>(new SharedRings(fd, map, size, 0));
+}
+
+std::unique_ptr<SharedRings> SharedRings::Adopt(int fd) {
+  const std::size_t size = FileSize();
+  struct stat st {};
+  const int seals = ::fcntl(fd, F_GET_SEALS);
+  void* map = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == size && seals >= 0 &&
+      (seals & F_SEAL_SHRINK) != 0)
+    map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (map == MAP_FAILED) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<SharedRings>(new SharedRings(fd, map, size, 1));
+}
+
+namespace {
+
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<unsigned>(CPU_COUNT(&set));
+}
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+}  // namespace
+
+void SpinPacer::Idle() {
+  // Asked once: a process moved to fewer processors later spins a little
+  // longer between yields, no more.
+  static const bool alone = UsableProcessors() <= 1;
+  // A pause is some tens of cycles on some processors and over a hundred on
+  // others: a few between looks keep a reply from waiting long for its
+  // look, and a yield every few microseconds lets a peer on this processor in.
+  if (alone || ++looks_ % 16 == 0) {
+    ::sched_yield();
+    return;
+  }
+  for (int i = 0; i < 4; ++i) CpuRelax();
+}
+
+}  // namespace sb::com
