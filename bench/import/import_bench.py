@@ -22,10 +22,10 @@ at c7f8b62, three runs one after the other):
   import 5.22 s, reference 104.06 s: 19.93x
   import 7.86 s, reference 108.90 s: 13.85x
   import 6.30 s, reference 110.58 s: 17.55x
-Goal: at least 10x. In a traced run of that build (4.3-5.1 s) the drawing's
-load took about 1.1 s, the import's spreadsheet calls 1.3-1.7 s (the handle
-comment, three calls per row, 0.9-1.2 s of it), the drawing changes 0.4 s and
-the save 1.1-1.3 s.
+Goal: at least 10x. In traced runs of that build (4.3-6.1 s for sbcad alone)
+the drawing's load took 1.1-1.4 s, the import's spreadsheet calls 1.3-1.8 s
+(the handle comment, three calls per row, 0.9-1.5 s of it), the drawing
+changes 0.4-0.55 s and the save 1.2-1.9 s.
 
 usage: /usr/bin/python3 bench/import/import_bench.py [--count N] [--build DIR]
 """
