@@ -40,14 +40,16 @@ constexpr int kUnitsBufferLength = 512;
 std::wstring Text(UINT id) { return theResString.LoadResourceString(id); }
 
 // In the drawing's current linear units and precision.
+// (The buffers are not cleared first: the host writes the text with its
+// terminator, and clearing 2 KB seven times a reference showed in profiles.)
 std::wstring DistanceText(double value) {
-  ACHAR buffer[kUnitsBufferLength] = {};
+  ACHAR buffer[kUnitsBufferLength];
   if (acdbRToS(value, -1, -1, buffer) != RTNORM) return std::wstring();
   return buffer;
 }
 
 std::wstring AngleText(double radians) {
-  ACHAR buffer[kUnitsBufferLength] = {};
+  ACHAR buffer[kUnitsBufferLength];
   if (acdbAngToS(radians, -1, -1, buffer) != RTNORM) return std::wstring();
   return buffer;
 }
@@ -159,7 +161,7 @@ bool WriteReferenceRows(const AcDbBlockReference* reference, const TransferSetti
       }
     }
     if (settings.OddLine) ++CurrentRow;
-    writer.WriteRow(false, settings, row.Values);
+    writer.WriteRow(false, settings, std::move(row.Values));
   }
   return true;
 }

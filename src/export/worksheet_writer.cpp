@@ -116,7 +116,7 @@ bool SheetWriter::Joins(const TransferSettings& settings, const RowTexts& cells)
          (p.rows.size() + 1) * std::max<std::size_t>(p.width, 1) <= kBlockCells;
 }
 
-void SheetWriter::WriteRow(bool headerMode, const TransferSettings& settings, const RowTexts& cells,
+void SheetWriter::WriteRow(bool headerMode, const TransferSettings& settings, RowTexts cells,
                            const RowTexts& keys) {
   if (headerMode || ExportWritesCellByCell) {
     Flush();
@@ -130,7 +130,7 @@ void SheetWriter::WriteRow(bool headerMode, const TransferSettings& settings, co
       pending_.width = cells.size() - 1;
       pending_.asText = settings.AsText;
     }
-    pending_.rows.push_back(cells);
+    pending_.rows.push_back(std::move(cells));
   }
   ++CurrentRow;
 }

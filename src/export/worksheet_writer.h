@@ -39,8 +39,9 @@ class SheetWriter {
   ExcelAppPtr& app() { return app_; }
 
   // As the free WriteRow below; a value row may reach the sheet only at the
-  // next call of this writer (Flush at the latest).
-  void WriteRow(bool headerMode, const TransferSettings& settings, const RowTexts& cells, const RowTexts& keys = {});
+  // next call of this writer (Flush at the latest). `cells` is taken (a
+  // value row is kept until then).
+  void WriteRow(bool headerMode, const TransferSettings& settings, RowTexts cells, const RowTexts& keys = {});
   // As the free AddBlockWorksheet, after the gathered rows are written.
   WorksheetPtr AddBlockWorksheet(WorkbookPtr& workbook, const std::wstring& blockName);
   // As the free AutoFitColumns, after the gathered rows are written.

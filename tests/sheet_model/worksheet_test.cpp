@@ -43,6 +43,26 @@ TEST_F(WorksheetTest, TypedInputFollowsTheCellsFormat) {
   EXPECT_EQ(sheet->NumberFormat({2, 1}), L"0%");
 }
 
+TEST_F(WorksheetTest, ABlockTypedIntoTextCellsIsKeptAsTypedAndIntoGeneralCellsConverted) {
+  RangeRef text{{1, 1}, {1, 4}};
+  ASSERT_TRUE(sheet->SetInput({1, 4}, L"old").ok());
+  ASSERT_TRUE(sheet->SetNumberFormat(text, L"@").ok());
+  std::vector<CellInput> typed;
+  for (const wchar_t* t : {L"007", L"'x", L"TRUE", L"", L"007", L"'x", L"TRUE", L""})
+    typed.push_back(CellInput::Typed(t));
+  ASSERT_TRUE(sheet->SetBlock({{1, 1}, {2, 4}}, typed).ok());
+
+  EXPECT_EQ(sheet->Value({1, 1}), CellValue::Text(L"007"));
+  EXPECT_EQ(sheet->Value({1, 2}), CellValue::Text(L"'x"));
+  EXPECT_EQ(sheet->Value({1, 3}), CellValue::Text(L"TRUE"));
+  EXPECT_TRUE(sheet->Value({1, 4}).empty());  // emptied, and still formatted as text
+  EXPECT_EQ(sheet->NumberFormat({1, 4}), L"@");
+  EXPECT_EQ(sheet->Value({2, 1}), CellValue::Number(7));
+  EXPECT_EQ(sheet->Value({2, 2}), CellValue::Text(L"x"));
+  EXPECT_EQ(sheet->Value({2, 3}), CellValue::Boolean(true));
+  EXPECT_EQ(sheet->FindCell({2, 4}), nullptr);
+}
+
 TEST_F(WorksheetTest, ReportsEveryValueChangeOnceWithItsRange) {
   ASSERT_TRUE(sheet->SetInput({3, 2}, L"x").ok());
   ASSERT_TRUE(sheet->SetValue({4, 4}, CellValue::Number(1)).ok());

@@ -4,10 +4,21 @@
 
 namespace sb {
 
+// Both conversions copy the leading ASCII run in a plain loop the compiler
+// can widen (most texts that cross between processes are all ASCII) and go
+// character by character only from the first other character on.
+
 std::string ToUtf8(std::wstring_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (wchar_t wc : text) {
+  std::string out(text.size(), '\0');
+  std::size_t ascii = 0;
+  for (; ascii < text.size(); ++ascii) {
+    auto c = static_cast<std::uint32_t>(text[ascii]);
+    if (c >= 0x80) break;
+    out[ascii] = static_cast<char>(c);
+  }
+  if (ascii == text.size()) return out;
+  out.resize(ascii);
+  for (wchar_t wc : text.substr(ascii)) {
     auto c = static_cast<std::uint32_t>(wc);
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
     if (c < 0x80) {
@@ -30,10 +41,14 @@ std::string ToUtf8(std::wstring_view text) {
 }
 
 std::wstring FromUtf8(std::string_view text) {
-  std::wstring out;
-  out.reserve(text.size());
+  std::wstring out(text.size(), L'\0');
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
+  std::size_t ascii = 0;
+  for (; ascii < text.size() && p[ascii] < 0x80; ++ascii) out[ascii] = static_cast<wchar_t>(p[ascii]);
+  if (ascii == text.size()) return out;
+  out.resize(ascii);
+  p += ascii;
   while (p < end) {
     unsigned char b = *p;
     int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;

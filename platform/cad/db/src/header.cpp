@@ -35,6 +35,14 @@ const AcDbDatabase::Impl::HeaderEntry* AcDbDatabase::Impl::findHeader(std::wstri
   return it == headerIndex.end() ? nullptr : &header[it->second];
 }
 
+namespace {
+bool IsUnitsKey(std::wstring_view key) {
+  for (const wchar_t* k : {L"LUNITS", L"LUPREC", L"AUNITS", L"AUPREC", L"DIMZIN", L"ANGBASE", L"ANGDIR"})
+    if (key == k) return true;
+  return false;
+}
+}  // namespace
+
 void AcDbDatabase::Impl::storeHeader(const std::wstring& key, AcDbHeaderValue value) {
   auto it = headerIndex.find(key);
   if (it == headerIndex.end()) {
@@ -43,6 +51,15 @@ void AcDbDatabase::Impl::storeHeader(const std::wstring& key, AcDbHeaderValue va
   } else {
     header[it->second].value = std::move(value);
     header[it->second].modified = true;
+  }
+  if (IsUnitsKey(key)) {
+    units.lunits = self->lunits();
+    units.luprec = self->luprec();
+    units.aunits = self->aunits();
+    units.auprec = self->auprec();
+    units.dimzin = self->dimzin();
+    units.angbase = self->angbase();
+    units.angdir = self->angdir();
   }
   markDirty();
 }

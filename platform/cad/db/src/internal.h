@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cad/dbmain.h"
+#include "units_common.h"
 
 struct AcDbStub {
   AcDbDatabase* db = nullptr;
@@ -49,6 +50,9 @@ struct AcDbDatabase::Impl {
   };
   std::vector<HeaderEntry> header;
   std::unordered_map<std::wstring, std::size_t> headerIndex;
+  // The unit settings of the header, kept current by storeHeader: every
+  // distance and angle text needs them, an export several per reference.
+  sbunits::Settings units;
 
   // Block table record stub -> references of it, in the order they came.
   std::unordered_map<const AcDbStub*, std::vector<AcDbObjectId>> references;

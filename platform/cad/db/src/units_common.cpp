@@ -1,24 +1,17 @@
 #include "units_common.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 
-#include "cad/dbmain.h"
+#include "internal.h"
 
 namespace sbunits {
 
 Settings WorkingSettings() {
-  Settings s;
-  if (const AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase()) {
-    s.lunits = db->lunits();
-    s.luprec = db->luprec();
-    s.aunits = db->aunits();
-    s.auprec = db->auprec();
-    s.dimzin = db->dimzin();
-    s.angbase = db->angbase();
-    s.angdir = db->angdir();
-  }
-  return s;
+  if (const AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase()) return db->impl().units;
+  return Settings{};
 }
 
 std::optional<std::int64_t> RoundedSteps(double magnitude, double scale) {
@@ -31,16 +24,33 @@ std::optional<std::int64_t> RoundedSteps(double magnitude, double scale) {
   return std::int64_t(std::floor(nudged + 0.5));
 }
 
+namespace {
+// Exact powers of ten for the places a text has (an export asks for
+// several texts a reference).
+double TenTo(int places) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  return places >= 0 && places < 16 ? kPowers[places] : std::pow(10.0, places);
+}
+}  // namespace
+
 std::string FixedText(double value, int places) {
   bool negative = value < 0.0;
   double magnitude = std::fabs(value);
   std::string out;
-  if (auto steps = RoundedSteps(magnitude, std::pow(10.0, places))) {
-    std::string digits = std::to_string(*steps);
-    if (int(digits.size()) <= places) digits.insert(0, std::size_t(places + 1 - int(digits.size())), '0');
-    if (places > 0) digits.insert(digits.size() - std::size_t(places), ".");
-    if (*steps == 0) negative = false;
-    out = digits;
+  if (auto steps = places >= 0 && places <= 32 ? RoundedSteps(magnitude, TenTo(places)) : std::nullopt) {
+    // The step count's digits, padded with zeros to at least one digit
+    // before the point, and the point put before the last `places`.
+    char digits[24];
+    const auto n = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, *steps).ptr - digits);
+    const auto p = static_cast<std::size_t>(places);
+    const std::size_t width = std::max(n, p + 1);
+    out.reserve(width + 2);
+    if (negative && *steps != 0) out.push_back('-');
+    out.append(width - n, '0');
+    out.append(digits, n);
+    if (p > 0) out.insert(out.end() - static_cast<std::ptrdiff_t>(p), '.');
+    return out;
   } else {
     char buf[400];
     auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, places);

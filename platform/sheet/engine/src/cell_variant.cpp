@@ -59,7 +59,7 @@ bool FromVariant(const VARIANT& v, CellInput* out) {
       *out = CellInput::Exact(CellValue());
       return true;
     case VT_BSTR:
-      *out = CellInput::Typed(std::wstring(v.bstrVal ? v.bstrVal : L"", SysStringLen(v.bstrVal)));
+      *out = CellInput::Typed(std::wstring_view(v.bstrVal ? v.bstrVal : L"", SysStringLen(v.bstrVal)));
       return true;
     case VT_BOOL:
       *out = CellInput::Exact(CellValue::Boolean(v.boolVal != VARIANT_FALSE));

@@ -120,7 +120,18 @@ void Worksheet::StoreValue(CellRef c, CellInput&& input) {
     if (d->value.empty() && d->format == 0 && !d->bold) DropIfBare(c);
     return;
   }
-  StoreTyped(c, input.value.text());
+  StoreTyped(c, std::move(input.value));
+}
+
+void Worksheet::StoreTyped(CellRef c, CellValue&& text) {
+  // A text cell keeps what is typed as it stands (ParseTypedInput's first
+  // rule), so the text goes in without a trip through its wide form: the
+  // export writes every cell of its rows so.
+  const CellData* existing = FindCell(c);
+  if (!existing || text_format_ == 0 || existing->format != text_format_) return StoreTyped(c, text.text());
+  CellData* d = MutableCell(c);
+  d->value = text.text_utf8().empty() ? CellValue() : std::move(text);
+  if (d->value.empty() && d->format == 0 && !d->bold) DropIfBare(c);
 }
 
 void Worksheet::StoreTyped(CellRef c, std::wstring_view text) {
@@ -166,6 +177,7 @@ std::uint32_t Worksheet::InternFormat(std::wstring_view format) {
   auto it = format_ids_.find(key);
   if (it != format_ids_.end()) return it->second;
   auto id = static_cast<std::uint32_t>(formats_.size());
+  if (key == kTextFormat) text_format_ = id;
   formats_.push_back(key);
   format_ids_.emplace(std::move(key), id);
   return id;
@@ -185,7 +197,8 @@ Status Worksheet::SetNumberFormat(const RangeRef& range, std::wstring_view forma
     for (std::int32_t col = range.first.column; col <= range.last.column; ++col) {
       if (id == 0 && !FindCell({r, col})) continue;
       MutableCell({r, col})->format = id;
-      DropIfBare({r, col});
+      // Only "General" can leave a cell with nothing worth keeping.
+      if (id == 0) DropIfBare({r, col});
     }
   return Status::Ok();
 }

@@ -1,5 +1,7 @@
 // Saving: decides the part names, then has each part written by its own file.
 #include <functional>
+#include <future>
+#include <vector>
 
 #include "atomic_file.h"
 #include "base/text.h"
@@ -16,6 +18,25 @@ Status WritePart(ZipWriter& zip, const std::string& name, const std::function<vo
   body(xml);
   if (auto s = xml.Finish(); !s) return Status::Error(s.message() + L": " + FromUtf8(name));
   return zip.EndPart();
+}
+
+// A part made in memory, named for its errors.
+struct MadePart {
+  std::string name;
+  DeflatedPart part;
+  Status status = Status::Ok();
+};
+
+MadePart MakePart(std::string name, const std::function<void(XmlWriter&)>& body) {
+  MadePart made{std::move(name), DeflatedPart(), Status::Ok()};
+  {
+    XmlWriter xml(made.part);
+    body(xml);
+    if (auto s = xml.Finish(); !s) made.status = Status::Error(s.message() + L": " + FromUtf8(made.name));
+  }
+  if (made.status)
+    if (auto s = made.part.Finish(); !s) made.status = Status::Error(s.message() + L": " + FromUtf8(made.name));
+  return made;
 }
 
 std::string SheetPart(std::size_t i) { return "xl/worksheets/sheet" + std::to_string(i + 1) + ".xml"; }
@@ -54,7 +75,27 @@ Status WritePackage(const Workbook& book, ZipWriter& zip) {
     for (const auto& [r, row] : book.Sheet(i)->rows())
       for (const auto& e : row) text_cells += e.data.value.kind() == CellValue::Kind::Text;
   strings.Reserve(text_cells);
-  std::uint32_t next_shape_block = 1;
+
+  // The comments and their drawings (for a big export about half of the
+  // package's bytes) are made and deflated on a thread of their own while
+  // this one writes the sheets: they read only the sheets' comments, which
+  // nothing changes during a save. Each goes into the archive in its turn.
+  auto notes = std::async(std::launch::async | std::launch::deferred, [&book, n] {
+    std::vector<MadePart> parts;
+    std::uint32_t next_shape_block = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Worksheet& sheet = *book.Sheet(i);
+      if (sheet.comments().empty()) continue;
+      parts.push_back(MakePart(CommentsPart(i), [&](XmlWriter& x) { WriteCommentsPart(x, sheet); }));
+      parts.push_back(MakePart(DrawingPart(i), [&](XmlWriter& x) {
+        next_shape_block += WriteVmlDrawingPart(x, sheet, next_shape_block);
+      }));
+    }
+    return parts;
+  });
+  std::vector<MadePart> made;
+  std::size_t next_made = 0;
+
   for (std::size_t i = 0; i < n; ++i) {
     const Worksheet& sheet = *book.Sheet(i);
     SheetWriteOptions options;
@@ -72,11 +113,12 @@ Status WritePackage(const Workbook& book, ZipWriter& zip) {
     if (auto s = WritePart(zip, RelationshipsPartOf(SheetPart(i)), [&](XmlWriter& x) { WriteRelationships(x, rels); });
         !s)
       return s;
-    if (auto s = WritePart(zip, CommentsPart(i), [&](XmlWriter& x) { WriteCommentsPart(x, sheet); }); !s) return s;
-    if (auto s = WritePart(zip, DrawingPart(i),
-                           [&](XmlWriter& x) { next_shape_block += WriteVmlDrawingPart(x, sheet, next_shape_block); });
-        !s)
-      return s;
+    if (notes.valid()) made = notes.get();
+    for (int k = 0; k < 2; ++k, ++next_made) {
+      const MadePart& m = made.at(next_made);
+      if (!m.status) return m.status;
+      if (auto s = zip.AddDeflated(m.name, m.part); !s) return s;
+    }
   }
   if (auto s = WritePart(zip, "xl/sharedStrings.xml", [&](XmlWriter& x) { strings.Write(x); }); !s) return s;
   if (auto s = WritePart(zip, "xl/styles.xml", [&](XmlWriter& x) { styles.Write(x); }); !s) return s;

@@ -9,14 +9,14 @@ namespace sb::sheet::xlsx {
 namespace {
 const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 
-int WriteToZip(void* context, const char* buffer, int len) {
-  return static_cast<ZipWriter*>(context)->Write(buffer, static_cast<std::size_t>(len)) ? len : -1;
+int WriteToSink(void* context, const char* buffer, int len) {
+  return static_cast<PartSink*>(context)->Write(buffer, static_cast<std::size_t>(len)) ? len : -1;
 }
 int CloseNothing(void*) { return 0; }
 }  // namespace
 
-XmlWriter::XmlWriter(ZipWriter& zip) {
-  xmlOutputBufferPtr out = xmlOutputBufferCreateIO(WriteToZip, CloseNothing, &zip, nullptr);
+XmlWriter::XmlWriter(PartSink& sink) {
+  xmlOutputBufferPtr out = xmlOutputBufferCreateIO(WriteToSink, CloseNothing, &sink, nullptr);
   if (out) writer_ = xmlNewTextWriter(out);  // owns `out` from here
   if (!writer_) {
     if (out) xmlOutputBufferClose(out);

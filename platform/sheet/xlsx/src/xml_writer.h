@@ -1,6 +1,7 @@
 #pragma once
-// Streaming XML into the current part of a ZipWriter, over libxml2's text
-// writer: nothing of a part is held in memory beyond libxml2's buffer. Texts
+// Streaming XML into a part (of a ZipWriter, or deflated in memory), over
+// libxml2's text writer: nothing of a part is held in memory beyond libxml2's
+// buffer (and, deflated, its compressed bytes). Texts
 // and attribute values are escaped by libxml2 (after the _xHHHH_ encoding of
 // xstring.h); Raw is for markup this program generates from digits and
 // letters only (cell references, numbers), the hot path of big sheets.
@@ -18,7 +19,7 @@ namespace sb::sheet::xlsx {
 class XmlWriter {
  public:
   // Starts the document (XML declaration, standalone="yes").
-  explicit XmlWriter(ZipWriter& zip);
+  explicit XmlWriter(PartSink& sink);
   ~XmlWriter();
   XmlWriter(const XmlWriter&) = delete;
   XmlWriter& operator=(const XmlWriter&) = delete;

@@ -84,6 +84,29 @@ bool ZipWriter::Write(const char* data, std::size_t size) {
   return true;
 }
 
+Status ZipWriter::AddDeflated(std::string_view name, const DeflatedPart& part) {
+  if (in_part_)
+    if (auto s = EndPart(); !s) return s;
+  part_ = std::string(name);
+  zip_fileinfo info{};
+  info.tmz_date.tm_year = 1980;
+  info.tmz_date.tm_mday = 1;
+  // raw = 1: the bytes go in as they are, with the size and CRC given at the close.
+  if (zipOpenNewFileInZip2_64(zip_, part_.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                              kCompressionLevel, 1, 1) != ZIP_OK)
+    return Status::Error(L"cannot write the part " + W(part_));
+  const std::string& bytes = part.bytes();
+  bool written = true;
+  for (std::size_t at = 0; written && at < bytes.size();) {
+    unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size() - at, 1u << 30));
+    written = zipWriteInFileInZip(zip_, bytes.data() + at, chunk) == ZIP_OK;
+    at += chunk;
+  }
+  bool closed = zipCloseFileInZipRaw64(zip_, part.size(), part.crc()) == ZIP_OK;
+  if (!written || !closed) return Status::Error(L"writing the part " + W(part_) + L" failed (disk full?)");
+  return Status::Ok();
+}
+
 Status ZipWriter::EndPart() {
   if (!in_part_) return Status::Ok();
   in_part_ = false;
@@ -97,6 +120,65 @@ Status ZipWriter::Close() {
   int rc = zipClose(zip_, nullptr);
   zip_ = nullptr;
   if (rc != ZIP_OK) return Status::Error(L"finishing the zip archive failed (disk full?)");
+  return Status::Ok();
+}
+
+// ---- a part deflated in memory
+
+struct DeflatedPart::Stream {
+  z_stream z{};
+  bool open = false;
+  ~Stream() {
+    if (open) deflateEnd(&z);
+  }
+};
+
+DeflatedPart::DeflatedPart() : stream_(std::make_unique<Stream>()) {
+  // Negative window bits: a raw stream without zlib's own header, as zip entries hold it.
+  stream_->open = deflateInit2(&stream_->z, kCompressionLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+  failed_ = !stream_->open;
+  crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+}
+
+DeflatedPart::~DeflatedPart() = default;
+DeflatedPart::DeflatedPart(DeflatedPart&& other) noexcept = default;
+DeflatedPart& DeflatedPart::operator=(DeflatedPart&& other) noexcept = default;
+
+bool DeflatedPart::Deflate(const char* data, std::size_t size, int flush) {
+  z_stream& z = stream_->z;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+  z.avail_in = static_cast<uInt>(size);
+  do {
+    char out[1 << 16];
+    z.next_out = reinterpret_cast<Bytef*>(out);
+    z.avail_out = sizeof out;
+    int rc = deflate(&z, flush);
+    if (rc == Z_STREAM_ERROR) return false;
+    bytes_.append(out, sizeof out - z.avail_out);
+    if (flush == Z_FINISH && rc == Z_STREAM_END) return true;
+  } while (z.avail_out == 0 || z.avail_in > 0 || flush == Z_FINISH);
+  return true;
+}
+
+bool DeflatedPart::Write(const char* data, std::size_t size) {
+  if (failed_ || !stream_) return false;
+  while (size > 0) {
+    std::size_t chunk = std::min<std::size_t>(size, 1u << 30);
+    crc_ = static_cast<std::uint32_t>(crc32(crc_, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(chunk)));
+    size_ += chunk;
+    if (!Deflate(data, chunk, Z_NO_FLUSH)) {
+      failed_ = true;
+      return false;
+    }
+    data += chunk;
+    size -= chunk;
+  }
+  return true;
+}
+
+Status DeflatedPart::Finish() {
+  if (!failed_ && stream_ && stream_->open && !Deflate(nullptr, 0, Z_FINISH)) failed_ = true;
+  if (failed_) return Status::Error(L"compressing a part failed (out of memory?)");
   return Status::Ok();
 }
 

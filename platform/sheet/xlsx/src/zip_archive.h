@@ -16,7 +16,47 @@
 
 namespace sb::sheet::xlsx {
 
-class ZipWriter {
+// Where the bytes of one part go as they are made.
+class PartSink {
+ public:
+  // False once a write failed.
+  virtual bool Write(const char* data, std::size_t size) = 0;
+
+ protected:
+  ~PartSink() = default;
+};
+
+// A part deflated into memory (raw deflate, as a zip entry holds it), so that
+// it can be made on another thread while the archive is written, and added
+// in its turn with ZipWriter::AddDeflated.
+class DeflatedPart final : public PartSink {
+ public:
+  DeflatedPart();
+  ~DeflatedPart();
+  DeflatedPart(const DeflatedPart&) = delete;
+  DeflatedPart& operator=(const DeflatedPart&) = delete;
+  DeflatedPart(DeflatedPart&& other) noexcept;
+  DeflatedPart& operator=(DeflatedPart&& other) noexcept;
+
+  bool Write(const char* data, std::size_t size) override;
+  // Ends the stream; the first failure of any write before is reported here.
+  Status Finish();
+
+  const std::string& bytes() const { return bytes_; }
+  std::uint32_t crc() const { return crc_; }
+  std::uint64_t size() const { return size_; }
+
+ private:
+  bool Deflate(const char* data, std::size_t size, int flush);
+  struct Stream;
+  std::unique_ptr<Stream> stream_;
+  std::string bytes_;
+  std::uint32_t crc_ = 0;
+  std::uint64_t size_ = 0;
+  bool failed_ = false;
+};
+
+class ZipWriter final : public PartSink {
  public:
   ZipWriter() = default;
   ~ZipWriter();
@@ -27,8 +67,10 @@ class ZipWriter {
   // Starts a part; the previous one is closed first.
   Status BeginPart(std::string_view name);
   // Appends to the current part; false once a write failed.
-  bool Write(const char* data, std::size_t size);
+  bool Write(const char* data, std::size_t size) override;
   Status EndPart();
+  // Adds a whole part made beforehand (the previous one is closed first).
+  Status AddDeflated(std::string_view name, const DeflatedPart& part);
   // Ends the archive (writes the central directory).
   Status Close();
 

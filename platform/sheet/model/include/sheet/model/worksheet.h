@@ -35,7 +35,7 @@ struct CellInput {
   CellValue value;
   bool typed = false;
   static CellInput Exact(CellValue v) { return {std::move(v), false}; }
-  static CellInput Typed(std::wstring text) { return {CellValue::Text(std::move(text)), true}; }
+  static CellInput Typed(std::wstring_view text) { return {CellValue::Text(text), true}; }
 };
 
 class Worksheet {
@@ -130,6 +130,8 @@ class Worksheet {
   CellData* MutableCell(CellRef c);  // creates it
   void StoreValue(CellRef c, CellInput&& input);
   void StoreTyped(CellRef c, std::wstring_view text);
+  // The same for a typed text already held as a value (SetBlock's inputs).
+  void StoreTyped(CellRef c, CellValue&& text);
   void EraseRow(std::map<std::int32_t, Row>::iterator r);
   void DropIfBare(CellRef c);
   void Notify(const RangeRef& range);
@@ -139,6 +141,7 @@ class Worksheet {
   std::map<std::int32_t, Row> rows_;
   std::map<std::int32_t, Row>::iterator last_row_ = rows_.end();
   std::vector<std::wstring> formats_{L"General"};
+  std::uint32_t text_format_ = 0;  // the id of "@" once interned (0: not yet)
   std::unordered_map<std::wstring, std::uint32_t> format_ids_{{L"General", 0}};
   std::set<std::int32_t> bold_rows_;
   std::map<CellRef, Comment> comments_;
