@@ -56,11 +56,19 @@ Dialled& DialledConnections() {
   return *table;
 }
 
-constexpr auto kReplySpin = std::chrono::microseconds(60);
-// How long a server's thread stays with a connection after answering it,
-// and how long at most it goes on answering there before its message loop
-// has its turn again (timers, a quit, anything posted besides calls).
-constexpr auto kServerLinger = std::chrono::microseconds(50);
+// How long a caller reads for itself before it sleeps on its reply, and how
+// long a server's thread stays with a connection after answering it, and
+// how long at most it goes on answering there before its message loop has
+// its turn again (timers, a quit, anything posted besides calls).
+// The two windows are wide enough to ride out a late turn of the processor
+// (a busy machine, a virtual processor held back by its host): a caller that
+// slept calls again late, after the server's thread has left, and that call
+// takes the slow road of wake-ups and comes back late in turn. With narrow
+// windows one late answer makes the next one late, and a run of calls can
+// stay slow for long. Both wait with yields, so a peer that shares this
+// processor is not kept from its work.
+constexpr auto kReplySpin = std::chrono::microseconds(250);
+constexpr auto kServerLinger = std::chrono::microseconds(250);
 constexpr auto kServerRun = std::chrono::milliseconds(10);
 // How long the reader thread keeps away after the last thread that read for
 // itself stopped, and how often it looks meanwhile.
@@ -245,7 +253,7 @@ HRESULT Connection::Call(wire::Request& request, wire::Reply& reply) {
     // A call back into our own apartment came in: go and serve it.
     if (result == ReadResult::kHandled && caller && caller->has_work()) break;
     // On a busy machine the peer may be waiting for this very processor.
-    if (result == ReadResult::kNothing) pacer.Idle();
+    if (result == ReadResult::kNothing) pacer.Idle(PeerCpu());
   }
   StopReading(!pending->finished.load() || frame_buffered_.load());
   if (!pending->finished.load()) pending->Wait();
@@ -365,6 +373,10 @@ Connection::ReadResult Connection::ReadIfReady(int timeout_ms, HereCall* here) {
   return HandleFrame(body, here) ? ReadResult::kHandled : ReadResult::kGone;
 }
 
+int Connection::PeerCpu() const {
+  return shared_.load(std::memory_order_acquire) ? rings_->in().WriterCpu() : -1;
+}
+
 bool Connection::AdoptRings(int fd) {
   if (shared_.load()) {
     ::close(fd);
@@ -460,7 +472,7 @@ void Connection::Linger() {
     }
     // A call answered here, or anything else from the peer: the run goes on.
     if (result == ReadResult::kHandled) until = Clock::now() + kServerLinger;
-    if (result == ReadResult::kNothing) pacer.Idle();
+    if (result == ReadResult::kNothing) pacer.Idle(PeerCpu());
   }
   // With work to do, this thread lingers again once it is done; otherwise
   // it goes back to its messages and the reader thread takes over.

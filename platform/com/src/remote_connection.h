@@ -101,6 +101,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // kHandled when bytes may wait, kNothing after a quiet time-out, kGone
   // once the peer is gone and nothing is left to read.
   ReadResult SleepOnRing(int timeout_ms);
+  // Where the peer last wrote from (see SpinPacer); -1 when not known.
+  int PeerCpu() const;
   // Takes the doorbells waiting on the socket; false once the peer closed.
   bool TakeDoorbells();
   // The answering side takes over the rings (the memory file `fd`) its

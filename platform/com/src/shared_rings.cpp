@@ -69,6 +69,7 @@ bool ByteRing::Write(std::span<const std::uint8_t> first, std::span<const std::u
     head += n;
     write_pos_ = head;
     c_->head.store(head, std::memory_order_release);
+    if (const int cpu = ::sched_getcpu(); cpu >= 0) c_->writer_cpu.store(cpu + 1, std::memory_order_relaxed);
     // Published before we look at the reader's mark; it marks itself before
     // it looks at what we published.
     std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -117,6 +118,10 @@ ByteRing::ReadResult ByteRing::Read(std::uint8_t* out, std::size_t size, std::si
 
 bool ByteRing::Readable() const {
   return c_->head.load(std::memory_order_acquire) != c_->tail.load(std::memory_order_relaxed);
+}
+
+int ByteRing::WriterCpu() const {
+  return static_cast<int>(c_->writer_cpu.load(std::memory_order_relaxed)) - 1;
 }
 
 void ByteRing::MarkReaderAsleep(bool asleep) {
@@ -198,17 +203,20 @@ inline void CpuRelax() {
 
 }  // namespace
 
-void SpinPacer::Idle() {
+void SpinPacer::Idle(int peer_cpu) {
   // Asked once: a process moved to fewer processors later spins a little
   // longer between yields, no more.
   static const bool alone = UsableProcessors() <= 1;
-  // A pause is some tens of cycles on some processors and over a hundred on
-  // others: a few between looks keep a reply from waiting long for its
-  // look, and a yield every few microseconds lets a peer on this processor in.
-  if (alone || ++looks_ % 16 == 0) {
+  ++looks_;
+  const bool here = peer_cpu >= 0 && peer_cpu == ::sched_getcpu();
+  // Without knowing where the peer runs, a yield every few microseconds;
+  // with the peer elsewhere, one every hundred or so.
+  if (alone || here || looks_ % (peer_cpu < 0 ? 16 : 512) == 0) {
     ::sched_yield();
     return;
   }
+  // A pause is some tens of cycles on some processors and over a hundred on
+  // others: a few between looks keep a reply from waiting long for its look.
   for (int i = 0; i < 4; ++i) CpuRelax();
 }
 

@@ -37,6 +37,8 @@ class ByteRing {
     // `room` (a futex) once it has read.
     alignas(64) std::atomic<std::uint32_t> writer_waiting;
     std::atomic<std::uint32_t> room;
+    // The processor the writer last wrote from, plus one (0: not yet).
+    std::atomic<std::uint32_t> writer_cpu;
   };
   static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 
@@ -62,6 +64,9 @@ class ByteRing {
   // writer publishes before it looks at the mark, so one of them sees the
   // other.
   void MarkReaderAsleep(bool asleep);
+
+  // The processor the writer last wrote from; -1 when not known.
+  int WriterCpu() const;
 
  private:
   bool WaitForRoom(std::uint64_t head, const std::function<bool()>& gone);
@@ -110,13 +115,19 @@ class SharedRings {
   ByteRing in_;
 };
 
-// How long to look for a message before sleeping on it. Looks that find
-// nothing give the processor away now and then, so that a peer waiting for
-// this very processor runs; on a machine of one processor every look does.
+// The pace of a thread that looks again and again for a message before it
+// sleeps on it. When the peer last ran on this very processor (or on a
+// machine of one processor) every look that finds nothing yields, since the
+// answer cannot come before the peer has had its turn here. Otherwise the
+// peer works elsewhere and the looks only pause: a yield would hand the
+// processor to any other program for a whole time slice, and the answer
+// would wait for the slice's end. A yield now and then still lets in a peer
+// that moved here since it last wrote.
 class SpinPacer {
  public:
-  // One look found nothing: pauses a little, or yields.
-  void Idle();
+  // One look found nothing. `peer_cpu`: where the peer last ran, -1 when
+  // not known (then it yields every few looks).
+  void Idle(int peer_cpu);
 
  private:
   unsigned looks_ = 0;
