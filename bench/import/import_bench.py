@@ -12,6 +12,20 @@ comment), with the first attribute of every row edited. Then times:
     is applied to its reference (attribute texts, insertion point, rotation,
     scale, layer) and the drawing saved.
 Prints both times and their ratio. Not a test: run it by hand after a build.
+SHEETBOND_TRACE=import,dxf in the environment makes sbcad print where its
+time went (handle comments, row value blocks, cells, drawing changes, load,
+save).
+
+Figures (100,000 rows, the whole script pinned with taskset -c 4,5 to two
+cores of a shared 16-core virtual machine, load average 2-4 elsewhere; main
+at c7f8b62, three runs one after the other):
+  import 5.22 s, reference 104.06 s: 19.93x
+  import 7.86 s, reference 108.90 s: 13.85x
+  import 6.30 s, reference 110.58 s: 17.55x
+Goal: at least 10x. In traced runs of that build (4.3-6.1 s for sbcad alone)
+the drawing's load took 1.1-1.4 s, the import's spreadsheet calls 1.3-1.8 s
+(the handle comment, three calls per row, 0.9-1.5 s of it), the drawing
+changes 0.4-0.55 s and the save 1.2-1.9 s.
 
 usage: /usr/bin/python3 bench/import/import_bench.py [--count N] [--build DIR]
 """

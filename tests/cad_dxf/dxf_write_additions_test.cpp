@@ -151,6 +151,25 @@ TEST_P(Additions, NewBlockWithDefinitionsTextsAndAReferenceIsWritten) {
   EXPECT_TRUE(def->isConstant());
   EXPECT_STREQ(def->textStringConst(), L"fixed");
   (void)def->close();
+
+  // What the save made is the source of the next save: a change to the new
+  // reference and its attribute goes into the records they were saved as,
+  // which are not written a second time.
+  Ok(acdbOpenObject(open_ref, ref_id, AcDb::kForWrite));
+  Ok(open_ref->setPosition({200, 60, 0}));
+  (void)open_ref->close();
+  AcDbAttribute* open_att = nullptr;
+  Ok(acdbOpenObject(open_att, att->objectId(), AcDb::kForWrite));
+  Ok(open_att->setTextString(L"C-2"));
+  (void)open_att->close();
+  lines = SaveAndInspect();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& l) { return l.rfind("INSERT " + h + " ", 0) == 0; }),
+            1);
+  EXPECT_TRUE(HasPrefix(lines, "INSERT " + h + " TAG 200.0 60.0 0.0 1 1 1 "));
+  EXPECT_TRUE(Has(lines, "ATTRIB " + h + " CODE C-2"));
+  EXPECT_FALSE(Has(lines, "ATTRIB " + h + " CODE C-1"));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("BLOCK TAG 2 1.0 2.0 0.0")), 1);
 }
 
 TEST_P(Additions, MovedReferencesAreWrittenWithTheirAttributesAtTheirNewOwner) {

@@ -12,23 +12,29 @@ void AppendTag(std::string& out, const TagStyle& style, int code, std::string_vi
 }
 
 void RecordPatch::SetValue(int index, std::string value) {
-  if (tags_[index].value == value && !changed_[index]) return;
+  if (tags_[index].value == value && (changed_.empty() || !changed_[index])) return;
+  if (values_.empty()) {
+    values_.resize(tags_.size());
+    changed_.assign(tags_.size(), false);
+  }
   values_[index] = std::move(value);
   changed_[index] = true;
   touched_ = true;
 }
 
 void RecordPatch::Insert(int before, int code, std::string value) {
+  if (inserts_.empty()) inserts_.resize(tags_.size() + 1);
   inserts_[before].emplace_back(code, std::move(value));
   touched_ = true;
 }
 
 void RecordPatch::AppendTo(std::string& out) const {
   for (std::size_t i = 0; i <= tags_.size(); ++i) {
-    for (const auto& [code, value] : inserts_[i]) AppendTag(out, style_, code, value);
+    if (!inserts_.empty())
+      for (const auto& [code, value] : inserts_[i]) AppendTag(out, style_, code, value);
     if (i == tags_.size()) break;
     const Tag& t = tags_[i];
-    if (!changed_[i]) {
+    if (changed_.empty() || !changed_[i]) {
       out.append(text_.substr(t.begin, t.end - t.begin));
       continue;
     }

@@ -435,8 +435,11 @@ class Writer {
 
   void Patch(std::size_t i, AcDbObject* obj) {
     const Record& r = src_.structure.records[i];
-    std::vector<Tag> tags = RecordTags(src_.text, r);
-    RecordPatch patch(src_.text, tags, Style());
+    // The tags go into the patch and come back after it: one list for all
+    // the records a save patches.
+    RecordTags(src_.text, r, spare_tags_);
+    RecordPatch patch(src_.text, std::move(spare_tags_), Style());
+    const std::vector<Tag>& tags = patch.tags();
     if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) patch.Insert(1, 5, FormatHandle(src_.assigned[i]));
     if (auto* layer = AcDbLayerTableRecord::cast(obj)) {
       PatchLayerRecord(*layer, tags, patch);
@@ -461,6 +464,7 @@ class Writer {
       PatchPaperSpace(*ent, map, patch);
     }
     patch.AppendTo(out_);
+    spare_tags_ = std::move(patch).TakeTags();
     Mark(i);
   }
 
@@ -552,14 +556,16 @@ class Writer {
   // space changes.
   void PatchSpace(std::size_t i, const AcDbObject& obj) {
     const Record& r = src_.structure.records[i];
-    std::vector<Tag> tags = RecordTags(src_.text, r);
-    RecordPatch patch(src_.text, tags, Style());
+    RecordTags(src_.text, r, spare_tags_);
+    RecordPatch patch(src_.text, std::move(spare_tags_), Style());
+    const std::vector<Tag>& tags = patch.tags();
     if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) patch.Insert(1, 5, FormatHandle(src_.assigned[i]));
     if (const auto* ent = AcDbEntity::cast(&obj)) {
       FieldMap map(AnyEntityClass(), tags);
       PatchPaperSpace(*ent, map, patch);
     }
     patch.AppendTo(out_);
+    spare_tags_ = std::move(patch).TakeTags();
     Mark(i);
   }
 
@@ -1041,6 +1047,7 @@ class Writer {
   DrawingSource& src_;
   const TextSink& sink_;
   std::string out_;
+  std::vector<Tag> spare_tags_;  // see Patch
   // The object of each source record and how the record belongs to it.
   std::vector<AcDbObject*> slot_obj_;
   std::vector<Role> slot_role_;

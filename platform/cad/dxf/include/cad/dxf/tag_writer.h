@@ -23,10 +23,11 @@ void AppendTag(std::string& out, const TagStyle& style, int code, std::string_vi
 class RecordPatch {
  public:
   RecordPatch(std::string_view text, std::vector<Tag> tags, TagStyle style)
-      : text_(text), tags_(std::move(tags)), style_(style), values_(tags_.size()),
-        changed_(tags_.size(), false), inserts_(tags_.size() + 1) {}
+      : text_(text), tags_(std::move(tags)), style_(style) {}
 
   const std::vector<Tag>& tags() const { return tags_; }
+  // The tags handed back, for the next record's (their storage is reused).
+  std::vector<Tag> TakeTags() && { return std::move(tags_); }
   void SetValue(int index, std::string value);
   // A new tag before the tag `before` (tags().size() appends).
   void Insert(int before, int code, std::string value);
@@ -38,6 +39,8 @@ class RecordPatch {
   std::string_view text_;
   std::vector<Tag> tags_;
   TagStyle style_;
+  // By tag index; made at the first change or insert, since many patches
+  // change nothing and most insert nothing.
   std::vector<std::string> values_;
   std::vector<bool> changed_;
   std::vector<std::vector<std::pair<int, std::string>>> inserts_;
