@@ -26,6 +26,13 @@ Then the drawing is saved and read back with ezdxf: every edited attribute
 must hold its cell's last text (none lost), or the run fails.
 Not a test: run it by hand after a build.
 
+Last figures, everything pinned to two cores (`taskset -c 0,1`), defaults
+(200 edits, burst of 10,000), none lost: latency median 0.53 s, 99th
+percentile 0.996-0.997 s; burst 12,966 and 18,146 edits a second, the drain
+1.6 times as long as its single calls (2.2-2.9 us each). Before the calls
+went through shared memory rings (socket frames only) the same machine
+gave 4,366 edits a second, at 16.7 us a call.
+
 usage: /usr/bin/python3 bench/livelink/live_link_bench.py [--edits N] [--burst N] [--build DIR]
 """
 import argparse
