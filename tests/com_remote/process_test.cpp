@@ -405,6 +405,30 @@ TEST_F(Processes, SharedRingsThatAreNotFitForUseDropOnlyTheirConnection) {
   app->Release();
 }
 
+TEST_F(Processes, AClientWithoutSharedMemoryIsServedOverTheSocket) {
+  IDispatch* app = Start();
+  ASSERT_NE(app, nullptr);
+  // No rings handed over: requests and replies travel as socket frames.
+  sb::com::wire::UniqueFd plain = sb::com::wire::Connect(ServerSocketPath());
+  ASSERT_TRUE(plain);
+  sb::com::wire::Request bind;
+  bind.op = sb::com::wire::Op::kBind;
+  bind.call = 7;
+  bind.name = "active:{3D5E7A10-9B2C-4F0E-8A61-2C4D6E8F0A12}";
+  std::vector<std::uint8_t> body;
+  ASSERT_TRUE(sb::com::wire::Encode(bind, body));
+  ASSERT_TRUE(sb::com::wire::WriteFrame(plain.get(), body));
+  ASSERT_EQ(sb::com::wire::ReadFrame(plain.get(), body), sb::com::wire::ReadStatus::kOk);
+  std::optional<sb::com::wire::Message> answer = sb::com::wire::Decode(body, nullptr);
+  ASSERT_TRUE(answer.has_value());
+  const auto* reply = std::get_if<sb::com::wire::Reply>(&*answer);
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(reply->call, 7u);
+  EXPECT_EQ(reply->hr, S_OK);
+  EXPECT_EQ(reply->result.object.owner, sb::com::wire::ObjRef::Owner::kSender) << "the running object itself";
+  app->Release();
+}
+
 TEST_F(Processes, APeerOfAnotherUserIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
   IDispatch* app = Start();
