@@ -50,6 +50,7 @@ TEST_F(OutOfProcess, ApplicationAndWorkbooks) { sbtest::CheckApplicationAndWorkb
 TEST_F(OutOfProcess, WorkbookAndWorksheets) { sbtest::CheckWorkbookAndWorksheets(app_); }
 TEST_F(OutOfProcess, WorksheetMembers) { sbtest::CheckWorksheetMembers(app_); }
 TEST_F(OutOfProcess, RangeValues) { sbtest::CheckRangeValues(app_); }
+TEST_F(OutOfProcess, ArrayShapes) { sbtest::CheckArrayShapes(app_); }
 TEST_F(OutOfProcess, RangeComments) { sbtest::CheckRangeComments(app_); }
 TEST_F(OutOfProcess, RangeFormatting) { sbtest::CheckRangeFormatting(app_); }
 TEST_F(OutOfProcess, CallFailures) { sbtest::CheckCallFailures(app_); }

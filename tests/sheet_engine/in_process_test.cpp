@@ -25,6 +25,7 @@ TEST_F(InProcess, ApplicationAndWorkbooks) { sbtest::CheckApplicationAndWorkbook
 TEST_F(InProcess, WorkbookAndWorksheets) { sbtest::CheckWorkbookAndWorksheets(app_); }
 TEST_F(InProcess, WorksheetMembers) { sbtest::CheckWorksheetMembers(app_); }
 TEST_F(InProcess, RangeValues) { sbtest::CheckRangeValues(app_); }
+TEST_F(InProcess, ArrayShapes) { sbtest::CheckArrayShapes(app_); }
 TEST_F(InProcess, RangeComments) { sbtest::CheckRangeComments(app_); }
 TEST_F(InProcess, RangeFormatting) { sbtest::CheckRangeFormatting(app_); }
 TEST_F(InProcess, CallFailures) { sbtest::CheckCallFailures(app_); }

@@ -240,6 +240,70 @@ void CheckRangeValues(IDispatch* app) {
   ExpectRefused(Invoke(cells, d::kValue, DISPATCH_PROPERTYGET));
 }
 
+void CheckArrayShapes(IDispatch* app) {
+  // An array put into a range of another shape: a single row is repeated
+  // down, a single column across, and cells beyond the array get #N/A.
+  // Elements are "e<index>" for one dimension, "r<row>c<column>" for two.
+  struct Case {
+    const char* name;
+    UINT dims;
+    LONG rows, columns;  // of the array; rows is 1 for one dimension
+    long range_rows, range_columns;
+    std::vector<std::vector<std::wstring>> expected;
+  };
+  const std::wstring na = L"#N/A";
+  const Case cases[] = {
+      {"1-D into 1x3", 1, 1, 3, 1, 3, {{L"e0", L"e1", L"e2"}}},
+      {"1-D into 3x3", 1, 1, 3, 3, 3, {{L"e0", L"e1", L"e2"}, {L"e0", L"e1", L"e2"}, {L"e0", L"e1", L"e2"}}},
+      {"1-D narrower than 3x3", 1, 1, 2, 3, 3, {{L"e0", L"e1", na}, {L"e0", L"e1", na}, {L"e0", L"e1", na}}},
+      {"1x3 into 3x3", 2, 1, 3, 3, 3,
+       {{L"r1c1", L"r1c2", L"r1c3"}, {L"r1c1", L"r1c2", L"r1c3"}, {L"r1c1", L"r1c2", L"r1c3"}}},
+      {"3x1 into 3x3", 2, 3, 1, 3, 3,
+       {{L"r1c1", L"r1c1", L"r1c1"}, {L"r2c1", L"r2c1", L"r2c1"}, {L"r3c1", L"r3c1", L"r3c1"}}},
+      {"2x2 into 3x3", 2, 2, 2, 3, 3, {{L"r1c1", L"r1c2", na}, {L"r2c1", L"r2c2", na}, {na, na, na}}},
+  };
+  IDispatchPtr sheet = SheetOf(NewBook(app), 1);
+  long top = 1;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SAFEARRAY* array = nullptr;
+    if (k.dims == 1) {
+      SAFEARRAYBOUND bound = {static_cast<ULONG>(k.columns), 0};
+      array = SafeArrayCreate(VT_VARIANT, 1, &bound);
+      for (LONG c = 0; c < k.columns; ++c) {
+        _variant_t v((L"e" + std::to_wstring(c)).c_str());
+        SafeArrayPutElement(array, &c, &v);
+      }
+    } else {
+      SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(k.rows), 1}, {static_cast<ULONG>(k.columns), 1}};
+      array = SafeArrayCreate(VT_VARIANT, 2, bounds);
+      for (LONG r = 1; r <= k.rows; ++r)
+        for (LONG c = 1; c <= k.columns; ++c) {
+          LONG index[2] = {r, c};
+          _variant_t v((L"r" + std::to_wstring(r) + L"c" + std::to_wstring(c)).c_str());
+          SafeArrayPutElement(array, index, &v);
+        }
+    }
+    ASSERT_NE(array, nullptr);
+    _variant_t value;
+    value.vt = VT_ARRAY | VT_VARIANT;
+    value.parray = array;
+    const long left = 2;
+    IDispatchPtr target = Object(sheet, d::kRange,
+                                 {_variant_t(Cell(sheet, top, left).GetInterfacePtr()),
+                                  _variant_t(Cell(sheet, top + k.range_rows - 1, left + k.range_columns - 1)
+                                                 .GetInterfacePtr())});
+    Put(target, d::kValue, value);
+    // One row and one column around the range stay untouched.
+    for (long r = 0; r <= k.range_rows; ++r)
+      for (long c = 0; c <= k.range_columns; ++c) {
+        std::wstring want = r < k.range_rows && c < k.range_columns ? k.expected[r][c] : L"";
+        EXPECT_EQ(Text(Get(Cell(sheet, top + r, left + c), d::kText)), want) << "at " << r << "," << c;
+      }
+    top += k.range_rows + 2;
+  }
+}
+
 void CheckRangeComments(IDispatch* app) {
   IDispatchPtr sheet = SheetOf(NewBook(app), 1);
   IDispatchPtr cell = Cell(sheet, 3, 1);

@@ -10,6 +10,7 @@ void CheckApplicationAndWorkbooks(IDispatch* app);
 void CheckWorkbookAndWorksheets(IDispatch* app);
 void CheckWorksheetMembers(IDispatch* app);
 void CheckRangeValues(IDispatch* app);
+void CheckArrayShapes(IDispatch* app);
 void CheckRangeComments(IDispatch* app);
 void CheckRangeFormatting(IDispatch* app);
 void CheckCallFailures(IDispatch* app);

@@ -125,10 +125,16 @@ bool ArrayToInputs(SAFEARRAY* array, const RangeRef& range, std::vector<CellInpu
   LONG array_columns = dims == 2 ? upper[1] - lower[1] + 1 : upper[0] - lower[0] + 1;
   const auto columns = static_cast<std::size_t>(range.columns());
   out->assign(static_cast<std::size_t>(range.rows()) * columns, CellInput{});
+  // A single row is repeated down a taller range and a single column across
+  // a wider one; only those cells are read, the rest are copied after.
+  const bool down = array_rows == 1 && range.rows() > 1;
+  const bool across = array_columns == 1 && range.columns() > 1;
+  const std::int32_t read_rows = down ? 1 : range.rows();
+  const std::int32_t read_columns = across ? 1 : range.columns();
   // Column by column: the order of the array's elements in memory (its first
   // index runs fastest), while the inputs go row by row.
-  for (std::int32_t c = 0; c < range.columns(); ++c) {
-    for (std::int32_t r = 0; r < range.rows(); ++r) {
+  for (std::int32_t c = 0; c < read_columns; ++c) {
+    for (std::int32_t r = 0; r < read_rows; ++r) {
       CellInput& input = (*out)[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)];
       if (r >= array_rows || c >= array_columns) {
         input = CellInput::Exact(CellValue::Error(CellError::NA));
@@ -156,6 +162,16 @@ bool ArrayToInputs(SAFEARRAY* array, const RangeRef& range, std::vector<CellInpu
           std::memcpy(&view.llVal, slot, std::min<std::size_t>(SafeArrayGetElemsize(array), sizeof view.llVal));
         if (!FromVariant(view, &input)) return false;
       }
+    }
+  }
+  if (down) {
+    for (std::size_t r = 1; r < static_cast<std::size_t>(range.rows()); ++r)
+      std::copy_n(out->begin(), read_columns, out->begin() + static_cast<std::ptrdiff_t>(r * columns));
+  }
+  if (across) {
+    for (std::size_t r = 0; r < static_cast<std::size_t>(range.rows()); ++r) {
+      auto row = out->begin() + static_cast<std::ptrdiff_t>(r * columns);
+      std::fill(row + 1, row + static_cast<std::ptrdiff_t>(columns), *row);
     }
   }
   return true;

@@ -27,9 +27,11 @@ HRESULT BlockToVariant(const Worksheet& sheet, const RangeRef& range, VARIANT* o
 
 // The inputs for writing an array into `range`, row by row: a
 // two-dimensional array gives its (row, column) elements from its lower
-// bounds, a one-dimensional one a single row; range cells beyond the array
-// get #N/A and elements beyond the range are left out, as the spreadsheet
-// does. False for an array of more dimensions or an element no cell takes.
+// bounds, a one-dimensional one a single row. As the spreadsheet does, an
+// array of one row is repeated down every row of the range and one of one
+// column across every column; other range cells beyond the array get #N/A
+// and elements beyond the range are left out. False for an array of more
+// dimensions or an element no cell takes.
 bool ArrayToInputs(SAFEARRAY* array, const RangeRef& range, std::vector<CellInput>* out);
 
 }  // namespace sb::sheet::engine
