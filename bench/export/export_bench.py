@@ -11,12 +11,21 @@ four attributes (bench/dxf/make_drawing.py), then times:
 Prints both times, their ratio and the machine's load average before and
 after (both programs are timed on whatever else the machine runs; the export
 is a run of short calls between two processes, so it suffers more from a busy
-machine than the reference does). Not a test: run it by hand after a build.
+machine than the reference does). Not a test: run it by hand after a build,
+pinned to two cores of their own, e.g. `taskset -c 2,3`.
 
-On the shared 16-core build machine, the last runs gave 7.63 s against
-90.40 s (11.9 times, load average 30 falling to 19) and 5.21 s against
-85.25 s (16.4 times, load average 17 to 21); earlier builds on a machine at
-a load average of about 46 fell to 7.4 times.
+Last figures, pinned to two cores (taskset -c 2,3) of the shared 16-core
+machine, two sets of three runs in a row with the machine otherwise quiet
+(load average 2 to 5): 4.44 s against 86.71 s (19.5 times), 3.17 s against
+78.19 s (24.7 times), 3.16 s against 79.12 s (25.0 times); then 4.14 s
+against 86.41 s (20.9 times), 3.49 s against 76.40 s (21.9 times), 3.98 s
+against 81.09 s (20.4 times). At 20,000 references: 0.64 s, 25.6 times.
+Of the export's time about 1.4 to 1.8 s is the host reading the 122 MB
+drawing, 0.9 to 1.0 s the 200,000 calls for the handle comments (two a row,
+the fewest the member table allows), 0.55 s the 80 value blocks, 0.4 s
+building the rows and 0.3 to 0.45 s the save. Before the transport moved to
+shared memory, five such pinned runs (load average 3 to 33) gave 5.67 to
+6.51 s, 13.2 to 16.8 times.
 """
 import argparse
 import os

@@ -26,7 +26,12 @@ Then the drawing is saved and read back with ezdxf: every edited attribute
 must hold its cell's last text (none lost), or the run fails.
 Not a test: run it by hand after a build.
 
-usage: /usr/bin/python3 bench/livelink/live_link_bench.py [--edits N] [--burst N] [--build DIR]
+Last figures, everything pinned to two cores (`taskset -c 0,1`), defaults
+(200 edits, burst of 10,000), three runs, none lost: latency median 0.53 s,
+99th percentile 0.996-1.000 s; burst 16,812-18,146 edits a second, the
+drain 1.4-1.6 times as long as its single calls (2.2-2.5 us each). With
+the calls on socket frames alone (the transport before the shared memory
+rings) the same machine gave 4,366-5,605 edits a second at 7-17 us a call.
 """
 import argparse
 import os

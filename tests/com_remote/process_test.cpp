@@ -3,7 +3,9 @@
 // events into a sink on another thread, refusing calls while busy, and dying
 // in the middle of a call.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 #include <thread>
 
 #include "base/paths.h"
@@ -340,6 +343,89 @@ TEST_F(Processes, AMalformedMessageDropsOnlyItsConnection) {
   VARIANT sum;
   EXPECT_EQ(Call(app, kAdd, DISPATCH_METHOD, {I4(2), I4(3)}, &sum), S_OK) << "the others are still served";
   EXPECT_EQ(sum.lVal, 5);
+  app->Release();
+}
+
+TEST_F(Processes, AMessageLongerThanTheSharedRingGoesThroughWholeBothWays) {
+  IDispatch* app = Start();
+  ASSERT_NE(app, nullptr);
+  // Three times what a ring holds, each way: written and read in pieces,
+  // the writer waiting for room as the reader goes.
+  std::wstring big(3u << 20, L'x');
+  for (std::size_t i = 0; i < big.size(); i += 4093) big[i] = static_cast<wchar_t>(L'a' + i % 26);
+  big.back() = L'\u00e9';
+  VARIANT text;
+  VariantInit(&text);
+  text.vt = VT_BSTR;
+  text.bstrVal = SysAllocStringLen(big.data(), static_cast<UINT>(big.size()));
+  VARIANT echoed;
+  ASSERT_EQ(Call(app, kEcho, DISPATCH_METHOD, {text}, &echoed), S_OK);
+  VariantClear(&text);
+  ASSERT_EQ(echoed.vt, VT_BSTR);
+  EXPECT_TRUE(std::wstring_view(echoed.bstrVal, SysStringLen(echoed.bstrVal)) == big);
+  VariantClear(&echoed);
+  VARIANT sum;
+  EXPECT_EQ(Call(app, kAdd, DISPATCH_METHOD, {I4(2), I4(3)}, &sum), S_OK) << "and the next call as usual";
+  EXPECT_EQ(sum.lVal, 5);
+  app->Release();
+}
+
+// Whether the peer ends the connection within `ms` (and sends nothing).
+bool EndedByPeer(int fd, int ms) {
+  pollfd ready{fd, POLLIN, 0};
+  if (::poll(&ready, 1, ms) != 1) return false;
+  std::uint8_t byte;
+  return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+TEST_F(Processes, SharedRingsThatAreNotFitForUseDropOnlyTheirConnection) {
+  IDispatch* app = Start();
+  ASSERT_NE(app, nullptr);
+  // The first message of a client that hands over its rings.
+  const std::uint8_t hello[] = {10, 0, 0, 0, 's', 'b', '-', 'r', 'i', 'n', 'g', 's', '/', '1'};
+
+  sb::com::wire::UniqueFd bare = sb::com::wire::Connect(ServerSocketPath());
+  ASSERT_TRUE(bare);
+  ASSERT_EQ(::send(bare.get(), hello, sizeof hello, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof hello));
+  EXPECT_TRUE(EndedByPeer(bare.get(), 10000)) << "rings announced without their memory";
+
+  // Memory the client could still shrink under the server's feet.
+  const int memory = ::memfd_create("unsealed", MFD_CLOEXEC);
+  ASSERT_GE(memory, 0);
+  ASSERT_EQ(::ftruncate(memory, 4096 + (2 << 20)), 0);
+  sb::com::wire::UniqueFd unsealed = sb::com::wire::Connect(ServerSocketPath());
+  ASSERT_TRUE(unsealed);
+  ASSERT_TRUE(sb::com::wire::WriteWithDescriptor(unsealed.get(), hello, memory));
+  ::close(memory);
+  EXPECT_TRUE(EndedByPeer(unsealed.get(), 10000)) << "rings in memory that is not sealed";
+
+  VARIANT sum;
+  EXPECT_EQ(Call(app, kAdd, DISPATCH_METHOD, {I4(2), I4(3)}, &sum), S_OK) << "the others are still served";
+  EXPECT_EQ(sum.lVal, 5);
+  app->Release();
+}
+
+TEST_F(Processes, AClientWithoutSharedMemoryIsServedOverTheSocket) {
+  IDispatch* app = Start();
+  ASSERT_NE(app, nullptr);
+  // No rings handed over: requests and replies travel as socket frames.
+  sb::com::wire::UniqueFd plain = sb::com::wire::Connect(ServerSocketPath());
+  ASSERT_TRUE(plain);
+  sb::com::wire::Request bind;
+  bind.op = sb::com::wire::Op::kBind;
+  bind.call = 7;
+  bind.name = "active:{3D5E7A10-9B2C-4F0E-8A61-2C4D6E8F0A12}";
+  std::vector<std::uint8_t> body;
+  ASSERT_TRUE(sb::com::wire::Encode(bind, body));
+  ASSERT_TRUE(sb::com::wire::WriteFrame(plain.get(), body));
+  ASSERT_EQ(sb::com::wire::ReadFrame(plain.get(), body), sb::com::wire::ReadStatus::kOk);
+  std::optional<sb::com::wire::Message> answer = sb::com::wire::Decode(body, nullptr);
+  ASSERT_TRUE(answer.has_value());
+  const auto* reply = std::get_if<sb::com::wire::Reply>(&*answer);
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(reply->call, 7u);
+  EXPECT_EQ(reply->hr, S_OK);
+  EXPECT_EQ(reply->result.object.owner, sb::com::wire::ObjRef::Owner::kSender) << "the running object itself";
   app->Release();
 }
 

@@ -208,6 +208,21 @@ void CheckRangeValues(IDispatch* app) {
   SafeArrayGetElement(back.parray, past, &element);
   EXPECT_EQ(element.vt, VT_EMPTY);
 
+  // A one-dimensional array is one row; cells of the row beyond it get #N/A.
+  SAFEARRAYBOUND row_bounds[1] = {{2, 0}};
+  SAFEARRAY* row = SafeArrayCreate(VT_VARIANT, 1, row_bounds);
+  for (LONG c = 0; c < 2; ++c) {
+    _variant_t v((L"x" + std::to_wstring(c)).c_str());
+    SafeArrayPutElement(row, &c, &v);
+  }
+  _variant_t row_value;
+  row_value.vt = VT_ARRAY | VT_VARIANT;
+  row_value.parray = row;
+  Put(Object(sheet, d::kRange, {S(L"B8"), S(L"D8")}), d::kValue, row_value);
+  EXPECT_EQ(Text(Get(Cell(sheet, 8, 2), d::kValue)), L"x0");
+  EXPECT_EQ(Text(Get(Cell(sheet, 8, 3), d::kValue)), L"x1");
+  EXPECT_EQ(Text(Get(Cell(sheet, 8, 4), d::kText)), L"#N/A");
+
   // A block's Text: the common text, or Null when the cells differ.
   EXPECT_EQ(Get(target, d::kText).vt, VT_NULL);
   IDispatchPtr blank = Object(sheet, d::kRange, {S(L"H1"), S(L"H9")});

@@ -336,8 +336,9 @@ Connection::ReadResult Connection::ReadIfReady(int timeout_ms, HereCall* here) {
   if (!lock.owns_lock()) return ReadResult::kNothing;  // someone else is reading it
   std::vector<std::uint8_t> body;
   // Another reader may have taken what woke us: this read does not wait.
+  // Looked at again under the lock: the rings are taken over under it.
   wire::ReadStatus status;
-  if (shared) {
+  if (shared_.load(std::memory_order_acquire)) {
     status = frames_.TryNext(
         [&ring = rings_->in()](std::uint8_t* out, std::size_t size, std::size_t* got) {
           switch (ring.Read(out, size, got)) {

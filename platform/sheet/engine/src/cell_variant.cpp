@@ -123,12 +123,15 @@ bool ArrayToInputs(SAFEARRAY* array, const RangeRef& range, std::vector<CellInpu
   // A one-dimensional array is one row: its only dimension runs along the columns.
   LONG array_rows = dims == 2 ? upper[0] - lower[0] + 1 : 1;
   LONG array_columns = dims == 2 ? upper[1] - lower[1] + 1 : upper[0] - lower[0] + 1;
-  out->clear();
-  out->reserve(static_cast<std::size_t>(range.rows()) * static_cast<std::size_t>(range.columns()));
-  for (std::int32_t r = 0; r < range.rows(); ++r) {
-    for (std::int32_t c = 0; c < range.columns(); ++c) {
+  const auto columns = static_cast<std::size_t>(range.columns());
+  out->assign(static_cast<std::size_t>(range.rows()) * columns, CellInput{});
+  // Column by column: the order of the array's elements in memory (its first
+  // index runs fastest), while the inputs go row by row.
+  for (std::int32_t c = 0; c < range.columns(); ++c) {
+    for (std::int32_t r = 0; r < range.rows(); ++r) {
+      CellInput& input = (*out)[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)];
       if (r >= array_rows || c >= array_columns) {
-        out->push_back(CellInput::Exact(CellValue::Error(CellError::NA)));
+        input = CellInput::Exact(CellValue::Error(CellError::NA));
         continue;
       }
       LONG index[2];
@@ -140,7 +143,6 @@ bool ArrayToInputs(SAFEARRAY* array, const RangeRef& range, std::vector<CellInpu
       }
       void* slot = nullptr;
       if (FAILED(SafeArrayPtrOfIndex(array, index, &slot))) return false;
-      CellInput input;
       if (element == VT_VARIANT) {
         if (!FromVariant(*static_cast<const VARIANT*>(slot), &input)) return false;
       } else {
@@ -154,7 +156,6 @@ bool ArrayToInputs(SAFEARRAY* array, const RangeRef& range, std::vector<CellInpu
           std::memcpy(&view.llVal, slot, std::min<std::size_t>(SafeArrayGetElemsize(array), sizeof view.llVal));
         if (!FromVariant(view, &input)) return false;
       }
-      out->push_back(std::move(input));
     }
   }
   return true;

@@ -80,6 +80,7 @@ Status WritePackage(const Workbook& book, ZipWriter& zip) {
   // package's bytes) are made and deflated on a thread of their own while
   // this one writes the sheets: they read only the sheets' comments, which
   // nothing changes during a save. Each goes into the archive in its turn.
+  XmlWriter::PrepareForThreads();
   auto notes = std::async(std::launch::async | std::launch::deferred, [&book, n] {
     std::vector<MadePart> parts;
     std::uint32_t next_shape_block = 1;

@@ -1,5 +1,6 @@
 #include "xml_writer.h"
 
+#include <libxml/parser.h>
 #include <libxml/xmlwriter.h>
 
 #include "xstring.h"
@@ -14,6 +15,8 @@ int WriteToSink(void* context, const char* buffer, int len) {
 }
 int CloseNothing(void*) { return 0; }
 }  // namespace
+
+void XmlWriter::PrepareForThreads() { xmlInitParser(); }
 
 XmlWriter::XmlWriter(PartSink& sink) {
   xmlOutputBufferPtr out = xmlOutputBufferCreateIO(WriteToSink, CloseNothing, &sink, nullptr);

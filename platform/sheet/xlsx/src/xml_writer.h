@@ -18,6 +18,10 @@ namespace sb::sheet::xlsx {
 
 class XmlWriter {
  public:
+  // Sets up libxml2's global state once, as it asks before writers are used
+  // on more than one thread.
+  static void PrepareForThreads();
+
   // Starts the document (XML declaration, standalone="yes").
   explicit XmlWriter(PartSink& sink);
   ~XmlWriter();
