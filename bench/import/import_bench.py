@@ -17,12 +17,15 @@ time went (handle comments, row value blocks, cells, drawing changes, load,
 save).
 
 Figures (100,000 rows, the whole script pinned with taskset -c 4,5 to two
-cores of a shared 16-core virtual machine, load average 2-4 elsewhere; main
-at c7f8b62, three runs one after the other):
-  import 5.22 s, reference 104.06 s: 19.93x
-  import 7.86 s, reference 108.90 s: 13.85x
-  import 6.30 s, reference 110.58 s: 17.55x
-Goal: at least 10x. In traced runs of that build (4.3-6.1 s for sbcad alone)
+cores of a shared 16-core virtual machine, load average 2-6 elsewhere; three
+runs one after the other on each build):
+  main 8266456: import 4.23 s, reference 91.73 s: 21.70x
+                import 4.71 s, reference 97.51 s: 20.70x
+                import 4.92 s, reference 97.76 s: 19.86x
+  main c7f8b62: import 5.22 s, reference 104.06 s: 19.93x
+                import 7.86 s, reference 108.90 s: 13.85x
+                import 6.30 s, reference 110.58 s: 17.55x
+Goal: at least 10x. In traced runs of c7f8b62 (4.3-6.1 s for sbcad alone)
 the drawing's load took 1.1-1.4 s, the import's spreadsheet calls 1.3-1.8 s
 (the handle comment, three calls per row, 0.9-1.5 s of it), the drawing
 changes 0.4-0.55 s and the save 1.2-1.9 s.
