@@ -55,16 +55,23 @@ Status ZipWriter::Open(const std::filesystem::path& file) {
   return Status::Ok();
 }
 
-Status ZipWriter::BeginPart(std::string_view name) {
+Status ZipWriter::OpenPart(std::string_view name, bool raw) {
   if (in_part_)
     if (auto s = EndPart(); !s) return s;
   part_ = std::string(name);
   zip_fileinfo info{};
   info.tmz_date.tm_year = 1980;
   info.tmz_date.tm_mday = 1;
-  if (zipOpenNewFileInZip64(zip_, part_.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                            kCompressionLevel, 0) != ZIP_OK)
+  // raw: the bytes were deflated beforehand and go in as they are, with the
+  // size and CRC given at the close; those parts carry the zip64 mark.
+  if (zipOpenNewFileInZip2_64(zip_, part_.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                              kCompressionLevel, raw ? 1 : 0, raw ? 1 : 0) != ZIP_OK)
     return Status::Error(L"cannot write the part " + W(part_));
+  return Status::Ok();
+}
+
+Status ZipWriter::BeginPart(std::string_view name) {
+  if (auto s = OpenPart(name, false); !s) return s;
   in_part_ = true;
   failed_ = false;
   return Status::Ok();
@@ -85,16 +92,7 @@ bool ZipWriter::Write(const char* data, std::size_t size) {
 }
 
 Status ZipWriter::AddDeflated(std::string_view name, const DeflatedPart& part) {
-  if (in_part_)
-    if (auto s = EndPart(); !s) return s;
-  part_ = std::string(name);
-  zip_fileinfo info{};
-  info.tmz_date.tm_year = 1980;
-  info.tmz_date.tm_mday = 1;
-  // raw = 1: the bytes go in as they are, with the size and CRC given at the close.
-  if (zipOpenNewFileInZip2_64(zip_, part_.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                              kCompressionLevel, 1, 1) != ZIP_OK)
-    return Status::Error(L"cannot write the part " + W(part_));
+  if (auto s = OpenPart(name, true); !s) return s;
   const std::string& bytes = part.bytes();
   bool written = true;
   for (std::size_t at = 0; written && at < bytes.size();) {

@@ -75,6 +75,9 @@ class ZipWriter final : public PartSink {
   Status Close();
 
  private:
+  // Closes the current part, then opens `name` (raw: deflated beforehand).
+  Status OpenPart(std::string_view name, bool raw);
+
   void* zip_ = nullptr;
   bool in_part_ = false;
   bool failed_ = false;
