@@ -25,6 +25,7 @@ class SharedCalc final : public ::testing::Environment {
     office_.reset();
     home_.reset();
   }
+  const TempHome& home() const { return *home_; }
   bool available(std::string* why) const {
     *why = why_;
     return office_ != nullptr;
@@ -55,6 +56,8 @@ bool CalcAvailable(std::string* why) {
 }
 
 std::filesystem::path Sbcalc() { return BuildBin() / "sbcalc"; }
+
+const TempHome& SharedHome() { return shared->home(); }
 
 void CalcSession::SetUp() {
   std::string why;

@@ -9,6 +9,7 @@
 
 #include "../sbsheet/server_process.h"
 #include "com/com_ptr.h"
+#include "testsupport/temp_home.h"
 
 namespace sbtest {
 
@@ -20,6 +21,8 @@ void UseSharedCalc(bool windowed);
 bool CalcAvailable(std::string* why);
 
 std::filesystem::path Sbcalc();
+// The per-user root the shared office and every server of the program use.
+const TempHome& SharedHome();
 
 class CalcSession : public ::testing::Test {
  protected:

@@ -1,6 +1,10 @@
 #include "cell_io.h"
 
+#include <com/sun/star/i18n/NumberFormatIndex.hpp>
 #include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
+#include <com/sun/star/util/XNumberFormatTypes.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/FormulaResult.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
@@ -106,11 +110,28 @@ void WriteValue(Book& book, const Reference<table::XCell>& cell, const Reference
 sal_Int32 FormatKey(Book& book, const std::wstring& code) {
   auto known = book.format_keys.find(code);
   if (known != book.format_keys.end()) return known->second;
-  // Codes in the spreadsheet's own (English) spelling.
-  const lang::Locale english("en", "US", "");
-  const rtl::OUString text = ToOffice(code);
-  sal_Int32 key = code == L"General" ? kGeneral : book.formats->queryKey(text, english, false);
-  if (key < 0) key = book.formats->addNew(text, english);
+  // The formats the spreadsheet's typing gives are the document's own, so
+  // that they are saved as plain codes; any other code is read in the
+  // spreadsheet's own (English) spelling.
+  const lang::Locale local;  // the office's own (the system's) locale
+  Reference<util::XNumberFormatTypes> types(book.formats, UNO_QUERY_THROW);
+  sal_Int32 key = -1;
+  if (code == L"General")
+    key = kGeneral;
+  else if (code == L"@")
+    key = types->getStandardFormat(util::NumberFormat::TEXT, local);
+  else if (code == L"BOOLEAN")
+    key = types->getStandardFormat(util::NumberFormat::LOGICAL, local);
+  else if (code == L"0%")
+    key = types->getFormatIndex(i18n::NumberFormatIndex::PERCENT_INT, local);
+  else if (code == L"0.00%")
+    key = types->getFormatIndex(i18n::NumberFormatIndex::PERCENT_DEC2, local);
+  if (key < 0) {
+    const lang::Locale english("en", "US", "");
+    const rtl::OUString text = ToOffice(code);
+    key = book.formats->queryKey(text, english, false);
+    if (key < 0) key = book.formats->addNew(text, english);
+  }
   book.format_keys.emplace(code, key);
   return key;
 }
@@ -158,6 +179,17 @@ void WriteCell(Book& book, const Reference<table::XCell>& cell, const CellInput&
 
 void WriteBlock(Book& book, const Reference<table::XCellRange>& range, sal_Int32 rows, sal_Int32 columns,
                 std::vector<CellInput> inputs) {
+  // One write empties the block's notes with its cells (the header row's
+  // key comments come before its texts): a block that has notes is written
+  // cell by cell, which keeps them.
+  if (Reference<sheet::XCellRangesQuery>(range, UNO_QUERY_THROW)
+          ->queryContentCells(sheet::CellFlags::ANNOTATION)
+          ->getCount() > 0) {
+    for (sal_Int32 r = 0; r < rows; ++r)
+      for (sal_Int32 c = 0; c < columns; ++c)
+        WriteCell(book, range->getCellByPosition(c, r), inputs[static_cast<std::size_t>(r) * columns + c]);
+    return;
+  }
   // The block takes the format of its first cell: the export formats a
   // whole block before it writes it.
   const bool as_text = IsText(book, KeyOf(Reference<beans::XPropertySet>(range->getCellByPosition(0, 0), UNO_QUERY_THROW)));
