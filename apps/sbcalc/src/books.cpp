@@ -144,6 +144,9 @@ BookPtr Books::Add() {
   // Known before the desktop is read again, under the name given here.
   std::erase_if(books_, [](const BookPtr& b) { return b->closed; });
   BookPtr book = Adopt(document, L"Book" + std::to_wstring(next_number_++));
+  // Its window goes by the workbook's name too.
+  Reference<frame::XTitle> title(document, UNO_QUERY);
+  if (title.is()) title->setTitle(ToOffice(book->name));
   Activate(book);
   return book;
 }

@@ -64,6 +64,30 @@ Reference<uno::XComponentContext> LocalContext() {
   return context;
 }
 
+// A fresh profile's settings: no first-start dialog or tip takes the
+// keyboard from the workbook a person (or a test) types into, and no
+// document is offered for recovery.
+void PrepareProfile() {
+  const std::filesystem::path settings = ProfileDir() / "user" / "registrymodifications.xcu";
+  std::error_code ec;
+  if (std::filesystem::exists(settings, ec)) return;
+  sb::EnsurePrivateDir(settings.parent_path());
+  std::ofstream out(settings);
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+         "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
+  const char* items[][3] = {
+      {"/org.openoffice.Office.Common/Misc", "ShowTipOfTheDay", "false"},
+      {"/org.openoffice.Office.Common/Misc", "FirstRun", "false"},
+      {"/org.openoffice.Office.Common/Save/Document", "AutoSave", "false"},
+      {"/org.openoffice.Office.Recovery/AutoSave", "Enabled", "false"},
+  };
+  for (const auto& item : items)
+    out << "<item oor:path=\"" << item[0] << "\"><prop oor:name=\"" << item[1] << "\" oor:op=\"fuse\"><value>"
+        << item[2] << "</value></prop></item>\n";
+  out << "</oor:items>\n";
+}
+
 bool IsOffice(pid_t pid) {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
@@ -117,6 +141,7 @@ bool Office::Connect(const std::string& pipe, int wait_ms, std::string* error) {
 bool Office::Start(const Options& options, std::string* error) {
   sb::EnsurePrivateDir(ProfileDir());
   sb::EnsurePrivateDir(sb::RuntimeDir());
+  PrepareProfile();
   rtl::OUString profile_url;
   if (osl::FileBase::getFileURLFromSystemPath(ToOffice(sb::FromUtf8(ProfileDir().string())), profile_url) !=
       osl::FileBase::E_None) {

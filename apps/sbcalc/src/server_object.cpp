@@ -144,6 +144,8 @@ class ServerObject final : public CalcObject {
     if (!std::filesystem::is_regular_file(std::filesystem::path(sb::ToUtf8(path)), ec))
       return call.Refuse(L"Cannot open \"" + path + L"\": there is no such file.");
     try {
+      // A person who opens a workbook sees it.
+      app_->books().SetVisible(true);
       return call.ReturnText(app_->books().Load(path)->name);
     } catch (const lang::IllegalArgumentException& e) {
       return call.Refuse(L"Cannot open \"" + path + L"\": " + FromOffice(e.Message) + L".");
