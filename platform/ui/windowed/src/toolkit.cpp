@@ -57,3 +57,9 @@ void SetToolkitOwner(QWidget* owner) { g_owner = owner; }
 QWidget* ToolkitOwner() { return g_owner; }
 
 }  // namespace sb::ui
+
+#if defined(__SANITIZE_ADDRESS__)
+// The font configuration library keeps its caches to the end of the
+// process on purpose; the leak checker of the sanitizer builds is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
