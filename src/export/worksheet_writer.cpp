@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "com/safearray.h"
 #include "excel/excel_app.h"
+#include "excel/sheet_limits.h"
 #include "export/current_row.h"
 
 namespace {
@@ -38,13 +39,6 @@ void SetCommentExpectingNone(RangePtr& cell, const std::wstring& text) {
     if (!comment) throw;  // refused for another reason
     (void)comment.Text(value);
   }
-}
-
-// "A", ..., "Z", "AA", ... for columns from 1.
-std::wstring ColumnLetters(LONG column) {
-  std::wstring letters;
-  for (; column > 0; column = (column - 1) / 26) letters.insert(letters.begin(), wchar_t(L'A' + (column - 1) % 26));
-  return letters;
 }
 
 // The range from column 1 to column `width` of rows `first` to `last`.
