@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/res_string.h"
 #include "base/trace.h"
 #include "cmd/cmdsbond.h"
 #include "excel/excel_app.h"
 #include "excel/sheet_limits.h"
 #include "com/safearray.h"
 #include "import/cell_values.h"
+#include "import/header_row.h"
 #include "import/property_cells.h"
 #include "settings/settings_registry.h"
 
@@ -22,75 +22,7 @@ namespace {
 // Every row the sheet has, as the export writes every reference of a block
 // to one sheet; an empty sheet still ends after the rows without handle.
 constexpr LONG kLastRow = kSheetRows;
-constexpr LONG kLastColumn = 255;
 constexpr int kMaxRowsWithoutHandle = 500;
-// The header row's first cell; the export writes it as the block-name header.
-constexpr const wchar_t* kBlockName = L"Block name";
-
-// The text of a BSTR result; a null text is "".
-std::wstring TextOf(const _bstr_t& text) {
-  const wchar_t* chars = text;
-  return chars ? std::wstring(chars) : std::wstring();
-}
-
-// The displayed text of a cell (Range.Text), "" when it is none.
-std::wstring DisplayedText(RangePtr& cell) {
-  _variant_t text = cell.GetText();
-  if (text.vt != VT_BSTR || !text.bstrVal) return {};
-  return std::wstring(text.bstrVal, SysStringLen(text.bstrVal));
-}
-
-enum class Property { None, Layer, Rotation, X, Y, Z, Scale };
-
-// The keys the export puts on the header cells of property columns, in the
-// order they are compared.
-struct PropertyKeys {
-  struct Key {
-    std::wstring text;
-    Property property;
-  };
-  std::vector<Key> keys;
-
-  PropertyKeys() {
-    const std::pair<UINT, Property> table[] = {
-        {28, Property::Layer}, {20, Property::Rotation}, {14, Property::X},     {16, Property::Y},
-        {18, Property::Z},     {22, Property::Scale},    {24, Property::Scale}, {26, Property::Scale},
-    };
-    for (auto [id, property] : table) keys.push_back({theResString.LoadResourceString(id), property});
-  }
-  Property Of(const std::wstring& comment) const {
-    for (const Key& key : keys)
-      if (key.text == comment) return key.property;
-    return Property::None;
-  }
-};
-
-// One header cell as a data row needs it.
-struct HeaderColumn {
-  std::wstring text;
-  bool hasComment = false;
-  Property property = Property::None;
-};
-
-// The header cells a data row reads, from StartCol up to (not including) the
-// second one with an empty text.
-std::vector<HeaderColumn> ReadHeader(RangePtr& cells, LONG headerRow, LONG startCol, const PropertyKeys& keys) {
-  std::vector<HeaderColumn> columns;
-  int empty = 0;
-  for (LONG c = startCol; c <= kLastColumn; ++c) {
-    RangePtr cell = cells.GetItem(headerRow, c);
-    HeaderColumn column;
-    CommentPtr comment = cell.GetComment();
-    column.text = DisplayedText(cell);
-    if (column.text.empty() && ++empty == 2) break;
-    if (comment) {
-      column.hasComment = true;
-      column.property = keys.Of(TextOf(comment.Text()));
-    }
-    columns.push_back(std::move(column));
-  }
-  return columns;
-}
 
 // The values of data rows, read from the spreadsheet a block of rows at a
 // time: one range value for many rows costs one call where cell by cell
@@ -258,7 +190,7 @@ void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings, Works
     RangePtr first = cells.GetItem(r, 1);
     CommentPtr comment = first.GetComment();
     if (!comment) {
-      if (DisplayedText(first) == kBlockName) {
+      if (IsHeaderRow(cells, r, DisplayedText(first), keys)) {
         headerRow = r;
         header.reset();
       }

@@ -95,10 +95,13 @@ class InProcessImport : public ::testing::Test {
 
   // Makes the test drawing in these units and makes it the working
   // database; the handles of its five references.
-  std::vector<std::string> OpenDrawing(const fs::path& file, int lunits, int luprec, int aunits, int auprec) {
-    auto made = sbtest::RunProgram(sbtest::SystemPython(),
-                                   {(Here() / "make_unit_drawing.py").string(), file.string(), std::to_string(lunits),
-                                    std::to_string(luprec), std::to_string(aunits), std::to_string(auprec)});
+  std::vector<std::string> OpenDrawing(const fs::path& file, int lunits, int luprec, int aunits, int auprec,
+                                       bool twoBlocks = false) {
+    std::vector<std::string> args = {(Here() / "make_unit_drawing.py").string(), file.string(),
+                                     std::to_string(lunits), std::to_string(luprec), std::to_string(aunits),
+                                     std::to_string(auprec)};
+    if (twoBlocks) args.push_back("--two-blocks");
+    auto made = sbtest::RunProgram(sbtest::SystemPython(), args);
     EXPECT_EQ(made.exit_code, 0) << made.err;
     cad::dxf::ReadResult read = cad::dxf::ReadDxfFile(file);
     EXPECT_NE(read.database, nullptr);
@@ -244,4 +247,38 @@ TEST_F(InProcessImport, RowsAreReadPastRow65535AndOnlyConsecutiveRowsWithoutHand
     const LONG row = last - LONG(4 - i) * 400;
     EXPECT_EQ(AttributeText(handles[std::size_t((row - 2) / 400 % 5)], L"A"), "row " + std::to_string(row));
   }
+}
+
+TEST_F(InProcessImport, WithoutTheBlockNameColumnEachSectionIsReadUnderItsOwnHeader) {
+  const fs::path original = dir_.path() / "plan.dxf", saved = dir_.path() / "saved.dxf";
+  const std::vector<std::string> handles = OpenDrawing(original, 2, 4, 0, 4, true);
+  ASSERT_EQ(handles.size(), 7u);
+  TransferSettings settings;
+  LoadTransferSettings(settings);
+  settings.BlockNames = false;
+  settings.WorkbookSettings = 0;
+  settings.WorksheetSettings = 1;  // both blocks in the active worksheet, each under its header
+  settings.AddHeader = true;
+  settings.FindNextBlankLine = false;
+  settings.ExportStartRow = 1;
+  settings.Import.IgnoreProps = false;
+  ASSERT_TRUE(ExportChosenNames({L"Door", L"Window"}, settings));
+  WorksheetPtr sheet = app_.GetActiveSheet();
+  RangePtr cells = sheet.GetCells();
+  // Door: header in row 1, rows 2 to 6; Window's header (B, A, X ...) in row 7.
+  ASSERT_EQ(sb::ToUtf8(static_cast<const wchar_t*>(_bstr_t(cells.GetItem(7, 1).GetText()))), "B");
+  ASSERT_EQ(sb::ToUtf8(static_cast<const wchar_t*>(cells.GetItem(9, 1).GetComment().Text())), handles[6]);
+  cells.GetItem(9, 2).PutValue(_variant_t(L"edited-A"));
+
+  ImportWorksheet(sheet, settings);
+  EXPECT_EQ(AttributeText(handles[6], L"A"), "edited-A");
+  EXPECT_EQ(AttributeText(handles[6], L"B"), "wb1");
+  ASSERT_FALSE(cad::dxf::SaveDxfFile(*db_, saved).has_value());
+  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  std::map<std::string, std::vector<std::string>> before = Dump(original), after = Dump(saved);
+  // Nothing else changed: no reference of the second section moved.
+  std::vector<std::string>& edited = before[handles[6]];
+  for (std::size_t f = 0; f + 1 < edited.size(); ++f)
+    if (edited[f] == "A") edited[f + 1] = "edited-A";
+  EXPECT_EQ(after, before);
 }

@@ -1,8 +1,10 @@
 # Writes the drawing of the round-trip test in the units given and prints the
 # handles of its references in model-space order, one a line: block Door
 # (attributes A and B) at places, turns and scales that no precision shows
-# exactly, one reference on layer Doors.
-#   make_unit_drawing.py OUT LUNITS LUPREC AUNITS AUPREC
+# exactly, one reference on layer Doors. With --two-blocks, then two
+# references of block Window, whose attributes come in the other order (B,
+# then A).
+#   make_unit_drawing.py OUT LUNITS LUPREC AUNITS AUPREC [--two-blocks]
 import sys
 
 import ezdxf
@@ -30,4 +32,12 @@ for i, (at, rotation, scale, layer) in enumerate(places):
                                                    "zscale": scale[2], "layer": layer})
     ref.add_auto_attribs({"A": f"a{i}", "B": f"b{i}"})
     print(ref.dxf.handle)
+if "--two-blocks" in sys.argv[6:]:
+    window = doc.blocks.new("Window")
+    window.add_attdef("B", (0, 1), text="b")
+    window.add_attdef("A", (1, 0), text="a")
+    for i, at in enumerate(((100, 200, 0), (-7.25, 3.125, 2))):
+        ref = msp.add_blockref("Window", at, dxfattribs={"rotation": 12.5 * i})
+        ref.add_auto_attribs({"B": f"wb{i}", "A": f"wa{i}"})
+        print(ref.dxf.handle)
 doc.saveas(out)
