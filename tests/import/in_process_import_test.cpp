@@ -23,6 +23,7 @@
 #include "export/export_commands.h"
 #include "export/value_texts.h"
 #include "import/worksheet_import.h"
+#include "livelink/deferred_apply.h"
 #include "livelink/app_event_handler.h"
 #include "settings/settings_registry.h"
 #include "sheet/engine/application.h"
@@ -96,11 +97,11 @@ class InProcessImport : public ::testing::Test {
   // Makes the test drawing in these units and makes it the working
   // database; the handles of its five references.
   std::vector<std::string> OpenDrawing(const fs::path& file, int lunits, int luprec, int aunits, int auprec,
-                                       bool twoBlocks = false) {
+                                       std::vector<std::string> options = {}) {
     std::vector<std::string> args = {(Here() / "make_unit_drawing.py").string(), file.string(),
                                      std::to_string(lunits), std::to_string(luprec), std::to_string(aunits),
                                      std::to_string(auprec)};
-    if (twoBlocks) args.push_back("--two-blocks");
+    args.insert(args.end(), options.begin(), options.end());
     auto made = sbtest::RunProgram(sbtest::SystemPython(), args);
     EXPECT_EQ(made.exit_code, 0) << made.err;
     cad::dxf::ReadResult read = cad::dxf::ReadDxfFile(file);
@@ -132,21 +133,27 @@ double AngleOf(const std::wstring& text) {
   return v;
 }
 
-// The text of attribute `tag` of the reference with `handle`; "?" when
-// there is none.
-std::string AttributeText(const std::string& handle, const wchar_t* tag) {
+// The texts of the attributes of tag `tag` of the reference with `handle`,
+// in the reference's order.
+std::vector<std::string> AttributeTexts(const std::string& handle, const wchar_t* tag) {
+  std::vector<std::string> texts;
   AcDbEntity* e = nullptr;
-  if (!OpenEntityByHandle(sb::FromUtf8(handle).c_str(), AcDb::kForRead, e)) return "?";
-  std::string text = "?";
+  if (!OpenEntityByHandle(sb::FromUtf8(handle).c_str(), AcDb::kForRead, e)) return texts;
   auto* ref = AcDbBlockReference::cast(e);
   for (AcDbObjectId id : ref->attributeIds()) {
     AcDbAttribute* att = nullptr;
     if (ref->openAttribute(att, id, AcDb::kForRead) != Acad::eOk) continue;
-    if (std::wstring(att->tagConst()) == tag) text = sb::ToUtf8(att->textStringConst());
+    if (std::wstring(att->tagConst()) == tag) texts.push_back(sb::ToUtf8(att->textStringConst()));
     (void)att->close();
   }
   (void)e->close();
-  return text;
+  return texts;
+}
+
+// The text of attribute `tag`; "?" when there is none.
+std::string AttributeText(const std::string& handle, const wchar_t* tag) {
+  std::vector<std::string> texts = AttributeTexts(handle, tag);
+  return texts.empty() ? "?" : texts.back();
 }
 
 }  // namespace
@@ -251,7 +258,7 @@ TEST_F(InProcessImport, RowsAreReadPastRow65535AndOnlyConsecutiveRowsWithoutHand
 
 TEST_F(InProcessImport, WithoutTheBlockNameColumnEachSectionIsReadUnderItsOwnHeader) {
   const fs::path original = dir_.path() / "plan.dxf", saved = dir_.path() / "saved.dxf";
-  const std::vector<std::string> handles = OpenDrawing(original, 2, 4, 0, 4, true);
+  const std::vector<std::string> handles = OpenDrawing(original, 2, 4, 0, 4, {"--two-blocks"});
   ASSERT_EQ(handles.size(), 7u);
   TransferSettings settings;
   LoadTransferSettings(settings);
@@ -281,4 +288,37 @@ TEST_F(InProcessImport, WithoutTheBlockNameColumnEachSectionIsReadUnderItsOwnHea
   for (std::size_t f = 0; f + 1 < edited.size(); ++f)
     if (edited[f] == "A") edited[f + 1] = "edited-A";
   EXPECT_EQ(after, before);
+}
+
+TEST_F(InProcessImport, ARepeatedTagHasAColumnForEachOfItsAttributesBothWays) {
+  const std::vector<std::string> handles = OpenDrawing(dir_.path() / "plan.dxf", 2, 4, 0, 4, {"--repeated-tag"});
+  ASSERT_EQ(handles.size(), 6u);
+  const std::string& pair = handles[5];
+  TransferSettings settings;
+  LoadTransferSettings(settings);
+  settings.WorkbookSettings = 0;
+  settings.WorksheetSettings = 0;
+  ASSERT_TRUE(ExportChosenNames({L"Pair"}, settings));
+  WorksheetPtr sheet = app_.GetActiveSheet();
+  RangePtr cells = sheet.GetCells();
+  auto text = [&](LONG row, LONG column) {
+    return sb::ToUtf8(static_cast<const wchar_t*>(_bstr_t(cells.GetItem(row, column).GetText())));
+  };
+  EXPECT_EQ(text(1, 2), "NO");
+  EXPECT_EQ(text(1, 3), "NO");
+  EXPECT_EQ(text(2, 2), "first");
+  EXPECT_EQ(text(2, 3), "second");
+
+  // The import: each column to its own attribute.
+  ImportWorksheet(sheet, settings);
+  EXPECT_EQ(AttributeTexts(pair, L"NO"), (std::vector<std::string>{"first", "second"}));
+  cells.GetItem(2, 3).PutValue(_variant_t(L"second edited"));
+  ImportWorksheet(sheet, settings);
+  EXPECT_EQ(AttributeTexts(pair, L"NO"), (std::vector<std::string>{"first", "second edited"}));
+
+  // The live link: the edited column's own attribute.
+  cells.GetItem(2, 2).PutValue(_variant_t(L"first edited"));
+  const _bstr_t book = app_.GetActiveWorkbook().GetName(), name = sheet.GetName();
+  EXPECT_TRUE(ApplyChange(MakeChangeInfo(2, 2, name, book)));
+  EXPECT_EQ(AttributeTexts(pair, L"NO"), (std::vector<std::string>{"first edited", "second edited"}));
 }

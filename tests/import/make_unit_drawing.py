@@ -4,7 +4,9 @@
 # exactly, one reference on layer Doors. With --two-blocks, then two
 # references of block Window, whose attributes come in the other order (B,
 # then A).
-#   make_unit_drawing.py OUT LUNITS LUPREC AUNITS AUPREC [--two-blocks]
+# With --repeated-tag, one reference of block Pair, whose two definitions
+# share the tag NO ("first", "second").
+#   make_unit_drawing.py OUT LUNITS LUPREC AUNITS AUPREC [--two-blocks] [--repeated-tag]
 import sys
 
 import ezdxf
@@ -40,4 +42,12 @@ if "--two-blocks" in sys.argv[6:]:
         ref = msp.add_blockref("Window", at, dxfattribs={"rotation": 12.5 * i})
         ref.add_auto_attribs({"B": f"wb{i}", "A": f"wa{i}"})
         print(ref.dxf.handle)
+if "--repeated-tag" in sys.argv[6:]:
+    pair = doc.blocks.new("Pair")
+    pair.add_attdef("NO", (0, 0), text="n")
+    pair.add_attdef("NO", (0, 1), text="n")
+    ref = msp.add_blockref("Pair", (1, 2))
+    ref.add_attrib("NO", "first", (1, 2))
+    ref.add_attrib("NO", "second", (1, 3))
+    print(ref.dxf.handle)
 doc.saveas(out)
