@@ -24,8 +24,16 @@ std::filesystem::path Sbcalc();
 // The per-user root the shared office and every server of the program use.
 const TempHome& SharedHome();
 
+// A display server of the test program's own (Xvfb on a display it picks),
+// for a windowed Calc and typed input; DISPLAY names it from then on. Call
+// before UseSharedCalc(true). False (with the reason) when none starts.
+bool StartDisplay(std::string* why);
+
 class CalcSession : public ::testing::Test {
  protected:
+  // `windowed`: the server's Calc shows its workbooks (the shared office
+  // must be windowed too).
+  explicit CalcSession(bool windowed = false) : windowed_(windowed) {}
   void SetUp() override;
   // Closes whatever the test left open, then ends the server.
   void TearDown() override;
@@ -33,6 +41,8 @@ class CalcSession : public ::testing::Test {
   // The server object (sheetapp/server_ids.h).
   IDispatchPtr server() const;
 
+  bool windowed_;
+  bool entered_ = false;  // this thread's apartment, entered by SetUp
   std::unique_ptr<ServerProcess> server_;
   IDispatchPtr app_;
 };
