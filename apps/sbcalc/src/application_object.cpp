@@ -1,10 +1,14 @@
 #include "application_object.h"
 
+#include <chrono>
+#include <cstdio>
+#include <map>
 #include <new>
 
 #include <com/sun/star/lang/DisposedException.hpp>
 
 #include "base/text.h"
+#include "base/trace.h"
 #include "sheet/engine/ids.h"
 #include "uno_text.h"
 
@@ -14,7 +18,43 @@ namespace dispid = sb::sheet::engine::dispid;
 using sb::sheet::engine::DIID_AppEvents;
 using sb::sheet::engine::IID__Application;
 
+namespace {
+
+struct MemberCost {
+  long calls = 0;
+  std::chrono::nanoseconds time{0};
+};
+// Only the server's thread serves calls.
+std::map<DISPID, MemberCost> profile;
+
+}  // namespace
+
+void CalcObject::PrintCallProfile() {
+  if (profile.empty()) return;
+  long calls = 0;
+  std::chrono::nanoseconds time{0};
+  std::fprintf(stderr, "sbcalc: member calls served (id, calls, ms, us a call):\n");
+  for (const auto& [id, cost] : profile) {
+    std::fprintf(stderr, "  0x%-6lx %9ld %10.1f %8.1f\n", static_cast<long>(id), cost.calls, cost.time.count() / 1e6,
+                 cost.time.count() / 1e3 / cost.calls);
+    calls += cost.calls;
+    time += cost.time;
+  }
+  std::fprintf(stderr, "  all      %9ld %10.1f %8.1f\n", calls, time.count() / 1e6, time.count() / 1e3 / calls);
+}
+
 HRESULT CalcObject::Member(DISPID id, Call& call) {
+  static const bool timed = sb::TraceEnabled("calc");
+  if (!timed) return Answer(id, call);
+  const auto start = std::chrono::steady_clock::now();
+  HRESULT hr = Answer(id, call);
+  MemberCost& cost = profile[id];
+  ++cost.calls;
+  cost.time += std::chrono::steady_clock::now() - start;
+  return hr;
+}
+
+HRESULT CalcObject::Answer(DISPID id, Call& call) {
   try {
     return CalcMember(id, call);
   } catch (const css::lang::DisposedException&) {

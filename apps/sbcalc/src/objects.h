@@ -40,9 +40,17 @@ struct SheetRef {
 using SheetPtr = std::shared_ptr<SheetRef>;
 
 class CalcObject : public sb::sheet::engine::DispatchObject {
+ public:
+  // With SHEETBOND_TRACE=calc every member call is counted and timed, by
+  // member id; this prints the table (calls, time, time a call) on stderr.
+  static void PrintCallProfile();
+
  protected:
   HRESULT Member(DISPID id, Call& call) final;
   virtual HRESULT CalcMember(DISPID id, Call& call) = 0;
+
+ private:
+  HRESULT Answer(DISPID id, Call& call);
 };
 
 // Every object but the application keeps the application alive.
