@@ -67,11 +67,16 @@ ReadResult ReadDxf(std::string text) {
   source->acadver = v.acadver;
   source->r12 = v.acadver == "AC1009";
   source->codec = TextCodec::ForDrawing(v.acadver >= "AC1021", v.codepage);
-  source->style = TagStyle{source->structure.crlf, source->structure.padded_codes};
+  source->style = TagStyle{source->structure.crlf, source->structure.padded_codes, source->structure.lower_hex};
   auto db = std::make_unique<AcDbDatabase>(false);
   DrawingSource* src = source.get();
   db->setFileRecord(std::move(source));
-  Bind(*src, *db, result.audit);
+  result.audit.fixed = std::move(src->structure.repairs);
+  if (auto e = Bind(*src, *db, result.audit)) {
+    result.error = std::move(*e);
+    result.audit = {};
+    return result;
+  }
   db->clearModified();
   SB_TRACE("dxf", "read %s, %zu records, %zu fixed and %zu unfixed findings; grouping %.0f ms, binding %.0f ms",
            src->acadver.c_str(), src->structure.records.size(), result.audit.fixed.size(),

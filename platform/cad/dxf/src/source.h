@@ -42,6 +42,9 @@ struct DrawingSource : AcDbFileRecord {
   bool r12 = false;     // no subclass markers, no owners, no BLOCK_RECORD table
   TextCodec codec = TextCodec::Utf8();
   TagStyle style;
+  // A file without a layer table gets one at load, with the layer "0" its
+  // entities are on; both are written only once a new layer needs them.
+  AcDbObjectId implied_layer_zero;
   // The file states no handles (old R12 files). Handles were given at load,
   // in file order, to every record that needs one when it is written with
   // handles; `assigned` holds them by record index (0: none needed).
