@@ -7,10 +7,10 @@
 #include <cstring>
 #include <fstream>
 
+#include "base/files/atomic_replace.h"
 #include "base/text.h"
 #include "base/trace.h"
 #include "binder.h"
-#include "cad/dxf/atomic_file.h"
 #include "writer.h"
 
 namespace cad::dxf {
@@ -131,13 +131,14 @@ std::optional<DxfError> SaveDxfFile(AcDbDatabase& db, const std::filesystem::pat
     return std::chrono::duration<double, std::milli>(b - a).count();
   };
   auto t0 = Clock::now();
-  AtomicFileWriter out;
-  if (auto e = out.Open(file)) return e;
+  auto failed = [](const sb::Status& s) { return std::optional<DxfError>(DxfError{0, sb::ToUtf8(s.message())}); };
+  sb::AtomicReplace out(file, {.mode = sb::ReplaceOptions::Mode::kKeepTarget, .keep_backup = true});
+  if (auto s = out.Open(); !s) return failed(s);
   WrittenRecords written;
-  auto sink = [&out](std::string_view piece) { return out.Write(piece); };
+  auto sink = [&](std::string_view piece) { auto s = out.Write(piece); return s ? std::nullopt : failed(s); };
   if (auto e = WriteDrawing(db, sink, &written)) return e;
   auto t1 = Clock::now();
-  if (auto e = out.Commit()) return e;
+  if (auto s = out.Commit(); !s) return failed(s);
   auto t2 = Clock::now();
   struct Trace {
     Clock::time_point t0, t1, t2;
