@@ -219,3 +219,75 @@ TEST(Producers, NamesInPointerCodesAndHandlesThatAreNoNumbersAreKeptAsWritten) {
 
 }  // namespace
 }  // namespace cad::dxf
+
+namespace cad::dxf {
+namespace {
+
+// R13 and R14 have R2000's structure without layouts and, as their hosts
+// wrote them, without owners in entities: the doors are modelled as in any
+// drawing, and what a save adds is written the way those versions have it.
+TEST(Producers, R13AndR14DrawingsAreModelledAndWrittenBackInTheirVersion) {
+  sbtest::TempDir dir;
+  std::vector<std::string> saved_files;
+  for (const char* version : {"r13", "r14"}) {
+    SCOPED_TRACE(version);
+    std::filesystem::path original = Producers() / (std::string(version) + "-doors.dxf");
+    std::string text = sbtest::ReadFile(original);
+    ReadResult r = ReadDxfFile(original);
+    ASSERT_TRUE(r.database) << r.error.Describe();
+    EXPECT_TRUE(r.audit.empty()) << r.audit.Describe();
+    std::string out;
+    ASSERT_FALSE(WriteDxf(*r.database, out));
+    EXPECT_TRUE(out == text);
+    AcDbDatabase& db = *r.database;
+    AcDbObjectId d01 = test::IdOf(db, "30"), d02 = test::IdOf(db, "34"), d03 = test::IdOf(db, "38");
+    using Atts = std::vector<std::pair<std::wstring, std::wstring>>;
+    EXPECT_EQ(test::AttributesOf(d02), (Atts{{L"NUMBER", L"D02"}, {L"WIDTH", L"1.2"}}));
+    EXPECT_EQ(test::LayerOf(d01), L"DOORS");
+    AcDbEntity* door3 = nullptr;
+    ASSERT_EQ(acdbOpenObject(door3, d03, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(door3->ownerId(), db.paperSpaceId());
+    (void)door3->close();
+
+    AcDbBlockReference* ref = nullptr;
+    ASSERT_EQ(acdbOpenObject(ref, d02, AcDb::kForRead), Acad::eOk);
+    AcDbObjectId number = ref->attributeIds()[0];
+    (void)ref->close();
+    AcDbAttribute* att = nullptr;
+    ASSERT_EQ(acdbOpenObject(att, number, AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(att->setTextString(L"D02 (edited)"), Acad::eOk);
+    (void)att->close();
+    AcDbObjectId window = cadtest::AddBlock(db, L"WINDOW");
+    auto* label = new AcDbText;
+    ASSERT_EQ(label->setTextString(L"W"), Acad::eOk);
+    cadtest::Append(window, label);
+    cadtest::Append(db.modelSpaceId(), new AcDbBlockReference(AcGePoint3d(1, 8, 0), window));
+
+    std::filesystem::path saved = dir.path() / original.filename();
+    ASSERT_FALSE(SaveDxfFile(db, saved));
+    std::string edited = sbtest::ReadFile(saved);
+    EXPECT_NE(edited.find(std::string("$ACADVER\n  1\n") + (version == std::string("r13") ? "AC1012" : "AC1014")),
+              std::string::npos);
+    std::size_t record = edited.find("\n  2\nWINDOW\n");
+    ASSERT_NE(record, std::string::npos);
+    EXPECT_EQ(edited.substr(record, 40).find("340"), std::string::npos) << "R13 and R14 block records name no layout";
+    ReadResult back = ReadDxfFile(saved);
+    ASSERT_TRUE(back.database) << back.error.Describe();
+    EXPECT_TRUE(back.audit.empty()) << back.audit.Describe();
+    EXPECT_EQ(test::AttributesOf(test::IdOf(*back.database, "34")), (Atts{{L"NUMBER", L"D02 (edited)"}, {L"WIDTH", L"1.2"}}));
+    EXPECT_EQ(test::AttributesOf(test::IdOf(*back.database, "30")), (Atts{{L"NUMBER", L"D01"}, {L"WIDTH", L"0.9"}}));
+    saved_files.push_back(saved.string());
+  }
+  std::map<std::string, Verdict> verdicts = Verdicts(saved_files);
+  for (const std::string& f : saved_files) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(verdicts[f].mode, "read");
+    EXPECT_EQ(verdicts[f].errors, 0);
+    const auto& seen = verdicts[f].seen;
+    for (const char* line : {"ATTRIB NUMBER D01", "ATTRIB NUMBER D02 (edited)", "ATTRIB NUMBER D03"})
+      EXPECT_NE(std::find(seen.begin(), seen.end(), line), seen.end()) << line;
+  }
+}
+
+}  // namespace
+}  // namespace cad::dxf

@@ -524,11 +524,14 @@ class Binder {
         return id;
     }
     id = paper ? db_.paperSpaceId() : db_.modelSpaceId();
-    if (!src_.r12) {
+    // R13 and R14 place an entity of the ENTITIES section by its space flag
+    // alone; from R2000 on it names its owner.
+    std::string where = std::string("; it is placed in ") + (paper ? "paper" : "model") + " space";
+    if (owner && !src_.r12)
       Fixed(AuditCode::kOwnerNotFound, r,
-            std::string(Type(r)) + " names owner " + FormatHandle(owner) +
-                ", which is no block record; it is placed in " + (paper ? "paper" : "model") + " space");
-    }
+            std::string(Type(r)) + " names owner " + FormatHandle(owner) + ", which is no block record" + where);
+    else if (src_.layouts)
+      Fixed(AuditCode::kOwnerNotFound, r, std::string(Type(r)) + " names no owner" + where);
     if (id.isNull()) id = MakeSpace(paper);
     return id;
   }

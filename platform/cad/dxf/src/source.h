@@ -40,6 +40,10 @@ struct DrawingSource : AcDbFileRecord {
   Structure structure;
   std::string acadver;  // "AC1009" ... "AC1032"
   bool r12 = false;     // no subclass markers, no owners, no BLOCK_RECORD table
+  // R2000 on: layouts as objects, and block records that name theirs. R13
+  // and R14 have the structure of R2000 without them (paper space is the
+  // block *PAPER_SPACE).
+  bool layouts = false;
   TextCodec codec = TextCodec::Utf8();
   TagStyle style;
   // A file without a layer table gets one at load, with the layer "0" its

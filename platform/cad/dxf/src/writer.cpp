@@ -1075,7 +1075,7 @@ class Writer {
     for (AcDbBlockTableRecord* block : new_blocks_) {
       if (block->isErased()) continue;
       NewRecord rec = TableRecord("BLOCK_RECORD", *block, "AcDbBlockTableRecord");
-      rec.Add(340, Hex(block->getLayoutId().handle().value()));
+      if (src_.layouts) rec.Add(340, Hex(block->getLayoutId().handle().value()));
       Put(rec, block, Role::kEntry);
     }
   }

@@ -15,8 +15,9 @@
 //
 // SHEETBOND_TRACE=dxf traces each read and the phases of each save.
 //
-// Versions: R12 (AC1009) and R2000 to R2018 (AC1015, AC1018, AC1021, AC1024,
-// AC1027, AC1032); a file is written back in the version it came in.
+// Versions: R12 (AC1009), R13 (AC1012), R14 (AC1014) and R2000 to R2018
+// (AC1015, AC1018, AC1021, AC1024, AC1027, AC1032); a file is written back in
+// the version it came in.
 //
 // Writing is lossless: each object keeps the bytes it was read from, and a
 // drawing nobody changed is written back byte for byte. A changed object is
