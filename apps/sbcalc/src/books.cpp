@@ -131,6 +131,11 @@ void Books::Activate(const BookPtr& book) {
 }
 
 BookPtr Books::Add() {
+  // Named by the next number no open workbook goes by (a Calc found
+  // running may hold workbooks of an earlier server).
+  std::wstring name;
+  do name = L"Book" + std::to_wstring(next_number_++);
+  while (Find(name));
   Reference<frame::XComponentLoader> loader(office_.desktop(), UNO_QUERY_THROW);
   Reference<sheet::XSpreadsheetDocument> document(
       loader->loadComponentFromURL("private:factory/scalc", "_blank", 0, LoadArguments(!visible_)), UNO_QUERY_THROW);
@@ -142,8 +147,7 @@ BookPtr Books::Add() {
                                           UNO_QUERY);
   if (view.is()) view->setActiveSheet(Reference<sheet::XSpreadsheet>(sheets->getByIndex(0), UNO_QUERY_THROW));
   // Known before the desktop is read again, under the name given here.
-  std::erase_if(books_, [](const BookPtr& b) { return b->closed; });
-  BookPtr book = Adopt(document, L"Book" + std::to_wstring(next_number_++));
+  BookPtr book = Adopt(document, name);
   // Its window goes by the workbook's name too.
   Reference<frame::XTitle> title(document, UNO_QUERY);
   if (title.is()) title->setTitle(ToOffice(book->name));

@@ -14,7 +14,10 @@
 
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <osl/file.hxx>
 
@@ -247,11 +250,22 @@ void Office::StopWatching() {
 void Office::End() {
   StopWatching();
   if (started_ && Alive()) {
-    try {
-      if (desktop_.is()) desktop_->terminate();
-    } catch (const uno::Exception&) {
-      // A bridge that went away meanwhile: the waits below decide.
-    }
+    // The workbooks go with the server, as sbsheet's do: Calc is told they
+    // hold nothing to save, or it would ask in its window and wait. The
+    // ending itself waits for Calc, so it runs beside a deadline after which
+    // Calc is killed (and the waiting call fails with the bridge).
+    std::thread ending([desktop = desktop_] {
+      try {
+        Reference<container::XEnumeration> all = desktop->getComponents()->createEnumeration();
+        while (all->hasMoreElements()) {
+          Reference<util::XModifiable> document(all->nextElement(), uno::UNO_QUERY);
+          if (document.is()) document->setModified(false);
+        }
+        desktop->terminate();
+      } catch (const uno::Exception&) {
+        // A bridge that went away meanwhile: the waits below decide.
+      }
+    });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (Alive() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -260,6 +274,7 @@ void Office::End() {
       waitpid(pid_, nullptr, 0);
       reaped_ = true;
     }
+    ending.join();
   }
   desktop_.clear();
   context_.clear();
