@@ -322,3 +322,33 @@ TEST_F(InProcessImport, ARepeatedTagHasAColumnForEachOfItsAttributesBothWays) {
   EXPECT_TRUE(ApplyChange(MakeChangeInfo(2, 2, name, book)));
   EXPECT_EQ(AttributeTexts(pair, L"NO"), (std::vector<std::string>{"first edited", "second edited"}));
 }
+
+TEST_F(InProcessImport, RowsWrittenOverEarlierRowsKeepNoneOfTheirComments) {
+  const fs::path original = dir_.path() / "plan.dxf", saved = dir_.path() / "saved.dxf";
+  const std::vector<std::string> handles = OpenDrawing(original, 2, 4, 0, 4);
+  TransferSettings settings;
+  LoadTransferSettings(settings);
+  settings.WorkbookSettings = 1;   // the same workbook twice
+  settings.WorksheetSettings = 1;  // its active worksheet
+  settings.AddHeader = true;
+  settings.FindNextBlankLine = false;
+  settings.ExportStartRow = 1;
+  settings.Import.IgnoreProps = false;
+  ASSERT_TRUE(ExportChosenNames({L"Door"}, settings));
+  // A second export one row further down, with the prompts row: its header
+  // lands on the first export's row 2, its prompts row on row 3, and the
+  // rows that were headers (row 1 stays) and data are written over.
+  settings.ExportStartRow = 2;
+  settings.ExportAttPrompts = true;
+  ASSERT_TRUE(ExportChosenNames({L"Door"}, settings));
+  WorksheetPtr sheet = app_.GetActiveSheet();
+  RangePtr cells = sheet.GetCells();
+  EXPECT_FALSE(cells.GetItem(2, 1).GetComment());  // the header's first cell
+  EXPECT_FALSE(cells.GetItem(3, 1).GetComment());  // the prompts row
+  EXPECT_TRUE(cells.GetItem(2, 4).GetComment());   // the header's X key
+
+  ImportWorksheet(sheet, settings);
+  ASSERT_FALSE(cad::dxf::SaveDxfFile(*db_, saved).has_value());
+  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  EXPECT_EQ(Dump(saved), Dump(original));
+}
