@@ -1,6 +1,7 @@
 #include "livelink/app_event_handler.h"
 
 #include <string>
+#include <vector>
 
 #include "app/res_string.h"
 #include "app/resource_scope.h"
@@ -12,6 +13,7 @@
 #include "excel/excel_objects.h"
 #include "livelink/change_queue.h"
 #include "livelink/com_module.h"
+#include "livelink/range_address.h"
 #include "win/windows.h"
 
 namespace {
@@ -103,7 +105,18 @@ void CAppEventHandler::QueueChange(IDispatch* range) {
   WorkbookPtr book = sheet.GetParent();
   const _bstr_t bookName = book.GetName();
   const _bstr_t sheetName = sheet.GetName();
-  TheChangeQueue().Append(MakeChangeInfo(column, row, sheetName, bookName));
+  // Every cell of the range is queued as its first one is: a paste or a
+  // fill changes them all.
+  std::vector<CellBlock> blocks;
+  try {
+    const _bstr_t address = cells.GetAddress();
+    if (const wchar_t* text = address) blocks = BlocksOfAddress(text);
+  } catch (const _com_error&) {
+    // A range that gives no address: its first cell alone, as it came.
+  }
+  if (blocks.empty()) blocks.push_back({column, row, 1, 1});
+  for (const CellBlock& b : blocks)
+    TheChangeQueue().AppendBlock(MakeChangeInfo(b.column, b.row, sheetName, bookName), b.columns, b.rows);
 }
 
 void CAppEventHandler::OnSheetChange(IDispatch* sh, IDispatch* target) {

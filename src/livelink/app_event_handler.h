@@ -50,7 +50,7 @@ class CAppEventHandler final
   // Unsubscribes and lets the spreadsheet go. Always S_OK.
   HRESULT STDMETHODCALLTYPE Disable() override;
 
-  // SheetChange(Sh, Target): queues the changed range's first cell. The
+  // SheetChange(Sh, Target): queues every cell of the changed range. The
   // range is taken from the first argument, then from the second; when
   // neither reads, a message box tells the COM error.
   void OnSheetChange(IDispatch* sh, IDispatch* target);
@@ -80,7 +80,8 @@ class CAppEventHandler final
     CAppEventHandler& m_owner;
   };
 
-  // Appends the range's first cell; raises _com_error when it does not read.
+  // Appends the range's cells; raises _com_error when its first cell, sheet
+  // or book does not read.
   void QueueChange(IDispatch* range);
 
   std::atomic<ULONG> m_refs{0};
