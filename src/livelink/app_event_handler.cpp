@@ -13,6 +13,7 @@
 #include "excel/excel_objects.h"
 #include "livelink/change_queue.h"
 #include "livelink/com_module.h"
+#include "livelink/link_news.h"
 #include "livelink/range_address.h"
 #include "win/windows.h"
 
@@ -85,6 +86,7 @@ HRESULT CAppEventHandler::Enable() {
 }
 
 HRESULT CAppEventHandler::Disable() {
+  m_lost = false;
   if (!m_pExcelApp) return S_OK;
   if (IConnectionPoint* point = FindAppEventsPoint(m_pExcelApp)) {
     (void)point->Unadvise(m_cookie);
@@ -94,6 +96,28 @@ HRESULT CAppEventHandler::Disable() {
   m_pExcelApp->Release();
   m_pExcelApp = nullptr;
   return S_OK;
+}
+
+void CAppEventHandler::Watch() {
+  if (IsSubscribed()) {
+    UINT count = 0;
+    // The cheapest call there is; an object that has no type information
+    // still answers it.
+    const HRESULT hr = m_pExcelApp->GetTypeInfoCount(&count);
+    if (SUCCEEDED(hr) || hr == E_NOTIMPL) return;
+    // Its proxy is let go without a word to the application that is gone.
+    m_pExcelApp->Release();
+    m_pExcelApp = nullptr;
+    m_cookie = kNoCookie;
+    m_lost = true;
+    PostLinkNews(LinkNews::Lost);
+    return;
+  }
+  if (!m_lost) return;
+  if (SUCCEEDED(Enable()) && IsSubscribed()) {
+    m_lost = false;
+    PostLinkNews(LinkNews::Back);
+  }
 }
 
 void CAppEventHandler::QueueChange(IDispatch* range) {

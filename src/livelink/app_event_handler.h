@@ -57,6 +57,12 @@ class CAppEventHandler final
 
   bool IsSubscribed() const { return m_cookie != kNoCookie; }
 
+  // On the sink thread, about once a second: notices that the spreadsheet
+  // it is subscribed to has ended (a call to it fails as the connection
+  // fails), and subscribes again once a spreadsheet runs again, until
+  // Disable. Each change is posted as LinkNews for the main thread to tell.
+  void Watch();
+
  private:
   ~CAppEventHandler();
 
@@ -88,6 +94,7 @@ class CAppEventHandler final
   Sink m_sink{*this};
   IDispatch* m_pExcelApp = nullptr;  // _Application, while subscribed
   DWORD m_cookie = kNoCookie;
+  bool m_lost = false;  // subscribed, then the spreadsheet ended; not yet back
 };
 
 // The whole list of handled events.
