@@ -8,8 +8,12 @@
 #include <com/sun/star/sheet/XCellAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XSheetAnnotation.hpp>
+#include <com/sun/star/sheet/XSheetAnnotationAnchor.hpp>
+#include <com/sun/star/text/XSimpleText.hpp>
 #include <com/sun/star/sheet/XSheetAnnotationsSupplier.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
+#include <com/sun/star/sheet/XSheetOperation.hpp>
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
 
@@ -35,6 +39,8 @@ using sb::sheet::Worksheet;
 namespace dispid = sb::sheet::engine::dispid;
 
 std::int64_t CellCount(const RangeRef& r) { return static_cast<std::int64_t>(r.rows()) * r.columns(); }
+std::wstring AbsoluteCell(CellRef c) { return L"$" + sb::sheet::ColumnLetters(c.column) + L"$" + std::to_wstring(c.row); }
+
 bool AllRows(const RangeRef& r) { return r.first.row == 1 && r.last.row == kMaxRows; }
 bool AllColumns(const RangeRef& r) { return r.first.column == 1 && r.last.column == kMaxColumns; }
 
@@ -45,11 +51,15 @@ void KnowLimits(SheetRef& s) {
   s.last_row = all.EndRow;
 }
 
-// The cell's note, as the spreadsheet's comment: whether it has one.
+// The cell's note, as the spreadsheet's comment: whether it has one. Calc
+// answers every cell's annotation, an empty one for a cell without a note;
+// a note always carries the date it was made (the text may be empty). The
+// note's own lookup: a query of the cell's contents costs a walk over the
+// sheet's notes, and the export asks for every row.
 bool HasNote(const Reference<table::XCell>& cell) {
-  return Reference<sheet::XCellRangesQuery>(cell, UNO_QUERY_THROW)
-             ->queryContentCells(sheet::CellFlags::ANNOTATION)
-             ->getCount() > 0;
+  Reference<sheet::XSheetAnnotation> note =
+      Reference<sheet::XSheetAnnotationAnchor>(cell, UNO_QUERY_THROW)->getAnnotation();
+  return !note->getDate().isEmpty() || !Reference<text::XSimpleText>(note, UNO_QUERY_THROW)->getString().isEmpty();
 }
 
 class RangeObject final : public ChildObject {
@@ -94,6 +104,19 @@ class RangeObject final : public ChildObject {
       case dispid::kAddComment:
         if (!call.method()) break;
         return AddComment(call);
+      case dispid::kClearComments:
+        if (!call.method()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        if (HRESULT hr = Reach(call, L"run the ClearComments method of the Range"); FAILED(hr)) return hr;
+        Reference<sheet::XSheetOperation>(UnoRange(), UNO_QUERY_THROW)->clearContents(sheet::CellFlags::ANNOTATION);
+        return S_OK;
+      case dispid::kAddress:
+        // The absolute A1 form ("$B$2" or "$B$2:$C$9"); the address's own
+        // options are not taken.
+        if (!call.get()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        return call.ReturnText(range_.single() ? AbsoluteCell(range_.first)
+                                               : AbsoluteCell(range_.first) + L":" + AbsoluteCell(range_.last));
       case dispid::kFont:
         if (!call.get()) break;
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
