@@ -74,7 +74,9 @@ TEST(WindowedOnX, TheOptionsCheckBoxClickIsSavedUnderARealXServer) {
   ASSERT_NE(bin, nullptr);
   auto run = sbtest::RunProgram(std::string(bin) + "/dialog_windows_test",
                                 {"--gtest_filter=DialogWindows.ACheckBoxClickedInTheOptionsIsSavedOnOk"}, {},
-                                std::chrono::seconds(60), {"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb"});
+                                std::chrono::seconds(60),
+                                // The sanitizer builds' count of the toolkit's suppressed leaks is no fault of it.
+                                {"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb", "LSAN_OPTIONS=print_suppressions=0"});
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
 }
