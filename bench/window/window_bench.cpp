@@ -1,4 +1,4 @@
-// window_bench [--count N] [--input FILE]
+// window_bench [--count N] [--input FILE] [--picture OUT.png]
 //
 // The drawing view on the benchmark drawing of N references (100,000 by
 // default, made with ezdxf by bench/dxf/make_drawing.py, four attributes
@@ -7,7 +7,7 @@
 // zoomed in, drawn by the toolkit's software renderer into a 1280 x 800
 // window. The reference is the same frames of an empty drawing (only the
 // background). Goals: first frame at most 0.5 s, at least 30 frames per
-// second.
+// second. --picture keeps the first frame.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,11 +88,12 @@ Rates Measure(sbcad::DrawingView& view, int frames) {
 
 int main(int argc, char** argv) {
   int count = 100000;
-  std::string input;
+  std::string input, picture;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
     if (a == "--count") count = std::atoi(argv[i + 1]);
     else if (a == "--input") input = argv[i + 1];
+    else if (a == "--picture") picture = argv[i + 1];
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (!sb::ui::StartToolkit()) {
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
   view.Show(doc, doc->database()->modelSpaceId());
   Frame(view, image);
   double first = Seconds(t);
+  if (!picture.empty()) image.save(QString::fromStdString(picture));
   std::size_t items = view.scene() ? view.scene()->items().size() : 0;
   Rates drawingRates = Measure(view, 60);
 
