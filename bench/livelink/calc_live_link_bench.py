@@ -92,7 +92,8 @@ def main():
             book = run(build, env, "open", workbook).strip()
             window = xdotool(env, "search", "--sync", "--name", book).split()[0]
 
-            host = Terminal([os.path.join(build, "sbcad"), drawing], env)
+            # At the terminal, not in a window of its own on the display.
+            host = Terminal([os.path.join(build, "sbcad"), "--console", drawing], env)
             seen = host.wait_for(PROMPT, 0)
             host.type("sbond")
             seen = host.wait_for("<Export>: ", seen)

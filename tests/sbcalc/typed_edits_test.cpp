@@ -146,7 +146,8 @@ TEST_F(TypedIntoCalc, ATypedCellReachesTheDrawing) {
   ASSERT_EQ(exported.exit_code, 0) << exported.out << exported.err;
   ASSERT_EQ(sbtest::RunProgram(sbtest::Sbcalc(), {"activate", "Book1", "DOOR"}).exit_code, 0);
 
-  sbtest::TerminalSession host(sbtest::BuildBin() / "sbcad", {sample.string()});
+  // At the terminal, not in a window of its own on the display.
+  sbtest::TerminalSession host(sbtest::BuildBin() / "sbcad", {"--console", sample.string()});
   ASSERT_TRUE(host.started());
   const auto limit = std::chrono::seconds(30);
   ASSERT_TRUE(host.WaitFor("Command: ", limit)) << host.output();

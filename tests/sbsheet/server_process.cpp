@@ -72,7 +72,7 @@ bool ServerProcess::WaitEnded(int ms) {
 
 ServerProcess::~ServerProcess() {
   if (pid_ < 0 || reaped_) return;
-  RunProgram(program_, {"quit"}, {}, std::chrono::seconds(30));
+  RunProgram(program_, {"quit", "--discard"}, {}, std::chrono::seconds(30));
   if (!WaitEnded(30000)) {
     ::kill(pid_, SIGKILL);
     WaitEnded(5000);

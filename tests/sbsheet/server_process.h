@@ -18,7 +18,7 @@ class ServerProcess {
   // (bounded) until its application runs.
   ServerProcess();
   ServerProcess(std::filesystem::path program, const std::vector<std::string>& serve_args);
-  // "<program> quit", then waits for the process; kills it if it stays.
+  // "<program> quit --discard", then waits for the process; kills it if it stays.
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;

@@ -11,6 +11,7 @@
 #include <com/sun/star/sheet/XSheetAnnotationAnchor.hpp>
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 #include <com/sun/star/text/XSimpleText.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
 #include <osl/file.hxx>
 
 #include "application_object.h"
@@ -82,6 +83,16 @@ class ServerObject final : public CalcObject {
       case sd::kComments:
         if (!call.get()) break;
         return Block(call, id == sd::kComments);
+      case sd::kUnsaved: {
+        if (!call.get()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        std::wstring names;
+        for (const BookPtr& book : app_->books().List()) {
+          Reference<util::XModifiable> modifiable(book->document, UNO_QUERY);
+          if (modifiable.is() && modifiable->isModified()) names += book->name + L"\n";
+        }
+        return call.ReturnText(names);
+      }
       case sd::kEditMode:
         if (!call.put()) break;
         return call.Refuse(L"LibreOffice Calc's edit mode is held in its window, by a person; it cannot be set from here.");

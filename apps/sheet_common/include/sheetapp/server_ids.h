@@ -23,7 +23,8 @@ inline constexpr DISPID kDisplayTexts = 0x10006;  // get DisplayTexts(book, shee
 inline constexpr DISPID kComments = 0x10007;      // get Comments(book, sheet, range) -> 2-D array, text or empty
 inline constexpr DISPID kEditMode = 0x10008;      // put EditMode(bool)
 inline constexpr DISPID kQuit = 0x10009;          // method Quit()
-inline constexpr DISPID kClose = 0x1000A;         // method Close(book): closed without saving
+inline constexpr DISPID kUnsaved = 0x1000A;       // get Unsaved -> the names of workbooks with unsaved changes, one a line
+inline constexpr DISPID kClose = 0x1000B;         // method Close(book): closed without saving
 }  // namespace server_dispid
 
 }  // namespace sheetapp
