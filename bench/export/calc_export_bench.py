@@ -60,7 +60,7 @@ def export(bin_dir, program, serve, drawing, work, env, log):
         run([program, "save", book, out], env)
         return time.perf_counter() - start
     finally:
-        subprocess.run([program, "quit"], env=env, capture_output=True)
+        subprocess.run([program, "quit", "--discard"], env=env, capture_output=True)
         server.wait(timeout=120)
 
 

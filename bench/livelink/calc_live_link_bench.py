@@ -127,7 +127,7 @@ def main():
         finally:
             if host and host.process.poll() is None:
                 host.process.kill()
-            subprocess.run([os.path.join(build, "sbcalc"), "quit"], env=env, capture_output=True)
+            subprocess.run([os.path.join(build, "sbcalc"), "quit", "--discard"], env=env, capture_output=True)
             try:
                 server.wait(timeout=60)
             except subprocess.TimeoutExpired:

@@ -9,6 +9,8 @@
 // of a dead server, RPC_S_SERVER_UNAVAILABLE (0x800706BA); anything Calc
 // refuses is the spreadsheet's refusal, DISP_E_EXCEPTION with Calc's message.
 #include <memory>
+#include <optional>
+#include <set>
 #include <string_view>
 
 #include <com/sun/star/sheet/XSheetAnnotations.hpp>
@@ -33,6 +35,10 @@ struct SheetRef {
   BookPtr book;
   css::uno::Reference<css::sheet::XSpreadsheet> sheet;
   css::uno::Reference<css::sheet::XSheetAnnotations> notes;  // asked for when first needed
+  // The cells with a note, read once from Calc for a writer of comments
+  // (AddComment, the export's call for every row) and kept up to date by
+  // this sheet's own writes; empty until then.
+  std::optional<std::set<CellRef>> noted;
   // Calc's last column and row, from 0 (its sheets are narrower than the
   // spreadsheet's); asked for when first needed.
   sal_Int32 last_column = -1, last_row = -1;

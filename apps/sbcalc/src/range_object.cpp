@@ -4,6 +4,7 @@
 #include <set>
 
 #include <com/sun/star/awt/FontWeight.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
@@ -62,6 +63,28 @@ bool HasNote(const Reference<table::XCell>& cell) {
   return !note->getDate().isEmpty() || !Reference<text::XSimpleText>(note, UNO_QUERY_THROW)->getString().isEmpty();
 }
 
+const Reference<sheet::XSheetAnnotations>& NotesOf(SheetRef& s) {
+  if (!s.notes.is()) s.notes = Reference<sheet::XSheetAnnotationsSupplier>(s.sheet, UNO_QUERY_THROW)->getAnnotations();
+  return s.notes;
+}
+
+// The sheet's noted cells, read once: asking Calc cell by cell makes a
+// cell object in Calc for every row, and each one makes every later
+// insertion of a note slower.
+std::set<CellRef>& NotedCells(SheetRef& s) {
+  if (!s.noted) {
+    std::set<CellRef> cells;
+    Reference<container::XIndexAccess> all(NotesOf(s), UNO_QUERY_THROW);
+    for (sal_Int32 i = 0, n = all->getCount(); i < n; ++i) {
+      const table::CellAddress at =
+          Reference<sheet::XSheetAnnotation>(all->getByIndex(i), UNO_QUERY_THROW)->getPosition();
+      cells.insert({at.Row + 1, at.Column + 1});
+    }
+    s.noted = std::move(cells);
+  }
+  return *s.noted;
+}
+
 class RangeObject final : public ChildObject {
  public:
   RangeObject(ApplicationObject* app, SheetPtr sheet, const RangeRef& range)
@@ -99,7 +122,8 @@ class RangeObject final : public ChildObject {
         if (!call.get()) break;
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
         if (HRESULT hr = Reach(call, L"get the Comment property of the Range"); FAILED(hr)) return hr;
-        return call.Return(HasNote(Cell()) ? NewComment(app(), sheet_, range_.first) : nullptr);
+        const bool has = sheet_->noted ? sheet_->noted->count(range_.first) > 0 : HasNote(Cell());
+        return call.Return(has ? NewComment(app(), sheet_, range_.first) : nullptr);
       }
       case dispid::kAddComment:
         if (!call.method()) break;
@@ -109,6 +133,11 @@ class RangeObject final : public ChildObject {
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
         if (HRESULT hr = Reach(call, L"run the ClearComments method of the Range"); FAILED(hr)) return hr;
         Reference<sheet::XSheetOperation>(UnoRange(), UNO_QUERY_THROW)->clearContents(sheet::CellFlags::ANNOTATION);
+        if (sheet_->noted)
+          std::erase_if(*sheet_->noted, [&](const CellRef& c) {
+            return c.row >= range_.first.row && c.row <= range_.last.row && c.column >= range_.first.column &&
+                   c.column <= range_.last.column;
+          });
         return S_OK;
       case dispid::kAddress:
         // The absolute A1 form ("$B$2" or "$B$2:$C$9"); the address's own
@@ -289,12 +318,12 @@ class RangeObject final : public ChildObject {
     if (call.Arg(0))
       if (HRESULT hr = call.Text(0, &text); FAILED(hr)) return hr;
     if (HRESULT hr = Reach(call, L"run the AddComment method of the Range"); FAILED(hr)) return hr;
-    if (HasNote(Cell()))
+    std::set<CellRef>& noted = NotedCells(*sheet_);
+    if (noted.count(range_.first))
       return call.Refuse(L"Cannot run the AddComment method of the Range: the cell has a comment already.");
-    if (!sheet_->notes.is())
-      sheet_->notes = Reference<sheet::XSheetAnnotationsSupplier>(sheet_->sheet, UNO_QUERY_THROW)->getAnnotations();
-    sheet_->notes->insertNew(Reference<sheet::XCellAddressable>(Cell(), UNO_QUERY_THROW)->getCellAddress(),
-                             ToOffice(text));
+    const sal_Int16 index = Reference<sheet::XCellRangeAddressable>(sheet_->sheet, UNO_QUERY_THROW)->getRangeAddress().Sheet;
+    NotesOf(*sheet_)->insertNew(table::CellAddress(index, range_.first.column - 1, range_.first.row - 1), ToOffice(text));
+    noted.insert(range_.first);
     return call.Return(NewComment(app(), sheet_, range_.first));
   }
 
