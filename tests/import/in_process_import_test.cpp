@@ -3,11 +3,11 @@
 // trips in every unit system, and how far down a worksheet the import reads.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +28,7 @@
 #include "livelink/app_event_handler.h"
 #include "settings/settings_registry.h"
 #include "sheet/engine/application.h"
+#include "testsupport/dispatch_between.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 #include "win/msgbox_sink.h"
@@ -138,58 +139,6 @@ double AngleOf(const std::wstring& text) {
   EXPECT_EQ(acdbAngToF(text.c_str(), -1, &v), RTNORM) << sb::ToUtf8(text);
   return v;
 }
-
-// Stands between the module and the engine and counts the reads of a name
-// (Name, property get) on every object handed out, wrapping those in turn.
-class CountingNameReads final : public IDispatch {
- public:
-  CountingNameReads(IDispatch* inner, std::shared_ptr<int> reads) : inner_(inner), reads_(std::move(reads)) {
-    inner_->AddRef();
-  }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IDispatch) {
-      void* face = nullptr;
-      if (FAILED(inner_->QueryInterface(riid, &face))) return E_NOINTERFACE;
-      static_cast<IUnknown*>(face)->Release();
-    }
-    *ppv = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return inner_->GetTypeInfoCount(count); }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT i, LCID lcid, ITypeInfo** info) override {
-    return inner_->GetTypeInfo(i, lcid, info);
-  }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
-    return inner_->GetIDsOfNames(riid, names, count, lcid, ids);
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                   EXCEPINFO* excep, UINT* argErr) override {
-    if (id == 0x6E && (flags & DISPATCH_PROPERTYGET)) ++*reads_;
-    const HRESULT hr = inner_->Invoke(id, riid, lcid, flags, params, result, excep, argErr);
-    if (SUCCEEDED(hr) && result && result->vt == VT_DISPATCH && result->pdispVal) {
-      IDispatch* object = result->pdispVal;
-      result->pdispVal = new CountingNameReads(object, reads_);
-      result->pdispVal->AddRef();
-      object->Release();
-    }
-    return hr;
-  }
-
- private:
-  ~CountingNameReads() { inner_->Release(); }
-  std::atomic<ULONG> refs_{0};
-  IDispatch* inner_;
-  std::shared_ptr<int> reads_;
-};
 
 // The texts of the attributes of tag `tag` of the reference with `handle`,
 // in the reference's order.
@@ -442,8 +391,14 @@ TEST_F(InProcessImport, RowsExportedFromAnotherDrawingChangeNothingInThisOne) {
 TEST_F(InProcessImport, AnExportReadsEachSheetNameOnceHoweverManySheetsItAdds) {
   constexpr int kBlocks = 60;
   OpenDrawing(dir_.path() / "plan.dxf", 2, 4, 0, 4, {"--many-blocks", std::to_string(kBlocks)});
+  // Counts the reads of a name (Name, property get) on every object.
   auto reads = std::make_shared<int>(0);
-  auto* counting = new CountingNameReads(engine_, reads);
+  auto hook = std::make_shared<sbtest::DispatchBetween::Hook>(
+      [reads](DISPID, DISPID id, WORD flags, EXCEPINFO*) -> std::optional<HRESULT> {
+        if (id == 0x6E && (flags & DISPATCH_PROPERTYGET)) ++*reads;
+        return std::nullopt;
+      });
+  IDispatch* counting = new sbtest::DispatchBetween(engine_, hook);
   counting->AddRef();
   ASSERT_EQ(RevokeActiveObject(running_, nullptr), S_OK);
   ASSERT_EQ(RegisterActiveObject(counting, CLSID_ExcelApplication, ACTIVEOBJECT_STRONG, &running_), S_OK);
