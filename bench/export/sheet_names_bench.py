@@ -8,7 +8,12 @@ sheet is checked against the names of the sheets before it; reading those
 names again for every sheet made the time grow with the square of N. Prints
 each time and its ratio to the first: time that grows with N alone gives 10
 for ten times the names. Not a test: run it by hand after a build, pinned to
-two cores of their own, e.g. `taskset -c 2,3`.
+two cores of their own, e.g. `taskset -c 2,3`; --build names another build.
+
+Last figures, pinned to two cores (taskset -c 2,3) of the shared 16-core
+machine (load average 15 to 20): 500 names 0.15 to 0.18 s, 5,000 names 1.29
+to 1.94 s (8.6 to 11.1 times); the build before the names were kept, in the
+same conditions: 1.35 s and 155.78 s (115 times).
 """
 import argparse
 import os
