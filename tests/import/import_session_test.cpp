@@ -124,8 +124,10 @@ class ImportSession {
   // "sbond" "Import", then the drawing saved and read back (`listing`: as
   // read_drawing.py prints it). `module`: a build of the module to load in
   // place of the product's.
+  fs::path Saved() const { return dir_.path() / "saved.dxf"; }
+
   Drawing Import(std::string* output = nullptr, const std::string& module = "", std::string* listing = nullptr) {
-    fs::path saved = dir_.path() / "saved.dxf";
+    fs::path saved = Saved();
     std::vector<std::string> args;
     if (!module.empty()) args = {"--no-startup", "--load", (BuildBin() / module).string()};
     args.push_back(drawing_.string());
@@ -248,6 +250,26 @@ TEST(Import, PropertiesWhenNotIgnored) {
   EXPECT_EQ(w2.layer, "0");
   // A handle of no reference changes nothing and shows nothing.
   EXPECT_TRUE(NoBoxes(out)) << out;
+}
+
+// Scale cells of 1e200 are numbers, but attributes scaled by them are not:
+// the reference takes the scale, its attributes keep their place, and the
+// saved drawing holds no infinity and reads back.
+TEST(Import, AScaleAtTheLimitsOfNumbersSavesADrawingThatReadsBack) {
+  ImportSession s;
+  s.Use({{"IgnoreProps", 0}});
+  s.StartServer();
+  s.Open("sheet Blocks\n" + std::string(kHeader) +
+         Row(2, s.H("W1"), {"W1-1", "W1-2", "10", "20", "0", "0", "1e200", "1e200", "1e200", "0"}));
+  std::string out;
+  Drawing d = s.Import(&out);
+  const Reference& w1 = d.refs[s.H("W1")];
+  EXPECT_DOUBLE_EQ(w1.sx, 1e200);
+  ExpectPlace(w1.places.at("TAG1"), 11, 20, 0);  // where it was: TAG1's definition at (1, 0)
+  const std::string saved = sbtest::ReadFile(s.Saved());
+  for (const char* bad : {"\ninf", "\n-inf", "\nnan", "\n-nan"}) EXPECT_EQ(saved.find(bad), std::string::npos) << bad;
+  auto audit = RunProgram(BuildBin() / "sbdxf", {"dump", s.Saved().string()});
+  EXPECT_EQ(audit.exit_code, 0) << audit.out << audit.err;
 }
 
 TEST(Import, BatchedReadingGivesTheDrawingOfCellByCellReading) {
