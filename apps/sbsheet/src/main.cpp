@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
   }
+  if (std::string problem = sb::UserRootProblem(); !problem.empty()) {
+    std::fprintf(stderr, "sbsheet: %s\n", problem.c_str());
+    return 1;
+  }
   if (args[0] == "serve") {
     // Activation appends "-Embedding" to the registered command line.
     bool embedding = false;

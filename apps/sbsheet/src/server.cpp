@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "base/paths.h"
+#include "base/text.h"
+#include "com/error_info.h"
 #include "com/activation.h"
 #include "com/apartment.h"
 #include "com/running_object_table.h"
@@ -61,6 +63,18 @@ class ApplicationFactory final : public IClassFactory {
   std::atomic<ULONG> refs_{1};
 };
 
+// ": <why>" from the thread's error object, or "" when the failure left none.
+std::string ReasonOfLastFailure() {
+  IErrorInfo* info = nullptr;
+  if (GetErrorInfo(0, &info) != S_OK || !info) return {};
+  BSTR text = nullptr;
+  std::string out;
+  if (SUCCEEDED(info->GetDescription(&text)) && text) out = ": " + sb::ToUtf8(text);
+  SysFreeString(text);
+  info->Release();
+  return out;
+}
+
 void Say(bool quiet, const char* text) {
   if (!quiet) std::fprintf(stderr, "sbsheet: %s\n", text);
 }
@@ -106,7 +120,7 @@ int Serve(bool embedding) {
       FAILED(RegisterActiveObject(server, CLSID_SheetServer, ACTIVEOBJECT_STRONG, &server_cookie)) ||
       FAILED(CoRegisterClassObject(CLSID_Application, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
                                    &class_cookie))) {
-    std::fprintf(stderr, "sbsheet: cannot register the spreadsheet application\n");
+    std::fprintf(stderr, "sbsheet: cannot register the spreadsheet application%s\n", ReasonOfLastFailure().c_str());
     if (app_cookie) RevokeActiveObject(app_cookie, nullptr);
     if (server_cookie) RevokeActiveObject(server_cookie, nullptr);
     if (server) server->Release();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/trace.h"
+#include "com/error_info.h"
 #include "com/remote/wire_socket.h"
 #include "com/server_busy.h"
 #include "remote_connection.h"
@@ -120,10 +122,31 @@ std::shared_ptr<KeptRef> FindBinding(const std::string& name) {
 
 bool ServerBusy() { return g_busy.load(std::memory_order_relaxed); }
 
-bool WriteRegistration(const fs::path& file, const Registration& what) {
+HRESULT FailWithReason(const std::string& why) {
+  SB_TRACE("com", "%s", why.c_str());
+  ICreateErrorInfo* create = nullptr;
+  if (SUCCEEDED(CreateErrorInfo(&create))) {
+    std::wstring text = FromUtf8(why);
+    create->SetDescription(text.data());
+    IErrorInfo* info = nullptr;
+    if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
+      SetErrorInfo(0, info);
+      info->Release();
+    }
+    create->Release();
+  }
+  return E_FAIL;
+}
+
+bool WriteRegistration(const fs::path& file, const Registration& what, std::string* why) {
   try {
     EnsurePrivateDir(file.parent_path());
-  } catch (const std::exception&) {
+  } catch (const fs::filesystem_error& e) {
+    if (why) *why = "cannot create " + file.parent_path().string() + ": " + e.code().message();
+    return false;
+  }
+  if (std::string problem = PrivateDirProblem(file.parent_path()); !problem.empty()) {
+    if (why) *why = problem;
     return false;
   }
   fs::path temp = file;
@@ -131,12 +154,19 @@ bool WriteRegistration(const fs::path& file, const Registration& what) {
   {
     std::ofstream out(temp, std::ios::trunc);
     out << what.pid << '\n' << what.socket.string() << '\n';
-    if (!out.flush()) return false;
+    if (!out.flush()) {
+      if (why) *why = "cannot write " + temp.string() + ": " + std::strerror(errno);
+      return false;
+    }
   }
   std::error_code ec;
   fs::rename(temp, file, ec);
-  if (ec) fs::remove(temp, ec);
-  return !ec;
+  if (ec) {
+    if (why) *why = "cannot put " + file.string() + " in place: " + ec.message();
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
 }
 
 bool ReadRegistration(const fs::path& file, Registration& out) {
