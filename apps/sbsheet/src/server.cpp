@@ -16,6 +16,7 @@
 #include "com/apartment.h"
 #include "com/running_object_table.h"
 #include "com/server_busy.h"
+#include "client_turns.h"
 #include "registration.h"
 #include "server_ids.h"
 #include "server_object.h"
@@ -107,6 +108,12 @@ int Serve(bool embedding) {
     CoUninitialize();
     return 1;
   }
+
+  // Long enough for the pauses within one operation of a client (its own
+  // work between calls), short enough that a client holding a link open
+  // between operations does not keep others out for long.
+  static ClientTurns turns(std::chrono::seconds(2));
+  sb::com::SetCallAdmission({[](long pid) { return turns.Admit(pid); }, [](long pid) { turns.Gone(pid); }});
 
   const DWORD main_thread = GetCurrentThreadId();
   IDispatch* app = sb::sheet::engine::CreateApplication();

@@ -203,6 +203,32 @@ std::string GuidText(REFGUID guid) {
 fs::path ClassFile(REFCLSID clsid) { return RuntimeDir() / "classes" / GuidText(clsid); }
 fs::path ActiveFile(REFCLSID clsid) { return RuntimeDir() / "running" / GuidText(clsid); }
 
+namespace {
+std::mutex g_admission_mu;
+std::shared_ptr<const CallAdmission> g_admission;
+
+std::shared_ptr<const CallAdmission> Admission() {
+  std::lock_guard lock(g_admission_mu);
+  return g_admission;
+}
+}  // namespace
+
+void SetCallAdmission(CallAdmission admission) {
+  auto kept = std::make_shared<const CallAdmission>(std::move(admission));
+  std::lock_guard lock(g_admission_mu);
+  g_admission = std::move(kept);
+}
+
+bool AdmitCall(long pid) {
+  auto admission = Admission();
+  return !admission || !admission->admit || admission->admit(pid);
+}
+
+void CallerGone(long pid) {
+  auto admission = Admission();
+  if (admission && admission->gone) admission->gone(pid);
+}
+
 void SetServerBusy(bool busy) { g_busy.store(busy); }
 bool IsServerBusy() { return g_busy.load(); }
 

@@ -20,6 +20,9 @@ void RemoveBinding(const std::string& name, const KeptRef* object);
 std::shared_ptr<KeptRef> FindBinding(const std::string& name);
 
 bool ServerBusy();
+// The server's CallAdmission, when it set one (true, and nothing, otherwise).
+bool AdmitCall(long pid);
+void CallerGone(long pid);
 
 // E_FAIL with `why` as the thread's error object, so that the caller can say
 // what went wrong (GetErrorInfo) and not only that something did.
