@@ -623,6 +623,8 @@ class Binder {
       seqend = j++;
     else if (j > i + 1)
       Fixed(AuditCode::kSequenceNotClosed, r, "attributes of INSERT end without SEQEND");
+    if (j == i + 1 + (seqend != ObjectSource::kNone ? 1 : 0) && map.Int(FieldId::kAttribsFollow) == 1)
+      Unfixed(AuditCode::kAttribsFollowWithout, r, "INSERT says attributes follow (66 = 1) but none do; kept as it is");
 
     std::vector<Check> failed = Checked(map, r);
     AcDbObjectId block;

@@ -6,8 +6,12 @@
 // and fixed findings (the loader repaired the database's view) are kept apart
 // from unfixed ones (the database's view lacks something the file has).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+class AcDbDatabase;
+class AcDbObject;
 
 namespace cad::dxf {
 
@@ -24,6 +28,10 @@ enum class AuditCode : int {
   kSequenceNotClosed = 110,    // fixed: attributes or vertices without their SEQEND
   kObjectOwnerNotFound = 111,  // unfixed: an object's owner does not exist
   kLayoutBlockNotFound = 112,  // unfixed: a layout names no block record
+  kBlockCycle = 113,           // unfixed: a block inserts itself, directly or through others
+  kLayoutBlockInserted = 114,  // unfixed: a reference inserts a layout's block (*Model_Space, *Paper_Space)
+  kAttribsFollowWithout = 115, // unfixed: a reference says attributes follow (66 = 1) and none do
+  kHandleRenumbered = 116,     // a handle the reader changed is written so: see DxfReadResult
 };
 
 struct AuditFinding {
@@ -46,5 +54,11 @@ struct AuditReport {
   // "E104 line 120: ..." per finding, fixed ones marked as such.
   std::string Describe() const;
 };
+
+// The nesting of blocks: every block that inserts itself (one finding for
+// each cycle, naming its blocks), and every reference of a layout's block.
+// `line_of` gives the line of the record an object was read from (0: none).
+void AuditBlockNesting(const AcDbDatabase& db, const std::function<std::uint32_t(const AcDbObject&)>& line_of,
+                       AuditReport& report);
 
 }  // namespace cad::dxf
