@@ -73,7 +73,51 @@ TEST(Audit, RuleBreakingDrawingsLoadWithNumberedFindingsAndWriteBackAsTheyCame) 
     for (const AuditFinding& f : list) EXPECT_GT(f.line, 0u) << c.name;
     std::string out;
     ASSERT_FALSE(WriteDxf(*r.database, out));
-    EXPECT_TRUE(out == c.text) << c.name << ": not written back as it came";
+    // A handle the reader had to change is the one thing written otherwise.
+    if (c.code != AuditCode::kDuplicateHandle) {
+      EXPECT_TRUE(out == c.text) << c.name << ": not written back as it came";
+    }
+  }
+}
+
+// The reader gives a handle used twice, or a missing one, a new handle; the
+// save writes it, so that the next load finds the object under the same
+// handle (a workbook's rows name references by their handles), and that
+// load has nothing left to repair.
+TEST(Audit, HandlesTheReaderChangedAreSavedSoTheNextLoadKeepsThem) {
+  const std::string base = sbtest::ReadFile(test::SiteFixture("R2000"));
+  const std::string window = RefHandle("R2000", "WINDOW", 0), door = RefHandle("R2000", "DOOR", 1);
+  const std::string window1 = "INSERT\n  5\n" + window + "\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    AuditCode code;
+  } cases[] = {
+      {"handle used twice", Replace(base, window1, "  5\n" + window + "\n", "  5\n" + door + "\n"),
+       AuditCode::kDuplicateHandle},
+      {"handle missing", Replace(base, window1, "  5\n" + window + "\n", ""), AuditCode::kMissingHandle},
+  };
+  for (const Case& c : cases) {
+    ReadResult first = ReadDxf(c.text);
+    ASSERT_TRUE(first.database) << c.name;
+    ASSERT_TRUE(first.audit.Has(c.code)) << c.name << ":\n" << first.audit.Describe();
+    std::string saved;
+    ASSERT_FALSE(WriteDxf(*first.database, saved)) << c.name;
+    ASSERT_NE(saved, c.text) << c.name;
+    ReadResult second = ReadDxf(saved);
+    ASSERT_TRUE(second.database) << c.name;
+    EXPECT_FALSE(second.audit.Has(AuditCode::kDuplicateHandle) || second.audit.Has(AuditCode::kMissingHandle))
+        << c.name << ":\n" << second.audit.Describe();
+    // Every object has the handle it had after the first load.
+    for (const AcDbObjectId& id : first.database->objectIds()) {
+      AcDbObjectId again;
+      EXPECT_EQ(second.database->getAcDbObjectId(again, false, id.handle()), Acad::eOk)
+          << c.name << ": " << id.handle().asciiText();
+      EXPECT_EQ(again.objectClass(), id.objectClass()) << c.name << ": " << id.handle().asciiText();
+    }
+    std::string again;
+    ASSERT_FALSE(WriteDxf(*second.database, again)) << c.name;
+    EXPECT_TRUE(again == saved) << c.name << ": the second save changed more";
   }
 }
 

@@ -152,16 +152,18 @@ class Binder {
       if (es == Acad::eHandleInUse) {
         Fixed(AuditCode::kDuplicateHandle, r,
               "handle " + FormatHandle(handle) + " of " + std::string(Type(r)) +
-                  " is used twice; this one gets a new handle");
+                  " is used twice; this one gets a new handle, which a save writes");
       }
     } else if (!src_.handle_less && NeedsHandle(r) && !src_.r12) {
-      Fixed(AuditCode::kMissingHandle, r, std::string(Type(r)) + " has no handle; it gets a new one");
+      Fixed(AuditCode::kMissingHandle, r, std::string(Type(r)) + " has no handle; it gets a new one, which a save writes");
     }
+    const bool renumbered = es != Acad::eOk && !src_.handle_less && NeedsHandle(r) && (r.has_handle || !src_.r12);
     if (es != Acad::eOk) es = db_.addAcDbObject(id, obj);
     if (es != Acad::eOk) {
       delete obj;
       return AcDbObjectId();
     }
+    if (renumbered) src_.renumbered.push_back(static_cast<std::uint32_t>(index));
     auto record = static_cast<std::uint32_t>(index);
     SetSource(*obj, {record, last == ObjectSource::kNone ? record : last, tail});
     return id;
@@ -790,6 +792,7 @@ class Binder {
 
 void Bind(DrawingSource& source, AcDbDatabase& db, AuditReport& audit) {
   Binder(source, db, audit).Run();
+  std::sort(source.renumbered.begin(), source.renumbered.end());  // the writer looks records up in it
 }
 
 }  // namespace cad::dxf

@@ -193,14 +193,37 @@ class Writer {
 
   void Raw(std::size_t i) {
     const Record& r = src_.structure.records[i];
-    if (with_handles_ && src_.assigned[i] != 0 && !r.has_handle) {
+    if ((with_handles_ && src_.assigned[i] != 0 && !r.has_handle) || Renumbered(i)) {
       RecordPatch patch(src_.text, RecordTags(src_.text, r), Style());
-      patch.Insert(1, 5, FormatHandle(src_.assigned[i]));
+      StateHandle(patch, i);
       patch.AppendTo(out_);
       return Mark(i);
     }
     out_.append(src_.text, r.begin, r.end - r.begin);
     Mark(i);
+  }
+
+  bool Renumbered(std::size_t i) const {
+    return std::binary_search(src_.renumbered.begin(), src_.renumbered.end(), static_cast<std::uint32_t>(i));
+  }
+
+  // The handle a record is written with: the one given at load to a file
+  // without handles, once it is written with them, and the new one of an
+  // object the reader renumbered (see DrawingSource::renumbered).
+  void StateHandle(RecordPatch& patch, std::size_t i) {
+    const Record& r = src_.structure.records[i];
+    if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) {
+      patch.Insert(1, 5, FormatHandle(src_.assigned[i]));
+      return;
+    }
+    const AcDbObject* obj = slot_obj_[i];
+    if (!obj || !Renumbered(i)) return;
+    const std::string now = FormatHandle(obj->objectId().handle().value());
+    if (!r.has_handle) return patch.Insert(1, Type(r) == "DIMSTYLE" ? 105 : 5, now);
+    const std::vector<Tag>& tags = patch.tags();
+    const int code = Type(r) == "DIMSTYLE" ? 105 : 5;
+    for (std::size_t k = 1; k < tags.size(); ++k)
+      if (tags[k].code == code) return patch.SetValue(static_cast<int>(k), now);
   }
 
   // Notes where the record just written came from. Only that is kept: the
@@ -463,7 +486,7 @@ class Writer {
     RecordTags(src_.text, r, spare_tags_);
     RecordPatch patch(src_.text, std::move(spare_tags_), Style());
     const std::vector<Tag>& tags = patch.tags();
-    if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) patch.Insert(1, 5, FormatHandle(src_.assigned[i]));
+    StateHandle(patch, i);
     if (auto* layer = AcDbLayerTableRecord::cast(obj)) {
       PatchLayerRecord(*layer, tags, patch);
     } else if (auto* style = AcDbTextStyleTableRecord::cast(obj)) {
@@ -525,7 +548,7 @@ class Writer {
     const Record& r = src_.structure.records[i];
     std::vector<Tag> tags = RecordTags(src_.text, r);
     RecordPatch patch(src_.text, tags, Style());
-    if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) patch.Insert(1, 5, FormatHandle(src_.assigned[i]));
+    StateHandle(patch, i);
     // The spaces keep the names their file gives them ($MODEL_SPACE in R12).
     bool space = block.objectId() == db_.modelSpaceId() || block.objectId() == db_.paperSpaceId();
     if (role == Role::kEntry) {
@@ -582,7 +605,7 @@ class Writer {
     RecordTags(src_.text, r, spare_tags_);
     RecordPatch patch(src_.text, std::move(spare_tags_), Style());
     const std::vector<Tag>& tags = patch.tags();
-    if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) patch.Insert(1, 5, FormatHandle(src_.assigned[i]));
+    StateHandle(patch, i);
     if (const auto* ent = AcDbEntity::cast(&obj)) {
       FieldMap map(AnyEntityClass(), tags);
       PatchPaperSpace(*ent, map, patch);
@@ -1122,6 +1145,7 @@ bool Rebase(AcDbDatabase& db, std::string text, WrittenRecords&& written) {
   for (const WrittenRecords::Added& a : written.added)
     if (a.obj) unsettled->added.push_back({a.obj->objectId(), a.role, a.index});
   src->unsettled = std::move(unsettled);
+  std::vector<std::uint32_t>().swap(src->renumbered);  // the saved text states the new handles
   if (src->handle_less && db.isDirty()) {  // written with handles now
     src->handle_less = false;
     std::vector<std::uint64_t>().swap(src->assigned);

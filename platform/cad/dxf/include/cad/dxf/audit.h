@@ -16,8 +16,8 @@ class AcDbObject;
 namespace cad::dxf {
 
 enum class AuditCode : int {
-  kDuplicateHandle = 101,      // fixed: the later object got a new handle
-  kMissingHandle = 102,        // fixed: an object without a handle got one
+  kDuplicateHandle = 101,      // fixed: the later object got a new handle, which a save writes
+  kMissingHandle = 102,        // fixed: an object without a handle got one, which a save writes
   kOwnerNotFound = 103,        // an entity's owner does not exist (fixed: placed in its space)
   kBlockNotFound = 104,        // unfixed: a reference names no block; kept as an opaque entity
   kStrayAttribute = 105,       // unfixed: an attribute outside any reference; kept opaque
@@ -31,7 +31,6 @@ enum class AuditCode : int {
   kBlockCycle = 113,           // unfixed: a block inserts itself, directly or through others
   kLayoutBlockInserted = 114,  // unfixed: a reference inserts a layout's block (*Model_Space, *Paper_Space)
   kAttribsFollowWithout = 115, // unfixed: a reference says attributes follow (66 = 1) and none do
-  kHandleRenumbered = 116,     // a handle the reader changed is written so: see DxfReadResult
 };
 
 struct AuditFinding {
