@@ -447,4 +447,17 @@ TEST_F(Session, RefusesToStartInAUserRootOthersControl) {
   EXPECT_THAT(below.err, HasSubstr("the folder " + shared.string() + " above"));
 }
 
+// A per-user root that cannot be made is named at start with the reason,
+// not met later as a spreadsheet that could not be started.
+TEST_F(Session, AUserRootThatCannotBeMadeIsNamedAtStart) {
+  sbtest::WriteFile(dir_.path() / "plain-file", "not a folder");
+  const auto root = dir_.path() / "plain-file" / "home";
+  auto script = dir_.path() / "run.scr";
+  sbtest::WriteFile(script, "(+ 1 2)\n");
+  auto r = RunProgram(BuildBin() / "sbcad", {"--no-startup", "-b", script.string()}, {}, std::chrono::seconds(60),
+                      {"SHEETBOND_HOME=" + root.string()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.err, HasSubstr("sbcad: cannot create the folder " + root.string() + ": Not a directory"));
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "com/apartment.h"
 #include "server_process.h"
 #include "sheet/engine/ids.h"
+#include "testsupport/other_user.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
@@ -30,6 +31,30 @@ TEST(SbsheetCommands, WithoutAServerEveryClientCommandFailsClearly) {
   auto usage = sbtest::RunProgram(sbtest::Sbsheet(), {"frobnicate"});
   EXPECT_EQ(usage.exit_code, 2);
   EXPECT_THAT(usage.err, HasSubstr("usage: sbsheet"));
+}
+
+// A server that may not use its runtime folder (open to others, or another
+// user's) says which folder and what to do, and does not start.
+TEST(SbsheetCommands, AServerRefusesARuntimeFolderOthersCanReachAndSaysWhy) {
+  sbtest::TempHome home;
+  const auto run = home.path() / "run";
+  std::filesystem::create_directory(run);
+  std::filesystem::permissions(run, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                        std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                        std::filesystem::perms::others_exec);
+  auto open = sbtest::RunProgram(sbtest::Sbsheet(), {"serve"}, {}, std::chrono::seconds(10));
+  EXPECT_EQ(open.exit_code, 1) << open.err;
+  EXPECT_THAT(open.err, HasSubstr("sbsheet: the folder " + run.string() +
+                                  " is open to other users (mode 755); make it private with: chmod 700 " +
+                                  run.string()));
+  sbtest::OtherUser other;
+  if (!other) GTEST_SKIP() << other.why_not();
+  std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+  other.Own(run);
+  auto theirs = sbtest::RunProgram(sbtest::Sbsheet(), {"serve"}, {}, std::chrono::seconds(10));
+  EXPECT_EQ(theirs.exit_code, 1) << theirs.err;
+  EXPECT_THAT(theirs.err, HasSubstr("sbsheet: the folder " + run.string() + " belongs to user id " +
+                                    std::to_string(other.uid())));
 }
 
 class SbsheetSession : public ::testing::Test {

@@ -249,4 +249,20 @@ TEST_F(RegistryFile, ARegistryFolderOthersCanReachAndALinkedLockFileAreNotUsed) 
   EXPECT_FALSE(fs::exists(elsewhere.path() / "made-here"));
 }
 
+// A change that cannot be saved says so, with the reason, where a person
+// running the program sees it.
+TEST_F(RegistryFile, AChangeThatCannotBeWrittenIsReportedWithItsReason) {
+  const wchar_t* path = L"SOFTWARE\\Norvik\\Sheetbond\\Settings\\Export";
+  fs::create_directories(Hive().string() + ".lock");  // nothing can lock the hive
+  fs::permissions(Hive().parent_path(), fs::perms::owner_all);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, L"StartRow", 0, REG_DWORD, Bytes(DWORD{9}).data(), 4), ERROR_SUCCESS);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RegCloseKey(key), ERROR_CANTWRITE);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "sheetbond: the registry file " + Hive().string() +
+                " cannot be written (cannot lock it: Is a directory); the change is not saved\n");
+}
+
 }  // namespace

@@ -113,6 +113,9 @@ std::string UserRootProblem() {
              "; make its parent writable or set SHEETBOND_HOME to a folder of your own";
     }
     if (std::string problem = PrivateDirProblem(dir); !problem.empty()) return problem;
+    if (::access(dir.c_str(), W_OK) != 0)
+      return "the folder " + dir.string() + " cannot be written (" + std::strerror(errno) +
+             "); make it writable with: chmod u+w " + dir.string();
   }
   return {};
 }
