@@ -221,4 +221,35 @@ TEST_F(SbsheetSession, UnknownNamesEditModeAndQuit) {
   EXPECT_THAT(after.err, HasSubstr("no spreadsheet server is running"));
 }
 
+// The open workbooks together stay within the server's memory limit: one
+// that would take them past it is refused before it is read, saying so.
+// (Each workbook here inflates to 6 MB: 200 cells of 30,000 characters.)
+TEST(SbsheetCommands, AWorkbookThatWouldTakeTheServerPastItsMemoryLimitIsRefused) {
+  sbtest::TempHome home;
+  sbtest::TempDir dir;
+  for (const char* name : {"one.xlsx", "two.xlsx", "three.xlsx"}) {
+    auto made = sbtest::RunProgram(
+        sbtest::SystemPython(),
+        {"-c",
+         "import sys, openpyxl\nwb = openpyxl.Workbook()\n"
+         "for row in range(1, 201):\n    wb.active.cell(row, 1, 'x' * 30000)\nwb.save(sys.argv[1])\n",
+         (dir.path() / name).string()});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+  }
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  setenv("SBSHEET_MEMORY_LIMIT", "16M", 1);
+  auto server = std::make_unique<sbtest::ServerProcess>();
+  unsetenv("SBSHEET_MEMORY_LIMIT");
+  ASSERT_TRUE(server->started());
+  EXPECT_EQ(RunSbsheet({"open", (dir.path() / "one.xlsx").string()}).exit_code, 0);
+  EXPECT_EQ(RunSbsheet({"open", (dir.path() / "two.xlsx").string()}).exit_code, 0);
+  auto third = RunSbsheet({"open", (dir.path() / "three.xlsx").string()});
+  EXPECT_EQ(third.exit_code, 1);
+  EXPECT_THAT(third.err, HasSubstr("Cannot open \"" + (dir.path() / "three.xlsx").string() + "\": it takes 6 MB"));
+  EXPECT_THAT(third.err, HasSubstr("open workbooks' 12 MB that is more than the server's limit of 16 MB"));
+  EXPECT_EQ(RunSbsheet({"books"}).out, "one.xlsx\ntwo.xlsx\n");
+  server.reset();
+  CoUninitialize();
+}
+
 }  // namespace
