@@ -1,6 +1,9 @@
 #pragma once
 // The worksheet import: rows the export wrote, perhaps edited since, read
 // back from the running spreadsheet into the drawing.
+#include <string>
+#include <vector>
+
 #include "excel/excel_objects.h"
 #include "settings/transfer_settings.h"
 
@@ -25,5 +28,9 @@ bool ImportFromExcelReading(WorksheetReading reading);
 // call): finds the header row by "Block name" at or after StartRow and each
 // data row by the handle comment on its first cell, and applies each data
 // row to the reference of that handle.
+// A cell whose value is too large to be read (a text over the size limit of
+// one call to the spreadsheet) is left out of its row, and named in
+// `tooLong` ("Sheet!B7"); the Import keyword shows them in one box at its end.
 void ImportWorksheet(WorksheetPtr sheet, const ImportParameters& parameters,
-                     WorksheetReading reading = WorksheetReading::Batched);
+                     WorksheetReading reading = WorksheetReading::Batched,
+                     std::vector<std::wstring>* tooLong = nullptr);

@@ -73,12 +73,27 @@ class ImportSession {
     ASSERT_TRUE(server_->started());
   }
 
-  // Writes the workbook described (see make_workbook.py) and opens it.
-  void Open(const std::string& description) {
+  // Writes the workbook described (see make_workbook.py) and opens it;
+  // `bigText`: the text "BIG" becomes that many characters, more than the
+  // writer would put in a cell.
+  void Open(const std::string& description, std::size_t bigText = 0) {
     fs::path book = dir_.path() / "rows.xlsx";
     auto made = RunProgram(sbtest::SystemPython(), {(Here() / "make_workbook.py").string(), book.string()},
                            description);
     ASSERT_EQ(made.exit_code, 0) << made.err;
+    if (bigText) {
+      auto grown = RunProgram(
+          sbtest::SystemPython(),
+          {"-c",
+           "import sys, zipfile\nparts = {}\nwith zipfile.ZipFile(sys.argv[1]) as z:\n"
+           "    for n in z.namelist(): parts[n] = z.read(n)\n"
+           "big = b'>' + b'x' * int(sys.argv[2]) + b'<'\n"
+           "parts = {n: b.replace(b'>BIG<', big) if n.startswith('xl/') else b for n, b in parts.items()}\n"
+           "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+           "    for n, b in parts.items(): z.writestr(n, b)\n",
+           book.string(), std::to_string(bigText)});
+      ASSERT_EQ(grown.exit_code, 0) << grown.err;
+    }
     auto opened = sbtest::RunSbsheet({"open", book.string()});
     ASSERT_EQ(opened.exit_code, 0) << opened.err;
     book_ = opened.out.substr(0, opened.out.find('\n'));
@@ -270,6 +285,27 @@ TEST(Import, AScaleAtTheLimitsOfNumbersSavesADrawingThatReadsBack) {
   for (const char* bad : {"\ninf", "\n-inf", "\nnan", "\n-nan"}) EXPECT_EQ(saved.find(bad), std::string::npos) << bad;
   auto audit = RunProgram(BuildBin() / "sbdxf", {"dump", s.Saved().string()});
   EXPECT_EQ(audit.exit_code, 0) << audit.out << audit.err;
+}
+
+// A cell text too long to come back from the spreadsheet in one call is
+// left out alone: the rest of its row and the rows after it are applied,
+// and the box at the end names the cell.
+TEST(Import, ACellTooLongToReadIsLeftOutAndTheImportGoesOn) {
+  ImportSession s;
+  s.StartServer();
+  s.Open("sheet Blocks\n" + std::string(kHeader) + Row(2, s.H("W1"), {"BIG", "W1 after"}) +
+             Row(3, s.H("W2"), {"W2 after"}),
+         17u << 20);
+  std::string out;
+  Drawing d = s.Import(&out);
+  const Reference& w1 = d.refs[s.H("W1")];
+  EXPECT_EQ(w1.texts.at("TAG1"), "W1-1");  // as it was
+  EXPECT_EQ(w1.texts.at("TAG2"), "W1 after");
+  EXPECT_EQ(d.refs[s.H("W2")].texts.at("TAG1"), "W2 after");
+  EXPECT_NE(out.find("[Sheetbond met a problem.] These cells hold more text than can be read from the spreadsheet "
+                     "at once, and were left out of the import: Blocks!B2\n"),
+            std::string::npos)
+      << out;
 }
 
 TEST(Import, BatchedReadingGivesTheDrawingOfCellByCellReading) {
