@@ -27,10 +27,11 @@ bool ImportFromExcelReading(WorksheetReading reading);
 // Imports one worksheet (an empty pointer raises E_POINTER on the first
 // call): finds the header row by "Block name" at or after StartRow and each
 // data row by the handle comment on its first cell, and applies each data
-// row to the reference of that handle.
+// row to the reference of that handle (the import group of `settings`, and
+// JTSK for how the coordinates were written).
 // A cell whose value is too large to be read (a text over the size limit of
 // one call to the spreadsheet) is left out of its row, and named in
 // `tooLong` ("Sheet!B7"); the Import keyword shows them in one box at its end.
-void ImportWorksheet(WorksheetPtr sheet, const ImportParameters& parameters,
+void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings,
                      WorksheetReading reading = WorksheetReading::Batched,
                      std::vector<std::wstring>* tooLong = nullptr);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/file_names.h"
 #include "base/text.h"
 #include "com/safearray.h"
 #include "memory_budget.h"
@@ -117,7 +118,7 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
     if (HRESULT hr = call.Expect(1, 1); FAILED(hr)) return hr;
     std::wstring path;
     if (HRESULT hr = call.Text(0, &path); FAILED(hr)) return hr;
-    const std::filesystem::path file(sb::ToUtf8(path));
+    const std::filesystem::path file = sb::PathFromWide(path);
     MemoryBudget::Decision budget = memory_.Consider(file);
     if (budget.refusal) return call.Refuse(L"Cannot open \"" + path + L"\": " + *budget.refusal + L".");
     auto loaded = sb::sheet::xlsx::LoadWorkbook(file);
@@ -135,7 +136,7 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
     if (!book) return answer;
     std::wstring path;
     if (HRESULT hr = call.Text(1, &path); FAILED(hr)) return hr;
-    std::filesystem::path file(sb::ToUtf8(path));
+    std::filesystem::path file = sb::PathFromWide(path);
     if (auto s = sb::sheet::xlsx::SaveWorkbook(*book, file); !s)
       return call.Refuse(L"Cannot save \"" + book->name() + L"\" as \"" + path + L"\": " + s.message());
     book->set_path(file);

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/files/atomic_replace.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/trace.h"
@@ -149,24 +150,10 @@ bool WriteRegistration(const fs::path& file, const Registration& what, std::stri
     if (why) *why = problem;
     return false;
   }
-  fs::path temp = file;
-  temp += ".new" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << what.pid << '\n' << what.socket.string() << '\n';
-    if (!out.flush()) {
-      if (why) *why = "cannot write " + temp.string() + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, file, ec);
-  if (ec) {
-    if (why) *why = "cannot put " + file.string() + " in place: " + ec.message();
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
+  std::string text = std::to_string(what.pid) + '\n' + what.socket.string() + '\n';
+  sb::Status s = sb::ReplaceFile(file, text, {.mode = sb::ReplaceOptions::Mode::kPrivate});
+  if (!s && why) *why = ToUtf8(s.message());
+  return s.ok();
 }
 
 bool ReadRegistration(const fs::path& file, Registration& out) {
