@@ -112,8 +112,9 @@ int Serve(bool embedding) {
   // Long enough for the pauses within one operation of a client (its own
   // work between calls), short enough that a client holding a link open
   // between operations does not keep others out for long.
-  static ClientTurns turns(std::chrono::seconds(2));
-  sb::com::SetCallAdmission({[](long pid) { return turns.Admit(pid); }, [](long pid) { turns.Gone(pid); }});
+  // Never destroyed: the connections' threads ask it until the process ends.
+  static auto* turns = new ClientTurns(std::chrono::seconds(2));
+  sb::com::SetCallAdmission({[](long pid) { return turns->Admit(pid); }, [](long pid) { turns->Gone(pid); }});
 
   const DWORD main_thread = GetCurrentThreadId();
   IDispatch* app = sb::sheet::engine::CreateApplication();

@@ -191,19 +191,28 @@ fs::path ClassFile(REFCLSID clsid) { return RuntimeDir() / "classes" / GuidText(
 fs::path ActiveFile(REFCLSID clsid) { return RuntimeDir() / "running" / GuidText(clsid); }
 
 namespace {
-std::mutex g_admission_mu;
-std::shared_ptr<const CallAdmission> g_admission;
+// Never destroyed, as TheServer: reader threads ask it until the process ends.
+struct AdmissionSlot {
+  std::mutex mu;
+  std::shared_ptr<const CallAdmission> admission;
+};
+AdmissionSlot& TheAdmission() {
+  static auto* slot = new AdmissionSlot;
+  return *slot;
+}
 
 std::shared_ptr<const CallAdmission> Admission() {
-  std::lock_guard lock(g_admission_mu);
-  return g_admission;
+  AdmissionSlot& slot = TheAdmission();
+  std::lock_guard lock(slot.mu);
+  return slot.admission;
 }
 }  // namespace
 
 void SetCallAdmission(CallAdmission admission) {
   auto kept = std::make_shared<const CallAdmission>(std::move(admission));
-  std::lock_guard lock(g_admission_mu);
-  g_admission = std::move(kept);
+  AdmissionSlot& slot = TheAdmission();
+  std::lock_guard lock(slot.mu);
+  slot.admission = std::move(kept);
 }
 
 bool AdmitCall(long pid) {
