@@ -31,6 +31,9 @@ enum class AuditCode : int {
   kBlockCycle = 113,           // unfixed: a block inserts itself, directly or through others
   kLayoutBlockInserted = 114,  // unfixed: a reference inserts a layout's block (*Model_Space, *Paper_Space)
   kAttribsFollowWithout = 115, // unfixed: a reference says attributes follow (66 = 1) and none do
+  // The file's form, read the one way it can be read (fixed):
+  kVariablesOutsideHeader = 201,  // header variables after the header's ENDSEC
+  kEndMarkerMissing = 202,        // ENDTAB, ENDBLK, ENDSEC or EOF left out
 };
 
 struct AuditFinding {
