@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/host/host_api.h"
-#include "app/res_string.h"
 #include "base/trace.h"
 #include "cmd/cmdsbond.h"
 #include "excel/excel_app.h"
@@ -16,6 +14,7 @@
 #include "com/safearray.h"
 #include "import/cell_values.h"
 #include "import/header_row.h"
+#include "app/command_line_report.h"
 #include "import/property_cells.h"
 #include "settings/settings_registry.h"
 
@@ -163,15 +162,14 @@ void TakeCell(const HeaderColumn& header, const VARIANT& value, RowValues& row) 
   }
 }
 
-void ApplyRow(RowValues& row, const TransferSettings& settings, WorksheetReading reading) {
+// Answers whether the row's handle names a reference of the drawing.
+bool ApplyRow(RowValues& row, const TransferSettings& settings, WorksheetReading reading) {
   ReferenceChanges changes;
   changes.tags = std::move(row.tags);
   changes.texts = std::move(row.texts);
   if (!settings.Import.IgnoreProps) AddPropertyChanges(row.handle.c_str(), row.properties, settings.JTSK, changes);
-  if (reading == WorksheetReading::Batched)
-    ApplyReferenceChanges(row.handle.c_str(), changes);
-  else
-    ApplyEachReferenceChange(row.handle.c_str(), changes);
+  if (reading == WorksheetReading::Batched) return ApplyReferenceChanges(row.handle.c_str(), changes);
+  return ApplyEachReferenceChange(row.handle.c_str(), changes);
 }
 
 // Where the time of one worksheet went, for SHEETBOND_TRACE=import.
@@ -201,24 +199,12 @@ class StepTimes {
   std::array<Clock::duration, kCount> m_spent{};
 };
 
-// One box at the end for the cells left out, naming them (the first few of
-// many): the import went on without them.
-void ReportCellsTooLong(const std::vector<std::wstring>& cells) {
-  constexpr std::size_t kNamed = 10;
-  std::wstring list;
-  for (std::size_t i = 0; i < cells.size() && i < kNamed; ++i) list += (i ? L", " : L"") + cells[i];
-  if (cells.size() > kNamed) list += L" and " + std::to_wstring(cells.size() - kNamed) + L" more";
-  const std::wstring text = theResString.LoadResourceString(55) + L" " + list;
-  const std::wstring caption = theResString.LoadResourceString(5);
-  (void)MessageBoxW(adsw_acadMainWnd(), text.c_str(), caption.c_str(), MB_ICONWARNING);
-}
-
 }  // namespace
 
 void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings, WorksheetReading reading,
-                     std::vector<std::wstring>* tooLong) {
+                     ImportTally* tally) {
   const ImportParameters& parameters = settings.Import;
-  std::vector<std::wstring> unread;
+  std::vector<std::wstring> unread;  // the cells too long to read, when nobody counts
   if (parameters.StartRow > kLastRow) return;
   const PropertyKeys keys;
   RangePtr cells = sheet.GetCells();
@@ -228,7 +214,7 @@ void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings, Works
   bool belongs = true, told = false;
   DrawingIdentity recorded;
   RowValues row;
-  RowReader reader(sheet, cells, reading, tooLong ? *tooLong : unread);
+  RowReader reader(sheet, cells, reading, tally ? tally->too_long : unread);
   StepTimes times;
   long dataRows = 0;
 
@@ -265,8 +251,12 @@ void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings, Works
     times.Mark(StepTimes::kBlocks);
     for (std::size_t i = 0; i < header->size(); ++i) TakeCell((*header)[i], *values[i], row);
     times.Mark(StepTimes::kValues);
-    ApplyRow(row, settings, reading);
+    const bool matched = ApplyRow(row, settings, reading);
     times.Mark(StepTimes::kApply);
+    if (tally) {
+      ++tally->rows;
+      if (!matched) ++tally->unmatched;
+    }
     ++dataRows;
   }
   times.Report(dataRows);
@@ -280,15 +270,18 @@ bool ImportFromExcelReading(WorksheetReading reading) {
   const ImportParameters& parameters = settings.Import;
 
   ExcelAppPtr app;
-  if (FAILED(AttachExcel(kExcelProgId, app))) return false;
-  std::vector<std::wstring> tooLong;
+  if (FAILED(AttachExcel(kExcelProgId, app))) {
+    ReportNoSpreadsheet(L"nothing is imported");
+    return false;
+  }
+  ImportTally tally;
   if (parameters.ImportSettings == 1) {
     WorksheetsPtr sheets = app.GetActiveWorkbook().GetWorksheets();
     const LONG count = sheets.GetCount();
-    for (LONG i = 1; i <= count; ++i) ImportWorksheet(sheets.GetItem(i), settings, reading, &tooLong);
+    for (LONG i = 1; i <= count; ++i) ImportWorksheet(sheets.GetItem(i), settings, reading, &tally);
   } else {
-    ImportWorksheet(app.GetActiveSheet(), settings, reading, &tooLong);
+    ImportWorksheet(app.GetActiveSheet(), settings, reading, &tally);
   }
-  if (!tooLong.empty()) ReportCellsTooLong(tooLong);
+  ReportImport(tally);
   return false;
 }

@@ -295,7 +295,7 @@ TEST(Import, AScaleAtTheLimitsOfNumbersSavesADrawingThatReadsBack) {
 
 // A cell text too long to come back from the spreadsheet in one call is
 // left out alone: the rest of its row and the rows after it are applied,
-// and the box at the end names the cell.
+// and the import's result names the cell.
 TEST(Import, ACellTooLongToReadIsLeftOutAndTheImportGoesOn) {
   ImportSession s;
   s.StartServer();
@@ -308,8 +308,7 @@ TEST(Import, ACellTooLongToReadIsLeftOutAndTheImportGoesOn) {
   EXPECT_EQ(w1.texts.at("TAG1"), "W1-1");  // as it was
   EXPECT_EQ(w1.texts.at("TAG2"), "W1 after");
   EXPECT_EQ(d.refs[s.H("W2")].texts.at("TAG1"), "W2 after");
-  EXPECT_NE(out.find("[Sheetbond met a problem.] These cells hold more text than can be read from the spreadsheet "
-                     "at once, and were left out of the import: Blocks!B2\n"),
+  EXPECT_NE(out.find("Left out 1 cell holding more text than can be read from the spreadsheet at once: Blocks!B2.\n"),
             std::string::npos)
       << out;
 }
@@ -445,10 +444,24 @@ TEST(Import, AnErrorValueInALayerCellEndsTheImportAndKeepsEarlierRows) {
   EXPECT_EQ(d.refs[s.H("W2")].texts.at("TAG1"), "W2-1");
 }
 
-TEST(Import, NoRunningSpreadsheetEndsSilently) {
+TEST(Import, NoRunningSpreadsheetEndsWithALineSayingSo) {
   ImportSession s;
   std::string out;
   Drawing d = s.Import(&out);
   EXPECT_TRUE(NoBoxes(out)) << out;
+  EXPECT_NE(out.find("\nNo spreadsheet application is running; nothing is imported.\n"), std::string::npos) << out;
   EXPECT_EQ(d.refs[s.H("W1")].texts.at("TAG1"), "W1-1");
+}
+
+TEST(Import, TheResultLineCountsTheRowsAppliedAndThoseThatNameNoReference) {
+  ImportSession s;
+  s.StartServer();
+  s.Open("sheet Blocks\n" + std::string(kHeader) + Row(2, s.H("W1"), {"one"}) + Row(3, "FFFF0", {"lost"}) +
+         Row(4, s.H("W2"), {"two"}));
+  std::string out;
+  Drawing d = s.Import(&out);
+  EXPECT_NE(out.find("\nImported 2 rows into the drawing; 1 row names no reference of this drawing.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(d.refs[s.H("W2")].texts.at("TAG1"), "two");
 }
