@@ -123,6 +123,10 @@ int main(int argc, char** argv) {
     Usage(args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
   }
+  if (std::string problem = sb::UserRootProblem(); !problem.empty()) {
+    std::fprintf(stderr, "sbcalc: %s\n", problem.c_str());
+    return 1;
+  }
   if (args[0] == "probe" && args.size() == 1) return Probe();
   if (args[0] == "serve" || args[0] == "register") {
     bool embedding = false, headless = false;
