@@ -17,6 +17,7 @@ Result<std::shared_ptr<Workbook>> ReadPackage(ZipReader& zip, std::wstring name,
   if (!root_rels) return root_rels.status();
   const Relationship* office = FindRelationship(*root_rels, kOfficeDocumentRel);
   if (!office) return Result<std::shared_ptr<Workbook>>::Error(L"the package names no workbook part in _rels/.rels");
+  if (auto s = CheckPackageKind(*office); !s) return s;
   const std::string book_part = office->target;
   if (!zip.Has(book_part)) return Result<std::shared_ptr<Workbook>>::Error(L"the workbook has no part " + FromUtf8(book_part));
 
@@ -36,6 +37,7 @@ Result<std::shared_ptr<Workbook>> ReadPackage(ZipReader& zip, std::wstring name,
   if (!styles) return styles.status();
 
   auto book = std::make_shared<Workbook>(std::move(name));
+  book->set_date1904(info->date1904);
   const Worksheet* active = nullptr;
   for (std::size_t i = 0; i < info->sheets.size(); ++i) {
     const SheetEntry& entry = info->sheets[i];
@@ -69,6 +71,7 @@ Result<std::shared_ptr<Workbook>> ReadPackage(ZipReader& zip, std::wstring name,
 }  // namespace
 
 Result<std::shared_ptr<Workbook>> LoadWorkbook(const std::filesystem::path& file, const ReadLimits& limits) {
+  if (auto s = CheckFileNotCompound(file); !s) return Status::Error(file.filename().wstring() + L": " + s.message());
   ZipReader zip;
   if (auto s = zip.OpenFile(file, limits); !s) return s;
   auto book = ReadPackage(zip, file.filename().wstring(), limits);
@@ -79,6 +82,7 @@ Result<std::shared_ptr<Workbook>> LoadWorkbook(const std::filesystem::path& file
 
 Result<std::shared_ptr<Workbook>> LoadWorkbookFromMemory(std::string_view bytes, std::wstring name,
                                                          const ReadLimits& limits) {
+  if (auto s = CheckNotCompoundFile(bytes, bytes); !s) return s;
   ZipReader zip;
   if (auto s = zip.OpenMemory(bytes, limits); !s) return s;
   return ReadPackage(zip, std::move(name), limits);

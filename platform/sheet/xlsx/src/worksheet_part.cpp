@@ -152,6 +152,21 @@ std::optional<std::int64_t> ToInt(std::string_view s) {
   return v;
 }
 
+// A cell's number as XML Schema reads a double: blanks around it collapse,
+// a "+" may lead. INF and NaN are doubles there but no cell can hold them.
+std::optional<double> ParseXsdDouble(std::string_view v) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!v.empty() && blank(v.front())) v.remove_prefix(1);
+  while (!v.empty() && blank(v.back())) v.remove_suffix(1);
+  if (v.size() > 1 && v.front() == '+' && v[1] != '-') v.remove_prefix(1);
+  std::string_view body = !v.empty() && v.front() == '-' ? v.substr(1) : v;
+  if (body.empty() || !((body.front() >= '0' && body.front() <= '9') || body.front() == '.')) return std::nullopt;
+  double number = 0;
+  auto r = std::from_chars(v.data(), v.data() + v.size(), number);
+  if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !std::isfinite(number)) return std::nullopt;
+  return number;
+}
+
 std::optional<CellRef> ParseCellAscii(std::string_view s) {
   std::size_t i = 0;
   std::int64_t col = 0, row = 0;
@@ -339,13 +354,12 @@ class SheetReader {
     } else if (type == "str" || type == "d") {
       out = CellValue::TextUtf8(DecodeXStringUtf8(v));
     } else {
-      double number = 0;
-      auto r = std::from_chars(v.data(), v.data() + v.size(), number);
-      if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !std::isfinite(number)) {
+      auto number = ParseXsdDouble(v);
+      if (!number) {
         Fail(L"the cell " + FormatA1(at) + L" holds \"" + FromUtf8(v) + L"\", which is not a number");
         return false;
       }
-      out = CellValue::Number(number);
+      out = CellValue::Number(*number);
     }
     return true;
   }

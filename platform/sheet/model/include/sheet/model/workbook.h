@@ -38,6 +38,11 @@ class Workbook {
   const std::filesystem::path& path() const { return path_; }
   void set_path(std::filesystem::path p) { path_ = std::move(p); }
 
+  // Dates count days from 1904-01-01 instead of 1900-01-00: the date system
+  // a file declares, kept with it (its dates are stored as those numbers).
+  bool date1904() const { return date1904_; }
+  void set_date1904(bool on) { date1904_ = on; }
+
   // The application it is open in; null when it is not (yet) open.
   Application* application() const { return application_; }
   // Makes this the application's active workbook.
@@ -73,6 +78,7 @@ class Workbook {
   friend class Application;
   std::wstring name_;
   std::filesystem::path path_;
+  bool date1904_ = false;
   Application* application_ = nullptr;
   std::vector<std::shared_ptr<Worksheet>> sheets_;
   std::size_t active_ = 0;
