@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/file_names.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "com/apartment.h"
@@ -157,18 +158,20 @@ class Session {
   IDispatchPtr app_, server_;
 };
 
-std::string Absolute(const std::string& file) { return std::filesystem::absolute(file).lexically_normal().string(); }
+_variant_t Absolute(const std::string& file) {
+  return _variant_t(sb::WideFromPath(std::filesystem::absolute(file).lexically_normal()).c_str());
+}
 
 void PrintLine(const std::wstring& text) { std::printf("%s\n", Narrow(text).c_str()); }
 
 int Open(Session& s, const std::string& file) {
-  PrintLine(AsText(Must(s.server(), sd::kOpen, DISPATCH_METHOD, {W(Absolute(file))})));
+  PrintLine(AsText(Must(s.server(), sd::kOpen, DISPATCH_METHOD, {Absolute(file)})));
   return 0;
 }
 
 int Save(Session& s, const std::string& book, const std::string& file) {
   s.Book(book);  // an unknown name gets its own message
-  Must(s.server(), sd::kSave, DISPATCH_METHOD, {W(book), W(Absolute(file))});
+  Must(s.server(), sd::kSave, DISPATCH_METHOD, {W(book), Absolute(file)});
   return 0;
 }
 

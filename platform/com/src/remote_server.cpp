@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/files/atomic_replace.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/trace.h"
@@ -126,17 +127,10 @@ bool WriteRegistration(const fs::path& file, const Registration& what) {
   } catch (const std::exception&) {
     return false;
   }
-  fs::path temp = file;
-  temp += ".new" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << what.pid << '\n' << what.socket.string() << '\n';
-    if (!out.flush()) return false;
-  }
-  std::error_code ec;
-  fs::rename(temp, file, ec);
-  if (ec) fs::remove(temp, ec);
-  return !ec;
+  std::string text = std::to_string(what.pid) + '\n' + what.socket.string() + '\n';
+  sb::Status s = sb::ReplaceFile(file, text, {.mode = sb::ReplaceOptions::Mode::kPrivate});
+  if (!s) SB_TRACE("com", "%s", ToUtf8(s.message()).c_str());
+  return s.ok();
 }
 
 bool ReadRegistration(const fs::path& file, Registration& out) {

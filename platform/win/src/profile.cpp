@@ -13,6 +13,9 @@
 #include <new>
 #include <string>
 
+#include "base/file_names.h"
+#include "base/files/atomic_replace.h"
+#include "base/files/unique_fd.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "profile_document.h"
@@ -32,8 +35,8 @@ std::mutex& ProfileMutex() {
 
 fs::path Resolve(LPCWSTR file_name) {
   std::wstring name = file_name && *file_name ? file_name : L"win.ini";
-  if (name.find(L'/') != std::wstring::npos) return fs::path(sb::ToUtf8(name));
-  return sb::UserRoot() / sb::ToUtf8(name);
+  if (name.find(L'/') != std::wstring::npos) return sb::PathFromWide(name);
+  return sb::UserRoot() / sb::PathFromWide(name);
 }
 
 DWORD ErrorOf(int err) {
@@ -50,28 +53,21 @@ DWORD ErrorOf(int err) {
 // Reads the whole file; false with errno when it cannot be read (ENOENT for a
 // file that is not there).
 bool ReadAll(const fs::path& file, std::string& out) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  sb::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return false;
   char buffer[16384];
   while (true) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      errno = err;
-      return false;
-    }
-    if (n == 0) break;
+    if (n < 0) return false;  // errno survives the close of the descriptor
+    if (n == 0) return true;
     out.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
-  return true;
 }
 
-// Replaces the file whole: a temp file beside it, synced, renamed over it,
-// with the old file's permissions. A symbolic link is followed so the link
-// stays a link.
+// Replaces the file whole, with the old file's permissions. The INI file's
+// name is the caller's own choice, so a symbolic link there is followed on
+// purpose (the link stays a link); the replace itself follows none.
 DWORD WriteAll(fs::path file, const std::string& bytes) {
   std::error_code ec;
   if (fs::is_symlink(file, ec)) {
@@ -79,31 +75,8 @@ DWORD WriteAll(fs::path file, const std::string& bytes) {
     if (ec) return ERROR_PATH_NOT_FOUND;
     file = target;
   }
-  struct stat st{};
-  bool existed = ::stat(file.c_str(), &st) == 0;
-  std::string temp = file.string() + ".tmp-" + std::to_string(::getpid());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return ErrorOf(errno);
-  bool ok = !existed || ::fchmod(fd, st.st_mode & 07777) == 0;
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (ok && left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  int err = errno;
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temp.c_str(), file.c_str()) == 0) return ERROR_SUCCESS;
-  err = errno ? errno : err;
-  ::unlink(temp.c_str());
-  return ErrorOf(err);
+  sb::Status s = sb::ReplaceFile(file, bytes, {.mode = sb::ReplaceOptions::Mode::kKeepTarget});
+  return s ? ERROR_SUCCESS : ErrorOf(s.error_number());
 }
 
 DWORD CopyText(std::wstring_view text, LPWSTR buffer, DWORD size) {

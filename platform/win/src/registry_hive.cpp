@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/files/atomic_replace.h"
+#include "base/files/unique_fd.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/trace.h"
@@ -20,34 +22,13 @@ namespace sbwin::reg {
 
 namespace {
 
-// An open descriptor, closed on every path out.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
-
 // Holds the hive's lock file locked exclusively; every writer of the hive,
 // in any process, goes through it.
 class FileLock {
  public:
   explicit FileLock(const std::filesystem::path& lock_file)
       : fd_(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    if (!fd_.ok()) return;
+    if (!fd_) return;
     int rc;
     do rc = ::flock(fd_.get(), LOCK_EX);
     while (rc != 0 && errno == EINTR);
@@ -59,22 +40,9 @@ class FileLock {
   bool locked() const { return locked_; }
 
  private:
-  Fd fd_;
+  sb::UniqueFd fd_;
   bool locked_ = false;
 };
-
-bool WriteAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 std::string UtcStamp() {
   std::time_t now = std::time(nullptr);
@@ -139,8 +107,8 @@ void Hive::Reload() {
 
 bool Hive::ReadFile(Key& out, FileStamp& stamp, bool locked) {
   stamp = FileStamp{};
-  Fd fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.ok()) {
+  sb::UniqueFd fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
     unwritable_ = false;
     // A hive that is not there yet is empty; one we may not read we must not
     // replace either.
@@ -213,19 +181,10 @@ LONG Hive::Write() {
   for (const auto& op : journal_) Apply(merged, op);
   std::string text = FormatHive(merged, root_name_);
 
-  std::string temp = file_.string() + ".tmp-" + std::to_string(::getpid());
-  {
-    Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-    bool ok = out.ok() && WriteAll(out.get(), text) && ::fsync(out.get()) == 0;
-    ok = ::close(out.release()) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), file_.c_str()) != 0) {
-      SB_TRACE("win", "registry: cannot write %s: %s", file_.c_str(), std::strerror(errno));
-      ::unlink(temp.c_str());
-      return ERROR_CANTWRITE;
-    }
+  if (sb::Status s = sb::ReplaceFile(file_, text, {.mode = sb::ReplaceOptions::Mode::kPrivate}); !s) {
+    SB_TRACE("win", "registry: %s", sb::ToUtf8(s.message()).c_str());
+    return ERROR_CANTWRITE;
   }
-  Fd dir(::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.ok()) ::fsync(dir.get());
 
   struct stat st{};
   seen_valid_ = ::stat(file_.c_str(), &st) == 0;

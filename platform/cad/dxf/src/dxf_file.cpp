@@ -7,10 +7,11 @@
 #include <cstring>
 #include <fstream>
 
+#include "base/file_names.h"
+#include "base/files/atomic_replace.h"
 #include "base/text.h"
 #include "base/trace.h"
 #include "binder.h"
-#include "cad/dxf/atomic_file.h"
 #include "writer.h"
 
 namespace cad::dxf {
@@ -108,7 +109,7 @@ ReadResult ReadDxfFile(const std::filesystem::path& file) {
     return result;
   }
   ReadResult result = ReadDxf(std::move(text));
-  if (result.database) result.database->setFilename(file.wstring());
+  if (result.database) result.database->setFilename(sb::WideFromPath(file));
   return result;
 }
 
@@ -126,13 +127,14 @@ std::optional<DxfError> SaveDxfFile(AcDbDatabase& db, const std::filesystem::pat
     return std::chrono::duration<double, std::milli>(b - a).count();
   };
   auto t0 = Clock::now();
-  AtomicFileWriter out;
-  if (auto e = out.Open(file)) return e;
+  auto failed = [](const sb::Status& s) { return std::optional<DxfError>(DxfError{0, sb::ToUtf8(s.message())}); };
+  sb::AtomicReplace out(file, {.mode = sb::ReplaceOptions::Mode::kKeepTarget, .keep_backup = true});
+  if (auto s = out.Open(); !s) return failed(s);
   WrittenRecords written;
-  auto sink = [&out](std::string_view piece) { return out.Write(piece); };
+  auto sink = [&](std::string_view piece) { auto s = out.Write(piece); return s ? std::nullopt : failed(s); };
   if (auto e = WriteDrawing(db, sink, &written)) return e;
   auto t1 = Clock::now();
-  if (auto e = out.Commit()) return e;
+  if (auto s = out.Commit(); !s) return failed(s);
   auto t2 = Clock::now();
   struct Trace {
     Clock::time_point t0, t1, t2;
@@ -142,7 +144,7 @@ std::optional<DxfError> SaveDxfFile(AcDbDatabase& db, const std::filesystem::pat
                f(t2, Clock::now()));
     }
   } trace{t0, t1, t2, ms};
-  db.setFilename(file.wstring());
+  db.setFilename(sb::WideFromPath(file));
   // The saved file becomes the source. The old text goes first, so that a
   // save never holds two copies of the drawing.
   auto* src = dynamic_cast<DrawingSource*>(db.fileRecord());

@@ -3,7 +3,7 @@
 #include <future>
 #include <vector>
 
-#include "atomic_file.h"
+#include "base/files/atomic_replace.h"
 #include "base/text.h"
 #include "package.h"
 #include "sheet/xlsx/xlsx_file.h"
@@ -130,8 +130,8 @@ Status WritePackage(const Workbook& book, ZipWriter& zip) {
 
 Status SaveWorkbook(const Workbook& book, const std::filesystem::path& file) {
   if (book.SheetCount() == 0) return Status::Error(L"a workbook without sheets cannot be saved");
-  AtomicFile out(file);
-  if (auto s = out.Create(); !s) return s;
+  AtomicReplace out(file);
+  if (auto s = out.Open(); !s) return s;
   {
     ZipWriter zip;
     if (auto s = zip.Open(out.temp_path()); !s) return s;

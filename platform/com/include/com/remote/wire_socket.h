@@ -8,28 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/files/unique_fd.h"
+
 namespace sb::com::wire {
 
-// Owns one file descriptor.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& o) noexcept : fd_(o.release()) {}
-  UniqueFd& operator=(UniqueFd&& o) noexcept;
-  ~UniqueFd() { reset(); }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset(int fd = -1);
-
- private:
-  int fd_ = -1;
-};
+using UniqueFd = sb::UniqueFd;
 
 // A listening socket at `path`. Its folder is made (mode 0700) and must be
 // owned by this user with no access for others; a stale socket file left by

@@ -58,8 +58,8 @@ struct ReadResult {
 // from) and while an object is open for write.
 [[nodiscard]] std::optional<DxfError> WriteDxf(AcDbDatabase& db, std::string& text);
 
-// Writes the drawing to `file` atomically, keeping the previous file as its
-// .bak (see atomic_file.h). Nullopt on success, and the saved text is then
+// Writes the drawing to `file` atomically with its permissions, keeping the
+// previous file as its .bak (see base/files/atomic_replace.h). Nullopt on success, and the saved text is then
 // the database's source; the reason otherwise, the file then untouched.
 [[nodiscard]] std::optional<DxfError> SaveDxfFile(AcDbDatabase& db, const std::filesystem::path& file);
 
