@@ -103,7 +103,8 @@ IDispatchPtr MustObject(IDispatch* object, DISPID id, std::vector<_variant_t> ar
 std::wstring AsText(const _variant_t& v) {
   if (v.vt == VT_BSTR) return v.bstrVal ? std::wstring(v.bstrVal, SysStringLen(v.bstrVal)) : std::wstring();
   _variant_t text;
-  if (FAILED(VariantChangeType(&text, &v, 0, VT_BSTR))) return {};
+  // A person reads TRUE and FALSE as words.
+  if (FAILED(VariantChangeType(&text, &v, VARIANT_ALPHABOOL, VT_BSTR))) return {};
   return text.bstrVal ? std::wstring(text.bstrVal, SysStringLen(text.bstrVal)) : std::wstring();
 }
 
