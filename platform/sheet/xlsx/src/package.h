@@ -94,10 +94,15 @@ inline constexpr const char* kCommentsType = "application/vnd.openxmlformats-off
 class SharedStringTable {
  public:
   void Reserve(std::size_t texts);
+  // Starts the table with the texts of a kept part, each at its index
+  // (repeated texts too), so that cells copied as they were still name theirs.
+  void Seed(const std::vector<std::string>& texts);
   std::uint32_t Add(const std::string& utf8);
   std::size_t size() const { return texts_.size(); }
   std::size_t references() const { return references_; }
   void Write(XmlWriter& xml) const;
+  // The <si> items of the texts from `first` on.
+  void AppendItems(std::string& out, std::size_t first) const;
 
  private:
   struct Slot {
@@ -105,6 +110,7 @@ class SharedStringTable {
     std::uint32_t index = 0;  // text number + 1; 0 is a free slot
   };
   void Grow(std::size_t slots);
+  void AppendItems(std::string& out, std::size_t first, std::size_t last) const;
   std::vector<Slot> slots_;
   std::vector<std::string_view> texts_;  // UTF-8, the cells' own
   std::size_t references_ = 0;
@@ -164,6 +170,10 @@ void WriteWorksheetPart(XmlWriter& xml, const Worksheet& sheet, StyleTable& styl
 Status ReadWorksheetPart(ZipReader& zip, const std::string& part, Worksheet& sheet,
                          const std::vector<std::string>& strings, const std::vector<CellStyle>& styles,
                          ReadBudget& budget);
+
+// One cell's XML (`style` 0 is written as no style).
+void AppendCellXml(std::string& out, std::int32_t column, std::int32_t row, const CellValue& value,
+                   std::uint32_t style, SharedStringTable& strings);
 
 // ---- comments (comments_part.cpp) and their drawing (vml_drawing_part.cpp)
 void WriteCommentsPart(XmlWriter& xml, const Worksheet& sheet);

@@ -65,7 +65,7 @@ void WriteCols(XmlWriter& xml, const Worksheet& sheet) {
   xml.End();
 }
 
-void AppendCell(std::string& out, const std::wstring& letters, std::int32_t row, const Worksheet::CellData& d,
+void AppendCell(std::string& out, const std::wstring& letters, std::int32_t row, const CellValue& value,
                 std::uint32_t style, SharedStringTable& strings) {
   out += "<c r=\"";
   for (wchar_t ch : letters) out.push_back(static_cast<char>(ch));
@@ -76,24 +76,33 @@ void AppendCell(std::string& out, const std::wstring& letters, std::int32_t row,
     AppendInt(out, style);
     out += '"';
   }
-  switch (d.value.kind()) {
+  switch (value.kind()) {
     case CellValue::Kind::Empty: out += "/>"; return;
     case CellValue::Kind::Text:
       out += " t=\"s\"><v>";
-      AppendInt(out, strings.Add(d.value.text_utf8()));
+      AppendInt(out, strings.Add(value.text_utf8()));
       break;
     case CellValue::Kind::Number:
       out += "><v>";
-      AppendNumber(out, std::isfinite(d.value.number()) ? d.value.number() : 0);
+      AppendNumber(out, std::isfinite(value.number()) ? value.number() : 0);
       break;
-    case CellValue::Kind::Boolean: out += d.value.boolean() ? " t=\"b\"><v>1" : " t=\"b\"><v>0"; break;
+    case CellValue::Kind::Boolean: out += value.boolean() ? " t=\"b\"><v>1" : " t=\"b\"><v>0"; break;
     case CellValue::Kind::Error:
       out += " t=\"e\"><v>";
-      for (wchar_t ch : ErrorText(d.value.error())) out.push_back(static_cast<char>(ch));
+      for (wchar_t ch : ErrorText(value.error())) out.push_back(static_cast<char>(ch));
       break;
   }
   out += "</v></c>";
 }
+
+}  // namespace
+
+void AppendCellXml(std::string& out, std::int32_t column, std::int32_t row, const CellValue& value,
+                   std::uint32_t style, SharedStringTable& strings) {
+  AppendCell(out, ColumnLetters(column), row, value, style, strings);
+}
+
+namespace {
 
 void WriteSheetData(XmlWriter& xml, const Worksheet& sheet, StyleTable& table, SharedStringTable& strings) {
   SheetStyles styles(sheet, table);
@@ -128,7 +137,7 @@ void WriteSheetData(XmlWriter& xml, const Worksheet& sheet, StyleTable& table, S
     } else {
       out += '>';
       for (const auto& e : cells)
-        AppendCell(out, letters_of(e.column), row, e.data, styles.Of(e.data.format, e.data.bold || bold_row),
+        AppendCell(out, letters_of(e.column), row, e.data.value, styles.Of(e.data.format, e.data.bold || bold_row),
                    strings);
       out += "</row>";
     }
@@ -310,6 +319,7 @@ class SheetReader {
       }
       data.format = FormatOf(static_cast<std::size_t>(*style));
       data.bold = styles_[*style].bold;
+      data.style = static_cast<std::uint32_t>(*style);
     }
     if (!Value(at, type, has_v, v, has_inline, inline_text, has_formula, formula, data.value)) return;
     if (data.value.kind() == CellValue::Kind::Text &&
@@ -318,7 +328,7 @@ class SheetReader {
            L" bytes");
       return;
     }
-    if (data.value.empty() && data.format == 0 && !data.bold) return;
+    if (data.bare()) return;
     if (++budget_.cells > budget_.limits.max_cells) {
       Fail(L"the workbook has more than " + std::to_wstring(budget_.limits.max_cells) + L" cells");
       return;
@@ -332,6 +342,8 @@ class SheetReader {
       out = CellValue::TextUtf8(DecodeXStringUtf8(inline_text));
       return true;
     }
+    // An empty <v/> (openpyxl writes one for every formula) is no value.
+    if (has_v && type != "str" && v.find_first_not_of(" \t\r\n") == std::string::npos) has_v = false;
     if (!has_v) {
       // No calculation engine: a formula without a stored result is kept as
       // its text, as a formula written into this spreadsheet is.
