@@ -38,6 +38,11 @@ class Workbook {
   // The file it was read from or last saved to; empty for a new one.
   const std::filesystem::path& path() const { return path_; }
   void set_path(std::filesystem::path p) { path_ = std::move(p); }
+  // No change of values since it was made, read or saved (the spreadsheet's
+  // Saved): a change of values reported to the application clears it, a
+  // save sets it again.
+  bool saved() const { return saved_; }
+  void set_saved(bool saved) { saved_ = saved; }
 
   // Dates count days from 1904-01-01 instead of 1900-01-00: the date system
   // a file declares, kept with it (its dates are stored as those numbers).
@@ -86,6 +91,7 @@ class Workbook {
   bool date1904_ = false;
   std::shared_ptr<const KeptContent> kept_;
   Application* application_ = nullptr;
+  bool saved_ = true;
   std::vector<std::shared_ptr<Worksheet>> sheets_;
   std::size_t active_ = 0;
 };
