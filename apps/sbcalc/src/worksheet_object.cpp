@@ -3,7 +3,10 @@
 
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 
 #include "application_object.h"
 #include "sheet/engine/ids.h"
@@ -46,6 +49,20 @@ class WorksheetObject final : public ChildObject {
       case dispid::kRange:
         if (!call.get()) break;
         return GetRange(call);
+      case dispid::kUsedRange: {
+        // The cells that hold something, from Calc's used area (which is
+        // A1 for an empty sheet, as the spreadsheet answers too).
+        if (!call.get()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        Reference<sheet::XSheetCellCursor> cursor = sheet_->sheet->createCursor();
+        Reference<sheet::XUsedAreaCursor> used(cursor, UNO_QUERY_THROW);
+        used->gotoStartOfUsedArea(false);
+        used->gotoEndOfUsedArea(true);
+        const table::CellRangeAddress a =
+            Reference<sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
+        return call.Return(
+            NewRange(app(), sheet_, {{a.StartRow + 1, a.StartColumn + 1}, {a.EndRow + 1, a.EndColumn + 1}}));
+      }
       case dispid::kActivate: {
         if (!call.method()) break;
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
