@@ -9,10 +9,7 @@ using KeywordHandler = bool (*)();
 struct KeywordEntry {
   const wchar_t* Keyword;  // the global keyword acedGetKword answers
   // Null: the keyword is accepted, nothing runs and the command answers
-  // false. "Export4" is such a keyword for good. The export, import,
-  // options and live-link keywords are null until their handlers are
-  // written: each is filled in here, in keyword_dispatcher.cpp, by the work
-  // that builds it.
+  // false ("Export4").
   KeywordHandler Handler;
 };
 
@@ -30,7 +27,7 @@ bool RunKeyword(const wchar_t* keyword);
 
 // Replaces the handler of `keyword` (compared ignoring case); false when the
 // table has no such keyword. A seam for test builds of the module, which
-// put failing handlers in place of keywords whose work is not there yet.
+// put handlers of their own in place of the product's.
 bool SetKeywordHandler(const wchar_t* keyword, KeywordHandler handler);
 
 // The handlers of this part of the module.

@@ -36,7 +36,5 @@ std::unique_ptr<Drawing> NewDrawing();
 // reads but breaks the database's rules, one a line.
 std::variant<std::unique_ptr<Drawing>, std::wstring> ReadDrawing(const std::filesystem::path& file,
                                                                  std::wstring& notes);
-// Whether this build reads and writes drawings.
-bool DrawingFilesSupported();
 
 }  // namespace cadhost
