@@ -48,6 +48,9 @@ class CSbondApp : public CStArxApp {
   // and closes the thread's and the two events' handles. Does nothing when
   // no sink thread was started.
   void EndLiveLink();
+  // Whether the sink is subscribed: from a ConnectLiveLink that succeeded to
+  // the next DisconnectLiveLink or EndLiveLink.
+  bool IsLiveLinkOn() const { return m_liveLinkOn; }
 
   // True on the host's main thread: the one that attached the module and
   // sent the init message. Before the attach, true everywhere.
@@ -59,6 +62,7 @@ class CSbondApp : public CStArxApp {
   HANDLE m_hThreadReady = nullptr;
   HANDLE m_hThreadStop = nullptr;
   HMODULE m_hHelpLib = nullptr;
+  bool m_liveLinkOn = false;
   UINT_PTR m_nTimerId = 0;
   CLispImp m_lisp;
 

@@ -43,23 +43,53 @@ Adesk::UInt16 FieldLength(std::size_t length) {
   return Adesk::UInt16(std::min<std::size_t>(length, std::numeric_limits<Adesk::UInt16>::max()));
 }
 
-// Sets text i on every attribute of `ref` whose tag equals tag i ignoring
-// case; the number of matches, or nothing when the reference has no
-// attribute iterator.
-std::optional<std::size_t> SetAttributeTexts(const AcDbBlockReference& ref, const std::vector<std::wstring>& tags,
-                                             const std::vector<std::wstring>& texts) {
+// One text of a row for the attributes of one tag. A row with several
+// columns of a tag (a block whose definitions repeat it) pairs them with the
+// reference's attributes of that tag in order; a tag's only column goes to
+// every attribute of the tag.
+struct TagText {
+  const std::wstring* tag;
+  const std::wstring* text;
+  std::size_t occurrence = 0;   // among the row's columns of this tag, from 0
+  std::size_t occurrences = 1;  // the row's columns of this tag
+};
+
+std::vector<TagText> PairedTexts(const std::vector<std::wstring>& tags, const std::vector<std::wstring>& texts) {
+  std::vector<TagText> entries;
+  entries.reserve(tags.size());
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    TagText entry{&tags[i], &texts[i]};
+    for (std::size_t k = 0; k < tags.size(); ++k) {
+      if (k == i || !TagsEqual(tags[k].c_str(), tags[i].c_str())) continue;
+      ++entry.occurrences;
+      if (k < i) ++entry.occurrence;
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+// Sets the texts on the attributes of `ref` their entries name (see TagText);
+// the number of matches, or nothing when the reference has no attribute
+// iterator.
+std::optional<std::size_t> SetAttributeTexts(const AcDbBlockReference& ref, const std::vector<TagText>& entries) {
   AcDbIteratorPtr<AcDbObjectIterator> it(ref.attributeIterator());
   if (!it) return std::nullopt;
   std::size_t matches = 0;
+  std::vector<std::wstring> seen;  // the tags of the attributes so far, one entry each
   for (it->start(); !it->done(); it->step()) {
     AcDbObjPtr<AcDbAttribute> att;
     if (ref.openAttribute(att.receive(), it->objectId(), AcDb::kForWrite) != Acad::eOk) continue;
     HostText tag{att->tag()};
     if (!tag.text) continue;
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-      if (!TagsEqual(tags[i].c_str(), tag.text)) continue;
-      (void)att->setFieldLength(FieldLength(texts[i].size()));
-      (void)att->setTextString(texts[i].c_str());
+    std::size_t place = 0;  // of this attribute among the reference's attributes of its tag
+    for (const std::wstring& t : seen) place += TagsEqual(t.c_str(), tag.text);
+    seen.emplace_back(tag.text);
+    for (const TagText& e : entries) {
+      if (!TagsEqual(e.tag->c_str(), tag.text)) continue;
+      if (e.occurrences > 1 && e.occurrence != place) continue;
+      (void)att->setFieldLength(FieldLength(e.text->size()));
+      (void)att->setTextString(e.text->c_str());
       ++matches;
     }
   }
@@ -106,8 +136,19 @@ bool ApplyAttributeValues(const std::vector<std::wstring>& tags, const std::vect
   if (!OpenEntityByHandle(handle, AcDb::kForRead, entity.receive())) return false;
   const AcDbBlockReference* ref = AcDbBlockReference::cast(entity.get());
   if (!ref) return false;
-  const std::optional<std::size_t> matches = SetAttributeTexts(*ref, tags, texts);
+  const std::optional<std::size_t> matches = SetAttributeTexts(*ref, PairedTexts(tags, texts));
   return matches && *matches == texts.size();
+}
+
+bool ApplyAttributeColumn(const std::wstring& tag, std::size_t occurrence, std::size_t occurrences,
+                          const std::wstring& text, const ACHAR* handle) {
+  AcDbObjPtr<AcDbEntity> entity;
+  if (!OpenEntityByHandle(handle, AcDb::kForRead, entity.receive())) return false;
+  const AcDbBlockReference* ref = AcDbBlockReference::cast(entity.get());
+  if (!ref) return false;
+  const std::optional<std::size_t> matches =
+      SetAttributeTexts(*ref, {TagText{&tag, &text, occurrence, std::max<std::size_t>(occurrences, 1)}});
+  return matches && *matches == 1;
 }
 
 bool SetReferencePosition(const ACHAR* handle, const AcGePoint3d& point) {
@@ -161,7 +202,8 @@ void ApplyReferenceChanges(const ACHAR* handle, const ReferenceChanges& changes)
     if (changes.layer) (void)entity->setLayer(changes.layer->c_str(), true, false);
     return;
   }
-  if (changes.tags.size() == changes.texts.size()) (void)SetAttributeTexts(*ref, changes.tags, changes.texts);
+  if (changes.tags.size() == changes.texts.size())
+    (void)SetAttributeTexts(*ref, PairedTexts(changes.tags, changes.texts));
   bool moved = false;
   if (changes.position) moved = ref->setPosition(*changes.position) == Acad::eOk || moved;
   if (changes.scale) moved = ref->setScaleFactors(*changes.scale) == Acad::eOk || moved;

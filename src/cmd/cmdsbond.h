@@ -17,11 +17,20 @@
 [[nodiscard]] bool OpenEntityByHandle(const ACHAR* handle, AcDb::OpenMode mode, AcDbEntity*& entity);
 
 // Sets the texts of the reference's attributes: text i goes to every
-// attribute whose tag equals tag i ignoring case (a later equal tag wins).
-// True exactly when the number of matches equals the number of texts; lists
-// of unequal length change nothing and give false.
+// attribute whose tag equals tag i ignoring case. A tag the list holds
+// several times (a block whose definitions repeat a tag has a column for
+// each) pairs its entries with the reference's attributes of that tag in
+// their order: the first entry to the first attribute, and so on. True
+// exactly when the number of matches equals the number of texts; lists of
+// unequal length change nothing and give false.
 [[nodiscard]] bool ApplyAttributeValues(const std::vector<std::wstring>& tags,
                                         const std::vector<std::wstring>& texts, const ACHAR* handle);
+
+// One column of a row alone, as ApplyAttributeValues would apply it within
+// its row: the column is number `occurrence` (from 0) of the row's
+// `occurrences` columns of `tag`. True when exactly one attribute took it.
+[[nodiscard]] bool ApplyAttributeColumn(const std::wstring& tag, std::size_t occurrence, std::size_t occurrences,
+                                        const std::wstring& text, const ACHAR* handle);
 
 // Each sets one property of the block reference and then re-places its
 // attributes from their definitions. False for anything that is no block

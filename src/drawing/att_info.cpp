@@ -1,5 +1,7 @@
 #include "drawing/att_info.h"
 
+#include <vector>
+
 #include "app/host/host_api.h"
 #include "drawing/db_holders.h"
 #include "drawing/host_text.h"
@@ -23,24 +25,23 @@ bool AppendDefinitions(AcDbObjectId block, AttInfoArray& attributes) {
   return true;
 }
 
-bool ApplyReferenceTexts(const AcDbBlockReference* reference, AttInfoArray& attributes) {
+bool ApplyReferenceTexts(const AcDbBlockReference* reference, AttInfoArray& attributes, std::size_t first) {
   AcDbIteratorPtr<AcDbObjectIterator> it(reference->attributeIterator());
   if (!it) return false;
+  const std::size_t records = attributes.size() - first;
+  std::vector<bool> taken(records, false);  // by an attribute of this reference
   size_t number = 0;  // of the attributes that opened so far
   for (it->start(); !it->done(); it->step()) {
     AcDbObjPtr<AcDbAttribute> attribute;
     if (reference->openAttribute(attribute.receive(), it->objectId(), AcDb::kForRead) != Acad::eOk) continue;
-    if (number++ >= attributes.size()) continue;
+    if (number++ >= records) continue;
     std::wstring tag = TakeHostText(attribute->tag());
-    std::wstring text;
-    bool have_text = false;
-    for (AttInfo& info : attributes) {
-      if (!EqualsIgnoringCase(info.Tag, tag)) continue;
-      if (!have_text) {
-        text = TakeHostText(attribute->textString());
-        have_text = true;
-      }
-      info.Value = text;
+    // The n-th attribute of a tag shows in the n-th definition of that tag.
+    for (std::size_t i = 0; i < records; ++i) {
+      if (taken[i] || !EqualsIgnoringCase(attributes[first + i].Tag, tag)) continue;
+      attributes[first + i].Value = TakeHostText(attribute->textString());
+      taken[i] = true;
+      break;
     }
   }
   return true;
@@ -50,6 +51,7 @@ bool ApplyReferenceTexts(const AcDbBlockReference* reference, AttInfoArray& attr
 
 bool CollectAttInfo(const AcDbBlockReference* reference, AttInfoArray& attributes) {
   if (!reference) return false;
+  const std::size_t first = attributes.size();
   if (!AppendDefinitions(reference->blockTableRecord(), attributes)) return false;
-  return ApplyReferenceTexts(reference, attributes);
+  return ApplyReferenceTexts(reference, attributes, first);
 }

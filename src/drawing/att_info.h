@@ -20,9 +20,11 @@ using AttInfoArray = std::vector<AttInfo>;
 // Appends one record per attribute definition of the reference's block, in
 // the block's order, then lets the reference's attributes fill in their
 // texts: the attribute numbered n (counting those that open, from 0) takes
-// part only while n is below the number of records, and then every record
-// whose tag equals its tag ignoring case takes its text. So two definitions
-// of one tag both take it, a later attribute of a tag overrides an earlier
-// one, and attributes beyond the count of definitions change nothing.
+// part only while n is below the number of records appended, and then gives
+// its text to the first appended record of its tag (ignoring case) that no
+// earlier attribute took. So a block whose definitions repeat a tag shows
+// each of its attributes of that tag in a record of its own, in order; an
+// attribute of a tag whose records are all taken, and attributes beyond the
+// count of definitions, change nothing.
 // False when the block definition or an iterator cannot be had.
 [[nodiscard]] bool CollectAttInfo(const AcDbBlockReference* reference, AttInfoArray& attributes);

@@ -34,6 +34,27 @@ std::vector<std::wstring> TypedNames(const std::wstring& answer, const BlockCata
   return names;
 }
 
+// Switches the live link on again at the end of its scope, on every way
+// out, when it was on at the start: an export that types its names leaves
+// the link as it found it.
+class LinkRestorer {
+ public:
+  LinkRestorer() : m_wasOn(TheSbondApp().IsLiveLinkOn()) {}
+  ~LinkRestorer() {
+    if (!m_wasOn || TheSbondApp().IsLiveLinkOn()) return;
+    try {
+      (void)TheSbondApp().ConnectLiveLink();
+    } catch (...) {
+      // Without a spreadsheet to follow the link stays off, as Connect leaves it.
+    }
+  }
+  LinkRestorer(const LinkRestorer&) = delete;
+  LinkRestorer& operator=(const LinkRestorer&) = delete;
+
+ private:
+  bool m_wasOn;
+};
+
 }  // namespace
 
 bool ExportChosenNames(const std::vector<std::wstring>& names, const TransferSettings& settings) {
@@ -67,6 +88,7 @@ bool ExportChosenNames(const std::vector<std::wstring>& names, const TransferSet
 }
 
 bool ExportNamedBlocks() {
+  const LinkRestorer link;
   SelectedReferenceIds.removeAll();
   ResourceScope resources;
   TransferSettings settings;

@@ -15,5 +15,6 @@
 
 // "Export2" and "Export3": block names typed on the command line, all of
 // them for an empty answer. False when the block table is unavailable or
-// the prompt is cancelled; the live link stays off afterwards.
+// the prompt is cancelled. The live link is as it was before, on every way
+// out: a link that was on is switched on again once the names are written.
 bool ExportNamedBlocks();

@@ -9,6 +9,7 @@
 #include "excel/excel_app.h"
 #include "export/current_row.h"
 #include "export/tag_order.h"
+#include "export/value_texts.h"
 #include "export/worksheet_writer.h"
 
 namespace {
@@ -35,24 +36,7 @@ enum : UINT {
   kLayoutKey,
 };
 
-constexpr int kUnitsBufferLength = 512;
-
 std::wstring Text(UINT id) { return theResString.LoadResourceString(id); }
-
-// In the drawing's current linear units and precision.
-// (The buffers are not cleared first: the host writes the text with its
-// terminator, and clearing 2 KB seven times a reference showed in profiles.)
-std::wstring DistanceText(double value) {
-  ACHAR buffer[kUnitsBufferLength];
-  if (acdbRToS(value, -1, -1, buffer) != RTNORM) return std::wstring();
-  return buffer;
-}
-
-std::wstring AngleText(double radians) {
-  ACHAR buffer[kUnitsBufferLength];
-  if (acdbAngToS(radians, -1, -1, buffer) != RTNORM) return std::wstring();
-  return buffer;
-}
 
 // The three lists of one reference's row. Only the first reference of a
 // block name writes its header, so only its row gathers the header texts
@@ -86,8 +70,7 @@ std::wstring HandleText(const AcDbBlockReference* reference) {
 
 void AddPropertyColumns(const AcDbBlockReference* reference, const TransferSettings& s, RowCells& row) {
   AcGePoint3d at = reference->position();
-  // JTSK coordinates are kept positive: a negative X, Y or Z is negated.
-  auto coordinate = [&](double v) { return DistanceText(s.JTSK && v < 0 ? -v : v); };
+  auto coordinate = [&](double v) { return CoordinateText(v, s.JTSK); };
   if (s.XCoord) row.AddProperty(kXHeader, kXKey, coordinate(at.x));
   if (s.YCoord) row.AddProperty(kYHeader, kYKey, coordinate(at.y));
   if (s.ZCoord) row.AddProperty(kZHeader, kZKey, coordinate(at.z));

@@ -5,7 +5,9 @@
 
 #include "base/text.h"
 #include "com/safearray.h"
+#include "excel/com_report.h"
 #include "excel/excel_app.h"
+#include "excel/sheet_limits.h"
 #include "export/current_row.h"
 
 namespace {
@@ -38,13 +40,6 @@ void SetCommentExpectingNone(RangePtr& cell, const std::wstring& text) {
     if (!comment) throw;  // refused for another reason
     (void)comment.Text(value);
   }
-}
-
-// "A", ..., "Z", "AA", ... for columns from 1.
-std::wstring ColumnLetters(LONG column) {
-  std::wstring letters;
-  for (; column > 0; column = (column - 1) / 26) letters.insert(letters.begin(), wchar_t(L'A' + (column - 1) % 26));
-  return letters;
 }
 
 // The range from column 1 to column `width` of rows `first` to `last`.
@@ -207,7 +202,8 @@ void SheetWriter::WriteOneRow(bool headerMode, bool asText, const RowTexts& cell
 
 WorksheetPtr SheetWriter::AddBlockWorksheet(WorkbookPtr& workbook, const std::wstring& blockName) {
   Flush();
-  WorksheetPtr added = ::AddBlockWorksheet(workbook, blockName);
+  if (!names_) names_.emplace(workbook);
+  WorksheetPtr added = ::AddBlockWorksheet(workbook, blockName, *names_);
   // The active sheet is read again when next needed.
   sheet_.Release();
   grid_.Release();
@@ -241,18 +237,30 @@ LONG FindNextBlankRow(WorkbookPtr& workbook) {
   return 1;
 }
 
-WorksheetPtr AddBlockWorksheet(WorkbookPtr& workbook, const std::wstring& blockName) {
-  WorksheetsPtr sheets = workbook.GetWorksheets();
-  WorksheetPtr added = sheets.Add();
-  bool taken = false;
-  // The count is read again at every step, as sheets may come and go.
-  for (LONG index = 1; index <= sheets.GetCount(); ++index) {
-    WorksheetPtr sheet = sheets.GetItem(index);
-    if (sheet && sb::EqualsNoCase(static_cast<const wchar_t*>(sheet.GetName()), blockName)) taken = true;
+WorksheetPtr AddBlockWorksheet(WorkbookPtr& workbook, const std::wstring& blockName, SheetNames& names) {
+  const bool taken = names.Taken(blockName);
+  WorksheetPtr added = workbook.GetWorksheets().Add();
+  const _bstr_t given = added.GetName();
+  std::wstring name = static_cast<const wchar_t*>(given) ? static_cast<const wchar_t*>(given) : L"";
+  if (!taken && !SameSheetName(name, blockName)) {
+    try {
+      added.PutName(_bstr_t(blockName.c_str()));
+      name = blockName;
+    } catch (const _com_error& e) {
+      // A name the spreadsheet refuses (too long, a character it does not
+      // allow) leaves the sheet its own name, as a taken name does: the
+      // person learns why, and the blocks after it are still exported.
+      ReportComError(e);
+    }
   }
-  if (!taken) added.PutName(_bstr_t(blockName.c_str()));
+  names.Add(std::move(name));
   added.Activate();
   return added;
+}
+
+WorksheetPtr AddBlockWorksheet(WorkbookPtr& workbook, const std::wstring& blockName) {
+  SheetNames names(workbook);
+  return AddBlockWorksheet(workbook, blockName, names);
 }
 
 void AutoFitColumns() {

@@ -3,10 +3,12 @@
 // running spreadsheet, and the worksheet services the export needs. Every
 // spreadsheet failure is raised as _com_error and ends the export command;
 // the command wrapper reports it.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "excel/excel_objects.h"
+#include "export/sheet_names.h"
 #include "settings/transfer_settings.h"
 
 using RowTexts = std::vector<std::wstring>;
@@ -42,7 +44,9 @@ class SheetWriter {
   // next call of this writer (Flush at the latest). `cells` is taken (a
   // value row is kept until then).
   void WriteRow(bool headerMode, const TransferSettings& settings, RowTexts cells, const RowTexts& keys = {});
-  // As the free AddBlockWorksheet, after the gathered rows are written.
+  // As the free AddBlockWorksheet, after the gathered rows are written. The
+  // workbook's sheet names are read at the first call only: an export
+  // writes into one workbook.
   WorksheetPtr AddBlockWorksheet(WorkbookPtr& workbook, const std::wstring& blockName);
   // As the free AutoFitColumns, after the gathered rows are written.
   void AutoFitColumns();
@@ -67,6 +71,7 @@ class SheetWriter {
   WorksheetPtr sheet_;  // the active sheet, read when first needed
   RangePtr grid_;       // its Cells
   Pending pending_;
+  std::optional<SheetNames> names_;
 };
 
 // Writes one row at CurrentRow of the active worksheet and advances
@@ -85,8 +90,12 @@ void WriteRow(bool headerMode, const TransferSettings& settings, const RowTexts&
 
 // Adds a worksheet (where and named as the spreadsheet decides), renames it
 // to `blockName` unless a worksheet of the workbook already has that name in
-// any case, and activates it.
+// any case (the spreadsheet's Unicode case folding), and activates it. A
+// name the spreadsheet refuses is reported (the COM failure box) and the
+// sheet keeps its own name; the export goes on.
 WorksheetPtr AddBlockWorksheet(WorkbookPtr& workbook, const std::wstring& blockName);
+// The same against names known already.
+WorksheetPtr AddBlockWorksheet(WorkbookPtr& workbook, const std::wstring& blockName, SheetNames& names);
 
 // Fits the widths of all columns of the active sheet; nothing without a
 // running spreadsheet.

@@ -1,5 +1,6 @@
 #include "import/cell_values.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "app/host/host_api.h"
@@ -11,11 +12,29 @@ namespace {
 CellReading HostNotation(const std::wstring& text, double& number, CellQuantity quantity) {
   ads_real value = 0.0;
   if (quantity == CellQuantity::Angle) {
-    if (acdbAngToF(text.c_str(), -1, &value) != RTNORM) return CellReading::None;
+    if (acdbAngToF(text.c_str(), -1, &value) != RTNORM || !std::isfinite(value)) return CellReading::None;
     number = value;
     return CellReading::Radians;
   }
-  if (acdbDisToF(text.c_str(), -1, &value) != RTNORM) return CellReading::None;
+  if (acdbDisToF(text.c_str(), -1, &value) != RTNORM || !std::isfinite(value)) return CellReading::None;
+  number = value;
+  return CellReading::Number;
+}
+
+// The leading decimal number as the C library reads it (the module runs
+// with a decimal point for its numeric locale); nothing when the text does
+// not start with one.
+CellReading LeadingNumber(const std::wstring& text, double& number) {
+  const std::string narrow = sb::ToUtf8(text);
+  char* end = nullptr;
+  const double value = std::strtod(narrow.c_str(), &end);
+  if (end == narrow.c_str() || !std::isfinite(value)) return CellReading::None;
+  number = value;
+  return CellReading::Number;
+}
+
+CellReading Finite(double value, double& number) {
+  if (!std::isfinite(value)) return CellReading::None;
   number = value;
   return CellReading::Number;
 }
@@ -24,19 +43,16 @@ CellReading HostNotation(const std::wstring& text, double& number, CellQuantity 
 
 CellReading CellToDouble(const VARIANT& value, double& number, CellQuantity quantity) {
   switch (value.vt) {
-    case VT_R8: number = value.dblVal; return CellReading::Number;
-    case VT_R4: number = value.fltVal; return CellReading::Number;
+    case VT_R8: return Finite(value.dblVal, number);
+    case VT_R4: return Finite(value.fltVal, number);
     case VT_I2: number = value.iVal; return CellReading::Number;
     case VT_I4: number = value.lVal; return CellReading::Number;
     case VT_BSTR: break;
     default: return CellReading::None;
   }
   const std::wstring text = value.bstrVal ? std::wstring(value.bstrVal, SysStringLen(value.bstrVal)) : L"";
-  if (text.find(L'"', 1) != std::wstring::npos) return HostNotation(text, number, quantity);
-  // The leading decimal number as the C library reads it; the module runs
-  // with a decimal point for its numeric locale.
-  number = std::atof(sb::ToUtf8(text).c_str());
-  return CellReading::Number;
+  if (const CellReading host = HostNotation(text, number, quantity); host != CellReading::None) return host;
+  return LeadingNumber(text, number);
 }
 
 HRESULT CellToText(const VARIANT& value, std::wstring& text) {

@@ -5,8 +5,8 @@
 #include "com/variant.h"
 
 // What a number cell is read as: an angle (rotation) or a distance
-// (coordinates and scale factors), which decides how a text in the host's
-// feet-and-inches or degrees-minutes-seconds notation is read.
+// (coordinates and scale factors), which decides which of the host's
+// conversions reads a text.
 enum class CellQuantity { Angle, Distance };
 
 // What CellToDouble made of the value.
@@ -17,11 +17,12 @@ enum class CellReading {
 };
 
 // Fills `number` from a cell value: 8- and 4-byte reals and 16- and 32-bit
-// integers as they are; a text with a double quote after its first character
-// through the host's conversion in the drawing's units (angles: acdbAngToF,
-// radians; distances: acdbDisToF), any other text as its leading decimal
-// number (0 when there is none). Empty, boolean, date and error values, and
-// texts the host cannot read, leave it unchanged.
+// integers as they are; a text first through the host's conversion in the
+// drawing's units (angles: acdbAngToF, radians; distances: acdbDisToF), so
+// that every notation the export writes reads back ("1'", "10 1/8",
+// "33.3333g", "N 60d E"), and otherwise as its leading decimal number.
+// Empty, boolean, date and error values, texts with no number at all and
+// values that are not finite leave it unchanged.
 CellReading CellToDouble(const VARIANT& value, double& number, CellQuantity quantity = CellQuantity::Angle);
 
 // The platform's standard conversion of a value to text (an empty cell gives

@@ -7,94 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "app/res_string.h"
 #include "base/trace.h"
 #include "cmd/cmdsbond.h"
 #include "excel/excel_app.h"
+#include "excel/sheet_limits.h"
 #include "com/safearray.h"
 #include "import/cell_values.h"
+#include "import/header_row.h"
+#include "import/property_cells.h"
 #include "settings/settings_registry.h"
 
 namespace {
 
-constexpr LONG kLastRow = 65535;
-constexpr LONG kLastColumn = 255;
+// Every row the sheet has, as the export writes every reference of a block
+// to one sheet; an empty sheet still ends after the rows without handle.
+constexpr LONG kLastRow = kSheetRows;
 constexpr int kMaxRowsWithoutHandle = 500;
-constexpr double kPi = 3.141592653589793;
-// The header row's first cell; the export writes it as the block-name header.
-constexpr const wchar_t* kBlockName = L"Block name";
-
-// The text of a BSTR result; a null text is "".
-std::wstring TextOf(const _bstr_t& text) {
-  const wchar_t* chars = text;
-  return chars ? std::wstring(chars) : std::wstring();
-}
-
-// The displayed text of a cell (Range.Text), "" when it is none.
-std::wstring DisplayedText(RangePtr& cell) {
-  _variant_t text = cell.GetText();
-  if (text.vt != VT_BSTR || !text.bstrVal) return {};
-  return std::wstring(text.bstrVal, SysStringLen(text.bstrVal));
-}
-
-enum class Property { None, Layer, Rotation, X, Y, Z, Scale };
-
-// The keys the export puts on the header cells of property columns, in the
-// order they are compared.
-struct PropertyKeys {
-  struct Key {
-    std::wstring text;
-    Property property;
-  };
-  std::vector<Key> keys;
-
-  PropertyKeys() {
-    const std::pair<UINT, Property> table[] = {
-        {28, Property::Layer}, {20, Property::Rotation}, {14, Property::X},     {16, Property::Y},
-        {18, Property::Z},     {22, Property::Scale},    {24, Property::Scale}, {26, Property::Scale},
-    };
-    for (auto [id, property] : table) keys.push_back({theResString.LoadResourceString(id), property});
-  }
-  Property Of(const std::wstring& comment) const {
-    for (const Key& key : keys)
-      if (key.text == comment) return key.property;
-    return Property::None;
-  }
-};
-
-// One header cell as a data row needs it.
-struct HeaderColumn {
-  std::wstring text;
-  bool hasComment = false;
-  Property property = Property::None;
-};
-
-// The header cells a data row reads, from StartCol up to (not including) the
-// second one with an empty text.
-std::vector<HeaderColumn> ReadHeader(RangePtr& cells, LONG headerRow, LONG startCol, const PropertyKeys& keys) {
-  std::vector<HeaderColumn> columns;
-  int empty = 0;
-  for (LONG c = startCol; c <= kLastColumn; ++c) {
-    RangePtr cell = cells.GetItem(headerRow, c);
-    HeaderColumn column;
-    CommentPtr comment = cell.GetComment();
-    column.text = DisplayedText(cell);
-    if (column.text.empty() && ++empty == 2) break;
-    if (comment) {
-      column.hasComment = true;
-      column.property = keys.Of(TextOf(comment.Text()));
-    }
-    columns.push_back(std::move(column));
-  }
-  return columns;
-}
-
-// "A", ..., "Z", "AA", ... for a column number from 1.
-std::wstring ColumnLetters(LONG column) {
-  std::wstring letters;
-  for (; column > 0; column = (column - 1) / 26) letters.insert(letters.begin(), wchar_t(L'A' + (column - 1) % 26));
-  return letters;
-}
 
 // The values of data rows, read from the spreadsheet a block of rows at a
 // time: one range value for many rows costs one call where cell by cell
@@ -160,29 +88,22 @@ class RowReader {
   std::size_t m_count = 0;
 };
 
-// What the import keeps while it goes down one worksheet. The point and the
-// scale carry over from row to row; the rest belongs to one data row.
+// One data row as its cells were read: attribute texts by tag, and the
+// property cells, which are read against the reference when it is applied.
 struct RowValues {
   std::wstring handle;
   std::vector<std::wstring> tags, texts;
-  AcGePoint3d point{0, 0, 0};
-  int coordinates = 0;
-  std::array<double, 3> scale{1, 1, 1};
-  int scales = 0;
-  std::optional<double> rotation;  // radians; only when this row's cell gave a value
-  std::optional<std::wstring> layer;
+  PropertyCells properties;
 
   void StartRow(std::wstring rowHandle) {
     handle = std::move(rowHandle);
     tags.clear();
     texts.clear();
-    coordinates = 0;
-    scales = 0;
-    rotation.reset();
-    layer.reset();
+    properties = PropertyCells{};
   }
 };
 
+// `value` stays valid until the row is applied.
 void TakeCell(const HeaderColumn& header, const VARIANT& value, RowValues& row) {
   if (!header.hasComment) {
     std::wstring text;
@@ -193,48 +114,30 @@ void TakeCell(const HeaderColumn& header, const VARIANT& value, RowValues& row) 
     }
     return;
   }
+  PropertyCells& p = row.properties;
   switch (header.property) {
     case Property::Layer: {
       std::wstring text;
       if (HRESULT hr = CellToText(value, text); FAILED(hr)) _com_issue_error(hr);
-      row.layer = std::move(text);
+      p.layer = std::move(text);
       break;
     }
-    case Property::Rotation: {
-      // A rotation is taken only from this row's own cell: a cell with no
-      // usable value applies no rotation rather than an earlier row's. An
-      // angle text the host read is radians already.
-      double angle = 0.0;
-      switch (CellToDouble(value, angle, CellQuantity::Angle)) {
-        case CellReading::Number: row.rotation = angle * kPi / 180; break;
-        case CellReading::Radians: row.rotation = angle; break;
-        case CellReading::None: break;
-      }
-      break;
-    }
-    case Property::X: (void)CellToDouble(value, row.point.x, CellQuantity::Distance); ++row.coordinates; break;
-    case Property::Y: (void)CellToDouble(value, row.point.y, CellQuantity::Distance); ++row.coordinates; break;
-    case Property::Z: (void)CellToDouble(value, row.point.z, CellQuantity::Distance); ++row.coordinates; break;
+    case Property::Rotation: p.rotation = &value; break;
+    case Property::X: p.point[0] = &value; ++p.coordinates; break;
+    case Property::Y: p.point[1] = &value; ++p.coordinates; break;
+    case Property::Z: p.point[2] = &value; ++p.coordinates; break;
     case Property::Scale:
-      if (row.scales < 3) {
-        (void)CellToDouble(value, row.scale[std::size_t(row.scales)], CellQuantity::Distance);
-        ++row.scales;
-      }
+      if (p.scales < 3) p.scale[std::size_t(p.scales++)] = &value;
       break;
     case Property::None: break;
   }
 }
 
-void ApplyRow(RowValues& row, const ImportParameters& parameters, WorksheetReading reading) {
+void ApplyRow(RowValues& row, const TransferSettings& settings, WorksheetReading reading) {
   ReferenceChanges changes;
   changes.tags = std::move(row.tags);
   changes.texts = std::move(row.texts);
-  if (!parameters.IgnoreProps) {
-    if (row.coordinates == 3) changes.position = row.point;
-    if (row.scales == 3) changes.scale = AcGeScale3d(row.scale[0], row.scale[1], row.scale[2]);
-    changes.layer = std::move(row.layer);
-    changes.rotation = row.rotation;
-  }
+  if (!settings.Import.IgnoreProps) AddPropertyChanges(row.handle.c_str(), row.properties, settings.JTSK, changes);
   if (reading == WorksheetReading::Batched)
     ApplyReferenceChanges(row.handle.c_str(), changes);
   else
@@ -270,7 +173,8 @@ class StepTimes {
 
 }  // namespace
 
-void ImportWorksheet(WorksheetPtr sheet, const ImportParameters& parameters, WorksheetReading reading) {
+void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings, WorksheetReading reading) {
+  const ImportParameters& parameters = settings.Import;
   if (parameters.StartRow > kLastRow) return;
   const PropertyKeys keys;
   RangePtr cells = sheet.GetCells();
@@ -286,13 +190,16 @@ void ImportWorksheet(WorksheetPtr sheet, const ImportParameters& parameters, Wor
     RangePtr first = cells.GetItem(r, 1);
     CommentPtr comment = first.GetComment();
     if (!comment) {
-      if (DisplayedText(first) == kBlockName) {
+      if (IsHeaderRow(cells, r, DisplayedText(first), keys)) {
         headerRow = r;
         header.reset();
       }
       if (++rowsWithoutHandle > kMaxRowsWithoutHandle) break;
       continue;
     }
+    // Only rows without handle that follow each other end the sheet: the
+    // gaps between sections, or OddLine's empty rows, never add up.
+    rowsWithoutHandle = 0;
     row.StartRow(TextOf(comment.Text()));
     times.Mark(StepTimes::kHandle);
     // The header row is read only; reading it once per header row found
@@ -304,7 +211,7 @@ void ImportWorksheet(WorksheetPtr sheet, const ImportParameters& parameters, Wor
     times.Mark(StepTimes::kBlocks);
     for (std::size_t i = 0; i < header->size(); ++i) TakeCell((*header)[i], *values[i], row);
     times.Mark(StepTimes::kValues);
-    ApplyRow(row, parameters, reading);
+    ApplyRow(row, settings, reading);
     times.Mark(StepTimes::kApply);
     ++dataRows;
   }
@@ -323,9 +230,9 @@ bool ImportFromExcelReading(WorksheetReading reading) {
   if (parameters.ImportSettings == 1) {
     WorksheetsPtr sheets = app.GetActiveWorkbook().GetWorksheets();
     const LONG count = sheets.GetCount();
-    for (LONG i = 1; i <= count; ++i) ImportWorksheet(sheets.GetItem(i), parameters, reading);
+    for (LONG i = 1; i <= count; ++i) ImportWorksheet(sheets.GetItem(i), settings, reading);
   } else {
-    ImportWorksheet(app.GetActiveSheet(), parameters, reading);
+    ImportWorksheet(app.GetActiveSheet(), settings, reading);
   }
   return false;
 }

@@ -24,6 +24,7 @@ bool ImportFromExcelReading(WorksheetReading reading);
 // Imports one worksheet (an empty pointer raises E_POINTER on the first
 // call): finds the header row by "Block name" at or after StartRow and each
 // data row by the handle comment on its first cell, and applies each data
-// row to the reference of that handle.
-void ImportWorksheet(WorksheetPtr sheet, const ImportParameters& parameters,
+// row to the reference of that handle (the import group of `settings`, and
+// JTSK for how the coordinates were written).
+void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings,
                      WorksheetReading reading = WorksheetReading::Batched);

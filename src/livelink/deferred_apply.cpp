@@ -8,6 +8,7 @@
 #include "cmd/cmdsbond.h"
 #include "excel/excel_app.h"
 #include "import/cell_values.h"
+#include "livelink/section_headers.h"
 #include "win/windows.h"
 
 namespace {
@@ -48,6 +49,21 @@ WorksheetPtr FindWorksheet(WorkbookPtr& book, const wchar_t* name) {
   return nullptr;
 }
 
+// The text of column `index` of a row under `header`, applied as the
+// import applies it within the whole row (a tag the header repeats pairs
+// its columns with the reference's attributes of that tag in order).
+bool ApplyColumnOfHeader(const std::vector<HeaderColumn>& header, std::size_t index, const std::wstring& text,
+                         const wchar_t* handle) {
+  const std::wstring& tag = header[index].text;
+  std::size_t occurrence = 0, occurrences = 0;
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (header[i].hasComment || !sb::EqualsNoCase(header[i].text, tag)) continue;
+    if (i < index) ++occurrence;
+    ++occurrences;
+  }
+  return ApplyAttributeColumn(tag, occurrence, occurrences, text, handle);
+}
+
 // Signals ApplyBusyEvent for its lifetime.
 class BusyScope {
  public:
@@ -65,11 +81,17 @@ bool DrainChangeQueue() {
   ChangeQueue& queue = TheChangeQueue();
   // The record leaves the queue before it is applied, so a failure loses it
   // and only it; the queue's lock is free while the spreadsheet is called.
-  while (std::optional<XLChangeInfo> change = queue.TakeLast()) result = ApplyChange(*change);
+  SectionHeaders headers;
+  while (std::optional<XLChangeInfo> change = queue.TakeLast()) result = ApplyChange(*change, headers);
   return result;
 }
 
 bool ApplyChange(const XLChangeInfo& change) {
+  SectionHeaders headers;
+  return ApplyChange(change, headers);
+}
+
+bool ApplyChange(const XLChangeInfo& change, SectionHeaders& headers) {
   ExcelAppPtr app;
   if (FAILED(AttachExcel(kExcelProgId, app))) return false;
   WorkbookPtr book = FindWorkbook(app, change.BookName);
@@ -92,23 +114,16 @@ bool ApplyChange(const XLChangeInfo& change) {
     }
     if (handle.length() == 0) continue;
 
-    // The tag always comes from row 1, wherever the sheet's header row is.
-    RangePtr header = cells.GetItem(1, change.Column);
-    CommentPtr headerComment = header.GetComment();
-    const _bstr_t headerText(header.GetText());
-    std::vector<std::wstring> tags;
-    std::vector<std::wstring> texts;
+    // The tag comes from the header of the edited row's own section.
+    const std::vector<HeaderColumn>& header = headers.Of(cells, change.BookName, change.SheetName, change.Row);
+    const std::size_t index = static_cast<std::size_t>(change.Column - 1);
     // A header comment marks a property column: the live link leaves those.
-    if (!headerComment) {
-      std::wstring text;
-      // A value with no text (#N/A) ends the drain.
-      if (const HRESULT hr = CellToText(value, text); FAILED(hr)) _com_issue_error(hr);
-      if (headerText.length() != 0) {
-        tags.emplace_back(static_cast<const wchar_t*>(headerText));
-        texts.push_back(std::move(text));
-      }
-    }
-    return ApplyAttributeValues(tags, texts, static_cast<const wchar_t*>(handle));
+    if (index >= header.size() || header[index].hasComment || header[index].text.empty())
+      return ApplyAttributeValues({}, {}, static_cast<const wchar_t*>(handle));
+    std::wstring text;
+    // A value with no text (#N/A) ends the drain.
+    if (const HRESULT hr = CellToText(value, text); FAILED(hr)) _com_issue_error(hr);
+    return ApplyColumnOfHeader(header, index, text, static_cast<const wchar_t*>(handle));
   }
   return false;
 }

@@ -2,6 +2,7 @@
 // The deferred import: the changes the sink queued, carried into the drawing
 // on the host's main thread ("Import2").
 #include "livelink/change_queue.h"
+#include "livelink/section_headers.h"
 
 // Drains the change queue, latest change first. ApplyBusyEvent is signalled
 // for the drain's whole length and reset on every way out. A failure that
@@ -18,4 +19,8 @@ bool DrainChangeQueue();
 // workbook or worksheet not found by name, no handle comment, an empty
 // handle, three refused handle reads. Any other refused call, or a value
 // with no text (an error value), raises _com_error.
+// The tag is read from the header of the section the row belongs to, as
+// the import reads it.
 [[nodiscard]] bool ApplyChange(const XLChangeInfo& change);
+// The same with the sections found earlier in the same drain.
+[[nodiscard]] bool ApplyChange(const XLChangeInfo& change, SectionHeaders& headers);

@@ -55,11 +55,13 @@ HRESULT StartSinkThread(CSbondApp& app) {
 HRESULT CSbondApp::ConnectLiveLink() {
   HRESULT hr = S_OK;
   if (!m_hEventThread) hr = StartSinkThread(*this);
-  if (m_pEventHandler) return m_pEventHandler->Enable();
+  if (m_pEventHandler) hr = m_pEventHandler->Enable();
+  m_liveLinkOn = m_pEventHandler && SUCCEEDED(hr);
   return hr;
 }
 
 void CSbondApp::DisconnectLiveLink() {
+  m_liveLinkOn = false;
   if (!m_pEventHandler) return;
   try {
     (void)m_pEventHandler->Disable();
@@ -69,6 +71,7 @@ void CSbondApp::DisconnectLiveLink() {
 }
 
 void CSbondApp::EndLiveLink() {
+  m_liveLinkOn = false;
   if (m_pEventHandler) {
     m_pEventHandler->Release();
     m_pEventHandler = nullptr;

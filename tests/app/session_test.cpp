@@ -45,7 +45,8 @@ TEST(AppSession, RefusesToLoadWithoutItsResourceModuleAndTheHostGoesOn) {
   fs::create_directories(lone);
   fs::copy_file(BuildBin() / "sbond17.arx", lone / "sbond17.arx");
   auto r = RunHostScript(dir.path(), "ARX\n?\n", {"--no-startup", "--load", (lone / "sbond17.arx").string()});
-  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  // The script runs on without the module; the run's status tells it failed.
+  ASSERT_EQ(r.exit_code, 1) << r.out << r.err;
   EXPECT_NE(r.out.find("Cannot load \"" + (lone / "sbond17.arx").string() + "\": the module refused to attach."),
             std::string::npos)
       << r.out;

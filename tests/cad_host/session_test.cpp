@@ -133,6 +133,15 @@ TEST_F(Session, LoadingFailuresAreReportedAndTheHostGoesOn) {
   EXPECT_THAT(From(list, "(locked)"), HasSubstr("TESTMOD: unload"));
 }
 
+TEST_F(Session, AModuleTheCommandLineNamesThatDoesNotLoadFailsTheBatchRun) {
+  for (std::string module : {Module("testmod_refuse.arx"), (dir_.path() / "missing.arx").string()}) {
+    auto r = Run("arx\n?\n", {"--load", module});
+    EXPECT_EQ(r.exit_code, 1) << module << r.out;
+    EXPECT_THAT(r.err, HasSubstr("--load " + module + " failed")) << module;
+    EXPECT_THAT(r.out, HasSubstr("No applications loaded.")) << module;  // the script still ran
+  }
+}
+
 TEST_F(Session, KeywordPromptsAnswerGlobalKeywords) {
   auto r = Run("tkw\n_import2\n"
                "tkw\nimport2\n"

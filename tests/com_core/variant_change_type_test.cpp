@@ -19,10 +19,10 @@ VARIANT Date(double x) { auto v = Make(VT_DATE); v.date = x; return v; }
 VARIANT Text(const wchar_t* s) { auto v = Make(VT_BSTR); v.bstrVal = SysAllocString(s); return v; }
 
 // The text VariantChangeType makes of `v`, or "<hr hex>" when it refuses.
-std::wstring AsText(VARIANT v) {
+std::wstring AsText(VARIANT v, USHORT flags = 0) {
   VARIANT out;
   VariantInit(&out);
-  HRESULT hr = VariantChangeType(&out, &v, 0, VT_BSTR);
+  HRESULT hr = VariantChangeType(&out, &v, flags, VT_BSTR);
   VariantClear(&v);
   if (FAILED(hr)) return L"<" + std::to_wstring(static_cast<unsigned>(hr)) + L">";
   EXPECT_EQ(out.vt, VT_BSTR);
@@ -100,11 +100,14 @@ TEST(VariantChangeType, DatesBooleansAndEmptyToText) {
     double d = c.value.date;
     EXPECT_EQ(AsText(c.value), c.text) << "date " << d;
   }
+  // A boolean is a number unless its word is asked for.
   VARIANT t = Make(VT_BOOL);
   t.boolVal = VARIANT_TRUE;
-  EXPECT_EQ(AsText(t), L"True");
+  EXPECT_EQ(AsText(t), L"-1");
+  EXPECT_EQ(AsText(t, VARIANT_ALPHABOOL), L"True");
   t.boolVal = VARIANT_FALSE;
-  EXPECT_EQ(AsText(t), L"False");
+  EXPECT_EQ(AsText(t), L"0");
+  EXPECT_EQ(AsText(t, VARIANT_ALPHABOOL), L"False");
 }
 
 TEST(VariantChangeType, RefusesNullErrorsAndObjects) {

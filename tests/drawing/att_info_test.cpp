@@ -40,10 +40,12 @@ TEST_F(Attributes, TagMatchingAndNumbering) {
     std::vector<Att> attributes;
     std::vector<std::wstring> values;
   } cases[] = {
-      {"two definitions of one tag both take the text",
-       {L"NO", L"NAME", L"NO"}, {{L"no", L"17"}}, {L"17", L"d", L"17"}},
-      {"a later attribute of a tag overrides an earlier one",
-       {L"X", L"Y", L"Z"}, {{L"X", L"1"}, {L"X", L"2"}}, {L"2", L"d", L"d"}},
+      {"two definitions of one tag take its attributes in order",
+       {L"NO", L"NAME", L"NO"}, {{L"no", L"17"}, {L"NAME", L"n"}, {L"NO", L"18"}}, {L"17", L"n", L"18"}},
+      {"a definition of a tag without an attribute of its own keeps its text",
+       {L"NO", L"NAME", L"NO"}, {{L"no", L"17"}}, {L"17", L"d", L"d"}},
+      {"a second attribute of a tag with one definition changes nothing",
+       {L"X", L"Y", L"Z"}, {{L"X", L"1"}, {L"X", L"2"}}, {L"1", L"d", L"d"}},
       {"attributes beyond the number of definitions change nothing",
        {L"X", L"Y"}, {{L"Y", L"1"}, {L"Q", L"2"}, {L"X", L"3"}}, {L"d", L"1"}},
       {"an attribute whose tag no definition has changes nothing",

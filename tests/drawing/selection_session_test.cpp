@@ -5,6 +5,8 @@
 
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
@@ -18,15 +20,19 @@ using testing::Not;
 
 class SelectionSession : public testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Make({}); }
+
+  void Make(std::vector<std::string> options) {
     drawing_ = (dir_.path() / "refs.dxf").string();
-    auto made = RunProgram(sbtest::SystemPython(),
-                           {(sbtest::SourceDir() / "tests/drawing/make_selection_drawing.py").string(), drawing_});
+    options.insert(options.begin(), {(sbtest::SourceDir() / "tests/drawing/make_selection_drawing.py").string(),
+                                     drawing_});
+    auto made = RunProgram(sbtest::SystemPython(), options);
     ASSERT_EQ(made.exit_code, 0) << made.err;
     std::istringstream lines(made.out);
     std::string name, handle;
+    h_.clear();
     while (lines >> name >> handle) h_[name] = handle;
-    ASSERT_EQ(h_.size(), 7u);
+    ASSERT_EQ(h_.size(), options.size() == 2 ? 7u : 8u);
   }
 
   sbtest::ProgramResult Run(const std::string& script) {
@@ -72,6 +78,16 @@ TEST_F(SelectionSession, WithoutPickFirstThePersonSelectsOrCancels) {
   // Enter at once: nothing selected.
   EXPECT_THAT(r.out, HasSubstr("DRAWTEST: selected 0\n"));
   EXPECT_THAT(r.out, Not(HasSubstr("selected 2")));
+}
+
+TEST_F(SelectionSession, AllAndWindowsLeaveReferencesOnFrozenLayers) {
+  Make({"--frozen"});
+  auto r = Run("tdsel\nALL\n\ntdclear\ntdsel\nW\n0,-1\n50,1\n\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err << r.out;
+  EXPECT_THAT(r.out, HasSubstr("DRAWTEST: selected 6\n"));
+  EXPECT_THAT(r.out, HasSubstr("DRAWTEST: selected 5\n"));
+  EXPECT_THAT(r.out, Not(HasSubstr(h_["af"] + " "))) << h_["af"];
+  EXPECT_THAT(r.out, Not(HasSubstr(h_["af"] + "\n"))) << h_["af"];
 }
 
 }  // namespace

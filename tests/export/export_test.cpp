@@ -309,7 +309,7 @@ TEST(Export2, EmptyAnswerExportsEveryBlockIntoTheActiveWorksheetEachWithItsHeade
     window += cell.value == "Window";
     plain += cell.value == "Plain";
   }
-  EXPECT_EQ(headers, 5);
+  EXPECT_EQ(headers, 6);
   EXPECT_EQ(door, 2);
   EXPECT_EQ(window, 1);
   EXPECT_EQ(plain, 1);
@@ -373,7 +373,7 @@ TEST(Export2, NoSpreadsheetAtAllShowsTheErrorBox) {
       << r.out;
 }
 
-TEST(Export3, ASheetNameTheSpreadsheetRefusesEndsTheCommandWithTheComReport) {
+TEST(Export3, ARefusedSheetNameIsReportedAndTheSheetKeepsItsOwnNameAsTheExportGoesOn) {
   ExportSession s;
   s.Use({{"WorkbookSettings", 0}, {"WorksheetSettings", 0}});
   s.StartServer();
@@ -381,9 +381,34 @@ TEST(Export3, ASheetNameTheSpreadsheetRefusesEndsTheCommandWithTheComReport) {
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("COM error!"), std::string::npos) << r.out;
   Workbook b = s.Saved();
-  // What was written before the refusal stays; nothing after it.
   EXPECT_EQ(b.At("Window!A2").value, "Window");
-  EXPECT_EQ(std::count(b.sheets.begin(), b.sheets.end(), "Door"), 0);
+  // The refused name's rows in a sheet of the spreadsheet's own name, and
+  // the block after it exported as well.
+  std::vector<std::string> order = {"Door", "Sheet4", "Window", "Sheet1", "Sheet2", "Sheet3"};
+  EXPECT_EQ(b.sheets, order);
+  EXPECT_EQ(b.At("Sheet4!A2").value, "Block_with_a_name_longer_than_a_sheet_name");
+  EXPECT_EQ(b.At("Door!A2").value, "Door");
+}
+
+TEST(Export2, ASheetNameInCapitalsOfAnotherAlphabetIsTakenAsTheSpreadsheetTakesIt) {
+  ExportSession s;
+  s.Use({{"WorkbookSettings", 1}, {"WorksheetSettings", 0}});
+  s.StartServer();
+  const fs::path book = s.folder() / "taken.xlsx";
+  auto made = RunProgram(sbtest::SystemPython(),
+                         {(sbtest::SourceDir() / "tests" / "import" / "make_workbook.py").string(), book.string()},
+                         "sheet DVEŘE\ncell A1 kept\n");
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  ASSERT_EQ(s.Sbsheet({"open", book.string()}).exit_code, 0);
+  auto r = s.Run("sbond\nExport2\nDveře,Window\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("COM error!"), std::string::npos) << r.out;
+  Workbook b = s.Saved();
+  std::vector<std::string> order = {"Window", "Sheet1", "DVEŘE"};
+  EXPECT_EQ(b.sheets, order);
+  EXPECT_EQ(b.At("Sheet1!A2").value, "Dveře");
+  EXPECT_EQ(b.At("DVEŘE!A1").value, "kept");
+  EXPECT_EQ(b.At("Window!A2").value, "Window");
 }
 
 TEST(Export2, AFirstListedReferenceThatIsErasedLeavesTheNextItsHeaderAndSheet) {

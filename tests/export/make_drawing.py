@@ -1,6 +1,6 @@
 # Writes the drawing of the export tests: block DOOR (TAG zeta, Alpha, beta
-# and a constant attribute), block Window (TAG1, TAG2), block Plain without
-# attributes, references at known points on layers, one in paper space.
+# and a constant attribute), block Window (TAG1, TAG2), block Dveře (NO), block Plain
+# without attributes, references at known points on layers, one in paper space.
 #   make_drawing.py OUT [MORE]: MORE further references of Door and of
 #   Window each (none by default), after the fixture's own.
 import sys
@@ -27,6 +27,8 @@ window.add_attdef("TAG2", (0, 1), text="t2", dxfattribs={"prompt": "Second"})
 doc.blocks.new("Plain").add_line((0, 0), (1, 1))
 # Named like a sheet of a new workbook, in another case.
 doc.blocks.new("SHEET2").add_line((0, 0), (2, 2))
+# A sheet named like it in capitals is the same name to the spreadsheet.
+doc.blocks.new("Dveře").add_attdef("NO", (0, 0), text="1", dxfattribs={"prompt": "No"})
 # Longer than a worksheet name may be.
 LONG = "Block_with_a_name_longer_than_a_sheet_name"
 doc.blocks.new(LONG).add_attdef("NO", (0, 0), text="1", dxfattribs={"prompt": "No"})
@@ -44,6 +46,7 @@ w = place("Window", (1.5, 2.25, 0), {"TAG1": "w1", "TAG2": "w2"})
 w.dxf.xscale = 2
 msp.add_blockref("Plain", (5, 5))
 place(LONG, (0, 0), {"NO": "9"})
+place("Dveře", (3, 3), {"NO": "ř"})
 msp.add_blockref("SHEET2", (7, 7))
 more = int(sys.argv[2]) if len(sys.argv) > 2 else 0
 for i in range(more):

@@ -107,8 +107,11 @@ TEST_F(RowApplyTest, AttributeTextsByTag) {
       {"lists of unequal length", {L"A", L"B", L"C"}, {L"A", L"B"}, {L"x"}, false, {L"old A", L"old B", L"old C"}},
       {"empty lists", {L"A", L"B", L"C"}, {}, {}, true, {L"old A", L"old B", L"old C"}},
       {"two attributes of one tag", {L"T", L"T"}, {L"T"}, {L"v"}, false, {L"v", L"v"}},
-      {"the later of two equal tags wins", {L"A", L"B", L"C"}, {L"A", L"a"}, {L"first", L"second"}, true,
-       {L"second", L"old B", L"old C"}},
+      // Columns of a repeated tag pair with the attributes of that tag in order.
+      {"two columns, two attributes of one tag", {L"T", L"B", L"t"}, {L"t", L"T"}, {L"one", L"two"}, true,
+       {L"one", L"old B", L"two"}},
+      {"two columns, one attribute of the tag", {L"A", L"B", L"C"}, {L"A", L"a"}, {L"first", L"second"}, false,
+       {L"first", L"old B", L"old C"}},
       {"a tag no attribute carries", {L"A", L"B", L"C"}, {L"A", L"Z"}, {L"x", L"y"}, false,
        {L"x", L"old B", L"old C"}},
   };

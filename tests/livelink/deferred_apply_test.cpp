@@ -171,13 +171,20 @@ TEST_F(DeferredApply, WithoutTheSpreadsheetTheQueuedChangesAreDropped) {
   EXPECT_FALSE(Busy());
 }
 
-TEST_F(DeferredApply, TheTagIsAlwaysReadFromRowOne) {
+TEST_F(DeferredApply, TheTagIsReadFromTheHeaderOfTheEditedRowsOwnSection) {
   WorkbookPtr book = Book();
-  // Row 1 names attribute B above the column that row 2's export wrote as A.
-  Put(book, 1, 2, _variant_t(L"B"));
-  Put(book, 2, 2, _variant_t(L"moved"));
+  // A second section below the first: its header names B above column 2.
+  RangePtr cells = book.GetActiveSheet().GetCells();
+  const wchar_t* header[] = {L"Block name", L"B", L"A"};
+  for (LONG c = 1; c <= 3; ++c) cells.GetItem(5, c).PutValue(_variant_t(header[c - 1]));
+  cells.GetItem(6, 1).PutValue(_variant_t(L"TAGS"));
+  (void)cells.GetItem(6, 1).AddComment(_variant_t(second_.c_str()));
+  Put(book, 6, 2, _variant_t(L"second's B"));
+  Put(book, 2, 2, _variant_t(L"first's A"));
+  Queue(book, 6, 2);
   Queue(book, 2, 2);
   EXPECT_TRUE(DrainChangeQueue());
-  EXPECT_EQ(Text(first_, L"A"), L"old");
-  EXPECT_EQ(Text(first_, L"B"), L"moved");
+  EXPECT_EQ(Text(first_, L"A"), L"first's A");
+  EXPECT_EQ(Text(second_, L"B"), L"second's B");
+  EXPECT_EQ(Text(second_, L"A"), L"old");
 }

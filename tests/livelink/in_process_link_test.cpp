@@ -186,9 +186,9 @@ TEST_F(InProcessLink, ARefusedHandleReadIsTriedThreeTimesAHundredMillisecondsApa
   reads->refusalsLeft = 3;
   EXPECT_TRUE(DrainChangeQueue());
   // Three refused reads of row 3's handle, each followed by the pause, then
-  // row 2's read, which goes through.
-  ASSERT_EQ(reads->at.size(), 4u);
-  for (std::size_t i = 1; i < reads->at.size(); ++i)
+  // row 2's read, which goes through, and the key of its header's X column.
+  ASSERT_EQ(reads->at.size(), 5u);
+  for (std::size_t i = 1; i < 4; ++i)
     EXPECT_GE(reads->at[i] - reads->at[i - 1], std::chrono::milliseconds(100)) << "before read " << i;
   EXPECT_EQ(livelinktest::AttributeText(handles_[1], L"A"), L"old");
   EXPECT_EQ(livelinktest::AttributeText(handles_[0], L"A"), L"applied");

@@ -193,6 +193,16 @@ TEST(LiveLinkWithoutServer, DisconnectWithoutConnectDoesNothing) {
   EXPECT_EQ(Count(r.out, "Command: sbond"), 2u) << r.out;
 }
 
+TEST_F(LiveLink, AnExportOfTypedNamesLeavesTheLinkOnWhenItWasOn) {
+  MakeFiles("Blocks", "book.xlsx");
+  // Export2 switches the link off for its own writes, and on again after.
+  auto r = RunWithEdits("Connect\nsbond\nExport2\nTAGS", [&] {
+    EXPECT_EQ(Sbsheet({"set", "book.xlsx", "Blocks", "B2", "after export"}).exit_code, 0);
+  });
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(Attributes(dir_.path() / "connected.dxf"), "A=after export;B=old;A=old;B=old\n") << r.out;
+}
+
 TEST_F(LiveLink, APasteIsOneChangeForTheBlocksFirstCell) {
   MakeFiles("Blocks", "book.xlsx");
   sbtest::WriteFile(dir_.path() / "block.tsv", "p1\tp2\nq1\tq2\n");

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/file_names.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "com/apartment.h"
@@ -102,7 +103,8 @@ IDispatchPtr MustObject(IDispatch* object, DISPID id, std::vector<_variant_t> ar
 std::wstring AsText(const _variant_t& v) {
   if (v.vt == VT_BSTR) return v.bstrVal ? std::wstring(v.bstrVal, SysStringLen(v.bstrVal)) : std::wstring();
   _variant_t text;
-  if (FAILED(VariantChangeType(&text, &v, 0, VT_BSTR))) return {};
+  // A person reads TRUE and FALSE as words.
+  if (FAILED(VariantChangeType(&text, &v, VARIANT_ALPHABOOL, VT_BSTR))) return {};
   return text.bstrVal ? std::wstring(text.bstrVal, SysStringLen(text.bstrVal)) : std::wstring();
 }
 
@@ -157,18 +159,20 @@ class Session {
   IDispatchPtr app_, server_;
 };
 
-std::string Absolute(const std::string& file) { return std::filesystem::absolute(file).lexically_normal().string(); }
+_variant_t Absolute(const std::string& file) {
+  return _variant_t(sb::WideFromPath(std::filesystem::absolute(file).lexically_normal()).c_str());
+}
 
 void PrintLine(const std::wstring& text) { std::printf("%s\n", Narrow(text).c_str()); }
 
 int Open(Session& s, const std::string& file) {
-  PrintLine(AsText(Must(s.server(), sd::kOpen, DISPATCH_METHOD, {W(Absolute(file))})));
+  PrintLine(AsText(Must(s.server(), sd::kOpen, DISPATCH_METHOD, {Absolute(file)})));
   return 0;
 }
 
 int Save(Session& s, const std::string& book, const std::string& file) {
   s.Book(book);  // an unknown name gets its own message
-  Must(s.server(), sd::kSave, DISPATCH_METHOD, {W(book), W(Absolute(file))});
+  Must(s.server(), sd::kSave, DISPATCH_METHOD, {W(book), Absolute(file)});
   return 0;
 }
 

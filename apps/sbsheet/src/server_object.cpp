@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/file_names.h"
 #include "base/text.h"
 #include "com/safearray.h"
 #include "server_ids.h"
@@ -116,7 +117,7 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
     if (HRESULT hr = call.Expect(1, 1); FAILED(hr)) return hr;
     std::wstring path;
     if (HRESULT hr = call.Text(0, &path); FAILED(hr)) return hr;
-    auto loaded = sb::sheet::xlsx::LoadWorkbook(std::filesystem::path(sb::ToUtf8(path)));
+    auto loaded = sb::sheet::xlsx::LoadWorkbook(sb::PathFromWide(path));
     if (!loaded) return call.Refuse(L"Cannot open \"" + path + L"\": " + loaded.message());
     auto opened = model_->AdoptWorkbook(*loaded);
     if (!opened) return call.Refuse(L"Cannot open \"" + path + L"\": " + opened.message());
@@ -130,7 +131,7 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
     if (!book) return answer;
     std::wstring path;
     if (HRESULT hr = call.Text(1, &path); FAILED(hr)) return hr;
-    std::filesystem::path file(sb::ToUtf8(path));
+    std::filesystem::path file = sb::PathFromWide(path);
     if (auto s = sb::sheet::xlsx::SaveWorkbook(*book, file); !s)
       return call.Refuse(L"Cannot save \"" + book->name() + L"\" as \"" + path + L"\": " + s.message());
     book->set_path(file);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/file_names.h"
 #include "base/text.h"
 #include "com/typelib_description.h"
 #include "described_typelib.h"
@@ -126,7 +127,7 @@ HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpD
   const std::wstring libid = Braced(lib.guid);
   const std::wstring version = VersionKey(lib.wMajorVerNum, lib.wMinorVerNum);
   const std::wstring versionKey = LibraryKey(lib.guid) + L"\\" + version;
-  std::wstring helpDir = szHelpDir ? szHelpDir : std::filesystem::path(szFullPath).parent_path().wstring();
+  std::wstring helpDir = szHelpDir ? szHelpDir : sb::WideFromPath(sb::PathFromWide(szFullPath).parent_path());
 
   ClassesWriter writer;
   bool ok = writer.SetText(versionKey, nullptr, helpText) == ERROR_SUCCESS;

@@ -149,10 +149,14 @@ HRESULT MakeText(const std::wstring& text, VARIANT* out) {
   return out->bstrVal ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT ToText(const VARIANT& v, VARIANT* out) {
+// A boolean is a number to the platform, -1 or 0, unless the caller asks
+// for its word with VARIANT_ALPHABOOL.
+HRESULT ToText(const VARIANT& v, USHORT flags, VARIANT* out) {
   switch (v.vt) {
     case VT_EMPTY: return MakeText(L"", out);
-    case VT_BOOL: return MakeText(v.boolVal ? L"True" : L"False", out);
+    case VT_BOOL:
+      if (flags & VARIANT_ALPHABOOL) return MakeText(v.boolVal ? L"True" : L"False", out);
+      return MakeText(v.boolVal ? L"-1" : L"0", out);
     case VT_R4: {
       auto t = sb::com::FormatReal(v.fltVal, 7);
       return t ? MakeText(*t, out) : DISP_E_OVERFLOW;
@@ -291,7 +295,7 @@ HRESULT ToObject(const VARIANT& v, VARTYPE vt, VARIANT* out) {
 }
 
 // Converts a by-value source into *out (VT_EMPTY on entry).
-HRESULT Convert(const VARIANT& src, VARTYPE vt, VARIANT* out) {
+HRESULT Convert(const VARIANT& src, VARTYPE vt, USHORT flags, VARIANT* out) {
   if (src.vt == vt) return VariantCopy(out, &src);
   if (vt == VT_EMPTY) return S_OK;
   if (src.vt == VT_EMPTY && (vt == VT_DISPATCH || vt == VT_UNKNOWN)) return ToObject(src, vt, out);
@@ -305,7 +309,7 @@ HRESULT Convert(const VARIANT& src, VARTYPE vt, VARIANT* out) {
   }
   switch (vt) {
     case VT_NULL: case VT_ERROR: case VT_DISPATCH: case VT_UNKNOWN: return DISP_E_TYPEMISMATCH;
-    case VT_BSTR: return ToText(src, out);
+    case VT_BSTR: return ToText(src, flags, out);
     case VT_BOOL: return ToBool(src, out);
     case VT_DATE: return ToDate(src, out);
     default: return ToNumeric(src, vt, out);
@@ -328,7 +332,7 @@ HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, LC
   }
   VARIANT result;
   VariantInit(&result);
-  HRESULT hr = Convert(value, vt, &result);
+  HRESULT hr = Convert(value, vt, wFlags, &result);
   if (FAILED(hr)) {
     VariantClear(&result);
     return hr;

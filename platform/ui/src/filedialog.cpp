@@ -1,4 +1,5 @@
 // File dialogs: the backend names the file, the rules of the flags apply.
+#include "base/file_names.h"
 #include "ui/filedialog.h"
 
 #include <filesystem>
@@ -17,20 +18,20 @@ CFileDialog::CFileDialog(BOOL openFileDialog, LPCWSTR defExt, LPCWSTR fileName, 
 INT_PTR CFileDialog::DoModal() {
   auto chosen = sb::ui::CurrentBackend().ChooseFile(*this);
   if (!chosen || chosen->empty()) return IDCANCEL;
-  std::filesystem::path path(*chosen);
+  std::filesystem::path path = sb::PathFromWide(*chosen);
   if (!path.has_extension() && !defExt_.empty()) {
     std::wstring ext = defExt_[0] == L'.' ? defExt_.substr(1) : defExt_;
-    path += L"." + ext;
+    path += sb::PathFromWide(L"." + ext);
   }
   std::error_code ec;
   // The dialog answers full paths, whatever the person typed.
   path = std::filesystem::absolute(path, ec).lexically_normal();
   bool exists = std::filesystem::exists(path, ec);
   HWND owner = parent_ ? parent_->m_hWnd : sb::ui::MainWindow();
-  std::wstring name = path.filename().wstring();
+  std::wstring name = sb::WideFromPath(path.filename());
   bool folderExists = std::filesystem::is_directory(path.parent_path(), ec);
   if ((flags_ & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !folderExists) {
-    MessageBoxW(owner, (path.parent_path().wstring() + L"\nPath does not exist.\nCheck the path and try again.").c_str(),
+    MessageBoxW(owner, (sb::WideFromPath(path.parent_path()) + L"\nPath does not exist.\nCheck the path and try again.").c_str(),
                 open_ ? L"Open" : L"Save As", MB_OK | MB_ICONEXCLAMATION);
     return IDCANCEL;
   }
@@ -44,13 +45,13 @@ INT_PTR CFileDialog::DoModal() {
                              MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
     if (answer != IDYES) return IDCANCEL;
   }
-  path_ = path.wstring();
+  path_ = sb::WideFromPath(path);
   return IDOK;
 }
 
-std::wstring CFileDialog::GetFileName() const { return std::filesystem::path(path_).filename().wstring(); }
+std::wstring CFileDialog::GetFileName() const { return sb::WideFromPath(sb::PathFromWide(path_).filename()); }
 
 std::wstring CFileDialog::GetFileExt() const {
-  std::wstring ext = std::filesystem::path(path_).extension().wstring();
+  std::wstring ext = sb::WideFromPath(sb::PathFromWide(path_).extension());
   return ext.empty() ? ext : ext.substr(1);
 }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/file_names.h"
 #include "base/text.h"
 #include "win/windows.h"
 
@@ -40,7 +41,7 @@ HWND Open(const std::wstring& spec, UINT command) {
   if (command != HH_DISPLAY_TOPIC && command != HH_HELP_CONTEXT) return nullptr;
   std::wstring file = HelpFileOf(spec);
   std::error_code ec;
-  if (file.empty() || !std::filesystem::is_regular_file(std::filesystem::path(file), ec)) {
+  if (file.empty() || !std::filesystem::is_regular_file(sb::PathFromWide(file), ec)) {
     std::wstring text = L"Cannot open the file: " + file + L".";
     (void)MessageBoxW(nullptr, text.c_str(), L"HTML Help", MB_OK | MB_ICONEXCLAMATION);
     return nullptr;

@@ -1,6 +1,7 @@
 // Windows' splitting of a command line into arguments.
 #include <cstring>
 
+#include "base/file_names.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "win/error_text.h"
@@ -15,7 +16,7 @@ std::vector<std::wstring> SplitCommandLineW(std::wstring_view line) {
   size_t i = 0;
   while (i < line.size() && Blank(line[i])) ++i;
   if (i == line.size()) {
-    args.push_back(sb::FromUtf8(sb::ExecutablePath().string()));
+    args.push_back(sb::WideFromPath(sb::ExecutablePath()));
     return args;
   }
   // The program name: no backslash rules.

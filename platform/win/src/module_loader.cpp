@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/file_names.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/trace.h"
@@ -157,7 +158,7 @@ HMODULE Load(LPCWSTR name, DWORD flags, const void* caller) {
   if (!data && normalized.find(L'/') == std::wstring::npos) {
     // Windows takes a module of that name already loaded before searching.
     for (auto& [handle, record] : TheLoader().modules)
-      if (record->dl && EqualsNoCase(record->path.filename().wstring(), normalized)) file = record->path;
+      if (record->dl && EqualsNoCase(sb::WideFromPath(record->path.filename()), normalized)) file = record->path;
   }
   if (!file) file = ResolveModuleFile(name, caller);
   if (!file) {
@@ -306,7 +307,7 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  const std::wstring text = sb::FromUtf8(file->string());
+  const std::wstring text = sb::WideFromPath(*file);
   if (text.size() >= size) {
     std::wmemcpy(buffer, text.data(), size - 1);
     buffer[size - 1] = L'\0';
@@ -330,7 +331,7 @@ int MatchLoadedObject(dl_phdr_info* info, size_t, void* data) {
   if (!info->dlpi_name || !*info->dlpi_name) return 0;  // the executable, handled apart
   std::error_code ec;
   fs::path file = fs::weakly_canonical(fs::path(info->dlpi_name), ec);
-  std::wstring candidate = search->full_path ? file.wstring() : file.filename().wstring();
+  std::wstring candidate = sb::WideFromPath(search->full_path ? file : file.filename());
   if (!EqualsNoCase(candidate, search->wanted)) return 0;
   for (int i = 0; i < info->dlpi_phnum; ++i) {
     if (info->dlpi_phdr[i].p_type == PT_LOAD) {
@@ -350,11 +351,11 @@ HMODULE GetModuleHandleW(LPCWSTR module_name) {
   search.full_path = search.wanted.find(L'/') != std::wstring::npos;
   if (search.full_path) {
     std::error_code ec;
-    search.wanted = fs::weakly_canonical(fs::absolute(fs::path(search.wanted), ec), ec).wstring();
+    search.wanted = sb::WideFromPath(fs::weakly_canonical(fs::absolute(sb::PathFromWide(search.wanted), ec), ec));
   }
   // Programs here have no ".exe": the executable also answers to its name as given.
   const fs::path exe = ExecutablePath();
-  const std::wstring exe_name = search.full_path ? exe.wstring() : exe.filename().wstring();
+  const std::wstring exe_name = sb::WideFromPath(search.full_path ? exe : exe.filename());
   if (EqualsNoCase(exe_name, search.wanted) || EqualsNoCase(exe_name, module_name)) return ExecutableBase();
   dl_iterate_phdr(MatchLoadedObject, &search);
   if (!search.found) SetLastError(ERROR_MOD_NOT_FOUND);

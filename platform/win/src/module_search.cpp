@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <string>
 
+#include "base/file_names.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "elf_reader.h"
@@ -22,10 +23,10 @@ bool IsFile(const fs::path& p) {
 std::optional<fs::path> FindIgnoringCase(const fs::path& file) {
   if (IsFile(file)) return file;
   std::error_code ec;
-  const std::wstring wanted = file.filename().wstring();
+  const std::wstring wanted = sb::WideFromPath(file.filename());
   fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    if (EqualsNoCase(entry.path().filename().wstring(), wanted) && IsFile(entry.path())) return entry.path();
+    if (EqualsNoCase(sb::WideFromPath(entry.path().filename()), wanted) && IsFile(entry.path())) return entry.path();
   }
   return std::nullopt;
 }
@@ -64,12 +65,12 @@ std::optional<fs::path> ResolveModuleFile(std::wstring_view name, const void* ca
   if (n.empty()) return std::nullopt;
   if (n.find(L'/') != std::wstring::npos) {
     std::error_code ec;
-    fs::path p = fs::absolute(fs::path(n), ec);
+    fs::path p = fs::absolute(sb::PathFromWide(n), ec);
     return FindIgnoringCase(p);
   }
   for (const fs::path& folder : {FolderOfAddress(caller), PlatformLibraryFolder()}) {
     if (folder.empty()) continue;
-    if (auto found = FindIgnoringCase(folder / n)) return found;
+    if (auto found = FindIgnoringCase(folder / sb::PathFromWide(n))) return found;
   }
   return std::nullopt;
 }
@@ -98,7 +99,7 @@ std::shared_ptr<const ResourceTable> ReadResourceFile(const fs::path& file, DWOR
 
 namespace {
 UINT CopyFolder(LPWSTR buffer, UINT size) {
-  const std::wstring text = sb::FromUtf8(sb::win::PlatformLibraryFolder().string());
+  const std::wstring text = sb::WideFromPath(sb::win::PlatformLibraryFolder());
   if (!buffer || size <= text.size()) return static_cast<UINT>(text.size() + 1);
   std::wmemcpy(buffer, text.c_str(), text.size() + 1);
   return static_cast<UINT>(text.size());

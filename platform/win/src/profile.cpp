@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "base/file_names.h"
 #include "base/files/atomic_replace.h"
 #include "base/files/unique_fd.h"
 #include "base/paths.h"
@@ -34,8 +35,8 @@ std::mutex& ProfileMutex() {
 
 fs::path Resolve(LPCWSTR file_name) {
   std::wstring name = file_name && *file_name ? file_name : L"win.ini";
-  if (name.find(L'/') != std::wstring::npos) return fs::path(sb::ToUtf8(name));
-  return sb::UserRoot() / sb::ToUtf8(name);
+  if (name.find(L'/') != std::wstring::npos) return sb::PathFromWide(name);
+  return sb::UserRoot() / sb::PathFromWide(name);
 }
 
 DWORD ErrorOf(int err) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/file_names.h"
 #include "base/text.h"
 #include "process_start.h"
 #include "win/shell.h"
@@ -87,7 +88,7 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LP
   std::optional<fs::path> folder;
   if (directory && *directory) {
     std::error_code ec;
-    folder = fs::absolute(fs::path(sb::ToUtf8(Slashes(directory))), ec);
+    folder = fs::absolute(sb::PathFromWide(Slashes(directory)), ec);
     if (!fs::is_directory(*folder, ec)) return Result(SE_ERR_PNF);
   }
   const std::wstring target(file);
@@ -96,7 +97,7 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LP
     return Result(rc == 0 ? 42 : rc == ENOMEM || rc == EAGAIN ? 0 : SE_ERR_NOASSOC);
   }
   std::error_code ec;
-  fs::path path(sb::ToUtf8(Slashes(target)));
+  fs::path path = sb::PathFromWide(Slashes(target));
   if (path.is_relative()) path = (folder ? *folder : fs::current_path(ec)) / path;
   path = path.lexically_normal();
   if (!fs::exists(path, ec)) return Result(fs::is_directory(path.parent_path(), ec) ? SE_ERR_FNF : SE_ERR_PNF);
@@ -116,6 +117,6 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LP
       default: return Result(SE_ERR_NOASSOC);
     }
   }
-  const int rc = StartProgram(OpenerFor(false, sb::FromUtf8(path.string())), folder);
+  const int rc = StartProgram(OpenerFor(false, sb::WideFromPath(path)), folder);
   return Result(rc == 0 ? 42 : rc == ENOMEM || rc == EAGAIN ? 0 : SE_ERR_NOASSOC);
 }

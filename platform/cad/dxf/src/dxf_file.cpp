@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "base/file_names.h"
 #include "base/files/atomic_replace.h"
 #include "base/text.h"
 #include "base/trace.h"
@@ -108,7 +109,7 @@ ReadResult ReadDxfFile(const std::filesystem::path& file) {
     return result;
   }
   ReadResult result = ReadDxf(std::move(text));
-  if (result.database) result.database->setFilename(file.wstring());
+  if (result.database) result.database->setFilename(sb::WideFromPath(file));
   return result;
 }
 
@@ -143,7 +144,7 @@ std::optional<DxfError> SaveDxfFile(AcDbDatabase& db, const std::filesystem::pat
                f(t2, Clock::now()));
     }
   } trace{t0, t1, t2, ms};
-  db.setFilename(file.wstring());
+  db.setFilename(sb::WideFromPath(file));
   // The saved file becomes the source. The old text goes first, so that a
   // save never holds two copies of the drawing.
   auto* src = dynamic_cast<DrawingSource*>(db.fileRecord());

@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "base/file_names.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "cad/host/command_stack.h"
@@ -75,7 +76,7 @@ void Say(const std::wstring& text) {
 
 }  // namespace
 
-std::wstring AppRecord::Name() const { return path.filename().wstring(); }
+std::wstring AppRecord::Name() const { return sb::WideFromPath(path.filename()); }
 
 AppLoader::AppLoader() : registry_(std::make_unique<Registry>()), linker_(std::make_unique<Linker>(*this)) {
   registry_->atPut(L"DynamicLinker", linker_.get());
@@ -95,7 +96,7 @@ bool AppLoader::AnyNotMdiAware() const {
 }
 
 std::filesystem::path AppLoader::Resolve(const std::wstring& name) const {
-  std::filesystem::path p(name);
+  std::filesystem::path p = sb::PathFromWide(name);
   std::error_code ec;
   if (p.is_relative() && !std::filesystem::exists(p, ec)) {
     // As the host's own search: beside the program.
@@ -136,7 +137,7 @@ bool AppLoader::Load(const std::wstring& name, bool verbose) {
     return false;
   }
   std::filesystem::path path = Resolve(name);
-  std::wstring shown = path.wstring();
+  std::wstring shown = sb::WideFromPath(path);
   for (auto& a : apps_)
     if (a->path == path) {
       Say(Format(L"Application \"%ls\" is already loaded.", shown.c_str()));
@@ -242,7 +243,7 @@ bool AppLoader::Unload(const std::wstring& name, bool force) {
 }
 
 void AppLoader::UnloadAll() {
-  while (!apps_.empty()) Unload(apps_.back()->path.wstring(), true);
+  while (!apps_.empty()) Unload(sb::WideFromPath(apps_.back()->path), true);
 }
 
 void AppLoader::LoadList(const std::filesystem::path& list) {
@@ -254,9 +255,9 @@ void AppLoader::LoadList(const std::filesystem::path& list) {
     size_t a = line.find_first_not_of(" \t");
     if (a == std::string::npos || line[a] == ';' || line[a] == '#') continue;
     line = line.substr(a, line.find_last_not_of(" \t") - a + 1);
-    std::filesystem::path p = sb::FromUtf8(line);
+    std::filesystem::path p(line);
     if (p.is_relative()) p = list.parent_path() / p;  // relative to the list's folder
-    Load(p.wstring(), false);
+    Load(sb::WideFromPath(p), false);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/file_names.h"
 #include "base/text.h"
 #include "cad/host/app_loader.h"
 #include "cad/host/host.h"
@@ -42,8 +43,8 @@ Document::~Document() = default;
 
 void Document::SetPath(const std::filesystem::path& file) {
   path_ = file;
-  file_name_ = file.wstring();
-  if (!file.empty()) title_ = file.filename().wstring();
+  file_name_ = sb::WideFromPath(file);
+  if (!file.empty()) title_ = sb::WideFromPath(file.filename());
 }
 
 bool Document::isQuiescent() const {
@@ -142,10 +143,10 @@ Document* DocumentManager::Open(const std::filesystem::path& file) {
   std::wstring notes;
   auto result = ReadDrawing(file, notes);
   if (auto* error = std::get_if<std::wstring>(&result)) {
-    SayFailed(Format(L"Cannot open \"%ls\": %ls", file.wstring().c_str(), error->c_str()));
+    SayFailed(Format(L"Cannot open \"%ls\": %ls", sb::WideFromPath(file).c_str(), error->c_str()));
     return nullptr;
   }
-  if (!notes.empty()) Say(Format(L"Audit of \"%ls\":\n%ls", file.wstring().c_str(), notes.c_str()));
+  if (!notes.empty()) Say(Format(L"Audit of \"%ls\":\n%ls", sb::WideFromPath(file).c_str(), notes.c_str()));
   auto doc = std::make_unique<Document>(std::move(std::get<std::unique_ptr<Drawing>>(result)),
                                         Normal(file), L"");
   Document* d = doc.get();
@@ -189,11 +190,11 @@ bool DocumentManager::Save(Document* doc, const std::filesystem::path& file) {
   std::filesystem::path target = Normal(file);
   std::wstring error = doc->drawing().Save(target);
   if (!error.empty()) {
-    SayFailed(Format(L"Cannot save \"%ls\": %ls", target.wstring().c_str(), error.c_str()));
+    SayFailed(Format(L"Cannot save \"%ls\": %ls", sb::WideFromPath(target).c_str(), error.c_str()));
     return false;
   }
   doc->SetPath(target);
-  Say(Format(L"Saved \"%ls\".", target.wstring().c_str()));
+  Say(Format(L"Saved \"%ls\".", sb::WideFromPath(target).c_str()));
   return true;
 }
 

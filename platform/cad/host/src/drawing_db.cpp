@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/file_names.h"
 #include "base/text.h"
 #include "cad/dbmain.h"
 #include "cad/host/documents.h"
@@ -84,7 +85,7 @@ class DbDrawing final : public Drawing {
 
   std::wstring Save(const std::filesystem::path& file) override {
     if (auto error = cad::dxf::SaveDxfFile(*db_, file)) return sb::FromUtf8(error->Describe());
-    db_->setFilename(file.wstring());
+    db_->setFilename(sb::WideFromPath(file));
     return L"";
   }
 
@@ -118,7 +119,7 @@ std::variant<std::unique_ptr<Drawing>, std::wstring> ReadDrawing(const std::file
   cad::dxf::ReadResult r = cad::dxf::ReadDxfFile(file);
   if (!r.database) return L"not a readable DXF drawing: " + sb::FromUtf8(r.error.Describe());
   if (!r.audit.empty()) notes = sb::FromUtf8(r.audit.Describe());
-  r.database->setFilename(file.wstring());
+  r.database->setFilename(sb::WideFromPath(file));
   return std::unique_ptr<Drawing>(std::make_unique<DbDrawing>(std::move(r.database)));
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/file_names.h"
 #include "base/text.h"
 #include "cad/adsdefs.h"
 #include "cad/host/app_loader.h"
@@ -250,10 +251,13 @@ int Host::Run(const HostOptions& options) {
     sources_.push_back(StdinLines());
   }
 
-  for (auto& file : options.drawings) documents_->Open(sb::FromUtf8(file));
+  for (auto& file : options.drawings) documents_->Open(std::filesystem::path(file));
   if (documents_->documentCount() == 0) documents_->New();
   if (options.startup_lists) apps_->LoadStartupLists();
-  for (auto& m : options.load) apps_->Load(sb::FromUtf8(m), true);
+  // A module the command line asked for is as needed as its drawings: a batch
+  // run without it ends with status 1, the reason printed already.
+  for (auto& m : options.load)
+    if (!apps_->Load(sb::WideFromPath(m), true)) NoteFailure(L"--load " + sb::WideFromPath(m) + L" failed");
 
   while (!quit_requested_ && !stopping_) {
     RunPendingWork();
@@ -437,7 +441,7 @@ bool Host::Shutdown(bool save_prompt) {
         Answer p = Ask(L"Save drawing as <" + std::wstring(doc->docTitle()) + L">: ");
         if (p.kind != Answer::Kind::Text) return false;
         std::wstring path = p.text.empty() ? doc->docTitle() : p.text;
-        if (!documents_->Save(doc.get(), path)) return false;
+        if (!documents_->Save(doc.get(), sb::PathFromWide(path))) return false;
       } else if (!documents_->Save(doc.get(), doc->path())) {
         return false;
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/file_names.h"
 #include "base/text.h"
 #include "cad/host/app_loader.h"
 #include "cad/host/documents.h"
@@ -102,7 +103,7 @@ void CmdArx() {
   if (*option == L"?") {
     if (H().apps().apps().empty()) Say(L"No applications loaded.");
     for (auto& a : H().apps().apps())
-      Say(Format(L"%ls%ls", a->path.wstring().c_str(), a->locked ? L" (locked)" : L""));
+      Say(Format(L"%ls%ls", sb::WideFromPath(a->path).c_str(), a->locked ? L" (locked)" : L""));
   } else if (*option == L"Load") {
     if (auto name = PromptText(L"Enter the application to load: "); name && !name->empty())
       H().apps().Load(*name, true);
@@ -126,7 +127,7 @@ void CmdScript() {
 void CmdMenuload() {
   auto name = PromptText(L"Enter name of menu file to load: ");
   if (!name || name->empty()) return;
-  H().menus().Load(*name);
+  H().menus().Load(sb::PathFromWide(*name));
 }
 
 void CmdMenuunload() {
@@ -230,7 +231,7 @@ void CmdQuit() { H().Shutdown(!H().PrimaryInput().IsScript()); }
 void CmdOpen() {
   auto name = PromptText(L"Enter name of drawing to open: ");
   if (!name || name->empty()) return;
-  H().documents().Open(*name);
+  H().documents().Open(sb::PathFromWide(*name));
 }
 
 void CmdNew() { H().documents().New(); }
@@ -245,7 +246,7 @@ bool AskSaveChanges(Document* doc) {
                               L"Yes No Cancel", L"Yes");
   if (!answer || *answer == L"Cancel") return false;
   if (*answer == L"No") return true;
-  return H().documents().Save(doc, doc->titled() ? doc->path() : std::filesystem::path(doc->docTitle()));
+  return H().documents().Save(doc, doc->titled() ? doc->path() : sb::PathFromWide(doc->docTitle()));
 }
 
 void CmdClose() {
@@ -258,10 +259,10 @@ void CmdClose() {
 void SaveAs(bool keep_name_default) {
   Document* doc = H().documents().current();
   if (!doc) return;
-  std::wstring current = doc->titled() ? doc->path().wstring() : std::wstring(doc->docTitle());
+  std::wstring current = doc->titled() ? sb::WideFromPath(doc->path()) : std::wstring(doc->docTitle());
   auto name = PromptText(Format(L"Save drawing as <%ls>: ", current.c_str()));
   if (!name) return;
-  std::filesystem::path target = name->empty() ? std::filesystem::path(current) : std::filesystem::path(*name);
+  std::filesystem::path target = sb::PathFromWide(name->empty() ? current : *name);
   if (target.extension().empty()) target += ".dxf";
   H().documents().Save(doc, target);
   (void)keep_name_default;

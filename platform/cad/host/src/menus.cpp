@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "base/file_names.h"
 #include "base/text.h"
 #include "cad/acedmenu.h"
 #include "cad/host/host.h"
@@ -63,7 +64,7 @@ bool MenuManager::IsLoaded(const std::wstring& group) const {
 bool MenuManager::Load(const std::filesystem::path& file) {
   auto result = ReadCuiFile(file);
   if (auto* error = std::get_if<std::wstring>(&result)) {
-    Say(Format(L"Cannot load the menu file \"%ls\": %ls.", file.wstring().c_str(), error->c_str()));
+    Say(Format(L"Cannot load the menu file \"%ls\": %ls.", sb::WideFromPath(file).c_str(), error->c_str()));
     return false;
   }
   MenuGroup group = std::move(std::get<MenuGroup>(result));
@@ -71,7 +72,7 @@ bool MenuManager::Load(const std::filesystem::path& file) {
     Say(Format(L"Menu group \"%ls\" is loaded already.", group.name.c_str()));
     return false;
   }
-  Say(Format(L"Menu group \"%ls\" loaded from \"%ls\".", group.name.c_str(), file.wstring().c_str()));
+  Say(Format(L"Menu group \"%ls\" loaded from \"%ls\".", group.name.c_str(), sb::WideFromPath(file).c_str()));
   groups_.push_back(std::move(group));
   return true;
 }

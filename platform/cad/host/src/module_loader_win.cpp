@@ -1,5 +1,6 @@
 // Module loading through the Windows stand-in: LoadLibraryW runs the
 // module's attach entry and refuses the module when attach answers FALSE.
+#include "base/file_names.h"
 #include "base/text.h"
 #include "cad/host/module_loader.h"
 #include "win/module.h"
@@ -8,7 +9,7 @@ namespace cadhost {
 
 LoadedModule LoadModuleFile(const std::filesystem::path& file, std::wstring& error) {
   // A path with a folder part is taken as it stands by the loader.
-  std::wstring name = file.wstring();
+  std::wstring name = sb::WideFromPath(file);
   HMODULE h = LoadLibraryW(name.c_str());
   if (!h) {
     DWORD code = GetLastError();

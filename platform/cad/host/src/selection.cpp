@@ -85,6 +85,29 @@ std::vector<AcDbObjectId> SpaceEntities(Document& doc) {
   return out;
 }
 
+// Whether the entity is on a frozen layer. Such entities are not drawn, so
+// the host's selection by ALL, Last or a window never takes them (a thawed
+// layer that is off still counts for ALL, as the host has it).
+bool OnFrozenLayer(AcDbObjectId id) {
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return false;
+  const AcDbObjectId layerId = ent->layerId();
+  (void)ent->close();
+  AcDbLayerTableRecord* layer = nullptr;
+  if (acdbOpenObject(layer, layerId, AcDb::kForRead) != Acad::eOk) return false;
+  const bool frozen = layer->isFrozen();
+  (void)layer->close();
+  return frozen;
+}
+
+// The entities a person can pick among: those of the current layout's space
+// that are drawn.
+std::vector<AcDbObjectId> SelectableEntities(Document& doc) {
+  std::vector<AcDbObjectId> out = SpaceEntities(doc);
+  std::erase_if(out, OnFrozenLayer);
+  return out;
+}
+
 void AddUnique(std::vector<AcDbObjectId>& set, AcDbObjectId id, int& found, int& duplicates) {
   ++found;
   if (std::find(set.begin(), set.end(), id) != set.end())
@@ -194,9 +217,9 @@ std::optional<std::vector<AcDbObjectId>> PromptSelection(Document& doc, const re
     std::vector<AcDbObjectId> picked;
     double x1, y1, x2, y2;
     if (sb::EqualsNoCase(t, L"ALL") || sb::EqualsNoCase(t, L"_ALL")) {
-      picked = SpaceEntities(doc);
+      picked = SelectableEntities(doc);
     } else if (sb::EqualsNoCase(t, L"L") || sb::EqualsNoCase(t, L"_L") || sb::EqualsNoCase(t, L"Last")) {
-      auto all = SpaceEntities(doc);
+      auto all = SelectableEntities(doc);
       if (!all.empty()) picked.push_back(all.back());
     } else if (sb::EqualsNoCase(t, L"P") || sb::EqualsNoCase(t, L"_P") || sb::EqualsNoCase(t, L"Previous")) {
       for (auto& id : doc.selection().previous)
@@ -215,7 +238,7 @@ std::optional<std::vector<AcDbObjectId>> PromptSelection(Document& doc, const re
       if (y1 > y2) std::swap(y1, y2);
       // An entity is inside the window when its insertion point is: the host
       // has no drawn extents, and references are what a person picks here.
-      for (auto& id : SpaceEntities(doc)) {
+      for (auto& id : SelectableEntities(doc)) {
         AcDbEntity* ent = nullptr;
         if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) continue;
         AcGePoint3d p;

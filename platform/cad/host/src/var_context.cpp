@@ -1,3 +1,4 @@
+#include "base/file_names.h"
 #include "cad/host/var_context.h"
 
 #include "cad/host/documents.h"
@@ -26,7 +27,7 @@ class HostVars final : public VarContext {
     if (n == L"DWGNAME") return std::wstring(doc->docTitle());
     if (n == L"DWGPREFIX") {
       if (!doc->titled()) return std::wstring();
-      std::wstring dir = doc->path().parent_path().wstring();
+      std::wstring dir = sb::WideFromPath(doc->path().parent_path());
       if (dir.empty() || dir.back() != L'/') dir += L'/';
       return dir;
     }

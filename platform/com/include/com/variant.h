@@ -175,7 +175,7 @@ HRESULT VariantCopyInd(VARIANT* pvarDest, const VARIANTARG* pvargSrc);
 //   currency: up to four decimals without trailing zeros ("1.5");
 //   dates: "M/d/yyyy h:mm:ss AM"; only the date when the time is midnight,
 //     only the time when the day is 30 December 1899 (so 0 is "12:00:00 AM");
-//   booleans: "True" and "False" (with or without VARIANT_ALPHABOOL);
+//   booleans: "-1" and "0", or "True" and "False" with VARIANT_ALPHABOOL;
 //   empty: "".
 // Text to numbers accepts leading and trailing blanks, a sign, thousands
 // separators, a decimal point, an exponent and &H / &O prefixes; text to

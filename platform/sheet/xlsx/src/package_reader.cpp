@@ -1,6 +1,7 @@
 // Reading: follows the relationships from the package root to the workbook,
 // its sheets, shared strings and styles, and each sheet's comments; each part
 // is read by its own file.
+#include "base/file_names.h"
 #include "base/text.h"
 #include "package.h"
 #include "sheet/xlsx/xlsx_file.h"
@@ -71,8 +72,8 @@ Result<std::shared_ptr<Workbook>> ReadPackage(ZipReader& zip, std::wstring name,
 Result<std::shared_ptr<Workbook>> LoadWorkbook(const std::filesystem::path& file, const ReadLimits& limits) {
   ZipReader zip;
   if (auto s = zip.OpenFile(file, limits); !s) return s;
-  auto book = ReadPackage(zip, file.filename().wstring(), limits);
-  if (!book) return Result<std::shared_ptr<Workbook>>::Error(file.filename().wstring() + L": " + book.message());
+  auto book = ReadPackage(zip, sb::WideFromPath(file.filename()), limits);
+  if (!book) return Result<std::shared_ptr<Workbook>>::Error(sb::WideFromPath(file.filename()) + L": " + book.message());
   (*book)->set_path(std::filesystem::absolute(file));
   return book;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/file_names.h"
 #include "base/text.h"
 
 namespace sb::sheet::xlsx {
@@ -51,7 +52,7 @@ ZipWriter::~ZipWriter() {
 
 Status ZipWriter::Open(const std::filesystem::path& file) {
   zip_ = zipOpen64(file.c_str(), APPEND_STATUS_CREATE);
-  if (!zip_) return Status::Error(L"cannot create the file " + file.wstring());
+  if (!zip_) return Status::Error(L"cannot create the file " + sb::WideFromPath(file));
   return Status::Ok();
 }
 
@@ -224,9 +225,9 @@ Status ZipReader::OpenFile(const std::filesystem::path& file, const ReadLimits& 
   limits_ = limits;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec))
-    return Status::Error(L"the file " + file.wstring() + L" does not exist or is not a regular file");
+    return Status::Error(L"the file " + sb::WideFromPath(file) + L" does not exist or is not a regular file");
   unz_ = unzOpen64(file.c_str());
-  if (!unz_) return Status::Error(L"the file " + file.wstring() + L" is not a workbook: it is not a zip archive");
+  if (!unz_) return Status::Error(L"the file " + sb::WideFromPath(file) + L" is not a workbook: it is not a zip archive");
   return Index();
 }
 

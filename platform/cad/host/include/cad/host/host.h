@@ -72,9 +72,10 @@ class Host {
   // message is on the command line already). The session goes on, as a
   // person's would, since no later input is misread for it; a batch run
   // then ends with status 1 and names the failure on standard error, so that
-  // whoever runs it does not take lost work for saved. A module that does
-  // not load is not counted: the host goes on without it, and a script that
-  // needs its commands is refused at the first of them.
+  // whoever runs it does not take lost work for saved. A module named by
+  // --load that does not load counts too; one loaded by a startup list or
+  // APPLOAD does not (the host goes on without it, and a script that needs
+  // its commands is refused at the first of them).
   void NoteFailure(const std::wstring& message);
   // Input queued as if typed (commands' rest of line, menu macros, sent
   // strings). echo prints it after its prompt.
