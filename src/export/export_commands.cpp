@@ -57,7 +57,8 @@ class LinkRestorer {
 
 }  // namespace
 
-bool ExportChosenNames(const std::vector<std::wstring>& names, const TransferSettings& settings) {
+bool ExportChosenNames(const std::vector<std::wstring>& names, const TransferSettings& settings,
+                       WorksheetWriting writing) {
   TheSbondApp().DisconnectLiveLink();
 
   ExcelAppPtr app;
@@ -78,7 +79,7 @@ bool ExportChosenNames(const std::vector<std::wstring>& names, const TransferSet
     CurrentRow = settings.FindNextBlankLine ? FindNextBlankRow(book) : settings.ExportStartRow;
 
   // One hold on the spreadsheet for every row of the export.
-  SheetWriter writer(std::move(app));
+  SheetWriter writer(std::move(app), writing);
   for (const std::wstring& name : names) {
     if (settings.WorksheetSettings == 0) CurrentRow = 1;
     ExportBlockReferences(name, settings, writer);
@@ -87,7 +88,9 @@ bool ExportChosenNames(const std::vector<std::wstring>& names, const TransferSet
   return true;
 }
 
-bool ExportNamedBlocks() {
+bool ExportNamedBlocks() { return ExportNamedBlocksWriting(WorksheetWriting::Blocks); }
+
+bool ExportNamedBlocksWriting(WorksheetWriting writing) {
   const LinkRestorer link;
   SelectedReferenceIds.removeAll();
   ResourceScope resources;
@@ -107,5 +110,5 @@ bool ExportNamedBlocks() {
   } else {
     names = TypedNames(answer, catalogue);
   }
-  return ExportChosenNames(names, settings);
+  return ExportChosenNames(names, settings, writing);
 }
