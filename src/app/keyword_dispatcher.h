@@ -14,7 +14,7 @@ struct KeywordEntry {
 };
 
 // The table in the order the dispatcher compares, and its length.
-extern KeywordEntry kKeywordTable[];
+extern const KeywordEntry kKeywordTable[];
 extern const std::size_t kKeywordCount;
 
 // Asks for a keyword (Enter is "Export") and runs the handler of every entry
@@ -25,9 +25,10 @@ bool DispatchKeyword();
 // The same for a keyword already chosen.
 bool RunKeyword(const wchar_t* keyword);
 
-// Replaces the handler of `keyword` (compared ignoring case); false when the
-// table has no such keyword. A seam for test builds of the module, which
-// put handlers of their own in place of the product's.
+// Runs `handler` in place of the table's for `keyword` (compared ignoring
+// case); false when the table has no such keyword. A seam for test builds of
+// the module, which put handlers of their own in place of the product's; the
+// table itself stays as written.
 bool SetKeywordHandler(const wchar_t* keyword, KeywordHandler handler);
 
 // The handlers of this part of the module.
