@@ -1,6 +1,7 @@
 #include "ui/dlg_export.h"
 
 #include "app/resource_scope.h"
+#include "excel/sheet_limits.h"
 
 namespace {
 
@@ -29,8 +30,6 @@ constexpr int kNoAutofit = 1024;
 constexpr int kAsText = 1025;
 constexpr int kExportAttPrompts = 1027;
 constexpr int kSelection = 1033;
-
-constexpr int kMaxRow = 65536;  // the spreadsheet's last row
 
 int Flag(bool value) { return value ? 1 : 0; }
 
@@ -107,7 +106,7 @@ void CDlgExport::EnableForWorksheet(bool activeWorksheet, bool findNextBlankLine
 BOOL CDlgExport::OnInitDialog() {
   ResourceScope resources;
   CAcUiTabChildDialog::OnInitDialog();
-  SetUpCountingSpin(m_spinStartRow, kMaxRow);
+  SetUpCountingSpin(m_spinStartRow, kOptionsLastRow);
   EnableForWorksheet(m_WorksheetSettings == 1, m_FindNextBlankLine != 0);
   UpdateData(FALSE);
   return TRUE;
@@ -148,7 +147,7 @@ void CDlgExport::DoDataExchange(CDataExchange* dx) {
   DDX_Check(dx, kLayerNames, m_LayerNames);
   DDX_Radio(dx, kNewWorksheet, m_WorksheetSettings);
   DDX_Radio(dx, kNewWorkbook, m_WorkbookSettings);
-  DDX_Counting(dx, kStartRow, m_StartRow, kMaxRow);
+  DDX_Counting(dx, kStartRow, m_StartRow, kOptionsLastRow);
   DDX_Check(dx, kAddHeader, m_AddHeader);
   DDX_Check(dx, kAutoConnect, m_AutoConnect);
   DDX_Check(dx, kIncludeConstant, m_IncludeConstant);
