@@ -1,11 +1,15 @@
 // sbcad: the CAD host program. Opens DXF drawings, loads application
 // modules, and runs the command line from the terminal or a script.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "cad/host/host.h"
 #include "com/apartment.h"
+#include "ui/host_backend.h"
+#include "ui/windowed.h"
 
 namespace {
 
@@ -29,10 +33,19 @@ const char kUsage[] =
     "                 button. Unsaved changes are discarded at the end.\n"
     "  --load MODULE  loads an application module after the startup lists\n"
     "  --no-startup   skips the startup lists\n"
+    "  --console      dialogs on the terminal even where a display is there\n"
+    "                 (they are windows otherwise, unless standard input is a\n"
+    "                 pipe or a file: a program types then)\n"
     "  --help         shows this text\n"
     "  --version      shows the version\n"
     "\n"
     "Type HELP at \"Command: \" for the commands.\n";
+
+// Lines piped or redirected in come from a program, which cannot click.
+bool InputIsFed() {
+  struct stat st {};
+  return fstat(0, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode) || S_ISSOCK(st.st_mode));
+}
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "sbcad: %s\n\n%s", problem, kUsage);
@@ -43,6 +56,7 @@ int Usage(const char* problem) {
 
 int main(int argc, char** argv) {
   cadhost::HostOptions options;
+  bool console = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -55,6 +69,8 @@ int main(int argc, char** argv) {
     }
     if (a == "--no-startup") {
       options.startup_lists = false;
+    } else if (a == "--console") {
+      console = true;
     } else if (a == "--load" || a == "-b") {
       if (i + 1 >= argc) return Usage((a + " needs an argument").c_str());
       if (a == "-b") {
@@ -77,6 +93,9 @@ int main(int argc, char** argv) {
   // host's is: modules call COM servers from their commands, and calls and
   // events coming back are served by the host's message loop.
   HRESULT com = CoInitialize(nullptr);
+  // A batch run never opens a window.
+  if (!console && !options.script && !InputIsFed() && sb::ui::WindowsAvailable() && sb::ui::StartToolkit())
+    sb::ui::SetHostWindowedBackend([] { return sb::ui::MakeWindowedBackend(); });
   int status = cadhost::Host::Get().Run(options);
   if (SUCCEEDED(com)) CoUninitialize();
   return status;

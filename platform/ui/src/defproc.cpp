@@ -55,7 +55,8 @@ UINT DrawTextFormat(DWORD style) {
   UINT format = 0;
   if ((style & 0x3) == SS_CENTER) format |= DT_CENTER;
   if ((style & 0x3) == SS_RIGHT) format |= DT_RIGHT;
-  if (style & SS_CENTERIMAGE) format |= DT_VCENTER | DT_SINGLELINE;
+  // A static breaks its text at words, except a one-line centred one.
+  format |= (style & SS_CENTERIMAGE) ? DT_VCENTER | DT_SINGLELINE : DT_WORDBREAK;
   return format;
 }
 

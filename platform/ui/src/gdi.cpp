@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "window_state.h"
 
@@ -113,6 +114,30 @@ std::vector<std::wstring> LastPaint(HWND hwnd) {
   WindowState* s = StateOf(hwnd);
   return s ? s->lastPaint : std::vector<std::wstring>{};
 }
+
+bool PenOf(HGDIOBJ pen, PenInfo& info) {
+  const GdiData* d = Find(pen);
+  if (!d || d->kind != GdiData::Kind::Pen) return false;
+  info = PenInfo{d->style, d->width, d->colour};
+  return true;
+}
+
+bool FontOf(HGDIOBJ font, LOGFONTW& info) {
+  const GdiData* d = Find(font);
+  if (!d || d->kind != GdiData::Kind::Font) return false;
+  info = d->font;
+  return true;
+}
+
+namespace {
+Canvas*& ThreadCanvas() {
+  thread_local Canvas* canvas = nullptr;
+  return canvas;
+}
+}  // namespace
+
+PaintingOnto::PaintingOnto(Canvas* canvas) : before_(std::exchange(ThreadCanvas(), canvas)) {}
+PaintingOnto::~PaintingOnto() { ThreadCanvas() = before_; }
 
 }  // namespace sb::ui
 
@@ -233,6 +258,7 @@ CFont* CFont::FromHandle(HFONT font) {
 
 CDC::CDC() {
   m_hDC = reinterpret_cast<HDC>(this);
+  canvas_ = sb::ui::ThreadCanvas();
   GdiRegistry& g = Gdi();
   std::lock_guard<std::mutex> guard(g.lock);
   g.contexts.insert(this);
@@ -285,6 +311,7 @@ CPoint CDC::MoveTo(int x, int y) {
 }
 
 BOOL CDC::LineTo(int x, int y) {
+  if (canvas_) canvas_->Line(*this, position_, POINT{x, y});
   position_ = POINT{x, y};
   Record(L"LineTo " + std::to_wstring(x) + L"," + std::to_wstring(y));
   return TRUE;
@@ -302,6 +329,7 @@ int CDC::DrawText(const std::wstring& text, LPRECT rect, UINT format) {
     return size.cy;
   }
   Record(L"DrawText \"" + text + L"\" " + RectText(*rect) + L" " + fmt);
+  if (canvas_) canvas_->Text(*this, text, *rect, format);
   return size.cy;
 }
 
@@ -323,15 +351,26 @@ BOOL CDC::DrawFrameControl(LPRECT rect, UINT type, UINT state) {
   wchar_t buffer[48];
   swprintf(buffer, 48, L" %u 0x%X", type, state);
   Record(L"DrawFrameControl " + RectText(*rect) + buffer);
+  if (canvas_) canvas_->FrameControl(*this, *rect, type, state);
   return TRUE;
 }
 
-void CDC::DrawFocusRect(const RECT* rect) { Record(L"DrawFocusRect " + RectText(*rect)); }
+void CDC::DrawFocusRect(const RECT* rect) {
+  Record(L"DrawFocusRect " + RectText(*rect));
+  if (canvas_) canvas_->FocusRect(*this, *rect);
+}
 
-void CDC::FillSolidRect(const RECT* rect, COLORREF colour) { Record(L"FillSolidRect " + RectText(*rect) + L" " + Hex(colour)); }
+void CDC::FillSolidRect(const RECT* rect, COLORREF colour) {
+  Record(L"FillSolidRect " + RectText(*rect) + L" " + Hex(colour));
+  if (canvas_) canvas_->FillRect(*this, *rect, colour);
+}
 
 BOOL CDC::TextOut(int x, int y, const std::wstring& text) {
   Record(L"TextOut " + std::to_wstring(x) + L"," + std::to_wstring(y) + L" \"" + text + L"\"");
+  if (canvas_) {
+    SIZE size = sb::ui::MeasureText(text);
+    canvas_->Text(*this, text, RECT{x, y, x + size.cx, y + size.cy}, DT_SINGLELINE);
+  }
   return TRUE;
 }
 

@@ -226,6 +226,12 @@ UINT CMenu::EnableMenuItem(UINT item, UINT enable) {
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT*) {
   MenuData* data = Data();
   if (!data || !owner) return FALSE;
+  // Where it shows is known to the backend while it asks (LastPopup).
+  {
+    MenuRegistry& r = Menus();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.last = sb::ui::PopupRecord{x, y, flags, owner->m_hWnd, 0};
+  }
   UINT chosen = sb::ui::CurrentBackend().ChoosePopupCommand(*this, owner);
   if (chosen && !sb::ui::IsEnabledCommand(data, chosen)) chosen = 0;
   {

@@ -17,6 +17,12 @@ void Console::Print(std::wstring_view text) {
   std::fflush(stdout);
   at_line_start_ = after_ ? true : text.back() == L'\n';
   if (after_) after_();
+  if (tee_) tee_(text);
+}
+
+void Console::SetTee(void (*tee)(std::wstring_view text)) {
+  std::lock_guard lock(mutex_);
+  tee_ = tee;
 }
 
 void Console::SetEditorHooks(void (*before)(), void (*after)()) {

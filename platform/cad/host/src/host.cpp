@@ -245,6 +245,8 @@ int Host::Run(const HostOptions& options) {
     }
     sources_.push_back(std::move(script));
     InstallBatchMessageBoxes();
+  } else if (options.input) {
+    sources_.push_back(options.input());
   } else if (isatty(0)) {
     sources_.push_back(TerminalInput());
   } else {

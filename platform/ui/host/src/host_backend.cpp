@@ -73,11 +73,22 @@ struct HostHooks {
 
 }  // namespace
 
+static std::function<std::shared_ptr<Backend>()>& WindowedMaker() {
+  static std::function<std::shared_ptr<Backend>()> make;
+  return make;
+}
+
 void InstallHostBackend() {
   SetMessagePump(&HostHooks::HostPump);
   SetMainWindowSource(&adsw_acadMainWnd);
   bool batch = cadhost::Host::Get().IsBatch();
+  if (!batch && WindowedMaker()) {
+    SetBackend(WindowedMaker()());
+    return;
+  }
   SetBackend(MakeScriptedBackend(std::make_shared<HostSource>(), /*interactive=*/!batch));
 }
+
+void SetHostWindowedBackend(std::function<std::shared_ptr<Backend>()> make) { WindowedMaker() = std::move(make); }
 
 }  // namespace sb::ui

@@ -7,6 +7,10 @@
 // draw (SelectObject, SetTextColor, SetBkMode) are recorded too. The log of a
 // window's last paint is kept with the window (sb::ui::LastPaint).
 //
+// A windowed backend puts a canvas under the window's paint (PaintingOnto):
+// the contexts made meanwhile on this thread hand each drawing call on to it
+// as well, so what a control draws lands on its widget.
+//
 // Text metric (fixed, whatever the font): every character is 7 pixels wide
 // and a line is 16 pixels high; DrawText with DT_CALCRECT and GetTextExtent
 // answer by it. Underline and weight change nothing.
@@ -25,6 +29,41 @@ inline constexpr int kLineHeight = 16;
 SIZE MeasureText(const std::wstring& text);
 // The calls of the window's last paint (empty when it never painted).
 std::vector<std::wstring> LastPaint(HWND hwnd);
+
+// What a pen or a font is (false for a handle that is none).
+struct PenInfo {
+  int style = 0, width = 0;
+  COLORREF colour = 0;
+};
+bool PenOf(HGDIOBJ pen, PenInfo& info);
+bool FontOf(HGDIOBJ font, LOGFONTW& info);
+}  // namespace sb::ui
+
+class CDC;
+
+namespace sb::ui {
+// Where a context's drawing goes besides its record. The context is passed
+// for its state (pen, font, colours, background mode).
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+  virtual void Line(const CDC& dc, POINT from, POINT to) = 0;
+  virtual void Text(const CDC& dc, const std::wstring& text, const RECT& rect, UINT format) = 0;
+  virtual void FrameControl(const CDC& dc, const RECT& rect, UINT type, UINT state) = 0;
+  virtual void FocusRect(const CDC& dc, const RECT& rect) = 0;
+  virtual void FillRect(const CDC& dc, const RECT& rect, COLORREF colour) = 0;
+};
+// While it lives, contexts made on this thread draw onto the canvas too.
+class PaintingOnto {
+ public:
+  explicit PaintingOnto(Canvas* canvas);
+  ~PaintingOnto();
+  PaintingOnto(const PaintingOnto&) = delete;
+  PaintingOnto& operator=(const PaintingOnto&) = delete;
+
+ private:
+  Canvas* before_;
+};
 }  // namespace sb::ui
 
 class CGdiObject {
@@ -114,6 +153,9 @@ class CDC {
   COLORREF SetBkColor(COLORREF colour);
   int SetBkMode(int mode);
   int GetBkMode() const { return bk_mode_; }
+  COLORREF GetBkColor() const { return bk_colour_; }
+  HGDIOBJ CurrentPen() const { return pen_; }
+  HGDIOBJ CurrentFont() const { return font_; }
 
   // The recorded calls.
   const std::vector<std::wstring>& Calls() const { return calls_; }
@@ -121,6 +163,7 @@ class CDC {
  private:
   void Record(std::wstring call) { calls_.push_back(std::move(call)); }
   std::vector<std::wstring> calls_;
+  sb::ui::Canvas* canvas_ = nullptr;
   HGDIOBJ pen_ = nullptr;
   HGDIOBJ brush_ = nullptr;
   HGDIOBJ font_ = nullptr;

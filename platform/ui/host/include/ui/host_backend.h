@@ -19,6 +19,15 @@
 // takes both back). A module that shows dialogs calls InstallHostBackend
 // once it is loaded (the host's options are known by then) for the dialogs'
 // input; calling it again re-installs.
+//
+// A host that shows windows (sbcad with a display) names the windowed
+// backend beforehand; an interactive session then takes it instead of the
+// console one. A batch run never does.
+#include <functional>
+#include <memory>
+
 namespace sb::ui {
+class Backend;
 void InstallHostBackend();
+void SetHostWindowedBackend(std::function<std::shared_ptr<Backend>()> make);
 }

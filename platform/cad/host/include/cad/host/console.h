@@ -21,11 +21,15 @@ class Console {
   // message) must not land behind it: the editor installs these to clear its
   // line before and draw prompt and input again after. Null removes them.
   void SetEditorHooks(void (*before)(), void (*after)());
+  // Also hands everything printed to `tee` (the host's window shows the
+  // command line there); null removes it.
+  void SetTee(void (*tee)(std::wstring_view text));
 
  private:
   std::mutex mutex_;
   void (*before_)() = nullptr;
   void (*after_)() = nullptr;
+  void (*tee_)(std::wstring_view) = nullptr;
   std::atomic<bool> at_line_start_{true};
 };
 

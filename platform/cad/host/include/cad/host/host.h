@@ -37,6 +37,9 @@ struct HostOptions {
   std::optional<std::string> script;    // -b
   std::vector<std::string> drawings;
   bool startup_lists = true;            // false with --no-startup
+  // Where an interactive session's lines come from instead of the terminal
+  // (the host's window); unused for a script.
+  std::function<std::unique_ptr<InputSource>()> input;
 };
 
 // What the editor answers a prompt with.

@@ -1,0 +1,42 @@
+#pragma once
+// Shapes of single entities: from the tags a drawing stated (the entities
+// the database does not model) and from the database's texts; and the
+// curve helpers they share.
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "cad/dxf/tag_reader.h"
+#include "cad/view/scene.h"
+
+namespace cadview {
+
+// What every entity states for its look: its colour (nullopt-like: byLayer)
+// and line weight; the layer's colour and weight fill the gaps.
+struct Look {
+  bool byLayer = true, byBlock = false;
+  Rgb colour = kForeground;
+  float weight = -1;  // -1: by layer
+  bool invisible = false;
+};
+Look LookOf(std::span<const cad::dxf::Tag> tags);
+
+// The shapes of an entity the database keeps as tags (records: its own,
+// then its vertices), in world coordinates; the look is applied by the
+// caller. `blockName` gets the block a dimension shows through.
+void TagShapes(std::string_view type, const std::vector<std::vector<cad::dxf::Tag>>& records, std::vector<Shape>& out,
+               std::wstring& blockName);
+
+// The points of an arc (angles in radians, counter-clockwise from a0 by sweep).
+void ArcPoints(Point centre, double radius, double a0, double sweep, std::vector<Point>& out);
+// A polyline's vertices with bulges, as points.
+void BulgedPoints(const std::vector<Point>& vertices, const std::vector<double>& bulges, bool closed,
+                  std::vector<Point>& out);
+
+// Multiline-text formatting codes removed: the plain lines.
+std::vector<std::wstring> PlainTextLines(std::wstring_view formatted);
+
+// A shape carried through a placement (a block's into the world).
+Shape Placed(const Shape& shape, const Affine& place);
+
+}  // namespace cadview
