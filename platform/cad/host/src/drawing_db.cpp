@@ -83,10 +83,10 @@ class DbDrawing final : public Drawing {
            Acad::eOk;
   }
 
-  std::wstring Save(const std::filesystem::path& file) override {
-    if (auto error = cad::dxf::SaveDxfFile(*db_, file)) return sb::FromUtf8(error->Describe());
+  sb::Status Save(const std::filesystem::path& file) override {
+    if (auto error = cad::dxf::SaveDxfFile(*db_, file)) return sb::Status::Error(sb::FromUtf8(error->Describe()));
     db_->setFilename(sb::WideFromPath(file));
-    return L"";
+    return sb::Status::Ok();
   }
 
  private:
@@ -111,13 +111,13 @@ std::unique_ptr<Drawing> NewDrawing() {
   return std::make_unique<DbDrawing>(std::make_unique<AcDbDatabase>(true));
 }
 
-std::variant<std::unique_ptr<Drawing>, std::wstring> ReadDrawing(const std::filesystem::path& file,
-                                                                 std::wstring& notes) {
+sb::Result<std::unique_ptr<Drawing>> ReadDrawing(const std::filesystem::path& file, std::wstring& notes) {
+  using Refused = sb::Result<std::unique_ptr<Drawing>>;
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return std::wstring(L"the file does not exist.");
-  if (!std::filesystem::is_regular_file(file, ec)) return std::wstring(L"not a file.");
+  if (!std::filesystem::exists(file, ec)) return Refused::Error(L"the file does not exist.");
+  if (!std::filesystem::is_regular_file(file, ec)) return Refused::Error(L"not a file.");
   cad::dxf::ReadResult r = cad::dxf::ReadDxfFile(file);
-  if (!r.database) return L"not a readable DXF drawing: " + sb::FromUtf8(r.error.Describe());
+  if (!r.database) return Refused::Error(L"not a readable DXF drawing: " + sb::FromUtf8(r.error.Describe()));
   if (!r.audit.empty()) notes = sb::FromUtf8(r.audit.Describe());
   r.database->setFilename(sb::WideFromPath(file));
   return std::unique_ptr<Drawing>(std::make_unique<DbDrawing>(std::move(r.database)));
