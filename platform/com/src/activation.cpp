@@ -256,12 +256,12 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD dwClsContex
   if (!apartment) return CO_E_NOTINITIALIZED;
   ClassEntry entry{rclsid, dwClsContext, {}, {}, apartment->Keep(pUnk)};
   if (dwClsContext & (CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)) {
-    std::filesystem::path socket = ServerSocket();
-    if (socket.empty()) return E_FAIL;
+    auto socket = ServerSocket();
+    if (!socket) return E_FAIL;
     entry.name = ClassName(rclsid);
     entry.file = ClassFile(rclsid);
     AddBinding(entry.name, entry.object);
-    if (!WriteRegistration(entry.file, {static_cast<long>(::getpid()), socket})) {
+    if (!WriteRegistration(entry.file, {static_cast<long>(::getpid()), *socket})) {
       RemoveBinding(entry.name, entry.object.get());
       return E_FAIL;
     }

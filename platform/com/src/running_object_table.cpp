@@ -56,11 +56,11 @@ HRESULT RegisterActiveObject(IUnknown* punk, REFCLSID rclsid, DWORD, DWORD* pdwR
   *pdwRegister = 0;
   std::shared_ptr<Apartment> apartment = Apartment::Current();
   if (!apartment) return CO_E_NOTINITIALIZED;
-  std::filesystem::path socket = ServerSocket();
-  if (socket.empty()) return E_FAIL;
+  auto socket = ServerSocket();
+  if (!socket) return E_FAIL;
   Entry entry{ActiveName(rclsid), ActiveFile(rclsid), apartment->Keep(punk)};
   AddBinding(entry.name, entry.object);
-  if (!WriteRegistration(entry.file, {static_cast<long>(::getpid()), socket})) {
+  if (!WriteRegistration(entry.file, {static_cast<long>(::getpid()), *socket})) {
     RemoveBinding(entry.name, entry.object.get());
     return E_FAIL;
   }
