@@ -158,11 +158,15 @@ TEST(ReadDxf, RefusesWhatIsNotADrawingAndMakesNoDatabase) {
     std::size_t line;
     std::string expected;
   } cases[] = {
-      {"0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1014\n0\nENDSEC\n0\nEOF\n", 8,
-       "expected a drawing version AC1009 (R12) or AC1015 to AC1032 (R2000 to R2018), found \"AC1014\""},
-      {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n0\nENDSEC\n0\nEOF\n", 8, "expected a floating-point number"},
+      {"0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1011\n0\nENDSEC\n0\nEOF\n", 8,
+       "expected a drawing version AC1009 (R12), AC1012 (R13), AC1014 (R14) or AC1015 to AC1032 (R2000 to R2018), found \"AC1011\""},
+      {"0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n-6,5\n20\n0\n0\nENDSEC\n0\nEOF\n", 8,
+       "expected a floating-point number for group code 10 of $EXTMIN, found \"-6,5\""},
+      {"0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nA\n10\n1,5\n20\n0\n0\nENDSEC\n0\nEOF\n", 10,
+       "expected a floating-point number for group code 10 of INSERT, found \"1,5\""},
+      {"0\nSECTION\n2\nENTITIES\n0\nLINE\n67\nyes\n0\nENDSEC\n0\nEOF\n", 8,
+       "expected a 16-bit integer for group code 67 of LINE"},
       {"0\nSECTION\n2\nENTITIES\n0\nLINE\n", 7, "expected 0 ENDSEC"},
-      {"0\nSECTION\n2\nENTITIES\n0\nENDSEC\n", 7, "expected 0 EOF"},
       {"0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\n", 8, "odd number of lines"},
       {"0\nSECTION\n2\nENTITIES\nA\nLINE\n", 5, "expected a group code (an integer), found \"A\""},
   };

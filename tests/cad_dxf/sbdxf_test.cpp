@@ -31,10 +31,11 @@ TEST(Sbdxf, DumpsAuditsAndChecksADrawing) {
   EXPECT_EQ(audit.exit_code, 1);
   EXPECT_NE(audit.out.find("E104"), std::string::npos) << audit.out;
 
-  sbtest::WriteFile(dir.path() / "bad.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n");
+  sbtest::WriteFile(dir.path() / "bad.dxf", "0\nSECTION\n2\nENTITIES\n0\nINSERT\n10\nx\n0\nENDSEC\n0\nEOF\n");
   auto bad = Sbdxf({"dump", (dir.path() / "bad.dxf").string()});
   EXPECT_EQ(bad.exit_code, 2);
-  EXPECT_NE(bad.err.find("line 8: expected a floating-point number for group code 10"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("line 8: expected a floating-point number for group code 10 of INSERT"), std::string::npos)
+      << bad.err;
 }
 
 }  // namespace

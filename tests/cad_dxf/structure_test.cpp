@@ -64,20 +64,15 @@ TEST(Structure, RefusesBrokenStructureNamingLineAndExpectation) {
     std::string expected;
   } cases[] = {
       {"", 1, "expected 0 EOF, found the end of the file"},
+      {"999\nonly a comment\n", 3, "expected 0 EOF, found the end of the file"},
+      {"0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nENDSEC\n", 7, "expected 0 SECTION or 0 EOF, found 0 \"ENDSEC\""},
       {"0\nSECTION\n2\nENTITIES\n0\nLINE\n", 7, "expected 0 ENDSEC, found the end of the file"},
-      {"0\nSECTION\n2\nENTITIES\n0\nEOF\n", 5, "expected 0 ENDSEC before 0 EOF"},
-      {"0\nSECTION\n2\nENTITIES\n0\nENDSEC\n", 7, "expected 0 EOF, found the end of the file"},
-      {"0\nSECTION\n2\nENTITIES\n0\nSECTION\n", 5, "expected 0 ENDSEC before 0 SECTION"},
       {"0\nSECTION\n0\nENDSEC\n", 3, "expected group code 2 with the name after 0 SECTION"},
       {"0\nLINE\n", 1, "expected 0 SECTION or 0 EOF, found 0 \"LINE\""},
       {"8\n0\n0\nEOF\n", 1, "expected group code 0 with SECTION or EOF"},
       {"0\nSECTION\n2\nHEADER\n10\n0.0\n0\nENDSEC\n0\nEOF\n", 5, "expected group code 9"},
       {"0\nSECTION\n2\nTABLES\n0\nLAYER\n", 5, "expected 0 TABLE or 0 ENDSEC"},
-      {"0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nENDSEC\n", 9, "expected 0 ENDTAB before 0 ENDSEC"},
       {"0\nSECTION\n2\nBLOCKS\n0\nLINE\n", 5, "expected 0 BLOCK or 0 ENDSEC"},
-      {"0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n0\nENDSEC\n", 9, "expected 0 ENDBLK before 0 ENDSEC"},
-      {"0\nSECTION\n2\nENTITIES\n0\nLINE\n5\nZZ\n", 8, "expected a hexadecimal handle for group code 5"},
-      {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1,5\n", 8, "expected a floating-point number for group code 10"},
       {"0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n", 8, "odd number of lines"},
   };
   for (const Case& c : cases) {
@@ -87,6 +82,61 @@ TEST(Structure, RefusesBrokenStructureNamingLineAndExpectation) {
     EXPECT_EQ(e.line, c.line) << c.text << " gave: " << e.Describe();
     EXPECT_NE(e.message.find(c.expected), std::string::npos) << c.text << " gave: " << e.Describe();
   }
+}
+
+// Breaks of the structure that can be read only one way: an end marker the
+// next marker shows was left out is a record of no bytes, header variables
+// after the header's end belong to it, blanks and NULs end the file.
+TEST(Structure, ReadsUnambiguousBreaksTheOneWayTheyCanBeRead) {
+  using K = RecordKind;
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<K> kinds;  // after the prologue
+    AuditCode repair;
+  } cases[] = {
+      {"ENDSEC missing before EOF", "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nEOF\n",
+       {K::kSectionStart, K::kEntity, K::kSectionEnd, K::kEof}, AuditCode::kEndMarkerMissing},
+      {"ENDSEC missing before SECTION", "0\nSECTION\n2\nHEADER\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n",
+       {K::kSectionStart, K::kSectionEnd, K::kSectionStart, K::kSectionEnd, K::kEof}, AuditCode::kEndMarkerMissing},
+      {"ENDTAB missing before ENDSEC", "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nENDSEC\n0\nEOF\n",
+       {K::kSectionStart, K::kTableStart, K::kTableEnd, K::kSectionEnd, K::kEof}, AuditCode::kEndMarkerMissing},
+      {"ENDBLK missing before BLOCK",
+       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n0\nBLOCK\n2\nB\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
+       {K::kSectionStart, K::kBlockBegin, K::kBlockEnd, K::kBlockBegin, K::kBlockEnd, K::kSectionEnd, K::kEof},
+       AuditCode::kEndMarkerMissing},
+      {"EOF missing", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n",
+       {K::kSectionStart, K::kSectionEnd, K::kEof}, AuditCode::kEndMarkerMissing},
+      {"blanks and NULs in place of EOF", std::string("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n\n  \0\0\0\0", 33),
+       {K::kSectionStart, K::kSectionEnd, K::kEof}, AuditCode::kEndMarkerMissing},
+      {"variables after the header's ENDSEC",
+       "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nEOF\n",
+       {K::kSectionStart, K::kHeaderVar, K::kSectionEnd, K::kHeaderVar, K::kSectionEnd, K::kEof},
+       AuditCode::kVariablesOutsideHeader},
+  };
+  for (const Case& c : cases) {
+    Structure s;
+    DxfError e;
+    ASSERT_TRUE(GroupRecords(c.text, s, e)) << c.name << ": " << e.Describe();
+    EXPECT_EQ(Concat(c.text, s), c.text) << c.name;
+    std::vector<K> kinds;
+    for (std::size_t i = 1; i < s.records.size(); ++i) kinds.push_back(s.records[i].kind);
+    EXPECT_EQ(kinds, c.kinds) << c.name;
+    ASSERT_FALSE(s.repairs.empty()) << c.name;
+    EXPECT_EQ(s.repairs[0].code, c.repair) << c.name;
+    EXPECT_GT(s.repairs[0].line, 0u) << c.name;
+  }
+  // Markers padded with blanks, and handles that are no numbers, are read.
+  std::string padded = "0\nSECTION \n2\nENTITIES\t\n0\nLINE  \n5\nZZ\n0\nENDSEC\n0\nEOF\n";
+  Structure s;
+  DxfError e;
+  ASSERT_TRUE(GroupRecords(padded, s, e)) << e.Describe();
+  EXPECT_TRUE(s.repairs.empty());
+  ASSERT_EQ(s.records.size(), 5u);
+  EXPECT_EQ(s.records[1].section, SectionKind::kEntities);
+  EXPECT_EQ(s.records[2].type(padded), "LINE");
+  EXPECT_FALSE(s.records[2].has_handle);
+  EXPECT_TRUE(s.records[2].unreadable_handle);
 }
 
 TEST(Structure, RefusesMoreRecordsThanTheSizeAllows) {

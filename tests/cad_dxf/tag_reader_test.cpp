@@ -39,13 +39,6 @@ TEST(TagReader, RefusesBadPairsNamingLineAndExpectation) {
       {"1.5\nA\n", 1, "expected a group code (an integer)"},
       {"0\nA\n-1\nB\n", 3, "expected a group code from 0 to 1071, found -1"},
       {"0\nA\n5000\nB\n", 3, "expected a group code from 0 to 1071, found 5000"},
-      {"10\nabc\n", 2, "expected a floating-point number for group code 10, found \"abc\""},
-      {"10\nnan\n", 2, "expected a floating-point number for group code 10"},
-      {"70\n1.5\n", 2, "expected a 16-bit integer for group code 70, found \"1.5\""},
-      {"70\n70000\n", 2, "expected a 16-bit integer for group code 70"},
-      {"90\n99999999999\n", 2, "expected a 32-bit integer for group code 90"},
-      {"330\nXYZ\n", 2, "expected a hexadecimal handle for group code 330"},
-      {"310\n0G\n", 2, "expected hexadecimal binary data for group code 310"},
       {"\n0\n", 1, "expected a group code (an integer), found \"\""},
   };
   for (const Case& c : cases) {
@@ -58,6 +51,47 @@ TEST(TagReader, RefusesBadPairsNamingLineAndExpectation) {
     EXPECT_EQ(reader.error().line, c.line) << c.text;
     EXPECT_NE(reader.error().message.find(c.expected), std::string::npos)
         << c.text << " gave: " << reader.error().Describe();
+  }
+}
+
+// A value that does not fit its code is read as the text it is: whether that
+// matters is for the stages that use the value.
+TEST(TagReader, KeepsValuesThatDoNotFitTheirCode) {
+  std::string_view text = "340\nStandard\n10\n1,5\n";
+  TagReader reader(text);
+  Tag t;
+  ASSERT_EQ(reader.Next(t), TagReader::Status::kTag);
+  EXPECT_EQ(t.value, "Standard");
+  EXPECT_EQ(t.AsHandle(), 0u);
+  ASSERT_EQ(reader.Next(t), TagReader::Status::kTag);
+  EXPECT_EQ(t.value, "1,5");
+  EXPECT_EQ(reader.Next(t), TagReader::Status::kEnd);
+}
+
+TEST(ValueFitsCode, ChecksTheKindOfEachCode) {
+  struct Case {
+    int code;
+    std::string value;
+    bool fits;
+    std::string message;  // of a value that does not fit
+  } cases[] = {
+      {10, " 1.5 ", true, ""},
+      {10, "-1e-05", true, ""},
+      {10, "abc", false, "expected a floating-point number for group code 10, found \"abc\""},
+      {10, "1,5", false, "expected a floating-point number for group code 10, found \"1,5\""},
+      {10, "nan", false, "expected a floating-point number"},
+      {70, "1.5", false, "expected a 16-bit integer for group code 70, found \"1.5\""},
+      {70, "65535", true, ""},
+      {70, "70000", false, "expected a 16-bit integer for group code 70"},
+      {90, "99999999999", false, "expected a 32-bit integer for group code 90"},
+      {330, "1A", true, ""},
+      {330, "Standard", false, "expected a hexadecimal handle for group code 330"},
+      {310, "0G", false, "expected hexadecimal binary data for group code 310"},
+      {1, "any text", true, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ValueFitsCode(c.code, c.value), c.fits) << c.code << " " << c.value;
+    if (!c.fits) EXPECT_NE(MisfitMessage(c.code, c.value).find(c.message), std::string::npos) << c.value;
   }
 }
 

@@ -1,6 +1,7 @@
 // The interactive command line on a terminal: while it waits for a key the
-// main thread's timers run, and the input they send runs at once; Ctrl+C
-// cancels a prompt.
+// main thread's timers run, and the input they send runs at once, leaving
+// what the person typed in place; Ctrl+C and Esc cancel a prompt and a
+// dialog; Ctrl+D asks about unsaved changes as QUIT does.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "testsupport/temp_home.h"
@@ -92,6 +94,89 @@ TEST(TerminalSession, TimersRunWhileWaitingForAKeyAndCtrlCCancels) {
   t.Type("quit\r");
   ASSERT_TRUE(t.WaitFor("TESTMOD: unload")) << t.out();
   EXPECT_EQ(t.Wait(), 0);
+}
+
+std::vector<std::string> Host(const std::string& module, const std::vector<std::string>& rest = {}) {
+  auto bin = sbtest::BuildBin();
+  std::vector<std::string> args{(bin / "sbcad").string(), "--no-startup", "--load", (bin / module).string()};
+  args.insert(args.end(), rest.begin(), rest.end());
+  return args;
+}
+
+TEST(TerminalSession, EscCancelsAtEveryPromptAndTheArrowKeysStillEdit) {
+  sbtest::TempHome home;
+  Terminal t(Host("testmod.arx"));
+  ASSERT_TRUE(t.WaitFor("Command: ")) << t.out();
+  t.Type("ab\x1b");  // typed text and Esc at "Command: "
+  ASSERT_TRUE(t.WaitFor("*Cancel*")) << t.out();
+  ASSERT_TRUE(t.WaitFor("Command: ")) << t.out();
+  // Left arrow twice: the "t" goes in front; the line is "tkw".
+  t.Type("kw\x1b[D\x1b[Dt\r");
+  ASSERT_TRUE(t.WaitFor("<Export>: ")) << t.out();
+  t.Type("\x1b");
+  ASSERT_TRUE(t.WaitFor("TESTMOD: kword rc=-5002")) << t.out();
+  ASSERT_TRUE(t.WaitFor("*Cancel*")) << t.out();
+  EXPECT_EQ(t.out().find("Unknown command"), std::string::npos) << t.out();
+  t.Type("quit\r");
+  EXPECT_EQ(t.Wait(), 0);
+}
+
+TEST(TerminalSession, EscCancelsADialogAndItsPromptNamesIt) {
+  sbtest::TempHome home;
+  Terminal t(Host("uitestmod.arx"));
+  ASSERT_TRUE(t.WaitFor("Command: ")) << t.out();
+  t.Type("uidlg\r");
+  ASSERT_TRUE(t.WaitFor("Dialog \"Framework test\"> ")) << t.out();
+  t.Type("check 110 1\r");
+  ASSERT_TRUE(t.WaitFor("110 check \"Flag\" enabled focused checked")) << t.out();  // shown again, changed
+  t.Type("\x1b");
+  ASSERT_TRUE(t.WaitFor("UITEST: result 2 ")) << t.out();
+  t.Type("quit\r");
+  EXPECT_EQ(t.Wait(), 0);
+}
+
+TEST(TerminalSession, SentInputLeavesTheTypedTextAndEnterRepeatsThePersonsCommand) {
+  sbtest::TempHome home;
+  Terminal t(Host("testmod.arx"));
+  ASSERT_TRUE(t.WaitFor("Command: ")) << t.out();
+  // The timer's text arrives while "tkw" is half typed.
+  t.Type("ttimer\rtk");
+  ASSERT_TRUE(t.WaitFor("42")) << t.out();
+  t.Type("w\r");
+  ASSERT_TRUE(t.WaitFor("<Export>: ")) << t.out();
+  t.Type("\r");
+  ASSERT_TRUE(t.WaitFor("TESTMOD: kword")) << t.out();
+  // A command that sends a command: Enter afterwards repeats the person's.
+  t.Type("tsend\r");
+  ASSERT_TRUE(t.WaitFor("TESTMOD: sent=1")) << t.out();
+  ASSERT_TRUE(t.WaitFor("TESTMOD: kword")) << t.out();
+  ASSERT_TRUE(t.WaitFor("Command: ")) << t.out();
+  t.Type("\r");
+  ASSERT_TRUE(t.WaitFor("TESTMOD: sent=1")) << t.out();
+  EXPECT_EQ(t.out().find("Unknown command"), std::string::npos) << t.out();
+  t.Type("quit\r");
+  EXPECT_EQ(t.Wait(), 0);
+}
+
+TEST(TerminalSession, CtrlDAsksAboutUnsavedChangesAsQuitDoes) {
+  sbtest::TempHome home;
+  sbtest::TempDir dir;
+  const auto drawing = dir.path() / "plan.dxf";
+  std::filesystem::copy_file(sbtest::SourceDir() / "samples" / "site-plan.dxf", drawing);
+  Terminal t(Host("testmod.arx", {drawing.string()}));
+  ASSERT_TRUE(t.WaitFor("Command: ")) << t.out();
+  t.Type("setvar\rluprec\r2\r");
+  ASSERT_TRUE(t.WaitFor("Command: ")) << t.out();
+  t.Type("\x04");  // Ctrl+D
+  ASSERT_TRUE(t.WaitFor("Save changes to plan.dxf? [Yes/No/Cancel] <Yes>: ")) << t.out();
+  t.Type("Cancel\r");
+  ASSERT_TRUE(t.WaitFor("Command: ")) << t.out();  // the session goes on
+  t.Type("\x04");
+  ASSERT_TRUE(t.WaitFor("Save changes to plan.dxf? [Yes/No/Cancel] <Yes>: ")) << t.out();
+  t.Type("\r");  // Yes
+  EXPECT_TRUE(t.WaitFor("Saved \"" + drawing.string() + "\".")) << t.out();
+  EXPECT_EQ(t.Wait(), 0) << t.out();
+  EXPECT_EQ(t.out().find("discarded"), std::string::npos) << t.out();
 }
 
 }  // namespace

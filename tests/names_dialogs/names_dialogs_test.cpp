@@ -149,7 +149,7 @@ std::vector<std::wstring> Join(std::initializer_list<std::vector<std::wstring>> 
 TEST_F(NamesDialog, OpensWithTheAttributedNamesSelectedAndOkReturnsTheSelectedInListOrder) {
   ASSERT_EQ(Run({L"~show", L"~select 1005 1 4", L"~ok"}), IDOK);
   ASSERT_EQ(Lists().size(), 1u) << output_;
-  EXPECT_EQ(Lists()[0], " [x]abbc [x]abc [x]ac [x]Anchor [x]apex [x]Apple");
+  EXPECT_EQ(Lists()[0], " 0[x]abbc 1[x]abc 2[x]ac 3[x]Anchor 4[x]apex 5[x]Apple");
   EXPECT_NE(Shown("1005 listview")[0].find("focused"), std::string::npos);
   EXPECT_EQ(chosen_, (std::vector<std::wstring>{L"abc", L"apex"}));
 }
@@ -178,16 +178,16 @@ TEST_F(NamesDialog, ContextMenuCommandsChangeTheListAndItsCheckMarksFollow) {
     const char* list;
   };
   const Step steps[] = {
-      {Menu(32775), " [ ]abbc [ ]abc [ ]ac [ ]Anchor [ ]apex [ ]Apple"},
-      {Menu(32774), " [x]abbc [x]abc [x]ac [x]Anchor [x]apex [x]Apple"},
-      {Join({{L"~select 1005 0 5"}, Menu(32774)}), " [ ]abbc [x]abc [x]ac [x]Anchor [x]apex [ ]Apple"},
-      {Join({{L"~focus 1005 2"}, Menu(32776)}), " [x]abbc [x]abc [ ]ac [x]Anchor [x]apex [x]Apple focus 2"},
-      {Join({Menu(32775), Menu(32773)}), " [x]abbc [x]abc [x]ac [x]Anchor [x]apex [x]Apple focus 2"},
+      {Menu(32775), " 0[ ]abbc 1[ ]abc 2[ ]ac 3[ ]Anchor 4[ ]apex 5[ ]Apple"},
+      {Menu(32774), " 0[x]abbc 1[x]abc 2[x]ac 3[x]Anchor 4[x]apex 5[x]Apple"},
+      {Join({{L"~select 1005 0 5"}, Menu(32774)}), " 0[ ]abbc 1[x]abc 2[x]ac 3[x]Anchor 4[x]apex 5[ ]Apple"},
+      {Join({{L"~focus 1005 2"}, Menu(32776)}), " 0[x]abbc 1[x]abc 2[ ]ac 3[x]Anchor 4[x]apex 5[x]Apple focus 2"},
+      {Join({Menu(32775), Menu(32773)}), " 0[x]abbc 1[x]abc 2[x]ac 3[x]Anchor 4[x]apex 5[x]Apple focus 2"},
       // All blocks: those without attributes come in unselected, in order.
-      {Menu(32777), " [x]abbc [x]abc [x]ac [x]Anchor [x]apex [x]Apple [ ]Arch [ ]Plain focus 2"},
-      {Join({Menu(32775), Menu(32777)}), " [ ]abbc [ ]abc [ ]ac [ ]Anchor [ ]apex [ ]Apple [ ]Arch [ ]Plain focus 2"},
-      {Menu(32778), " [ ]abbc [ ]abc [ ]ac [ ]Anchor [ ]apex [ ]Apple focus 2"},
-      {Join({Menu(32773), Menu(32778)}), " [x]abbc [x]abc [x]ac [x]Anchor [x]apex [x]Apple focus 2"},
+      {Menu(32777), " 0[x]abbc 1[x]abc 2[x]ac 3[x]Anchor 4[x]apex 5[x]Apple 6[ ]Arch 7[ ]Plain focus 2"},
+      {Join({Menu(32775), Menu(32777)}), " 0[ ]abbc 1[ ]abc 2[ ]ac 3[ ]Anchor 4[ ]apex 5[ ]Apple 6[ ]Arch 7[ ]Plain focus 2"},
+      {Menu(32778), " 0[ ]abbc 1[ ]abc 2[ ]ac 3[ ]Anchor 4[ ]apex 5[ ]Apple focus 2"},
+      {Join({Menu(32773), Menu(32778)}), " 0[x]abbc 1[x]abc 2[x]ac 3[x]Anchor 4[x]apex 5[x]Apple focus 2"},
   };
   std::vector<std::wstring> lines;
   for (const Step& s : steps) {
@@ -208,7 +208,7 @@ TEST_F(NamesDialog, ContextMenuCommandsChangeTheListAndItsCheckMarksFollow) {
 TEST_F(NamesDialog, WithoutAttributedBlocksTheListIsEmptyUntilAllBlocks) {
   const BlockCatalogue plain = {{L"Plain", false}, {L"Arch", false}};
   ASSERT_EQ(Run(Join({{L"~show"}, Menu(32777), {L"~show", L"~ok"}}), plain), IDOK);
-  EXPECT_EQ(Lists(), (std::vector<std::string>{"", " [ ]Arch [ ]Plain"}));
+  EXPECT_EQ(Lists(), (std::vector<std::string>{"", " 0[ ]Arch 1[ ]Plain"}));
   EXPECT_TRUE(chosen_.empty());
 }
 
@@ -219,10 +219,10 @@ TEST_F(NamesDialog, PatternFilterListsMatchingNamesSelectedAndAllBlocksBringsBac
     const char* list;
   };
   const Case cases[] = {
-      {{}, L"A*", " [x]Anchor [x]Apple"},
-      {{}, L"a*", " [x]abbc [x]abc [x]ac [x]apex"},
-      {{}, L"*a?c*", " [x]abc"},
-      {Menu(32777), L"A*", " [x]Anchor [x]Apple [x]Arch"},
+      {{}, L"A*", " 0[x]Anchor 1[x]Apple"},
+      {{}, L"a*", " 0[x]abbc 1[x]abc 2[x]ac 3[x]apex"},
+      {{}, L"*a?c*", " 0[x]abc"},
+      {Menu(32777), L"A*", " 0[x]Anchor 1[x]Apple 2[x]Arch"},
       {{}, L"", ""},
   };
   for (const Case& c : cases) {
@@ -235,10 +235,11 @@ TEST_F(NamesDialog, PatternFilterListsMatchingNamesSelectedAndAllBlocksBringsBac
     // 32777 appends, unselected, every name not listed, those the pattern
     // took out included.
     std::string all;
+    int index = 0;
     for (const char* name : {"abbc", "abc", "ac", "Anchor", "apex", "Apple", "Arch", "Plain"}) {
       bool kept = std::string(c.list).find(std::string("]") + name) != std::string::npos &&
                   kCatalogue.at(sb::FromUtf8(name));
-      all += std::string(kept ? " [x]" : " [ ]") + name;
+      all += " " + std::to_string(index++) + (kept ? "[x]" : "[ ]") + name;
     }
     EXPECT_EQ(lists[1], all) << sb::ToUtf8(c.pattern);
   }
@@ -246,7 +247,7 @@ TEST_F(NamesDialog, PatternFilterListsMatchingNamesSelectedAndAllBlocksBringsBac
 
 TEST_F(NamesDialog, FilterWithoutPatternKeepsTheNamesAndSelectsThemAll) {
   ASSERT_EQ(Run(Join({Menu(32775), Menu(1011), {L"~ok", L"~show", L"~cancel"}})), IDCANCEL);
-  EXPECT_EQ(Lists(), (std::vector<std::string>{" [x]abbc [x]abc [x]ac [x]Anchor [x]apex [x]Apple"}));
+  EXPECT_EQ(Lists(), (std::vector<std::string>{" 0[x]abbc 1[x]abc 2[x]ac 3[x]Anchor 4[x]apex 5[x]Apple"}));
   EXPECT_EQ(backend_->menus.back(), "32778");  // no box of the filter on
 }
 
@@ -260,7 +261,7 @@ TEST_F(NamesDialog, FilterOkStoresTheLayersInListOrderWhetherOrNotItIsOn) {
   ASSERT_EQ(Run(Join({Menu(1011), {L"~check 1030 1", L"~show", L"~ok", L"~cancel"}})), IDCANCEL);
   EXPECT_TRUE(LayerFilterState.Enabled);
   EXPECT_TRUE(LayerFilterState.Layers.empty());
-  EXPECT_EQ(Shown("1005 listview").back(), "\"\" enabled items: [ ]0 [ ]Walls [ ]Doors");
+  EXPECT_EQ(Shown("1005 listview").back(), "\"\" enabled items: 0[ ]0 1[ ]Walls 2[ ]Doors");
   // A cancelled filter stores nothing.
   ASSERT_EQ(Run(Join({Menu(1011), {L"~check 1030 1", L"~select 1005 0", L"~cancel", L"~cancel"}})), IDCANCEL);
   EXPECT_TRUE(LayerFilterState.Enabled);
@@ -278,7 +279,7 @@ TEST_F(NamesDialog, ReopenedFilterShowsTheLastPatternAndLayersAndANewRunStartsAf
   ASSERT_EQ(edits.size(), 2u) << output_;
   EXPECT_EQ(edits[0], "\"*\" disabled");
   EXPECT_EQ(edits[1], "\"a?c\" enabled");
-  EXPECT_EQ(layers[1], "\"\" enabled items: [x]0 [ ]Walls [x]Doors");
+  EXPECT_EQ(layers[1], "\"\" enabled items: 0[x]0 1[ ]Walls 2[x]Doors");
   EXPECT_NE(byLayers[1].find(" checked"), std::string::npos);
   EXPECT_EQ(LayerFilterState.Layers, (std::vector<std::wstring>{L"0", L"Doors"}));
   // The 1011 mark follows the filter's boxes.
@@ -288,7 +289,7 @@ TEST_F(NamesDialog, ReopenedFilterShowsTheLastPatternAndLayersAndANewRunStartsAf
   // still filters.
   ASSERT_EQ(Run(Join({Menu(1011), {L"~show", L"~cancel", L"~cancel"}})), IDCANCEL);
   EXPECT_EQ(Shown("1032 edit")[0], "\"*\" disabled");
-  EXPECT_EQ(Shown("1005 listview")[0], "\"\" disabled items: [ ]0 [ ]Walls [ ]Doors");
+  EXPECT_EQ(Shown("1005 listview")[0], "\"\" disabled items: 0[ ]0 1[ ]Walls 2[ ]Doors");
   EXPECT_NE(Shown("1030 check")[0].find(" unchecked"), std::string::npos);
   EXPECT_TRUE(LayerFilterState.Enabled);
 }
@@ -318,7 +319,7 @@ TEST_F(NamesDialog, AFilterCancelledAtItsFirstOpeningShowsTheStarAgain) {
             IDCANCEL);
   EXPECT_EQ(Shown("1032 edit")[0], "\"*\" disabled") << output_;
   // The star confirmed as it stands keeps every name.
-  EXPECT_EQ(Lists().back(), " [x]abbc [x]abc [x]ac [x]Anchor [x]apex [x]Apple");
+  EXPECT_EQ(Lists().back(), " 0[x]abbc 1[x]abc 2[x]ac 3[x]Anchor 4[x]apex 5[x]Apple");
 }
 
 TEST_F(NamesDialog, SelectionBoxShowsOnlyWithASelectionAndMarksTheFilterCommand) {

@@ -218,16 +218,16 @@ TEST_F(NamesExport, DialogCommandsAndPatternsAndTheReopenedFilter) {
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   auto lists = Shown(r.out, "1005 listview");
   ASSERT_EQ(lists.size(), 6u) << r.out;
-  EXPECT_EQ(lists[0], "\"\" enabled focused items: [x]abbc [x]abc [ ]ac [x]Anchor [x]apex [x]Apple focus 2");
-  EXPECT_EQ(lists[1], "\"\" enabled focused items: [x]Anchor [x]Apple");
+  EXPECT_EQ(lists[0], "\"\" enabled focused items: 0[x]abbc 1[x]abc 2[ ]ac 3[x]Anchor 4[x]apex 5[x]Apple focus 2");
+  EXPECT_EQ(lists[1], "\"\" enabled focused items: 0[x]Anchor 1[x]Apple");
   // The filter again: the last pattern, the last layers, 1030 still on.
-  EXPECT_EQ(lists[2], "\"\" enabled items: [ ]0 [ ]Defpoints [x]Walls [ ]Doors");
+  EXPECT_EQ(lists[2], "\"\" enabled items: 0[ ]0 1[ ]Defpoints 2[x]Walls 3[ ]Doors");
   EXPECT_EQ(Shown(r.out, "1032 edit"), (std::vector<std::string>{"\"A*\" enabled"}));
-  EXPECT_EQ(lists[3], "\"\" enabled focused items: [x]abbc [x]abc [x]ac [x]apex");
-  EXPECT_EQ(lists[4], "\"\" enabled focused items: [x]abc");
+  EXPECT_EQ(lists[3], "\"\" enabled focused items: 0[x]abbc 1[x]abc 2[x]ac 3[x]apex");
+  EXPECT_EQ(lists[4], "\"\" enabled focused items: 0[x]abc");
   // All blocks after the pattern: every name not listed, unselected.
   EXPECT_EQ(lists[5],
-            "\"\" enabled focused items: [ ]abbc [x]abc [ ]ac [ ]Anchor [ ]apex [ ]Apple [ ]Arch [ ]Plain");
+            "\"\" enabled focused items: 0[ ]abbc 1[x]abc 2[ ]ac 3[ ]Anchor 4[ ]apex 5[ ]Apple 6[ ]Arch 7[ ]Plain");
 }
 
 }  // namespace

@@ -453,14 +453,76 @@ TEST_F(Framework, ConsoleShowsTheDialogMenusAndFileDialogsAndAsksEachBoxForItsAn
   EXPECT_EQ(output.rfind(L"dialog 200 \"Framework test\"\n  100 radio \"Alpha\" enabled", 0), 0u) << sb::ToUtf8(output);
   EXPECT_TRUE(Printed(L"menu: 32773=\"Select all\" 32774=\"Invert\" 32777[x]=\"All blocks\" 32779=\"Grayed\"(grayed)\n"))
       << sb::ToUtf8(output);
-  EXPECT_TRUE(Printed(L"save file (Settings (*.ini)|*.ini||), name \"settings\": ~file PATH or ~file\n"));
-  // The box is shown before it is answered, and waits for a real answer.
-  EXPECT_TRUE(Printed(L"[Save As] old.ini already exists.\nDo you want to replace it?\nanswer IDYES|IDNO (Enter: IDNO)\n"
-                      L"Dialog: the box waits for answer IDYES|IDNO\n"))
+  EXPECT_TRUE(Printed(L"Save file (Settings (*.ini)|*.ini||): a path, Enter for \"settings\", or cancel\n"));
+  // The box is shown with its kind before it is answered, and waits for a
+  // real answer.
+  EXPECT_TRUE(Printed(L"[Save As] (warning) old.ini already exists.\nDo you want to replace it?\n"
+                      L"Dialog: the box waits for Yes/No\n"))
       << sb::ToUtf8(output);
-  EXPECT_TRUE(Printed(L"Dialog: unknown action ~bogus\n"));
+  EXPECT_TRUE(Printed(L"Dialog: unknown action ~bogus (help lists the actions)\n"));
   EXPECT_NE(std::find(dlg.events.begin(), dlg.events.end(), L"menu 32774"), dlg.events.end());
   EXPECT_NE(std::find(dlg.events.begin(), dlg.events.end(), L"saved " + old), dlg.events.end());
+}
+
+// The events of the menus and file dialogs a run went through.
+std::vector<std::wstring> MenuAndFileEvents(const CTestDialog& dlg) {
+  std::vector<std::wstring> events;
+  for (auto& e : dlg.events)
+    if (e.rfind(L"menu ", 0) == 0 || e.rfind(L"save", 0) == 0) events.push_back(e);
+  return events;
+}
+
+// A current folder in which the name the file dialog suggests exists, so
+// that taking it asks whether to replace the file.
+class InFolderWithSettings {
+ public:
+  InFolderWithSettings() : before_(std::filesystem::current_path()) {
+    std::ofstream(dir_.path() / "settings.ini");
+    std::filesystem::current_path(dir_.path());
+  }
+  ~InFolderWithSettings() { std::filesystem::current_path(before_); }
+  std::wstring Suggested() const { return (dir_.path() / "settings.ini").wstring(); }
+
+ private:
+  sbtest::TempDir dir_;
+  std::filesystem::path before_;
+};
+
+TEST_F(Framework, AtTheConsoleAMenuOrFilePromptTakesTheLineItIsGiven) {
+  InFolderWithSettings folder;
+  const std::wstring suggested = folder.Suggested();
+  const std::wstring typed = (std::filesystem::current_path() / "typed").wstring();
+  CTestDialog dlg;
+  // Enter closes only the menu, or takes the suggested name; an id alone,
+  // a bare path, cancel (Esc), actions and answers in any case.
+  INT_PTR result = Run(dlg, {L"rclick 130", L"", L"RClick 130", L"32774", L"click 160", L"", L"answer y",
+                             L"click 160", L"cancel", L"click 160", typed, L"help", L"Select 130 1 2", L"OK"},
+                       /*console=*/true);
+  EXPECT_EQ(result, IDOK) << sb::ToUtf8(output);
+  EXPECT_EQ(MenuAndFileEvents(dlg), (std::vector<std::wstring>{L"menu 0", L"menu 32774", L"saved " + suggested,
+                                                               L"save cancelled", L"saved " + typed + L".ini"}))
+      << sb::ToUtf8(output);
+  EXPECT_TRUE(Printed(L"  select ID [I]...")) << sb::ToUtf8(output);
+  EXPECT_FALSE(Printed(L"Dialog: ")) << sb::ToUtf8(output);
+  // The items with the indices select takes, the list's tip, and the dialog
+  // shown again after the selection changed it.
+  EXPECT_TRUE(Printed(L"130 listview \"\" enabled items: 0[ ]A 1[ ]B 2[ ]C 3[ ]D\n"
+                      L"    tip \"Press right mouse button for more options.\"\n"));
+  EXPECT_TRUE(Printed(L"130 listview \"\" enabled focused items: 0[ ]A 1[x]B 2[x]C 3[ ]D")) << sb::ToUtf8(output);
+}
+
+TEST_F(Framework, AScriptsMenuAndFilePromptsTakeEmptyLinesIdsAndActionsInAnyCase) {
+  InFolderWithSettings folder;
+  const std::wstring suggested = folder.Suggested();
+  CTestDialog dlg;
+  INT_PTR result = Run(dlg, {L"~rclick 130", L"", L"~RCLICK 130", L"~32774", L"~Click 160", L"", L"~Answer YES",
+                             L"~rclick 130", L"~Show", L"~OK"});
+  EXPECT_EQ(result, IDOK) << sb::ToUtf8(output);
+  // The last menu met another action: it closed, and the dialog took the line.
+  EXPECT_EQ(MenuAndFileEvents(dlg),
+            (std::vector<std::wstring>{L"menu 0", L"menu 32774", L"saved " + suggested, L"menu 0"}));
+  EXPECT_TRUE(Printed(L"dialog 200 \"Framework test\"\n"));
+  EXPECT_FALSE(Printed(L"Dialog: ")) << sb::ToUtf8(output);
 }
 
 TEST_F(Framework, TabbedDialogPagesReuseIdsAndValidateOnOK) {

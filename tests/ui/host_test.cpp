@@ -48,7 +48,6 @@ TEST(FrameworkInHost, ConsoleShowsTheDialogAndTakesActionsAtTheDialogPrompt) {
                                 "uidlg\n"
                                 "text 120 0\n"
                                 "ok\n"
-                                "frobnicate\n"
                                 "~text 120 42\n"
                                 "click 102\n"
                                 "check 110 1\n"
@@ -63,14 +62,46 @@ TEST(FrameworkInHost, ConsoleShowsTheDialogAndTakesActionsAtTheDialogPrompt) {
   // The dialog is shown as ~show prints it before the first prompt.
   size_t shown = out.find("dialog 200 \"Framework test\"\n  100 radio \"Alpha\" enabled focused checked\n");
   ASSERT_NE(shown, std::string::npos) << out;
-  EXPECT_LT(shown, out.find("Dialog> "));
-  EXPECT_NE(out.find("[sbcad] Please enter an integer between 1 and 65536."), std::string::npos) << out;
-  // A line that is no action is reported and the prompt asks again.
-  EXPECT_NE(out.find("Dialog: unknown action ~frobnicate\nDialog> "), std::string::npos) << out;
+  EXPECT_LT(shown, out.find("Dialog \"Framework test\"> "));
+  EXPECT_NE(out.find("[sbcad] (warning) Please enter an integer between 1 and 65536."), std::string::npos) << out;
   EXPECT_NE(out.find("  120 edit \"42\" enabled"), std::string::npos) << out;
   // The empty line is Enter: OK.
   EXPECT_NE(out.find("UITEST: result 1 radio 2 flag 1 number 42"), std::string::npos) << out;
   EXPECT_NE(out.find("UITEST: result 2 radio 0 flag 0 number 5"), std::string::npos) << out;
+}
+
+// A line the dialog refuses ends a run whose input is not a person's, as a
+// refused command does; the dialog is cancelled and nothing of it is kept.
+TEST(FrameworkInHost, ARefusedDialogLineFailsTheRunAndCommitsNothing) {
+  sbtest::TempHome home;
+  sbtest::TempDir dir;
+  const std::string module = (BuildBin() / "uitestmod.arx").string();
+  struct Case {
+    const char* script;
+    const char* reason;
+  } cases[] = {
+      {"uidlg\n~check 110 1\n~frobnicate\n~ok\n", "unknown action ~frobnicate"},
+      {"uidlg\n~check 110 1\n~check 999 1\n~ok\n", "no control 999"},
+      {"uidlg\n~check 110 1\n~Check 110 2\n~ok\n", "check takes an id and 0 or 1"},
+      // A validation that refuses the Enter the end of the script gives.
+      {"uidlg\n~check 110 1\n~text 120 0\n", "OK was refused; the dialog is cancelled"},
+  };
+  for (const Case& c : cases) {
+    auto script = dir.path() / "run.scr";
+    sbtest::WriteFile(script, c.script);
+    auto run = sbtest::RunProgram(BuildBin() / "sbcad", {"--no-startup", "--load", module, "-b", script.string()}, {},
+                                  std::chrono::seconds(60));
+    EXPECT_EQ(run.exit_code, 1) << c.script << run.out;
+    EXPECT_NE(run.err.find(std::string("refused input: ") + c.reason), std::string::npos) << c.script << run.err;
+    EXPECT_NE(run.out.find("UITEST: result 2 "), std::string::npos) << c.script << run.out;  // cancelled
+    EXPECT_EQ(run.out.find("UITEST: result 1 "), std::string::npos) << c.script << run.out;
+  }
+  // At the console over a pipe as well; upper case is no refusal.
+  auto piped = sbtest::RunProgram(BuildBin() / "sbcad", {"--no-startup", "--load", module},
+                                  "uidlg\nCHECK 110 1\nfrobnicate\nok\n", std::chrono::seconds(60));
+  EXPECT_EQ(piped.exit_code, 1) << piped.out;
+  EXPECT_NE(piped.out.find("UITEST: result 2 "), std::string::npos) << piped.out;
+  EXPECT_NE(piped.out.find("Dialog: unknown action ~frobnicate"), std::string::npos) << piped.out;
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // object gets its handle as the file states it, its owner, and the values
 // the attribute table reads; its file slot keeps the records it came from.
 // Whatever breaks the database's rules becomes an audit finding, and the
-// object is kept as well as the database can hold it.
+// object is kept as well as the database can hold it. Only a value the
+// database holds as a number that reads as none (a coordinate "1,5") stops
+// the binding: there is no object to keep it in, and no guess would be the
+// producer's.
 //
 // Handles of files without handles (old R12 files): every record that would
 // carry a handle gets one at load, in file order, starting above the file's
@@ -43,17 +46,20 @@ class Binder {
  public:
   Binder(DrawingSource& src, AcDbDatabase& db, AuditReport& audit) : src_(src), db_(db), audit_(audit) {}
 
-  void Run() {
+  std::optional<DxfError> Run() {
     const auto& records = src_.structure.records;
     PlanHandles();
     ReadHeader();
     std::size_t i = 0;
-    while (i < records.size()) {
+    while (i < records.size() && !error_) {
       const Record& r = records[i];
       if (r.kind == RecordKind::kTableStart) {
         i = BindTable(i);
         continue;
       }
+      if (r.kind == RecordKind::kSectionStart &&
+          (r.section == SectionKind::kBlocks || r.section == SectionKind::kEntities))
+        EnsureLayerTable();
       if (r.kind == RecordKind::kSectionStart && r.section == SectionKind::kBlocks) {
         EnsureBlockTable();
         PrepareBlocks(i);
@@ -71,8 +77,10 @@ class Binder {
       ++i;
     }
     EnsureBlockTable();
+    EnsureLayerTable();
     LinkLayouts();
     CloseAll();
+    return error_;
   }
 
  private:
@@ -83,6 +91,16 @@ class Binder {
   }
   void Unfixed(AuditCode code, const Record& r, std::string message) {
     audit_.unfixed.push_back({code, r.line, std::move(message)});
+  }
+
+  // False, and the binding stops, when a value the database reads from the
+  // record as a number is none.
+  bool Readable(const FieldMap& map, const Record& r) {
+    if (error_) return false;
+    const Tag* t = map.Unreadable();
+    if (!t) return true;
+    error_ = DxfError{t->line + 1, MisfitMessage(t->code, t->value, Type(r))};
+    return false;
   }
 
   std::vector<Tag> Tags(std::size_t i) {
@@ -154,6 +172,9 @@ class Binder {
               "handle " + FormatHandle(handle) + " of " + std::string(Type(r)) +
                   " is used twice; this one gets a new handle");
       }
+    } else if (r.unreadable_handle) {
+      Fixed(AuditCode::kMissingHandle, r,
+            std::string(Type(r)) + " has a handle that is no hexadecimal number; it gets a new one");
     } else if (!src_.handle_less && NeedsHandle(r) && !src_.r12) {
       Fixed(AuditCode::kMissingHandle, r, std::string(Type(r)) + " has no handle; it gets a new one");
     }
@@ -186,7 +207,22 @@ class Binder {
       std::wstring name = Decode(Type(r));
       const Tag& t = tags[1];
       AcDbHeaderValue value;
-      switch (KindOfCode(t.code)) {
+      // The database holds a header value as its kind: a number that reads
+      // as none stops the load; a handle or data that does not is kept as
+      // the text it is.
+      ValueKind kind = KindOfCode(t.code);
+      for (std::size_t k = 1; k < tags.size() && k <= 3; ++k) {
+        ValueKind kk = KindOfCode(tags[k].code);
+        if (ValueFitsCode(tags[k].code, tags[k].value)) continue;
+        if (kk == ValueKind::kHandle || kk == ValueKind::kBinary) {
+          kind = ValueKind::kText;
+          continue;
+        }
+        if (kk == ValueKind::kText) continue;
+        error_ = DxfError{tags[k].line + 1, MisfitMessage(tags[k].code, tags[k].value, Type(r))};
+        return;
+      }
+      switch (kind) {
         case ValueKind::kDouble:
           if (t.code == 10 && tags.size() >= 3) {
             AcGePoint3d p(t.AsDouble(), tags[2].AsDouble(), tags.size() >= 4 && tags[3].code == 30 ? tags[3].AsDouble() : 0.0);
@@ -254,7 +290,7 @@ class Binder {
       if (!table_id.isNull()) (void)opaque->close();
     }
     std::size_t i = start + 1;
-    for (; i < records.size() && records[i].kind == RecordKind::kTableEntry; ++i)
+    for (; i < records.size() && records[i].kind == RecordKind::kTableEntry && !error_; ++i)
       BindTableEntry(i, name, table_id);
     if (i < records.size() && records[i].kind == RecordKind::kTableEnd) ++i;
     return i;
@@ -274,6 +310,10 @@ class Binder {
       int flags = 0, color = 7;
       if (spec) {
         FieldMap map(*spec, tags);
+        if (!Readable(map, r)) {
+          delete rec;
+          return;
+        }
         name = Decode(map.Text(FieldId::kName));
         flags = static_cast<int>(map.Int(FieldId::kFlags));
         color = static_cast<int>(map.Int(FieldId::kColor));
@@ -346,6 +386,35 @@ class Binder {
 
   AcDbBlockTable* BlockTable() { return OpenForWrite<AcDbBlockTable>(db_.blockTableId()); }
 
+  // The layer "0" every drawing has, which some files leave out: with it
+  // their entities are on their layer. A file without a layer table (the
+  // tables come before the blocks and entities) gets the table too, so that
+  // a new layer has one to go in. Neither is written unless a new layer is.
+  void EnsureLayerTable() {
+    if (layers_checked_) return;
+    layers_checked_ = true;
+    if (db_.layerTableId().isNull()) {
+      for (const Record& r : src_.structure.records)
+        if (r.kind == RecordKind::kTableStart && RecordName(src_.text, r) == "LAYER") return;
+      auto* made = new AcDbLayerTable;
+      AcDbObjectId id;
+      if (db_.addAcDbObject(id, made) != Acad::eOk) {
+        delete made;
+        return;
+      }
+      open_[id] = made;
+    }
+    auto* table = OpenForWrite<AcDbLayerTable>(db_.layerTableId());
+    if (!table || table->has(L"0")) return;
+    auto* zero = new AcDbLayerTableRecord;
+    if (zero->setName(L"0") != Acad::eOk || table->add(zero) != Acad::eOk) {
+      delete zero;
+      return;
+    }
+    src_.implied_layer_zero = zero->objectId();
+    (void)zero->close();
+  }
+
   static std::wstring CanonicalBlockName(std::wstring name) {
     // R12 files name the spaces $MODEL_SPACE and $PAPER_SPACE (any case).
     std::wstring upper = name;
@@ -406,6 +475,7 @@ class Binder {
     const Record& begin = records[start];
     std::vector<Tag> tags = Tags(start);
     FieldMap map(*FindClass("BLOCK"), tags);
+    if (!Readable(map, begin)) return records.size();
     std::wstring name = CanonicalBlockName(Decode(map.Text(FieldId::kName)));
     int flags = static_cast<int>(map.Int(FieldId::kFlags));
     AcDbObjectId btr_id = BlockRecordOf(StatedOwner(tags), name);
@@ -454,11 +524,14 @@ class Binder {
         return id;
     }
     id = paper ? db_.paperSpaceId() : db_.modelSpaceId();
-    if (!src_.r12) {
+    // R13 and R14 place an entity of the ENTITIES section by its space flag
+    // alone; from R2000 on it names its owner.
+    std::string where = std::string("; it is placed in ") + (paper ? "paper" : "model") + " space";
+    if (owner && !src_.r12)
       Fixed(AuditCode::kOwnerNotFound, r,
-            std::string(Type(r)) + " names owner " + FormatHandle(owner) +
-                ", which is no block record; it is placed in " + (paper ? "paper" : "model") + " space");
-    }
+            std::string(Type(r)) + " names owner " + FormatHandle(owner) + ", which is no block record" + where);
+    else if (src_.layouts)
+      Fixed(AuditCode::kOwnerNotFound, r, std::string(Type(r)) + " names no owner" + where);
     if (id.isNull()) id = MakeSpace(paper);
     return id;
   }
@@ -552,7 +625,7 @@ class Binder {
   // Binds the entities from `i` on until the end of the block or section.
   std::size_t BindEntities(std::size_t i, SpaceContainer where, AcDbObjectId block = {}) {
     const auto& records = src_.structure.records;
-    while (i < records.size() && records[i].kind == RecordKind::kEntity) {
+    while (i < records.size() && records[i].kind == RecordKind::kEntity && !error_) {
       const Record& r = records[i];
       std::vector<Tag> tags = Tags(i);
       AcDbObjectId owner = where == SpaceContainer::kBlock ? block : SpaceFor(r, tags);
@@ -583,10 +656,11 @@ class Binder {
   void BindOpaqueEntity(std::size_t i, const std::vector<Tag>& tags, AcDbObjectId owner, std::size_t last,
                         std::string_view type = {}, bool checked = false) {
     const Record& r = src_.structure.records[i];
+    FieldMap map(AnyEntityClass(), tags);
+    if (!Readable(map, r)) return;
     auto* ent = new AcDbOpaqueEntity(Decode(type.empty() ? Type(r) : type));
     AcDbObjectId id = Add(ent, i, static_cast<std::uint32_t>(last));
     if (id.isNull()) return;
-    FieldMap map(AnyEntityClass(), tags);
     if (!checked) (void)Checked(map, r);
     SetLayer(ent, map, r);
     (void)Append(owner, ent);
@@ -611,6 +685,7 @@ class Binder {
     const auto& records = src_.structure.records;
     const Record& r = records[i];
     FieldMap map(*FindClass("INSERT"), tags);
+    if (!Readable(map, r)) return records.size();
     InsertValues v = ReadInsert(map, src_.codec);
     for (const Tag& t : tags)
       if (t.code == 100 && t.value == "AcDbMInsertBlock") v.minsert = true;
@@ -683,6 +758,7 @@ class Binder {
     const Record& r = src_.structure.records[k];
     std::vector<Tag> tags = Tags(k);
     FieldMap map(*FindClass("ATTRIB"), tags);
+    if (!Readable(map, r)) return;
     TextValues v = ReadText(map, src_.codec);
     auto* att = new AcDbAttribute;
     AcDbObjectId id = Add(att, k);
@@ -705,6 +781,7 @@ class Binder {
   void BindAttdef(std::size_t i, const std::vector<Tag>& tags, AcDbObjectId owner) {
     const Record& r = src_.structure.records[i];
     FieldMap map(*FindClass("ATTDEF"), tags);
+    if (!Readable(map, r)) return;
     TextValues v = ReadText(map, src_.codec);
     auto* def = new AcDbAttributeDefinition;
     AcDbObjectId id = Add(def, i);
@@ -734,6 +811,7 @@ class Binder {
     if (stated) (void)db_.getAcDbObjectId(owner, true, AcDbHandle(stated));
     if (Type(r) == "LAYOUT") {
       FieldMap map(*FindClass("LAYOUT"), tags);
+      if (!Readable(map, r)) return;
       auto* layout = new AcDbLayout;
       AcDbObjectId id = Add(layout, i);
       if (id.isNull()) return;
@@ -776,6 +854,8 @@ class Binder {
   DrawingSource& src_;
   AcDbDatabase& db_;
   AuditReport& audit_;
+  std::optional<DxfError> error_;  // a value the database needs reads as none
+  bool layers_checked_ = false;
   std::unordered_map<AcDbObjectId, AcDbObject*, AcDbObjectIdHash> open_;
   NameCache layer_cache_;
   NameCache style_cache_;
@@ -786,8 +866,8 @@ class Binder {
 
 }  // namespace
 
-void Bind(DrawingSource& source, AcDbDatabase& db, AuditReport& audit) {
-  Binder(source, db, audit).Run();
+std::optional<DxfError> Bind(DrawingSource& source, AcDbDatabase& db, AuditReport& audit) {
+  return Binder(source, db, audit).Run();
 }
 
 }  // namespace cad::dxf

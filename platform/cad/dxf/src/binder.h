@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "cad/dxf/audit.h"
 #include "source.h"
 
@@ -6,6 +8,8 @@ namespace cad::dxf {
 
 // Makes the database objects of a grouped drawing (see binder.cpp). The
 // database is empty (made without its default drawing); findings go to audit.
-void Bind(DrawingSource& source, AcDbDatabase& db, AuditReport& audit);
+// An error when a value the database holds as a number reads as none; the
+// database is then to be dropped.
+[[nodiscard]] std::optional<DxfError> Bind(DrawingSource& source, AcDbDatabase& db, AuditReport& audit);
 
 }  // namespace cad::dxf

@@ -213,6 +213,17 @@ FieldMap::FieldMap(const ClassSpec& spec, std::span<const Tag> tags) : spec_(&sp
   }
 }
 
+const Tag* FieldMap::Unreadable() const {
+  for (const FieldSpec& f : spec_->fields) {
+    int i = IndexOf(f.id);
+    if (i < 0) continue;
+    ValueKind kind = KindOfCode(f.code);
+    if (kind == ValueKind::kText || kind == ValueKind::kHandle || kind == ValueKind::kBinary) continue;
+    if (!ValueFitsCode(f.code, tags_[i].value)) return &tags_[i];
+  }
+  return nullptr;
+}
+
 const FieldSpec* FieldMap::Spec(FieldId id) const {
   int k = LookupOf(*spec_).index_of_id[static_cast<int>(id)];
   return k < 0 ? nullptr : &spec_->fields[k];

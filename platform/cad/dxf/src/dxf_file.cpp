@@ -44,7 +44,7 @@ VersionInfo FindVersion(std::string_view text, const Structure& s) {
 }
 
 bool Supported(std::string_view v) {
-  for (const char* known : {"AC1009", "AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"})
+  for (const char* known : {"AC1009", "AC1012", "AC1014", "AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"})
     if (v == known) return true;
   return false;
 }
@@ -61,18 +61,24 @@ ReadResult ReadDxf(std::string text) {
   const Clock::time_point t1 = Clock::now();
   VersionInfo v = FindVersion(source->text, source->structure);
   if (!Supported(v.acadver)) {
-    result.error = DxfError{v.line, "expected a drawing version AC1009 (R12) or AC1015 to AC1032 (R2000 to R2018), found \"" +
-                                        v.acadver.substr(0, 20) + "\""};
+    result.error = DxfError{v.line, "expected a drawing version AC1009 (R12), AC1012 (R13), AC1014 (R14) or AC1015 to "
+                                    "AC1032 (R2000 to R2018), found \"" + v.acadver.substr(0, 20) + "\""};
     return result;
   }
   source->acadver = v.acadver;
   source->r12 = v.acadver == "AC1009";
+  source->layouts = v.acadver >= "AC1015";
   source->codec = TextCodec::ForDrawing(v.acadver >= "AC1021", v.codepage);
-  source->style = TagStyle{source->structure.crlf, source->structure.padded_codes};
+  source->style = TagStyle{source->structure.crlf, source->structure.padded_codes, source->structure.lower_hex};
   auto db = std::make_unique<AcDbDatabase>(false);
   DrawingSource* src = source.get();
   db->setFileRecord(std::move(source));
-  Bind(*src, *db, result.audit);
+  result.audit.fixed = std::move(src->structure.repairs);
+  if (auto e = Bind(*src, *db, result.audit)) {
+    result.error = std::move(*e);
+    result.audit = {};
+    return result;
+  }
   db->clearModified();
   SB_TRACE("dxf", "read %s, %zu records, %zu fixed and %zu unfixed findings; grouping %.0f ms, binding %.0f ms",
            src->acadver.c_str(), src->structure.records.size(), result.audit.fixed.size(),

@@ -40,8 +40,15 @@ struct DrawingSource : AcDbFileRecord {
   Structure structure;
   std::string acadver;  // "AC1009" ... "AC1032"
   bool r12 = false;     // no subclass markers, no owners, no BLOCK_RECORD table
+  // R2000 on: layouts as objects, and block records that name theirs. R13
+  // and R14 have the structure of R2000 without them (paper space is the
+  // block *PAPER_SPACE).
+  bool layouts = false;
   TextCodec codec = TextCodec::Utf8();
   TagStyle style;
+  // A file without a layer table gets one at load, with the layer "0" its
+  // entities are on; both are written only once a new layer needs them.
+  AcDbObjectId implied_layer_zero;
   // The file states no handles (old R12 files). Handles were given at load,
   // in file order, to every record that needs one when it is written with
   // handles; `assigned` holds them by record index (0: none needed).

@@ -22,10 +22,22 @@ std::string Show(const Tag& t) {
   return "group code " + std::to_string(t.code) + " \"" + v + "\"";
 }
 
+bool IsPadding(char c) { return c == ' ' || c == '\t' || c == '\0'; }
+
+// A structural value (a record type, a section name) without the blanks or
+// NULs some programs pad it with.
+std::string_view Marker(std::string_view v) {
+  while (!v.empty() && IsPadding(v.front())) v.remove_prefix(1);
+  while (!v.empty() && IsPadding(v.back())) v.remove_suffix(1);
+  return v;
+}
+
 // What grouping notes of a record as its tags go by: the name a section or
-// table start must have, and the handle.
+// table start must have, and the handle. A handle that is no hexadecimal
+// number is kept in the record's bytes, and the record counts as having
+// none that reads.
 struct RecordNotes {
-  enum class Result { kOk, kName, kWantedName, kBadHandle };
+  enum class Result { kOk, kName, kWantedName };
 
   void Start(const Record& r, std::string_view type) {
     want_name = r.kind == RecordKind::kSectionStart || r.kind == RecordKind::kTableStart;
@@ -33,6 +45,7 @@ struct RecordNotes {
     notes = r.kind != RecordKind::kHeaderVar && r.kind != RecordKind::kSectionEnd &&
             r.kind != RecordKind::kOpaque && r.kind != RecordKind::kEof && r.kind != RecordKind::kSectionStart &&
             r.kind != RecordKind::kPrologue;
+    seen_handle = false;
   }
 
   // kName: this tag is the start's name.
@@ -44,17 +57,27 @@ struct RecordNotes {
       return Result::kName;
     }
     if (!notes) return Result::kOk;
-    if (t.code == handle_code && !r.has_handle) {
-      auto h = ParseHandle(t.value);
-      if (!h) return Result::kBadHandle;
-      r.handle = *h;
-      r.has_handle = true;
+    if (t.code == handle_code && !seen_handle) {
+      seen_handle = true;
+      if (auto h = ParseHandle(t.value)) {
+        r.handle = *h;
+        r.has_handle = true;
+        if (!hex_case_noted)
+          for (char c : t.value) {
+            if (c >= 'a' && c <= 'f') lower_hex = hex_case_noted = true;
+            if (c >= 'A' && c <= 'F') hex_case_noted = true;
+            if (hex_case_noted) break;
+          }
+      } else {
+        r.unreadable_handle = true;
+      }
     }
     return Result::kOk;
   }
 
-  bool want_name = false, notes = false;
+  bool want_name = false, notes = false, seen_handle = false;
   int handle_code = 5;
+  bool hex_case_noted = false, lower_hex = false;
 };
 
 class Grouper {
@@ -64,20 +87,24 @@ class Grouper {
 
   bool Run() {
     out_.records.clear();
+    out_.repairs.clear();
     out_.records.push_back(Record{});  // the prologue, possibly empty
     out_.records.back().kind = RecordKind::kPrologue;
-    bool first = true;
+    bool styled = false;
     Tag t;
     for (;;) {
+      std::size_t at = reader_.offset();
       TagReader::Status s = reader_.Next(t);
+      // Blank lines or NULs where the file should end are its end.
+      if (s == TagReader::Status::kError && section_ == SectionKind::kNone && RestIsBlank(at)) return EndWithoutEof(at);
       if (s == TagReader::Status::kError) {
         error_ = reader_.error();
         return false;
       }
       if (s == TagReader::Status::kEnd) return AtEnd();
-      if (first) {
+      if (!styled && t.code == 0) {
         NoteStyle(t);
-        first = false;
+        styled = true;
       }
       if (!Step(t)) return false;
       if (too_many_)
@@ -85,6 +112,7 @@ class Grouper {
                                    " records for its size; a file like that is not read");
       if (done_) {
         out_.records.back().end = static_cast<std::uint32_t>(text_.size());
+        out_.lower_hex = notes_.lower_hex;
         return true;
       }
     }
@@ -95,6 +123,14 @@ class Grouper {
     return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   }
 
+  bool RestIsBlank(std::size_t from) const {
+    for (std::size_t i = from; i < text_.size(); ++i)
+      if (!IsPadding(text_[i]) && text_[i] != '\r' && text_[i] != '\n') return false;
+    return true;
+  }
+
+  // The style new tags are written in: that of the first structural tag (a
+  // comment before it may be written in another).
   void NoteStyle(const Tag& t) {
     std::string_view code_line = text_.substr(t.begin, t.end - t.begin);
     std::size_t nl = code_line.find('\n');
@@ -107,12 +143,34 @@ class Grouper {
     return false;
   }
 
+  void Repair(AuditCode code, std::size_t line, std::string message) {
+    out_.repairs.push_back({code, static_cast<std::uint32_t>(line), std::move(message)});
+  }
+
+  // The end of the text. After the last section it stands for the EOF a
+  // producer left out; inside a section the file was cut short, and what
+  // was cut is not known.
   bool AtEnd() {
     std::size_t line = reader_.line() + 1;
-    if (section_ == SectionKind::kNone) return Fail(line, "expected 0 EOF, found the end of the file");
+    if (section_ == SectionKind::kNone)
+      return saw_section_ ? EndWithoutEof(text_.size()) : Fail(line, "expected 0 EOF, found the end of the file");
     if (in_table_) return Fail(line, "expected 0 ENDTAB, found the end of the file");
     if (in_block_) return Fail(line, "expected 0 ENDBLK, found the end of the file");
     return Fail(line, "expected 0 ENDSEC, found the end of the file");
+  }
+
+  bool EndWithoutEof(std::size_t at) {
+    if (!saw_section_) return Fail(reader_.line(), "expected 0 SECTION or 0 EOF, found a blank line");
+    out_.lower_hex = notes_.lower_hex;
+    Repair(AuditCode::kEndMarkerMissing, reader_.line(), "the file ends without 0 EOF");
+    out_.records.back().end = static_cast<std::uint32_t>(at);
+    Record r;
+    r.begin = r.type_at = static_cast<std::uint32_t>(at);
+    r.end = static_cast<std::uint32_t>(text_.size());
+    r.line = static_cast<std::uint32_t>(reader_.line());
+    r.kind = RecordKind::kEof;
+    out_.records.push_back(r);
+    return true;
   }
 
   Record& Open(RecordKind kind, const Tag& t) {
@@ -123,13 +181,36 @@ class Grouper {
     r.line = static_cast<std::uint32_t>(t.line);
     r.kind = kind;
     r.section = section_;
-    r.type_at = static_cast<std::uint32_t>(t.value.data() - text_.data());
-    r.type_size = static_cast<std::uint16_t>(std::min<std::size_t>(t.value.size(), 0xFFFF));
+    std::string_view type = Marker(t.value);
+    r.type_at = static_cast<std::uint32_t>(type.data() - text_.data());
+    r.type_size = static_cast<std::uint16_t>(std::min<std::size_t>(type.size(), 0xFFFF));
     out_.records.push_back(r);
-    notes_.Start(out_.records.back(), t.value);
+    notes_.Start(out_.records.back(), type);
     return out_.records.back();
   }
 
+  // An end marker the file leaves out where `t` shows it must have been: a
+  // record of no bytes, so that the stages above see the table, block or
+  // section end and the file is still written back as it came.
+  void Implied(RecordKind kind, const Tag& t, const char* marker) {
+    Repair(AuditCode::kEndMarkerMissing, t.line,
+           std::string(marker) + " is missing before 0 " + std::string(Marker(t.value)) + "; read as if it were there");
+    Record& r = Open(kind, t);
+    r.end = r.begin;
+    r.type_size = 0;
+  }
+
+  // Ends what is open below the level of a section (and the section too,
+  // when `section`) before the marker `t`, which cannot stand inside it.
+  void CloseBefore(const Tag& t, bool section) {
+    if (in_table_) Implied(RecordKind::kTableEnd, t, "0 ENDTAB");
+    if (in_block_) Implied(RecordKind::kBlockEnd, t, "0 ENDBLK");
+    in_table_ = in_block_ = false;
+    if (section && section_ != SectionKind::kNone) {
+      Implied(RecordKind::kSectionEnd, t, "0 ENDSEC");
+      section_ = SectionKind::kNone;
+    }
+  }
 
   std::string Type(const Record& r) const { return std::string(r.type(text_)); }
 
@@ -141,19 +222,23 @@ class Grouper {
       case RecordNotes::Result::kOk:
         return true;
       case RecordNotes::Result::kName:
-        if (r.kind == RecordKind::kSectionStart) section_ = r.section = SectionKindOf(t.value);
+        if (r.kind == RecordKind::kSectionStart) section_ = r.section = SectionKindOf(Marker(t.value));
         return true;
       case RecordNotes::Result::kWantedName:
         return Fail(t.line, "expected group code 2 with the name after 0 " + Type(r) + ", found " + Show(t));
-      case RecordNotes::Result::kBadHandle:
-        return Fail(t.line + 1, "expected a hexadecimal handle for group code " + std::to_string(t.code) +
-                                    ", found \"" + std::string(t.value.substr(0, 40)) + "\"");
     }
     return true;
   }
 
   bool Step(const Tag& t) {
     if (t.code != 0) {
+      // Variables after the header's ENDSEC, outside any section: some
+      // writers put them there, and they can only be the header's.
+      if (t.code == 9 && section_ == SectionKind::kNone && last_section_ == SectionKind::kHeader) {
+        Repair(AuditCode::kVariablesOutsideHeader, t.line,
+               "header variables after the header's 0 ENDSEC are read as part of the header");
+        section_ = SectionKind::kHeader;
+      }
       if (section_ == SectionKind::kHeader && t.code == 9) {
         Open(RecordKind::kHeaderVar, t);
         return true;
@@ -169,65 +254,59 @@ class Grouper {
     if (notes_.want_name)
       return Fail(t.line, "expected group code 2 with the name after 0 " + Type(out_.records.back()) +
                               ", found " + Show(t));
-    std::string_view v = t.value;
-    if (section_ == SectionKind::kNone) {
-      if (v == "SECTION") {
-        Open(RecordKind::kSectionStart, t);
-        section_ = SectionKind::kOther;  // until its name is read
-        return true;
-      }
+    std::string_view v = Marker(t.value);
+    if (v == "SECTION" || v == "EOF") {
+      CloseBefore(t, /*section=*/true);
       if (v == "EOF") {
         Open(RecordKind::kEof, t);
         done_ = true;
         return true;
       }
+      Open(RecordKind::kSectionStart, t);
+      section_ = SectionKind::kOther;  // until its name is read
+      saw_section_ = true;
+      return true;
+    }
+    if (section_ == SectionKind::kNone)
       return Fail(t.line, "expected 0 SECTION or 0 EOF, found 0 \"" + std::string(v) + "\"");
-    }
-    if (v == "SECTION" || v == "EOF") {
-      const char* what = in_table_ ? "0 ENDTAB" : in_block_ ? "0 ENDBLK" : "0 ENDSEC";
-      return Fail(t.line, std::string("expected ") + what + " before 0 " + std::string(v));
-    }
     if (v == "ENDSEC") {
-      if (in_table_) return Fail(t.line, "expected 0 ENDTAB before 0 ENDSEC");
-      if (in_block_) return Fail(t.line, "expected 0 ENDBLK before 0 ENDSEC");
+      CloseBefore(t, /*section=*/false);
       Open(RecordKind::kSectionEnd, t);
+      last_section_ = section_;
       section_ = SectionKind::kNone;
       return true;
     }
     switch (section_) {
       case SectionKind::kHeader:
-        return Fail(t.line, "expected 0 ENDSEC after the header variables, found 0 \"" +
-                                std::string(v) + "\"");
+        return Fail(t.line, "expected 0 ENDSEC after the header variables, found 0 \"" + std::string(v) + "\"");
       case SectionKind::kTables:
-        if (!in_table_) {
-          if (v != "TABLE")
-            return Fail(t.line, "expected 0 TABLE or 0 ENDSEC, found 0 \"" + std::string(v) + "\"");
+        if (v == "TABLE") {
+          CloseBefore(t, /*section=*/false);
           Open(RecordKind::kTableStart, t);
           in_table_ = true;
           return true;
         }
+        if (!in_table_) return Fail(t.line, "expected 0 TABLE or 0 ENDSEC, found 0 \"" + std::string(v) + "\"");
         if (v == "ENDTAB") {
           Open(RecordKind::kTableEnd, t);
           in_table_ = false;
           return true;
         }
-        if (v == "TABLE") return Fail(t.line, "expected 0 ENDTAB before 0 TABLE");
         Open(RecordKind::kTableEntry, t);
         return true;
       case SectionKind::kBlocks:
-        if (!in_block_) {
-          if (v != "BLOCK")
-            return Fail(t.line, "expected 0 BLOCK or 0 ENDSEC, found 0 \"" + std::string(v) + "\"");
+        if (v == "BLOCK") {
+          CloseBefore(t, /*section=*/false);
           Open(RecordKind::kBlockBegin, t);
           in_block_ = true;
           return true;
         }
+        if (!in_block_) return Fail(t.line, "expected 0 BLOCK or 0 ENDSEC, found 0 \"" + std::string(v) + "\"");
         if (v == "ENDBLK") {
           Open(RecordKind::kBlockEnd, t);
           in_block_ = false;
           return true;
         }
-        if (v == "BLOCK") return Fail(t.line, "expected 0 ENDBLK before 0 BLOCK");
         Open(RecordKind::kEntity, t);
         return true;
       case SectionKind::kEntities:
@@ -247,6 +326,8 @@ class Grouper {
   DxfError& error_;
   TagReader reader_;
   SectionKind section_ = SectionKind::kNone;
+  SectionKind last_section_ = SectionKind::kNone;  // the section that ended last
+  bool saw_section_ = false;
   bool in_table_ = false;
   bool in_block_ = false;
   RecordNotes notes_;
@@ -280,7 +361,7 @@ void RecordTags(std::string_view text, const Record& record, std::vector<Tag>& t
   std::string_view span = text.substr(0, record.end);
   std::size_t start = record.begin;
   if (record.kind == RecordKind::kPrologue && span.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
-  TagReader reader(span, start, record.line ? record.line : 1, /*validate=*/false);
+  TagReader reader(span, start, record.line ? record.line : 1);
   Tag t;
   while (reader.Next(t) == TagReader::Status::kTag) tags.push_back(t);
 }
@@ -293,11 +374,11 @@ std::string_view RecordName(std::string_view text, const Record& record) {
   bool start = record.kind == RecordKind::kSectionStart || record.kind == RecordKind::kTableStart ||
                record.kind == RecordKind::kBlockBegin;
   if (!start) return {};
-  TagReader reader(text.substr(0, record.end), record.begin, record.line, /*validate=*/false);
+  TagReader reader(text.substr(0, record.end), record.begin, record.line);
   Tag t;
   if (reader.Next(t) != TagReader::Status::kTag) return {};  // the 0 tag
   while (reader.Next(t) == TagReader::Status::kTag)
-    if (t.code == 2) return t.value;
+    if (t.code == 2) return Marker(t.value);
   return {};
 }
 

@@ -188,6 +188,11 @@ bool FitsKind(ValueKind kind, std::string_view value) {
 
 }  // namespace
 
+std::string MisfitMessage(int code, std::string_view value, std::string_view of) {
+  return "expected " + std::string(DescribeKind(KindOfCode(code))) + " for group code " + std::to_string(code) +
+         (of.empty() ? "" : " of " + std::string(of)) + ", found " + Quote(value);
+}
+
 bool ValueFitsCode(int code, std::string_view value) {
   // No value the reader gives holds a line break.
   return value.find('\n') == std::string_view::npos && FitsKind(KindOfCode(code), value);
@@ -251,10 +256,6 @@ TagReader::Status TagReader::Next(Tag& tag) {
   if (value.size() > kMaxLineLength)
     return Fail(line_, "expected the value of group code " + std::to_string(code) +
                            ", found a line of " + std::to_string(value.size()) + " bytes");
-  ValueKind kind = ValueKind::kText;
-  if (validate_ && !FitsKind(kind = KindOfCode(code), value))
-    return Fail(line_, "expected " + std::string(DescribeKind(kind)) + " for group code " +
-                           std::to_string(code) + ", found " + Quote(value));
   tag.code = code;
   tag.value = value;
   tag.line = code_line_no;

@@ -25,6 +25,7 @@
 #include "writer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -54,6 +55,9 @@ class Writer {
     emitted_.new_index.assign(src_.structure.records.size(), WrittenRecords::kLeftOut);
     with_handles_ = src_.handle_less && changed_;
     const auto& records = src_.structure.records;
+    for (std::size_t i = 0; i < records.size(); ++i)
+      if (records[i].kind == RecordKind::kSectionEnd && records[i].section == SectionKind::kHeader) header_end_ = i;
+    PlanLayerTable();
     constexpr std::size_t kChunk = 1 << 20;
     out_.reserve(kChunk + (kChunk >> 2));
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -172,7 +176,7 @@ class Writer {
     const Record& r = src_.structure.records[i];
     if (with_handles_ && src_.assigned[i] != 0 && !r.has_handle) {
       RecordPatch patch(src_.text, RecordTags(src_.text, r), Style());
-      patch.Insert(1, 5, FormatHandle(src_.assigned[i]));
+      patch.Insert(1, 5, Hex(src_.assigned[i]));
       patch.AppendTo(out_);
       return Mark(i);
     }
@@ -198,6 +202,27 @@ class Writer {
       if (!id.isNull() && id == db_.textStyleTableId()) EmitNewStyles();
       if (!id.isNull() && id == db_.blockTableId()) EmitNewBlockRecords();
     }
+    // A file without a header gets one for what the save adds to it, and one
+    // without a layer table the table for new layers, where a CAD host
+    // writes them.
+    bool section_or_end = r.kind == RecordKind::kSectionStart || r.kind == RecordKind::kEof;
+    if (header_end_ == kNoRecord && section_or_end && !made_header_) {
+      made_header_ = true;
+      EmitMadeHeader();
+    }
+    if (r.kind == RecordKind::kSectionStart && r.section == SectionKind::kTables) saw_tables_ = true;
+    if (make_layer_table_ && r.section == SectionKind::kTables &&
+        ((r.kind == RecordKind::kTableStart && FollowsLayerTable(dxf::RecordName(src_.text, r))) ||
+         r.kind == RecordKind::kSectionEnd))
+      EmitLayerTable();
+    if (make_layer_table_ && !saw_tables_ &&
+        ((r.kind == RecordKind::kSectionStart && r.section != SectionKind::kHeader &&
+          r.section != SectionKind::kClasses) ||
+         r.kind == RecordKind::kEof)) {
+      EmitTags({{0, "SECTION"}, {2, "TABLES"}});
+      EmitLayerTable();
+      EmitTags({{0, "ENDSEC"}});
+    }
     if (r.kind == RecordKind::kSectionStart && r.section == SectionKind::kBlocks) saw_blocks_ = true;
     if (r.kind == RecordKind::kSectionEnd && r.section == SectionKind::kBlocks) EmitNewBlocks();
     // A file without a BLOCKS section gets one for new blocks, before its
@@ -214,11 +239,9 @@ class Writer {
       EmitArrivalsOf(db_.modelSpaceId());
       EmitArrivalsOf(db_.paperSpaceId());
     }
-    if (r.kind == RecordKind::kSectionEnd && r.section == SectionKind::kHeader) {
-      if (changed_) EmitNewHeaderVars();
-      if (with_handles_ && !saw_handling_) EmitHeaderVar("$HANDLING", 70, "1");
-      if (with_handles_ && !saw_handseed_) EmitHeaderVar("$HANDSEED", 5, FormatHandle(FinalSeed()));
-    }
+    // Variables after the header's first end (some writers put them
+    // there) are the header's too: what the save adds goes after the last.
+    if (i == header_end_) EmitHeaderAdditions();
     struct {
       AcDbObject* obj;
       Role role;
@@ -313,7 +336,7 @@ class Writer {
       rec.Add(0, "LAYER");
       rec.Add(5, HandleOf(*layer));
       if (!src_.r12) {
-        rec.Add(330, FormatHandle(layer->ownerId().handle().value()));
+        rec.Add(330, Hex(layer->ownerId().handle().value()));
         rec.Add(100, "AcDbSymbolTableRecord");
         rec.Add(100, "AcDbLayerTableRecord");
       }
@@ -327,9 +350,76 @@ class Writer {
     new_layers_.clear();
   }
 
+  // ---- a layer table for a file without one ----
+
+  // The table is made when new layers need it; the layer "0" the reader
+  // implied for the file's entities goes first among them. Without new
+  // layers neither is written: the file stays as it came.
+  void PlanLayerTable() {
+    AcDbObject* table = Find(db_.layerTableId());
+    AcDbObjectId zero = src_.implied_layer_zero;
+    auto implied = [&zero](const AcDbLayerTableRecord* l) { return l->objectId() == zero; };
+    bool any_new = std::any_of(new_layers_.begin(), new_layers_.end(),
+                               [&](const AcDbLayerTableRecord* l) { return !implied(l) && !l->isErased(); });
+    make_layer_table_ = table && SourceOf(*table).record == ObjectSource::kNone && any_new;
+    auto it = std::find_if(new_layers_.begin(), new_layers_.end(), implied);
+    if (it == new_layers_.end()) return;
+    AcDbLayerTableRecord* layer = *it;
+    new_layers_.erase(it);
+    if (any_new) new_layers_.insert(new_layers_.begin(), layer);
+  }
+
+  // The tables a CAD host writes after the layer table.
+  static bool FollowsLayerTable(std::string_view name) {
+    for (const char* later : {"STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE", "BLOCK_RECORD"})
+      if (name == later) return true;
+    return false;
+  }
+
+  void EmitLayerTable() {
+    make_layer_table_ = false;
+    AcDbObject* table = Find(db_.layerTableId());
+    if (!table) return;
+    NewRecord head;
+    head.Add(0, "TABLE");
+    head.Add(2, "LAYER");
+    if (!src_.r12) {
+      head.Add(5, HandleOf(*table));
+      head.Add(330, "0");
+      head.Add(100, "AcDbSymbolTable");
+    }
+    std::size_t count = std::count_if(new_layers_.begin(), new_layers_.end(),
+                                      [](const AcDbLayerTableRecord* l) { return !l->isErased(); });
+    head.Add(70, FormatInt(static_cast<std::int64_t>(count)));
+    Put(head, table, Role::kMain);
+    EmitNewLayers();
+    EmitTags({{0, "ENDTAB"}});
+  }
+
   // ---- header ----
 
   std::uint64_t FinalSeed() const { return db_.handseed().value(); }
+
+  void EmitHeaderAdditions() {
+    if (changed_) EmitNewHeaderVars();
+    if (with_handles_ && !saw_handling_) EmitHeaderVar("$HANDLING", 70, "1");
+    if (with_handles_ && !saw_handseed_) EmitHeaderVar("$HANDSEED", 5, Hex(FinalSeed()));
+  }
+
+  // A header for a file without one, when the save has variables for it.
+  void EmitMadeHeader() {
+    std::size_t size = out_.size(), added = emitted_.added.size();
+    std::uint32_t count = emitted_.count;
+    EmitTags({{0, "SECTION"}, {2, "HEADER"}});
+    EmitHeaderAdditions();
+    if (emitted_.count == count + 1) {  // nothing to say: no header after all
+      out_.resize(size);
+      emitted_.added.resize(added);
+      emitted_.count = count;
+      return;
+    }
+    EmitTags({{0, "ENDSEC"}});
+  }
 
   void EmitHeaderVar(const char* name, int code, const std::string& value) {
     AppendTag(out_, Style(), 9, name);
@@ -348,7 +438,7 @@ class Writer {
     if (Type(r) == "$HANDSEED" && tags.size() >= 2 && tags[1].code == 5) {
       // The seed the file states is kept unless objects took handles past it.
       auto stated = ParseHandle(tags[1].value).value_or(0);
-      if (FinalSeed() > stated) patch.SetValue(1, FormatHandle(FinalSeed()));
+      if (FinalSeed() > stated) patch.SetValue(1, Hex(FinalSeed()));
     } else if (Type(r) == "$HANDSEED") {
       // A seed stated with another group code is kept as the file has it:
       // a handle in its place would not read.
@@ -388,7 +478,7 @@ class Writer {
         AppendTag(out_, Style(), code ? code : 1, src_.codec.Encode(*t));
       } else if (auto* h = std::get_if<AcDbHandle>(&v)) {
         AppendTag(out_, Style(), 9, name);
-        AppendTag(out_, Style(), code ? code : 5, FormatHandle(h->value()));
+        AppendTag(out_, Style(), code ? code : 5, Hex(h->value()));
       } else if (auto* p = std::get_if<AcGePoint3d>(&v)) {
         AppendTag(out_, Style(), 9, name);
         AppendTag(out_, Style(), 10, FormatDouble(p->x));
@@ -421,7 +511,7 @@ class Writer {
     } else if (auto* s = std::get_if<std::wstring>(&v)) {
       set(1, src_.codec.Encode(*s));
     } else if (auto* h = std::get_if<AcDbHandle>(&v)) {
-      set(1, FormatHandle(h->value()));
+      set(1, Hex(h->value()));
     } else if (auto* p = std::get_if<AcGePoint3d>(&v)) {
       double xyz[3] = {p->x, p->y, p->z};
       for (std::size_t k = 1; k < tags.size() && k <= 3; ++k) {
@@ -440,7 +530,7 @@ class Writer {
     RecordTags(src_.text, r, spare_tags_);
     RecordPatch patch(src_.text, std::move(spare_tags_), Style());
     const std::vector<Tag>& tags = patch.tags();
-    if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) patch.Insert(1, 5, FormatHandle(src_.assigned[i]));
+    if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) patch.Insert(1, 5, Hex(src_.assigned[i]));
     if (auto* layer = AcDbLayerTableRecord::cast(obj)) {
       PatchLayerRecord(*layer, tags, patch);
     } else if (auto* style = AcDbTextStyleTableRecord::cast(obj)) {
@@ -493,7 +583,7 @@ class Writer {
       Set(patch, map, FieldId::kTabOrder, FormatInt(layout.getTabOrder()));
     AcDbObjectId block = layout.getBlockTableRecordId();
     if (!block.isNull() && map.Handle(FieldId::kLayoutBlockRecord) != block.handle().value())
-      Set(patch, map, FieldId::kLayoutBlockRecord, FormatHandle(block.handle().value()));
+      Set(patch, map, FieldId::kLayoutBlockRecord, Hex(block.handle().value()));
   }
 
   // A block record's BLOCK_RECORD entry (its name) or its BLOCK (name, flags,
@@ -502,7 +592,7 @@ class Writer {
     const Record& r = src_.structure.records[i];
     std::vector<Tag> tags = RecordTags(src_.text, r);
     RecordPatch patch(src_.text, tags, Style());
-    if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) patch.Insert(1, 5, FormatHandle(src_.assigned[i]));
+    if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) patch.Insert(1, 5, Hex(src_.assigned[i]));
     // The spaces keep the names their file gives them ($MODEL_SPACE in R12).
     bool space = block.objectId() == db_.modelSpaceId() || block.objectId() == db_.paperSpaceId();
     if (role == Role::kEntry) {
@@ -537,7 +627,7 @@ class Writer {
   // the handle where the record states none).
   void PatchOwner(const AcDbObject& obj, const std::vector<Tag>& tags, RecordPatch& patch) {
     if (src_.r12 || obj.ownerId().isNull() || AcDbAttribute::cast(&obj)) return;
-    std::string owner = FormatHandle(obj.ownerId().handle().value());
+    std::string owner = Hex(obj.ownerId().handle().value());
     int at = StatedOwnerTag(tags);
     if (at >= 0) return patch.SetValue(at, owner);
     for (std::size_t k = 1; k < tags.size(); ++k)
@@ -559,7 +649,7 @@ class Writer {
     RecordTags(src_.text, r, spare_tags_);
     RecordPatch patch(src_.text, std::move(spare_tags_), Style());
     const std::vector<Tag>& tags = patch.tags();
-    if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) patch.Insert(1, 5, FormatHandle(src_.assigned[i]));
+    if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) patch.Insert(1, 5, Hex(src_.assigned[i]));
     if (const auto* ent = AcDbEntity::cast(&obj)) {
       FieldMap map(AnyEntityClass(), tags);
       PatchPaperSpace(*ent, map, patch);
@@ -766,7 +856,14 @@ class Writer {
     }
   }
 
-  std::string HandleOf(const AcDbObject& obj) const { return FormatHandle(obj.handle().value()); }
+  std::string HandleOf(const AcDbObject& obj) const { return Hex(obj.handle().value()); }
+  // Handles in the case the file writes its own.
+  std::string Hex(std::uint64_t handle) const {
+    std::string text = FormatHandle(handle);
+    if (src_.style.lower_hex)
+      for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  }
 
   bool InPaperSpace(const AcDbEntity& ent) {
     AcDbObjectId owner = ent.ownerId();
@@ -789,7 +886,7 @@ class Writer {
     rec.Add(0, type);
     rec.Add(5, HandleOf(ent));
     if (!src_.r12) {
-      rec.Add(330, FormatHandle(owner.handle().value()));
+      rec.Add(330, Hex(owner.handle().value()));
       rec.Add(100, "AcDbEntity");
     }
     if (InPaperSpace(ent)) rec.Add(67, "1");
@@ -916,10 +1013,10 @@ class Writer {
   // A handle for a record that is no object of the database (SEQEND, BLOCK,
   // ENDBLK), from the seed.
   std::string TakeHandle() {
-    if (reserved_next_ < reserved_end_) return FormatHandle(reserved_next_++);
+    if (reserved_next_ < reserved_end_) return Hex(reserved_next_++);
     std::uint64_t handle = db_.handseed().value();
     (void)db_.setHandseed(AcDbHandle(handle + 1));
-    return FormatHandle(handle);
+    return Hex(handle);
   }
 
   // Reserves the handles of the records that are no objects (a new block's
@@ -944,7 +1041,7 @@ class Writer {
     out.Add(0, type);
     out.Add(5, HandleOf(rec));
     if (!src_.r12) {
-      out.Add(330, FormatHandle(rec.ownerId().handle().value()));
+      out.Add(330, Hex(rec.ownerId().handle().value()));
       out.Add(100, "AcDbSymbolTableRecord");
       out.Add(100, subclass);
     }
@@ -978,7 +1075,7 @@ class Writer {
     for (AcDbBlockTableRecord* block : new_blocks_) {
       if (block->isErased()) continue;
       NewRecord rec = TableRecord("BLOCK_RECORD", *block, "AcDbBlockTableRecord");
-      rec.Add(340, FormatHandle(block->getLayoutId().handle().value()));
+      if (src_.layouts) rec.Add(340, Hex(block->getLayoutId().handle().value()));
       Put(rec, block, Role::kEntry);
     }
   }
@@ -1061,6 +1158,11 @@ class Writer {
   bool any_relocated_ = false;
   bool renamed_ = false;
   bool saw_blocks_ = false;
+  static constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
+  std::size_t header_end_ = kNoRecord;  // the last end of the header
+  bool made_header_ = false;
+  bool saw_tables_ = false;
+  bool make_layer_table_ = false;
   std::unordered_map<std::wstring, AcDbObjectId> layers_;
   std::vector<AcDbLayerTableRecord*> new_layers_;
   SectionKind section_ = SectionKind::kNone;

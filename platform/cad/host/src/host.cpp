@@ -69,6 +69,8 @@ Input Host::ReadDialogInput(const std::wstring& prompt) {
       sources_.pop_back();
       continue;
     }
+    // Ctrl+D in a dialog closes the dialog, as Esc does.
+    if (in.kind == Input::Kind::End && !PrimaryInput().EndsForGood()) return {Input::Kind::Cancel, {}};
     if (in.kind == Input::Kind::End) input_ended_ = true;
     return in;
   }
@@ -167,7 +169,7 @@ Answer Host::Ask(const std::wstring& prompt) {
     if (q.cancel) return {Answer::Kind::Cancel, {}};
     if (q.echo)
       console_.Print(prompt + q.text + L"\n");
-    return {Answer::Kind::Text, q.text};
+    return {Answer::Kind::Text, q.text, q.sent};
   }
   // 3. the person or the script
   if (input_ended_ || sources_.empty()) return {Answer::Kind::End, {}};
@@ -185,7 +187,8 @@ Answer Host::Ask(const std::wstring& prompt) {
       case Input::Kind::Cancel:
         return {Answer::Kind::Cancel, {}};
       case Input::Kind::End:
-        input_ended_ = true;
+        if (PrimaryInput().EndsForGood()) input_ended_ = true;
+        else end_typed_ = true;
         return {Answer::Kind::End, {}};
       case Input::Kind::Wake:
         return {Answer::Kind::Wake, {}};
@@ -206,7 +209,7 @@ void Host::RunPendingWork() {
   // Input sent to a drawing runs when that drawing is current and idle.
   if (Document* target = documents_->DocumentWithSentInput(); target && Idle() && queued_.empty()) {
     if (target != documents_->current()) documents_->setCurDocument(target);
-    for (auto& s : target->sent_input()) QueueInput(s.text, s.echo);
+    for (auto& s : target->sent_input()) queued_.push_back(Queued{s.text, s.echo, false, true});
     target->sent_input().clear();
   }
 }
@@ -226,7 +229,7 @@ void Host::ServeDelay() {
         continue;
       }
       if (a.kind != Answer::Kind::Text) break;
-      ExecuteCommandLine(a.text);
+      ExecuteCommandLine(a.text, !a.sent);
       RunPendingWork();
     }
   }
@@ -264,27 +267,41 @@ int Host::Run(const HostOptions& options) {
     RunPendingWork();
     ServeDelay();
     if (quit_requested_ || stopping_) break;
+    if (end_typed_) {
+      if (EndAsked()) break;
+      continue;
+    }
     console_.EnsureLineStart();
     Answer a = Ask(L"Command: ");
     if (a.kind == Answer::Kind::Wake) continue;
-    if (a.kind == Answer::Kind::End) break;
+    if (a.kind == Answer::Kind::End) {
+      if (end_typed_) continue;
+      break;
+    }
     if (a.kind == Answer::Kind::Cancel) {
       console_.Print(L"*Cancel*\n");
       continue;
     }
-    ExecuteCommandLine(a.text);
+    ExecuteCommandLine(a.text, !a.sent);
   }
   if (!quit_requested_) Shutdown(false);
   std::fflush(stdout);
   return stopping_ || failed_ ? 1 : 0;
 }
 
-void Host::ExecuteCommandLine(const std::wstring& raw) {
+bool Host::EndAsked() {
+  end_typed_ = false;
+  console_.EnsureLineStart();
+  return Shutdown(true);
+}
+
+void Host::ExecuteCommandLine(const std::wstring& raw, bool person) {
   std::wstring line = raw;
   while (!line.empty() && (line.back() == L' ' || line.back() == L'\t')) line.pop_back();
   size_t start = line.find_first_not_of(L" \t");
   if (start == std::wstring::npos) {
-    // Enter at "Command: " repeats the last command, as the host does.
+    // Enter at "Command: " repeats the person's last command, as the host
+    // does (never one a module sent).
     if (!last_command_.empty()) ExecuteResolved(last_command_);
     return;
   }
@@ -314,10 +331,10 @@ void Host::ExecuteCommandLine(const std::wstring& raw) {
   }
   if (any) words.push_back(cur);
   for (size_t i = words.size(); i-- > 1;) QueueInput(words[i], true, true);
-  ExecuteResolved(words[0]);
+  ExecuteResolved(words[0], person);
 }
 
-bool Host::ExecuteResolved(const std::wstring& typed) {
+bool Host::ExecuteResolved(const std::wstring& typed, bool remember) {
   std::wstring name = typed;
   bool global = false, host_only = false;
   while (!name.empty() && (name[0] == L'_' || name[0] == L'.')) {
@@ -329,7 +346,7 @@ bool Host::ExecuteResolved(const std::wstring& typed) {
     return false;
   }
   if (const CommandEntry* cmd = commands_->Find(name, global, host_only)) {
-    last_command_ = typed;
+    if (remember) last_command_ = typed;
     RunCommandFunction(cmd->local, cmd->fn, false, L"");
     return true;
   }
@@ -339,7 +356,7 @@ bool Host::ExecuteResolved(const std::wstring& typed) {
       std::wstring key = L"C:" + name;
       for (auto& c : key) c = std::towupper(c);
       if (doc->lisp().count(key)) {
-        last_command_ = typed;
+        if (remember) last_command_ = typed;
         RunCommandFunction(name, nullptr, true, key);
         return true;
       }
@@ -406,7 +423,7 @@ int Host::RunCommandWithArgs(const std::vector<std::wstring>& args) {
   }
   bool saved_cancel = cancelled_;
   cancelled_ = false;
-  bool found = ExecuteResolved(first);
+  bool found = ExecuteResolved(first, /*remember=*/false);
   ArgFeed done = std::move(arg_feeds_.back());
   arg_feeds_.pop_back();
   bool was_cancelled = cancelled_ || done.exhausted;

@@ -16,9 +16,10 @@ namespace {
 class HostSource : public ActionSource {
  public:
   Kind Peek(std::wstring& line) override {
+    if (cadhost::Host::Get().stopping()) return Kind::Stop;
     if (!ahead_) {
       if (ended_) return Kind::End;
-      cadhost::Input in = cadhost::Host::Get().ReadDialogInput(L"Dialog> ");
+      cadhost::Input in = cadhost::Host::Get().ReadDialogInput(prompt_);
       switch (in.kind) {
         case cadhost::Input::Kind::Text: ahead_ = in.text; break;
         case cadhost::Input::Kind::Cancel: ahead_ = L"~cancel"; break;
@@ -45,10 +46,18 @@ class HostSource : public ActionSource {
     console.EnsureLineStart();
     console.Print(text);
   }
+  void SetPrompt(const std::wstring& prompt) override { prompt_ = prompt; }
+  // As any input the host refuses: a script's run ends there (status 1),
+  // a person is asked again.
+  void Refuse(const std::wstring& reason) override {
+    Print(L"Dialog: " + reason + L"\n");
+    cadhost::Host::Get().Refuse(reason, /*printed=*/true);
+  }
 
  private:
   std::optional<std::wstring> ahead_;
   bool ended_ = false;
+  std::wstring prompt_ = L"Dialog> ";
 };
 
 

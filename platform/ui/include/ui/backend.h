@@ -7,18 +7,26 @@
 //             are dismissed. Tests install a scripted backend instead.
 //   scripted  the "~" lines of a script, read through an ActionSource:
 //             ~click ID, ~check ID 0|1, ~text ID TEXT, ~select ID I...,
-//             ~focus ID I, ~rclick ID, ~menu CMD (0: dismiss), ~tab N,
-//             ~spin ID +N|-N, ~key F1, ~file PATH / ~file, ~answer
-//             IDOK|IDYES|IDNO|IDCANCEL, ~ok, ~cancel, ~show, and
-//             ~hover ID (the pointer rests on the control) / ~hover (the
-//             pointer leaves the dialog). Clicks and ~hover move the
-//             pointer as a person's mouse does (ui/pointer.h).
-//             A line that does not begin with "~" while a dialog is open
-//             closes it with OK (Enter) and is left for the command line.
-//   console   the same actions typed at a "Dialog>" prompt, the dialog
-//             shown first as ~show prints it; a message box is printed
-//             and, when it offers a choice, waits there for its ~answer
-//             (an empty line takes its default button).
+//             ~focus ID I, ~rclick ID, ~tab N, ~spin ID +N|-N, ~key F1,
+//             ~ok, ~cancel, ~show, ~help, and ~hover ID (the pointer rests
+//             on the control) / ~hover (the pointer leaves the dialog);
+//             actions in any case. A popup menu takes ~menu CMD (or ~CMD;
+//             0 or an empty line closes it), a file dialog ~file PATH (~file
+//             cancels, an empty line takes the suggested name), a message
+//             box ~answer BUTTON (IDYES, Yes, y, ...). A "~" line of another
+//             action closes the menu or file dialog and goes to the dialog.
+//             Clicks and ~hover move the pointer as a person's mouse does
+//             (ui/pointer.h). A line that does not begin with "~" while a
+//             dialog is open closes it with OK (Enter) and is left for the
+//             command line. A line the dialog refuses goes to the source's
+//             Refuse (a batch host stops the run: the dialog is cancelled).
+//   console   the same actions typed at a prompt naming what is open, the
+//             "~" left out; the dialog is shown first as ~show prints it,
+//             and again after each action that changes it. A menu or file
+//             dialog takes every line: an id, a path, Enter (closes the
+//             menu, takes the suggested name) or cancel (Esc). A message
+//             box is printed with its kind and, when it offers a choice,
+//             waits for its answer (an empty line takes its default).
 //
 // A windowed backend implements the same interface later.
 #include <chrono>
@@ -56,10 +64,11 @@ Backend& CurrentBackend();
 // Where a scripted backend reads its lines.
 class ActionSource {
  public:
-  enum class Kind { Line, Wait, End };
+  enum class Kind { Line, Wait, End, Stop };
   virtual ~ActionSource() = default;
   // The next line without taking it. Wait: nothing yet (the loop serves
-  // messages and asks again); End: no more input will come.
+  // messages and asks again); End: no more input will come (a dialog still
+  // open gets Enter); Stop: the run was stopped (what is open is cancelled).
   virtual Kind Peek(std::wstring& line) = 0;
   virtual void Take() = 0;
   // A line taken from the source that the dialog did not use (the line that
@@ -69,6 +78,11 @@ class ActionSource {
   virtual void EndOfDialog(bool /*outermost*/) {}
   // Output (~show, error notes).
   virtual void Print(const std::wstring& text) = 0;
+  // The prompt for the next line: what is open ("Dialog \"Options\"> ").
+  virtual void SetPrompt(const std::wstring& /*prompt*/) {}
+  // A line the dialog, menu, file dialog or box refused, with the reason.
+  // By default it is printed and the next line is read.
+  virtual void Refuse(const std::wstring& reason) { Print(L"Dialog: " + reason + L"\n"); }
 };
 
 // Lines from a list (tests); Print goes to `out` when given.
@@ -76,8 +90,7 @@ std::unique_ptr<ActionSource> LinesSource(std::vector<std::wstring> lines,
                                           std::function<void(const std::wstring&)> out = {});
 
 // The scripted backend over a source. interactive: the console form (shows
-// the dialog and prompts "Dialog>" before each action; a wrong line is
-// reported and asked again instead of being skipped).
+// the dialog, and the lines may leave out the "~").
 std::shared_ptr<Backend> MakeScriptedBackend(std::shared_ptr<ActionSource> source, bool interactive = false);
 
 // How the modal loop serves messages while it waits: for at most `timeout`,
@@ -98,12 +111,16 @@ HWND MainWindow();
 // tabbed dialog the active page's controls follow, indented.
 std::wstring DescribeDialog(CDialog& dialog);
 
-// Runs one scripted action line on the dialog ("~click 1"). Answers false
-// with the reason in `message` for a line it cannot run (unknown action or
-// control, a disabled control); for ~show answers true with the text to
-// print in `message`. This is the scripted backend's step, usable on its
-// own by tests.
-bool RunAction(CDialog& dialog, const std::wstring& line, std::wstring& message);
+// What one action line did: done, with the text to print (~show and
+// ~help), or refused, with the reason.
+struct ActionOutcome {
+  bool done = false;
+  std::wstring text;
+};
+
+// Runs one scripted action line ("~click 1") on the dialog. This is the
+// scripted backend's step, usable on its own by tests.
+ActionOutcome RunAction(CDialog& dialog, const std::wstring& line);
 
 // The dialog running modally now (innermost), or null.
 CDialog* ActiveModalDialog();

@@ -4,15 +4,18 @@
 // and own their boxes by the host's main window.
 //
 //   sbcad -b script.scr   the scripted backend over the script's "~" lines
-//                         (printed after a "Dialog> " prompt as they are
-//                         read); the line that closes a dialog as Enter
-//                         goes back to the command line;
+//                         (printed after a prompt naming the open dialog,
+//                         menu, file dialog or box as they are read); the
+//                         line that closes a dialog as Enter goes back to
+//                         the command line; a refused line ends the run
+//                         with status 1 and the dialogs open are cancelled;
 //   sbcad (interactive)   the console backend: the dialog is printed and the
-//                         person types the actions at "Dialog> " (the "~"
-//                         may be left out; an empty line is Enter, Ctrl+C
-//                         is ~cancel); a message box of the dialog is
+//                         person types the actions at 'Dialog "TITLE"> '
+//                         (the "~" may be left out; an empty line is Enter,
+//                         Esc and Ctrl+C cancel what is open, help lists
+//                         the actions); a message box of the dialog is
 //                         printed and, when it offers a choice, answered
-//                         there too ("answer IDYES").
+//                         there too ("yes", "n", ...).
 //
 // Loading this library already makes boxes without a dialog belong to the
 // host's main window and modal loops serve the host's messages (unloading

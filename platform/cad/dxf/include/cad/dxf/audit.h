@@ -24,6 +24,9 @@ enum class AuditCode : int {
   kSequenceNotClosed = 110,    // fixed: attributes or vertices without their SEQEND
   kObjectOwnerNotFound = 111,  // unfixed: an object's owner does not exist
   kLayoutBlockNotFound = 112,  // unfixed: a layout names no block record
+  // The file's form, read the one way it can be read (fixed):
+  kVariablesOutsideHeader = 201,  // header variables after the header's ENDSEC
+  kEndMarkerMissing = 202,        // ENDTAB, ENDBLK, ENDSEC or EOF left out
 };
 
 struct AuditFinding {

@@ -76,6 +76,12 @@ class FieldMap {
   std::string_view Text(FieldId id) const;  // raw file bytes
   std::uint64_t Handle(FieldId id) const;
 
+  // The first field the record states whose value the database holds as a
+  // number but that reads as none ("1,5", a word); nullptr when all read.
+  // Names and handles are not asked about: what names nothing is a finding
+  // of the audit, not a reason to refuse the file.
+  const Tag* Unreadable() const;
+
   // Where a new tag of an absent field goes: before this tag index.
   int InsertionPoint(FieldId id) const;
 

@@ -1,16 +1,23 @@
 #pragma once
 // Reading a drawing into a database and writing it back.
 //
-// Reading is all or nothing at the level of the file format: a file that is
-// not DXF (odd lines, a code that is no number, a value that does not fit its
-// code, a missing ENDSEC or EOF, a version we do not read) gives an error
+// Reading takes drawings as the programs that write them do: a value that
+// does not fit its group code (a name in a pointer code, a handle that is no
+// hexadecimal number) is kept as it is written, and structure that breaks
+// the format's rules but can be read only one way (header variables after
+// the header's ENDSEC, an end marker left out, blanks or NULs in place of
+// EOF) is read that way, with a fixed finding. A file that is not DXF (odd
+// lines, a code that is no number, a file cut short inside a section, a
+// version we do not read), or one with a value the database holds as a
+// number that reads as none (a reference placed at "1,5"), gives an error
 // naming the line and what was expected, and no database. A file that reads
 // but breaks the database's rules gives a database and audit findings.
 //
 // SHEETBOND_TRACE=dxf traces each read and the phases of each save.
 //
-// Versions: R12 (AC1009) and R2000 to R2018 (AC1015, AC1018, AC1021, AC1024,
-// AC1027, AC1032); a file is written back in the version it came in.
+// Versions: R12 (AC1009), R13 (AC1012), R14 (AC1014) and R2000 to R2018
+// (AC1015, AC1018, AC1021, AC1024, AC1027, AC1032); a file is written back in
+// the version it came in.
 //
 // Writing is lossless: each object keeps the bytes it was read from, and a
 // drawing nobody changed is written back byte for byte. A changed object is

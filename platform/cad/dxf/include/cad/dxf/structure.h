@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cad/dxf/audit.h"
 #include "cad/dxf/error.h"
 #include "cad/dxf/tag_reader.h"
 
@@ -56,6 +57,7 @@ struct Record {
   RecordKind kind = RecordKind::kOpaque;
   SectionKind section = SectionKind::kNone;
   bool has_handle = false;
+  bool unreadable_handle = false;  // its handle group holds no hexadecimal number
   std::uint64_t handle = 0;  // 5 (105 for DIMSTYLE) as stated; 0 when the record has none
 
   // Value of the 0 tag ("INSERT", "TABLE"); the variable name of a header
@@ -76,9 +78,15 @@ struct Structure {
   std::vector<Record> records;
   bool crlf = false;        // the first line ends in CR LF
   bool padded_codes = false;  // group codes right-aligned to three columns ("  0")
+  bool lower_hex = false;     // the first handle with a letter writes it in lower case
+  // How the file breaks the format's structure where it can be read only one
+  // way: header variables outside the header, end markers left out.
+  std::vector<AuditFinding> repairs;
 };
 
-// Cuts `text` into records. On failure returns false with `error` naming the
+// Cuts `text` into records. Where a producer left out an end marker (ENDTAB,
+// ENDBLK, ENDSEC, EOF) that the next marker shows must have been there, a
+// record of no bytes stands for it. On failure returns false with `error` naming the
 // line and what was expected; `out` is then unspecified.
 [[nodiscard]] bool GroupRecords(std::string_view text, Structure& out, DxfError& error);
 

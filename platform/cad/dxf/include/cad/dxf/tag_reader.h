@@ -1,8 +1,11 @@
 #pragma once
-// The tag layer: lines of an ASCII drawing become typed tags, a group code
-// line followed by its value line. This layer knows nothing of sections,
-// handles or tables; it checks only that each pair is well formed: the code
-// is a number the format assigns, and the value fits the kind of its code.
+// The tag layer: lines of an ASCII drawing become tags, a group code line
+// followed by its value line. This layer knows nothing of sections, handles
+// or tables; it checks only that each pair is well formed: the code is a
+// number the format assigns, and a value line follows it. Whether a value
+// fits the kind of its code is not checked here: producers write names in
+// pointer codes and the like, and such a value is kept as it is written. The
+// stages that read a value ask (ValueFitsCode) where it matters.
 //
 // Every tag keeps the exact bytes it came from (its span in the text), so the
 // stages above can write an untouched part of the file back byte for byte,
@@ -10,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "cad/dxf/error.h"
@@ -28,8 +32,7 @@ struct Tag {
   std::size_t begin = 0;    // offset of the group code line in the text
   std::size_t end = 0;      // offset just past the value line's line ending
 
-  // Numeric views of the value; the reader has already checked that the value
-  // fits its code, so these succeed for tags of the matching kind.
+  // Numeric views of the value: 0 for a value that is no number of the kind.
   double AsDouble() const;
   std::int64_t AsInt() const;
   std::uint64_t AsHandle() const;  // 0 for an empty handle
@@ -43,16 +46,16 @@ std::optional<std::uint64_t> ParseHandle(std::string_view text);
 // The value is one the reader takes for that group code (one line that fits
 // the code's kind).
 bool ValueFitsCode(int code, std::string_view value);
+// "expected a floating-point number for group code 10 of INSERT, found
+// "1,5"": why a value that does not fit its code cannot be read as one.
+std::string MisfitMessage(int code, std::string_view value, std::string_view of = {});
 
 class TagReader {
  public:
   // Reads `text` from byte `start` on (past a byte-order mark, or a record
   // read again), whose line is `first_line`.
-  // Without `validate` values are not checked against their codes: for text
-  // that was read and checked once already.
-  explicit TagReader(std::string_view text, std::size_t start = 0, std::size_t first_line = 1,
-                     bool validate = true)
-      : text_(text), pos_(start), line_(first_line - 1), validate_(validate) {}
+  explicit TagReader(std::string_view text, std::size_t start = 0, std::size_t first_line = 1)
+      : text_(text), pos_(start), line_(first_line - 1) {}
 
   enum class Status { kTag, kEnd, kError };
 
@@ -74,7 +77,6 @@ class TagReader {
   std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t line_ = 0;  // lines consumed so far
-  bool validate_ = true;
   bool failed_ = false;
   DxfError error_;
 };

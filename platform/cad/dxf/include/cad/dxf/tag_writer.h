@@ -14,6 +14,7 @@ namespace cad::dxf {
 struct TagStyle {
   bool crlf = false;
   bool padded_codes = true;  // "  0", " 10", "100": right-aligned to three columns
+  bool lower_hex = false;     // handles as "1a" rather than "1A"
 };
 
 void AppendTag(std::string& out, const TagStyle& style, int code, std::string_view value);

@@ -47,6 +47,7 @@ struct Answer {
   // Wake: only at "Command: " -- queued work arrived while waiting.
   enum class Kind { Text, Cancel, End, Wake } kind = Kind::Text;
   std::wstring text;
+  bool sent = false;  // input a module sent to the drawing (not the person's)
 };
 
 class Host {
@@ -131,15 +132,20 @@ class Host {
   void Init();
   void RunPendingWork();
   void ServeDelay();
-  void ExecuteCommandLine(const std::wstring& line);
+  // person: typed by the person or the script, so that Enter repeats it.
+  void ExecuteCommandLine(const std::wstring& line, bool person = true);
+  // Ctrl+D at the terminal: QUIT, asking about unsaved changes. Answers
+  // true when the session ends.
+  bool EndAsked();
   void RunCommandFunction(const std::wstring& name, void (*fn)(), bool lisp_command,
                           const std::wstring& lisp_name);
-  bool ExecuteResolved(const std::wstring& typed);
+  bool ExecuteResolved(const std::wstring& typed, bool remember = true);
 
   struct Queued {
     std::wstring text;
     bool echo;
     bool cancel = false;  // "^C" of a macro
+    bool sent = false;    // sent to the drawing by a module
   };
   struct ArgFeed {
     std::vector<std::wstring> args;
@@ -166,6 +172,7 @@ class Host {
   bool quit_requested_ = false;
   bool batch_ = false;
   bool input_ended_ = false;
+  bool end_typed_ = false;  // Ctrl+D at the terminal, not yet acted on
   std::wstring last_command_;
   std::optional<std::chrono::steady_clock::time_point> delay_until_;
 };

@@ -14,7 +14,8 @@ struct Input {
   enum class Kind {
     Text,    // an answer (empty text: Enter)
     Cancel,  // Escape / Ctrl+C, or a script line "^C"
-    End,     // no more input will come (end of the script or of the pipe)
+    End,     // no more input will come (end of the script or of the pipe), or
+             // Ctrl+D at the terminal
     Wake,    // nothing typed yet, but queued work arrived (terminal only):
              // the caller runs it and asks again
   };
@@ -31,6 +32,9 @@ class InputSource {
   virtual Input Read(const std::wstring& prompt, bool wake_on_work) = 0;
   // Script semantics: the first refused input ends the run.
   virtual bool IsScript() const = 0;
+  // End means no input will ever come (a script's or a pipe's end); at a
+  // terminal it is the person's Ctrl+D, a wish to end the session.
+  virtual bool EndsForGood() const { return true; }
   // "script.scr, line 12" for messages about the last answer read.
   virtual std::wstring Position() const = 0;
 };
