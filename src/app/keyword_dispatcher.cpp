@@ -13,12 +13,10 @@
 #include "import/worksheet_import.h"
 #include "livelink/deferred_apply.h"
 #include "livelink/link_keywords.h"
+#include "res/ids.h"
 #include "ui/options_keyword.h"
 
 namespace {
-
-constexpr UINT kKeywordListString = 7;
-constexpr UINT kKeywordPromptString = 8;
 
 }  // namespace
 
@@ -58,8 +56,8 @@ bool RunKeyword(const wchar_t* keyword) {
 
 bool DispatchKeyword() {
   ResourceScope resources;
-  std::wstring list = theResString.LoadResourceString(kKeywordListString);
-  std::wstring prompt = theResString.LoadResourceString(kKeywordPromptString);
+  std::wstring list = theResString.LoadResourceString(ids::strings::kKeywordList);
+  std::wstring prompt = theResString.LoadResourceString(ids::strings::kKeywordPrompt);
   (void)acedInitGet(0, list.c_str());
   wchar_t keyword[133] = {};
   int rc = acedGetKword(prompt.c_str(), keyword);

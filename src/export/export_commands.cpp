@@ -2,21 +2,19 @@
 
 #include "app/host/host_api.h"
 #include "app/res_string.h"
-#include "app/sbond_app.h"
 #include "app/resource_scope.h"
+#include "app/sbond_app.h"
 #include "drawing/block_catalogue.h"
 #include "drawing/block_references.h"
 #include "excel/excel_app.h"
 #include "export/current_row.h"
 #include "export/export_rows.h"
 #include "export/worksheet_writer.h"
+#include "res/ids.h"
 #include "settings/settings_registry.h"
 
 namespace {
 
-constexpr UINT kFailureCaption = 10;
-constexpr UINT kFailureText = 5;
-constexpr UINT kNamesPrompt = 9;
 constexpr unsigned kAnswerLength = 133;  // 132 characters and the terminator
 
 // Pieces between commas, taken as typed (blanks belong to the piece), kept
@@ -63,8 +61,8 @@ bool ExportChosenNames(const std::vector<std::wstring>& names, const TransferSet
 
   ExcelAppPtr app;
   if (FAILED(AttachExcel(kExcelProgId, app)) && FAILED(StartExcel(kExcelProgId, app))) {
-    std::wstring text = theResString.LoadResourceString(kFailureText);
-    std::wstring caption = theResString.LoadResourceString(kFailureCaption);
+    std::wstring text = theResString.LoadResourceString(ids::strings::kProblem);
+    std::wstring caption = theResString.LoadResourceString(ids::strings::kNoSpreadsheet);
     (void)MessageBoxW(adsw_acadMainWnd(), text.c_str(), caption.c_str(), MB_ICONERROR);
     return false;
   }
@@ -100,7 +98,7 @@ bool ExportNamedBlocksWriting(WorksheetWriting writing) {
   BlockCatalogue catalogue;
   if (!BuildBlockCatalogue(catalogue)) return false;
 
-  std::wstring prompt = theResString.LoadResourceString(kNamesPrompt);
+  std::wstring prompt = theResString.LoadResourceString(ids::strings::kNamesPrompt);
   ACHAR answer[kAnswerLength] = {};
   if (acedGetString(1, prompt.c_str(), answer, kAnswerLength) != RTNORM) return false;
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/res_string.h"
+#include "res/ids.h"
 
 namespace {
 
@@ -15,8 +16,10 @@ constexpr const wchar_t* kBlockName = L"Block name";
 
 PropertyKeys::PropertyKeys() {
   const std::pair<UINT, Property> table[] = {
-      {28, Property::Layer}, {20, Property::Rotation}, {14, Property::X},     {16, Property::Y},
-      {18, Property::Z},     {22, Property::Scale},    {24, Property::Scale}, {26, Property::Scale},
+      {ids::strings::kLayerKey, Property::Layer}, {ids::strings::kRotationKey, Property::Rotation},
+      {ids::strings::kXKey, Property::X},         {ids::strings::kYKey, Property::Y},
+      {ids::strings::kZKey, Property::Z},         {ids::strings::kScaleXKey, Property::Scale},
+      {ids::strings::kScaleYKey, Property::Scale}, {ids::strings::kScaleZKey, Property::Scale},
   };
   for (auto [id, property] : table) m_keys.push_back({theResString.LoadResourceString(id), property});
 }

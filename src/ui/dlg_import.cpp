@@ -2,16 +2,11 @@
 
 #include "app/resource_scope.h"
 #include "excel/sheet_limits.h"
+#include "res/ids.h"
 
 namespace {
 
-// Controls of template 1002.
-constexpr int kActiveWorksheet = 1013;  // first of the worksheets radio group
-constexpr int kIgnoreProps = 1015;
-constexpr int kStartCol = 1006;
-constexpr int kStartColSpin = 1008;
-constexpr int kStartRow = 1005;
-constexpr int kStartRowSpin = 1016;
+using namespace ids::import_page;
 
 }  // namespace
 
