@@ -13,7 +13,6 @@ namespace {
 constexpr LONG kLastColumn = 255;
 // The header row's first cell; the export writes it as the block-name header.
 constexpr const wchar_t* kBlockName = L"Block name";
-constexpr UINT kRowsOfAnotherDrawing = 82;
 
 }  // namespace
 
@@ -76,7 +75,7 @@ bool RowsBelongHere(const std::vector<HeaderColumn>& header, DrawingIdentity* re
 
 void TellRowsOfAnotherDrawing(const DrawingIdentity& recorded, UINT caption) {
   ResourceScope resources;
-  std::wstring text = theResString.LoadResourceString(kRowsOfAnotherDrawing);
+  std::wstring text = theResString.LoadResourceString(ids::strings::kRowsOfAnotherDrawing);
   if (const std::size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, DrawingName(recorded));
   const std::wstring title = theResString.LoadResourceString(caption);
   (void)MessageBoxW(adsw_acadMainWnd(), text.c_str(), title.c_str(), MB_ICONWARNING);

@@ -41,6 +41,10 @@ inline constexpr UINT kSettingsFileName = 42;
 inline constexpr UINT kSettingsFileExtension = 43;
 inline constexpr UINT kOptionsTitle = 53;
 inline constexpr UINT kAboutDescription = 54;
+// The live link's notes, and the import's refusal of another drawing's rows.
+inline constexpr UINT kLinkLost = 80;
+inline constexpr UINT kLinkBack = 81;
+inline constexpr UINT kRowsOfAnotherDrawing = 82;
 }  // namespace strings
 
 // Dialog 1001, the options dialog, and its settings button's menu 1006.
