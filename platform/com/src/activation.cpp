@@ -257,13 +257,14 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD dwClsContex
   ClassEntry entry{rclsid, dwClsContext, {}, {}, apartment->Keep(pUnk)};
   if (dwClsContext & (CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)) {
     auto socket = ServerSocket();
-    if (!socket) return E_FAIL;
+    if (!socket) return FailWithReason(ToUtf8(socket.message()));
     entry.name = ClassName(rclsid);
     entry.file = ClassFile(rclsid);
     AddBinding(entry.name, entry.object);
-    if (!WriteRegistration(entry.file, {static_cast<long>(::getpid()), *socket})) {
+    std::string why;
+    if (!WriteRegistration(entry.file, {static_cast<long>(::getpid()), *socket}, &why)) {
       RemoveBinding(entry.name, entry.object.get());
-      return E_FAIL;
+      return FailWithReason(why);
     }
   }
   ClassTable& t = Classes();

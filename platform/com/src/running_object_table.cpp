@@ -57,12 +57,13 @@ HRESULT RegisterActiveObject(IUnknown* punk, REFCLSID rclsid, DWORD, DWORD* pdwR
   std::shared_ptr<Apartment> apartment = Apartment::Current();
   if (!apartment) return CO_E_NOTINITIALIZED;
   auto socket = ServerSocket();
-  if (!socket) return E_FAIL;
+  if (!socket) return FailWithReason(ToUtf8(socket.message()));
   Entry entry{ActiveName(rclsid), ActiveFile(rclsid), apartment->Keep(punk)};
   AddBinding(entry.name, entry.object);
-  if (!WriteRegistration(entry.file, {static_cast<long>(::getpid()), *socket})) {
+  std::string why;
+  if (!WriteRegistration(entry.file, {static_cast<long>(::getpid()), *socket}, &why)) {
     RemoveBinding(entry.name, entry.object.get());
-    return E_FAIL;
+    return FailWithReason(why);
   }
   Table& t = TheTable();
   std::lock_guard lock(t.mu);

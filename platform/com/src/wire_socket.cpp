@@ -40,14 +40,10 @@ bool FillAddress(const fs::path& path, sockaddr_un& addr) {
 Status FolderIsPrivate(const fs::path& dir) {
   try {
     EnsurePrivateDir(dir);
-  } catch (const std::exception& e) {
-    return Status::Error(FromUtf8(e.what()));
+  } catch (const fs::filesystem_error& e) {
+    return Status::Error(L"cannot create the runtime folder " + WideFromPath(dir) + L": " + FromUtf8(e.code().message()));
   }
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-    return Status::Error(L"runtime folder " + WideFromPath(dir) + L" is not this user's");
-  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
-    return Status::Error(L"cannot make runtime folder " + WideFromPath(dir) + L" private");
+  if (std::string problem = PrivateDirProblem(dir); !problem.empty()) return Status::Error(FromUtf8(problem));
   return Status::Ok();
 }
 
