@@ -257,7 +257,7 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD dwClsContex
   ClassEntry entry{rclsid, dwClsContext, {}, {}, apartment->Keep(pUnk)};
   if (dwClsContext & (CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)) {
     auto socket = ServerSocket();
-    if (!socket) return FailWithReason(ToUtf8(socket.message()));
+    if (!socket) return FailWithReason(sb::ToUtf8(socket.message()));
     entry.name = ClassName(rclsid);
     entry.file = ClassFile(rclsid);
     AddBinding(entry.name, entry.object);

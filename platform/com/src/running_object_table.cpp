@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/text.h"
 #include "registration_cache.h"
 #include "remote_connection.h"
 #include "remote_server.h"
@@ -57,7 +58,7 @@ HRESULT RegisterActiveObject(IUnknown* punk, REFCLSID rclsid, DWORD, DWORD* pdwR
   std::shared_ptr<Apartment> apartment = Apartment::Current();
   if (!apartment) return CO_E_NOTINITIALIZED;
   auto socket = ServerSocket();
-  if (!socket) return FailWithReason(ToUtf8(socket.message()));
+  if (!socket) return FailWithReason(sb::ToUtf8(socket.message()));
   Entry entry{ActiveName(rclsid), ActiveFile(rclsid), apartment->Keep(punk)};
   AddBinding(entry.name, entry.object);
   std::string why;
