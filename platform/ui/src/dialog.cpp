@@ -85,10 +85,10 @@ CDialog::~CDialog() {
 
 bool CDialog::BuildFromTemplate(UINT templateId, CWnd* parent, bool child) {
   HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(templateId), RT_DIALOG);
-  std::wstring error;
-  auto tpl = module ? sb::ui::LoadDialogTemplate(module, MAKEINTRESOURCEW(templateId), &error) : std::nullopt;
+  auto tpl = module ? sb::ui::LoadDialogTemplate(module, MAKEINTRESOURCEW(templateId))
+                    : sb::Result<sb::ui::DialogTemplate>::Error(L"no module has it");
   if (!tpl) {
-    SB_TRACE("ui", "dialog %u: %ls\n", templateId, module ? error.c_str() : L"no module has it");
+    SB_TRACE("ui", "dialog %u: %ls\n", templateId, tpl.message().c_str());
     return false;
   }
   templateId_ = templateId;
