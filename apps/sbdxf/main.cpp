@@ -1,4 +1,5 @@
-// sbdxf - look into a drawing as the CAD host stand-in reads it.
+// sbdxf - look into a drawing, ASCII or binary DXF, as the CAD host
+// stand-in reads it.
 //
 //   sbdxf dump FILE    layers, layouts, blocks with their attribute
 //                      definitions, and every reference with its attributes

@@ -182,13 +182,13 @@ void DocumentManager::Close(Document* doc) {
     BindWorkingDatabase(nullptr);
 }
 
-bool DocumentManager::Save(Document* doc, const std::filesystem::path& file) {
+bool DocumentManager::Save(Document* doc, const std::filesystem::path& file, std::optional<FileFormat> format) {
   Document* previous = current_;
   setCurDocument(doc);
   Host::Get().apps().Broadcast(AcRx::kSaveMsg);
   if (previous && Find(previous)) setCurDocument(previous);
   std::filesystem::path target = Normal(file);
-  std::wstring error = doc->drawing().Save(target);
+  std::wstring error = doc->drawing().Save(target, format.value_or(doc->drawing().Format()));
   if (!error.empty()) {
     SayFailed(Format(L"Cannot save \"%ls\": %ls", sb::WideFromPath(target).c_str(), error.c_str()));
     return false;

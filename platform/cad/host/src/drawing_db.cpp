@@ -86,13 +86,22 @@ class DbDrawing final : public Drawing {
            Acad::eOk;
   }
 
-  std::wstring Save(const std::filesystem::path& file) override {
+  FileFormat Format() const override {
 #ifdef SB_CAD_HOST_DXF
-    if (auto error = cad::dxf::SaveDxfFile(*db_, file)) return sb::FromUtf8(error->Describe());
+    if (cad::dxf::FormOf(*db_) == cad::dxf::DxfForm::kBinary) return FileFormat::kBinary;
+#endif
+    return FileFormat::kAscii;
+  }
+
+  std::wstring Save(const std::filesystem::path& file, FileFormat format) override {
+#ifdef SB_CAD_HOST_DXF
+    auto form = format == FileFormat::kBinary ? cad::dxf::DxfForm::kBinary : cad::dxf::DxfForm::kAscii;
+    if (auto error = cad::dxf::SaveDxfFile(*db_, file, form)) return sb::FromUtf8(error->Describe());
     db_->setFilename(sb::WideFromPath(file));
     return L"";
 #else
     (void)file;
+    (void)format;
     return L"this build has no DXF writer";
 #endif
   }
