@@ -2,11 +2,13 @@
 # of its references, one "name handle" a line: R1 and R2 (block ROOM,
 # attributes NAME and AREA, on layer Rooms) and P1 (block PILLAR, without
 # attributes).
+#
+#   make_drawing.py OUT.dxf [VERSION [binary]]     R2000 and ASCII DXF by default
 import sys
 
 import ezdxf
 
-doc = ezdxf.new("R2000")
+doc = ezdxf.new(sys.argv[2] if len(sys.argv) > 2 else "R2000")
 doc.layers.add("Rooms")
 room = doc.blocks.new("ROOM")
 room.add_line((0, 0), (4, 0))
@@ -21,6 +23,6 @@ for name, at, texts in (("R1", (0, 0), ("Office", "12.5")), ("R2", (5, 0), ("Sto
     ref.add_auto_attribs({"NAME": texts[0], "AREA": texts[1]})
     names[name] = ref.dxf.handle
 names["P1"] = msp.add_blockref("PILLAR", (4.5, 2)).dxf.handle
-doc.saveas(sys.argv[1])
+doc.saveas(sys.argv[1], fmt="bin" if sys.argv[3:4] == ["binary"] else "asc")
 for name, handle in names.items():
     print(name, handle)
