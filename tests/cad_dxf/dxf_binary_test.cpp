@@ -40,14 +40,14 @@ TEST_P(Binary, ReadsAsTheAsciiDrawingAndWritesBackByteForByte) {
   // Before R13 a group code is one byte.
   EXPECT_EQ(bytes[kBinarySentinel.size() + 1] != '\0', GetParam() == "R12");
   ReadResult binary = ReadDxfFile(file()), ascii = ReadDxfFile(test::SiteFixture(GetParam()));
-  ASSERT_TRUE(binary.database) << binary.error.Describe();
-  ASSERT_TRUE(ascii.database);
-  EXPECT_TRUE(binary.audit.empty()) << binary.audit.Describe();
-  EXPECT_EQ(FormOf(*binary.database), DxfForm::kBinary);
-  EXPECT_EQ(FormOf(*ascii.database), DxfForm::kAscii);
+  ASSERT_TRUE(binary.ok()) << binary.error().Describe();
+  ASSERT_TRUE(ascii.ok());
+  EXPECT_TRUE(binary->audit.empty()) << binary->audit.Describe();
+  EXPECT_EQ(FormOf(*binary->database), DxfForm::kBinary);
+  EXPECT_EQ(FormOf(*ascii->database), DxfForm::kAscii);
   for (const char* block : {"DOOR", "WINDOW", "TITLE"}) {
     std::string handle = RefHandle(GetParam(), block, 0);
-    AcDbObjectId a = IdOf(*ascii.database, handle), b = IdOf(*binary.database, handle);
+    AcDbObjectId a = IdOf(*ascii->database, handle), b = IdOf(*binary->database, handle);
     ASSERT_FALSE(b.isNull()) << block;
     EXPECT_EQ(AttributesOf(b), AttributesOf(a)) << block;
     AcDbBlockReference *ra = nullptr, *rb = nullptr;
@@ -59,7 +59,9 @@ TEST_P(Binary, ReadsAsTheAsciiDrawingAndWritesBackByteForByte) {
     (void)rb->close();
   }
   std::string out;
-  ASSERT_FALSE(WriteDxf(*binary.database, out));
+  auto written1 = WriteDxf(*binary->database);
+  ASSERT_TRUE(written1.ok());
+  out = std::move(*written1);
   EXPECT_TRUE(out == bytes);
 }
 
@@ -68,10 +70,10 @@ TEST_P(Binary, AnEditIsSavedInBinaryAndEzdxfSeesExactlyIt) {
   std::filesystem::copy_file(file(), saved);
   std::vector<std::string> before = View(saved);
   ReadResult r = ReadDxfFile(saved);
-  ASSERT_TRUE(r.database) << r.error.Describe();
+  ASSERT_TRUE(r.ok()) << r.error().Describe();
   std::string door = RefHandle(GetParam(), "DOOR", 0);
   AcDbBlockReference* ref = nullptr;
-  ASSERT_EQ(acdbOpenObject(ref, IdOf(*r.database, door), AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(acdbOpenObject(ref, IdOf(*r->database, door), AcDb::kForRead), Acad::eOk);
   AcDbObjectId number = ref->attributeIds()[0];
   (void)ref->close();
   AcDbAttribute* att = nullptr;
@@ -80,10 +82,10 @@ TEST_P(Binary, AnEditIsSavedInBinaryAndEzdxfSeesExactlyIt) {
   ASSERT_EQ(att->setTextString(L"D99 (binary)"), Acad::eOk);
   std::string tag = sb::ToUtf8(att->tagConst());
   (void)att->close();
-  ASSERT_FALSE(SaveDxfFile(*r.database, saved));
+  ASSERT_TRUE(SaveDxfFile(*r->database, saved).ok());
   std::string bytes = sbtest::ReadFile(saved);
   EXPECT_TRUE(IsBinaryDxf(bytes));
-  ASSERT_FALSE(SaveDxfFile(*r.database, saved));
+  ASSERT_TRUE(SaveDxfFile(*r->database, saved).ok());
   EXPECT_TRUE(sbtest::ReadFile(saved) == bytes) << "a save after a save changed the file";
 
   std::vector<std::string> expected = before;
@@ -97,13 +99,13 @@ TEST_P(Binary, AnEditIsSavedInBinaryAndEzdxfSeesExactlyIt) {
 TEST_P(Binary, ConvertsToAsciiAndBackWithNothingLost) {
   std::filesystem::path as_ascii = dir.path() / "ascii.dxf", as_binary = dir.path() / "binary.dxf";
   ReadResult r = ReadDxfFile(file());
-  ASSERT_TRUE(r.database) << r.error.Describe();
-  ASSERT_FALSE(SaveDxfFile(*r.database, as_ascii, DxfForm::kAscii));
-  EXPECT_EQ(FormOf(*r.database), DxfForm::kAscii);
+  ASSERT_TRUE(r.ok()) << r.error().Describe();
+  ASSERT_TRUE(SaveDxfFile(*r->database, as_ascii, DxfForm::kAscii).ok());
+  EXPECT_EQ(FormOf(*r->database), DxfForm::kAscii);
   std::string text = sbtest::ReadFile(as_ascii);
   EXPECT_FALSE(IsBinaryDxf(text));
   EXPECT_EQ(View(as_ascii), View(file()));
-  ASSERT_FALSE(SaveDxfFile(*r.database, as_binary, DxfForm::kBinary));
+  ASSERT_TRUE(SaveDxfFile(*r->database, as_binary, DxfForm::kBinary).ok());
   // Every number in its shortest exact text reads back as the same bits.
   EXPECT_TRUE(sbtest::ReadFile(as_binary) == sbtest::ReadFile(file()));
 
@@ -112,8 +114,8 @@ TEST_P(Binary, ConvertsToAsciiAndBackWithNothingLost) {
   std::filesystem::path styled = dir.path() / "styled.dxf";
   sbtest::WriteFile(styled, test::WithCrlf(test::UnpaddedWithComments(sbtest::ReadFile(test::SiteFixture(GetParam())))));
   ReadResult s = ReadDxfFile(styled);
-  ASSERT_TRUE(s.database) << s.error.Describe();
-  ASSERT_FALSE(SaveDxfFile(*s.database, as_binary, DxfForm::kBinary));
+  ASSERT_TRUE(s.ok()) << s.error().Describe();
+  ASSERT_TRUE(SaveDxfFile(*s->database, as_binary, DxfForm::kBinary).ok());
   EXPECT_TRUE(IsBinaryDxf(sbtest::ReadFile(as_binary)));
   EXPECT_EQ(View(as_binary), View(test::SiteFixture(GetParam())));
 }
@@ -130,33 +132,34 @@ TEST(BinaryForm, NamesBytesAndRefusesWhatItCannotHold) {
   ASSERT_NE(at, std::string::npos);
   text.replace(at, 10, "  2\nNOPE\n");
   ReadResult ascii = ReadDxf(text);
-  ASSERT_TRUE(ascii.database);
+  ASSERT_TRUE(ascii.ok());
   std::filesystem::path binary = dir.path() / "binary.dxf";
-  ASSERT_FALSE(SaveDxfFile(*ascii.database, binary, DxfForm::kBinary));
+  ASSERT_TRUE(SaveDxfFile(*ascii->database, binary, DxfForm::kBinary).ok());
   ReadResult r = ReadDxfFile(binary);
-  ASSERT_TRUE(r.database) << r.error.Describe();
-  ASSERT_TRUE(r.audit.Has(AuditCode::kBlockNotFound)) << r.audit.Describe();
-  const AuditFinding& f = r.audit.unfixed.front();
+  ASSERT_TRUE(r.ok()) << r.error().Describe();
+  ASSERT_TRUE(r->audit.Has(AuditCode::kBlockNotFound)) << r->audit.Describe();
+  const AuditFinding& f = r->audit.unfixed.front();
   EXPECT_EQ(f.line, 0u);
   std::string bytes = sbtest::ReadFile(binary);
   ASSERT_GT(f.offset, 0u);
   ASSERT_LT(f.offset + 8, bytes.size());
   EXPECT_EQ(bytes.substr(f.offset, 9), std::string("\0\0INSERT\0", 9)) << "the finding names its record's first byte";
-  EXPECT_NE(r.audit.Describe().find(" byte " + std::to_string(f.offset) + " "), std::string::npos);
+  EXPECT_NE(r->audit.Describe().find(" byte " + std::to_string(f.offset) + " "), std::string::npos);
 
   ReadResult cut = ReadDxf(bytes.substr(0, bytes.size() / 2 + 3));
-  EXPECT_FALSE(cut.database);
-  EXPECT_EQ(cut.error.line, 0u);
-  EXPECT_GT(cut.error.offset, 0u);
-  EXPECT_EQ(cut.error.Describe().rfind("byte ", 0), 0u) << cut.error.Describe();
+  EXPECT_FALSE(cut.ok());
+  EXPECT_EQ(cut.error().line, 0u);
+  EXPECT_GT(cut.error().offset, 0u);
+  EXPECT_EQ(cut.error().Describe().rfind("byte ", 0), 0u) << cut.error().Describe();
 
   std::string odd = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1,5\n20\n0\n0\nENDSEC\n0\nEOF\n";
   ReadResult kept = ReadDxf(odd);  // a line the database does not read: kept as written
-  ASSERT_TRUE(kept.database) << kept.error.Describe();
+  ASSERT_TRUE(kept.ok()) << kept.error().Describe();
   std::filesystem::path refused = dir.path() / "refused.dxf";
-  std::optional<DxfError> e = SaveDxfFile(*kept.database, refused, DxfForm::kBinary);
-  ASSERT_TRUE(e);
-  EXPECT_EQ(e->Describe(), "line 8: expected a floating-point number for group code 10, found \"1,5\"; binary DXF cannot hold it");
+  sb::Status e = SaveDxfFile(*kept->database, refused, DxfForm::kBinary);
+  ASSERT_FALSE(e.ok());
+  EXPECT_EQ(sb::ToUtf8(e.message()),
+            "line 8: expected a floating-point number for group code 10, found \"1,5\"; binary DXF cannot hold it");
   EXPECT_FALSE(std::filesystem::exists(refused));
 }
 

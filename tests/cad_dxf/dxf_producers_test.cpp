@@ -134,22 +134,26 @@ TEST(Producers, EveryFormOpensComesBackUnchangedAndTakesAnEdit) {
     std::filesystem::path original = Producers() / c.file;
     std::string text = sbtest::ReadFile(original);
     ReadResult r = ReadDxfFile(original);
-    ASSERT_TRUE(r.database) << r.error.Describe();
-    EXPECT_EQ(CodesOf(r.audit), c.findings) << r.audit.Describe();
+    ASSERT_TRUE(r.ok()) << r.error().Describe();
+    EXPECT_EQ(CodesOf(r->audit), c.findings) << r->audit.Describe();
     std::string out;
-    ASSERT_FALSE(WriteDxf(*r.database, out));
+    auto written1 = WriteDxf(*r->database);
+    ASSERT_TRUE(written1.ok());
+    out = std::move(*written1);
     EXPECT_TRUE(out == text) << "not written back as it came";
 
-    Edit(*r.database);
+    Edit(*r->database);
     std::filesystem::path saved = dir.path() / c.file;
-    ASSERT_FALSE(SaveDxfFile(*r.database, saved));
+    ASSERT_TRUE(SaveDxfFile(*r->database, saved).ok());
     std::string edited = sbtest::ReadFile(saved);
     ReadResult back = ReadDxfFile(saved);
-    ASSERT_TRUE(back.database) << back.error.Describe();
-    EXPECT_EQ(CodesOf(back.audit), c.findings) << back.audit.Describe();
-    ASSERT_FALSE(WriteDxf(*back.database, out));
+    ASSERT_TRUE(back.ok()) << back.error().Describe();
+    EXPECT_EQ(CodesOf(back->audit), c.findings) << back->audit.Describe();
+    auto written2 = WriteDxf(*back->database);
+    ASSERT_TRUE(written2.ok());
+    out = std::move(*written2);
     EXPECT_TRUE(out == edited) << "the edited file is not written back as it came";
-    AcDbObjectId added = test::BlockNamed(*back.database, L"DOOR");
+    AcDbObjectId added = test::BlockNamed(*back->database, L"DOOR");
     AcDbBlockTableRecord* door = nullptr;
     ASSERT_EQ(acdbOpenObject(door, added, AcDb::kForRead), Acad::eOk);
     AcDbObjectIdArray refs;
@@ -192,8 +196,8 @@ TEST(Producers, EveryFormOpensComesBackUnchangedAndTakesAnEdit) {
 // (the case above).
 TEST(Producers, ADecimalCommaWhereTheDatabaseNeedsANumberIsRefusedWithItsLine) {
   ReadResult r = ReadDxfFile(Producers() / "decimal-comma-insert.dxf");
-  EXPECT_FALSE(r.database);
-  EXPECT_EQ(r.error.Describe(), "line 112: expected a floating-point number for group code 10 of INSERT, found \"5,0\"");
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.error().Describe(), "line 112: expected a floating-point number for group code 10 of INSERT, found \"5,0\"");
 }
 
 // One producer writes a text style's name where a pointer belongs, another
@@ -210,10 +214,12 @@ TEST(Producers, NamesInPointerCodesAndHandlesThatAreNoNumbersAreKeptAsWritten) {
   std::size_t handle = line + 10;
   text.replace(handle, text.find('\n', handle) - handle, "not-a-handle");
   ReadResult r = ReadDxf(text);
-  ASSERT_TRUE(r.database) << r.error.Describe();
-  EXPECT_EQ(CodesOf(r.audit), std::set<AuditCode>{AuditCode::kMissingHandle}) << r.audit.Describe();
+  ASSERT_TRUE(r.ok()) << r.error().Describe();
+  EXPECT_EQ(CodesOf(r->audit), std::set<AuditCode>{AuditCode::kMissingHandle}) << r->audit.Describe();
   std::string out;
-  ASSERT_FALSE(WriteDxf(*r.database, out));
+  auto written3 = WriteDxf(*r->database);
+  ASSERT_TRUE(written3.ok());
+  out = std::move(*written3);
   EXPECT_TRUE(out == text);
 }
 
@@ -234,12 +240,14 @@ TEST(Producers, R13AndR14DrawingsAreModelledAndWrittenBackInTheirVersion) {
     std::filesystem::path original = Producers() / (std::string(version) + "-doors.dxf");
     std::string text = sbtest::ReadFile(original);
     ReadResult r = ReadDxfFile(original);
-    ASSERT_TRUE(r.database) << r.error.Describe();
-    EXPECT_TRUE(r.audit.empty()) << r.audit.Describe();
+    ASSERT_TRUE(r.ok()) << r.error().Describe();
+    EXPECT_TRUE(r->audit.empty()) << r->audit.Describe();
     std::string out;
-    ASSERT_FALSE(WriteDxf(*r.database, out));
+    auto written4 = WriteDxf(*r->database);
+    ASSERT_TRUE(written4.ok());
+    out = std::move(*written4);
     EXPECT_TRUE(out == text);
-    AcDbDatabase& db = *r.database;
+    AcDbDatabase& db = *r->database;
     AcDbObjectId d01 = test::IdOf(db, "30"), d02 = test::IdOf(db, "34"), d03 = test::IdOf(db, "38");
     using Atts = std::vector<std::pair<std::wstring, std::wstring>>;
     EXPECT_EQ(test::AttributesOf(d02), (Atts{{L"NUMBER", L"D02"}, {L"WIDTH", L"1.2"}}));
@@ -264,7 +272,7 @@ TEST(Producers, R13AndR14DrawingsAreModelledAndWrittenBackInTheirVersion) {
     cadtest::Append(db.modelSpaceId(), new AcDbBlockReference(AcGePoint3d(1, 8, 0), window));
 
     std::filesystem::path saved = dir.path() / original.filename();
-    ASSERT_FALSE(SaveDxfFile(db, saved));
+    ASSERT_TRUE(SaveDxfFile(db, saved).ok());
     std::string edited = sbtest::ReadFile(saved);
     EXPECT_NE(edited.find(std::string("$ACADVER\n  1\n") + (version == std::string("r13") ? "AC1012" : "AC1014")),
               std::string::npos);
@@ -272,10 +280,10 @@ TEST(Producers, R13AndR14DrawingsAreModelledAndWrittenBackInTheirVersion) {
     ASSERT_NE(record, std::string::npos);
     EXPECT_EQ(edited.substr(record, 40).find("340"), std::string::npos) << "R13 and R14 block records name no layout";
     ReadResult back = ReadDxfFile(saved);
-    ASSERT_TRUE(back.database) << back.error.Describe();
-    EXPECT_TRUE(back.audit.empty()) << back.audit.Describe();
-    EXPECT_EQ(test::AttributesOf(test::IdOf(*back.database, "34")), (Atts{{L"NUMBER", L"D02 (edited)"}, {L"WIDTH", L"1.2"}}));
-    EXPECT_EQ(test::AttributesOf(test::IdOf(*back.database, "30")), (Atts{{L"NUMBER", L"D01"}, {L"WIDTH", L"0.9"}}));
+    ASSERT_TRUE(back.ok()) << back.error().Describe();
+    EXPECT_TRUE(back->audit.empty()) << back->audit.Describe();
+    EXPECT_EQ(test::AttributesOf(test::IdOf(*back->database, "34")), (Atts{{L"NUMBER", L"D02 (edited)"}, {L"WIDTH", L"1.2"}}));
+    EXPECT_EQ(test::AttributesOf(test::IdOf(*back->database, "30")), (Atts{{L"NUMBER", L"D01"}, {L"WIDTH", L"0.9"}}));
     saved_files.push_back(saved.string());
   }
   std::map<std::string, Verdict> verdicts = Verdicts(saved_files);

@@ -66,13 +66,15 @@ TEST(Audit, RuleBreakingDrawingsLoadWithNumberedFindingsAndWriteBackAsTheyCame) 
   for (const Case& c : cases) {
     ASSERT_NE(c.text, base) << c.name;
     ReadResult r = ReadDxf(c.text);
-    ASSERT_TRUE(r.database) << c.name << ": " << r.error.Describe();
-    const auto& list = c.fixed ? r.audit.fixed : r.audit.unfixed;
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().Describe();
+    const auto& list = c.fixed ? r->audit.fixed : r->audit.unfixed;
     EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const AuditFinding& f) { return f.code == c.code; }))
-        << c.name << ":\n" << r.audit.Describe();
+        << c.name << ":\n" << r->audit.Describe();
     for (const AuditFinding& f : list) EXPECT_GT(f.line, 0u) << c.name;
     std::string out;
-    ASSERT_FALSE(WriteDxf(*r.database, out));
+    auto written1 = WriteDxf(*r->database);
+    ASSERT_TRUE(written1.ok());
+    out = std::move(*written1);
     EXPECT_TRUE(out == c.text) << c.name << ": not written back as it came";
   }
 }
@@ -107,10 +109,12 @@ TEST(Audit, OddDrawingsWriteBackAndStillWriteWhatTheyGain) {
   };
   for (const Case& c : cases) {
     ReadResult r = ReadDxf(c.text);
-    ASSERT_TRUE(r.database) << c.name << ": " << r.error.Describe();
-    AcDbDatabase& db = *r.database;
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().Describe();
+    AcDbDatabase& db = *r->database;
     std::string out;
-    ASSERT_FALSE(WriteDxf(db, out)) << c.name;
+    auto written2 = WriteDxf(db);
+    ASSERT_TRUE(written2.ok()) << c.name;
+    out = std::move(*written2);
     EXPECT_TRUE(out == c.text) << c.name << ": not written back as it came";
 
     AcDbBlockTable* blocks = nullptr;
@@ -132,11 +136,13 @@ TEST(Audit, OddDrawingsWriteBackAndStillWriteWhatTheyGain) {
     ASSERT_EQ(model->appendAcDbEntity(ref_id, ref), Acad::eOk);
     (void)ref->close();
     (void)model->close();
-    ASSERT_FALSE(WriteDxf(db, out)) << c.name;
+    auto written3 = WriteDxf(db);
+    ASSERT_TRUE(written3.ok()) << c.name;
+    out = std::move(*written3);
     ReadResult again = ReadDxf(out);
-    ASSERT_TRUE(again.database) << c.name << ": " << again.error.Describe() << "\n" << out;
-    EXPECT_FALSE(test::BlockNamed(*again.database, L"NEW").isNull()) << c.name;
-    EXPECT_EQ(IdOf(*again.database, ref_id.handle().asciiText()).objectClass(), AcDbBlockReference::desc()) << c.name;
+    ASSERT_TRUE(again.ok()) << c.name << ": " << again.error().Describe() << "\n" << out;
+    EXPECT_FALSE(test::BlockNamed(*again->database, L"NEW").isNull()) << c.name;
+    EXPECT_EQ(IdOf(*again->database, ref_id.handle().asciiText()).objectClass(), AcDbBlockReference::desc()) << c.name;
   }
 }
 
@@ -152,20 +158,22 @@ TEST(Handles, FileWithoutHandlesGetsTheSameHandlesEveryTimeAndKeepsThemOnceChang
     return out;
   };
   ReadResult first = ReadDxf(text), second = ReadDxf(text);
-  ASSERT_TRUE(first.database && second.database);
-  EXPECT_TRUE(first.audit.empty()) << first.audit.Describe();
-  auto handles = handles_of_model_space(*first.database);
+  ASSERT_TRUE(first.ok() && second.ok());
+  EXPECT_TRUE(first->audit.empty()) << first->audit.Describe();
+  auto handles = handles_of_model_space(*first->database);
   ASSERT_GE(handles.size(), 8u);
-  EXPECT_EQ(handles, handles_of_model_space(*second.database));
+  EXPECT_EQ(handles, handles_of_model_space(*second->database));
   std::string out;
-  ASSERT_FALSE(WriteDxf(*first.database, out));
+  auto written4 = WriteDxf(*first->database);
+  ASSERT_TRUE(written4.ok());
+  out = std::move(*written4);
   EXPECT_TRUE(out == text) << "unchanged: written as it came";
 
   // Change one attribute: now written with all its handles.
   AcDbObjectId door;
   {
     AcDbBlockTableRecord* msp = nullptr;
-    ASSERT_EQ(acdbOpenObject(msp, first.database->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    ASSERT_EQ(acdbOpenObject(msp, first->database->modelSpaceId(), AcDb::kForRead), Acad::eOk);
     for (const AcDbObjectId& id : msp->entityIds())
       if (door.isNull() && id.objectClass() == AcDbBlockReference::desc()) door = id;
     (void)msp->close();
@@ -179,7 +187,7 @@ TEST(Handles, FileWithoutHandlesGetsTheSameHandlesEveryTimeAndKeepsThemOnceChang
   (void)ref->close();
   sbtest::TempDir dir;
   auto file = dir.path() / "old.dxf";
-  ASSERT_FALSE(SaveDxfFile(*first.database, file));
+  ASSERT_TRUE(SaveDxfFile(*first->database, file).ok());
   std::string saved = sbtest::ReadFile(file);
   EXPECT_NE(saved.find("$HANDLING\n 70\n1\n"), std::string::npos);
   auto after = test::Inspect(file.string());
@@ -188,8 +196,8 @@ TEST(Handles, FileWithoutHandlesGetsTheSameHandlesEveryTimeAndKeepsThemOnceChang
   std::string door_handle = door.handle().asciiText();
   EXPECT_NE(std::find(after.begin(), after.end(), "ATTRIB " + door_handle + " NUMBER changed"), after.end());
   ReadResult back = ReadDxfFile(file);
-  ASSERT_TRUE(back.database);
-  EXPECT_EQ(handles_of_model_space(*back.database), handles);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(handles_of_model_space(*back->database), handles);
 }
 
 TEST(Texts, CodePageBeforeR2007AndUtf8After) {
@@ -197,8 +205,8 @@ TEST(Texts, CodePageBeforeR2007AndUtf8After) {
     std::string text = sbtest::ReadFile(test::SiteFixture(v));
     if (v == "R2000") text = Replace(text, "$DWGCODEPAGE", "ANSI_1252", "ANSI_1250");
     ReadResult r = ReadDxf(text);
-    ASSERT_TRUE(r.database);
-    AcDbObjectId id = IdOf(*r.database, RefHandle(v, "DOOR", 0));
+    ASSERT_TRUE(r.ok());
+    AcDbObjectId id = IdOf(*r->database, RefHandle(v, "DOOR", 0));
     AcDbBlockReference* ref = nullptr;
     ASSERT_EQ(acdbOpenObject(ref, id, AcDb::kForRead), Acad::eOk);
     AcDbAttribute* att = nullptr;
@@ -208,7 +216,7 @@ TEST(Texts, CodePageBeforeR2007AndUtf8After) {
     (void)ref->close();
     sbtest::TempDir dir;
     auto file = dir.path() / "cp.dxf";
-    ASSERT_FALSE(SaveDxfFile(*r.database, file));
+    ASSERT_TRUE(SaveDxfFile(*r->database, file).ok());
     std::string saved = sbtest::ReadFile(file);
     if (v == "R2000") {
       EXPECT_NE(saved.find("\n\x8Elu\x9Dou\xE8k\xFD \\U+03A9\n"), std::string::npos) << "code page 1250, Omega escaped";
@@ -220,8 +228,8 @@ TEST(Texts, CodePageBeforeR2007AndUtf8After) {
     EXPECT_NE(std::find(after.begin(), after.end(), "ATTRIB " + RefHandle(v, "DOOR", 0) + " NUMBER " + shown), after.end())
         << v;
     ReadResult back = ReadDxfFile(file);
-    ASSERT_TRUE(back.database);
-    EXPECT_EQ(AttributesOf(IdOf(*back.database, RefHandle(v, "DOOR", 0))).front().second,
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(AttributesOf(IdOf(*back->database, RefHandle(v, "DOOR", 0))).front().second,
               L"\u017Dlu\u0165ou\u010Dk\u00FD \u03A9");
   }
 }
@@ -238,22 +246,24 @@ TEST(ReadDxfFile, RefusesAFileOverTheSizeLimitBeforeReadingIt) {
   { std::ofstream(file) << "0\n"; }
   std::filesystem::resize_file(file, kMaxFileSize + 1);  // sparse: no disk used
   ReadResult r = ReadDxfFile(file);
-  EXPECT_FALSE(r.database);
-  EXPECT_NE(r.error.message.find("are not read"), std::string::npos) << r.error.Describe();
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.error().message.find("are not read"), std::string::npos) << r.error().Describe();
 }
 
 TEST(Header, VariablesSetThroughTheDatabaseAreWritten) {
   std::string text = sbtest::ReadFile(test::SiteFixture("R2000"));
   ReadResult r = ReadDxf(text);
-  ASSERT_TRUE(r.database);
-  ASSERT_EQ(r.database->setLuprec(2), Acad::eOk);
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r->database->setLuprec(2), Acad::eOk);
   std::string out;
-  ASSERT_FALSE(WriteDxf(*r.database, out));
+  auto written5 = WriteDxf(*r->database);
+  ASSERT_TRUE(written5.ok());
+  out = std::move(*written5);
   EXPECT_NE(out.find("$LUPREC\n 70\n2\n"), std::string::npos);
   EXPECT_EQ(out.size(), text.size());  // "4" became "2": nothing else moved
   ReadResult back = ReadDxf(out);
-  ASSERT_TRUE(back.database);
-  EXPECT_EQ(back.database->luprec(), 2);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back->database->luprec(), 2);
 }
 
 }  // namespace

@@ -105,8 +105,8 @@ class InProcessImport : public ::testing::Test {
     auto made = sbtest::RunProgram(sbtest::SystemPython(), args);
     EXPECT_EQ(made.exit_code, 0) << made.err;
     cad::dxf::ReadResult read = cad::dxf::ReadDxfFile(file);
-    EXPECT_NE(read.database, nullptr);
-    db_ = std::move(read.database);
+    EXPECT_TRUE(read.ok()) << (read ? std::string() : read.error().Describe());
+    if (read) db_ = std::move(read->database);
     acdbHostApplicationServices()->setWorkingDatabase(db_.get());
     return Lines(made.out);
   }
@@ -200,7 +200,7 @@ TEST_F(InProcessImport, NothingMovesThatNobodyMovedInEveryUnitSystemAndAnEditMov
       const double expectedRotation = AngleOf(typedRotation);
 
       ImportWorksheet(sheet, settings);
-      ASSERT_FALSE(cad::dxf::SaveDxfFile(*db_, saved).has_value());
+      ASSERT_TRUE(cad::dxf::SaveDxfFile(*db_, saved).ok());
       acdbHostApplicationServices()->setWorkingDatabase(nullptr);
       std::map<std::string, std::vector<std::string>> after = Dump(saved);
       EXPECT_TRUE(boxes_->Boxes().empty());
@@ -280,7 +280,7 @@ TEST_F(InProcessImport, WithoutTheBlockNameColumnEachSectionIsReadUnderItsOwnHea
   ImportWorksheet(sheet, settings);
   EXPECT_EQ(AttributeText(handles[6], L"A"), "edited-A");
   EXPECT_EQ(AttributeText(handles[6], L"B"), "wb1");
-  ASSERT_FALSE(cad::dxf::SaveDxfFile(*db_, saved).has_value());
+  ASSERT_TRUE(cad::dxf::SaveDxfFile(*db_, saved).ok());
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   std::map<std::string, std::vector<std::string>> before = Dump(original), after = Dump(saved);
   // Nothing else changed: no reference of the second section moved.

@@ -55,12 +55,12 @@ void Grow(AcDbDatabase& db) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   cad::dxf::ReadResult r = cad::dxf::ReadDxf(text);
-  if (!r.database) return 0;
-  (void)cad::dxf::AuditDatabase(*r.database);
-  std::string out;
-  if (cad::dxf::WriteDxf(*r.database, out) || out != text) std::abort();
-  Grow(*r.database);
-  if (cad::dxf::WriteDxf(*r.database, out)) std::abort();
-  if (!cad::dxf::ReadDxf(out).database) std::abort();
+  if (!r) return 0;
+  (void)cad::dxf::AuditDatabase(*r->database);
+  auto out = cad::dxf::WriteDxf(*r->database);
+  if (!out || *out != text) std::abort();
+  Grow(*r->database);
+  out = cad::dxf::WriteDxf(*r->database);
+  if (!out || !cad::dxf::ReadDxf(*out)) std::abort();
   return 0;
 }

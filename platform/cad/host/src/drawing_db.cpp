@@ -93,16 +93,16 @@ class DbDrawing final : public Drawing {
     return FileFormat::kAscii;
   }
 
-  std::wstring Save(const std::filesystem::path& file, FileFormat format) override {
+  sb::Status Save(const std::filesystem::path& file, FileFormat format) override {
 #ifdef SB_CAD_HOST_DXF
     auto form = format == FileFormat::kBinary ? cad::dxf::DxfForm::kBinary : cad::dxf::DxfForm::kAscii;
-    if (auto error = cad::dxf::SaveDxfFile(*db_, file, form)) return sb::FromUtf8(error->Describe());
+    if (sb::Status s = cad::dxf::SaveDxfFile(*db_, file, form); !s) return s;
     db_->setFilename(sb::WideFromPath(file));
-    return L"";
+    return sb::Status::Ok();
 #else
     (void)file;
     (void)format;
-    return L"this build has no DXF writer";
+    return sb::Status::Error(L"this build has no DXF writer");
 #endif
   }
 
@@ -123,28 +123,27 @@ std::unique_ptr<Drawing> NewDrawing() {
     std::error_code ec;
     if (std::filesystem::exists(tmpl, ec)) {
       cad::dxf::ReadResult r = cad::dxf::ReadDxfFile(tmpl);
-      if (r.database) return std::make_unique<DbDrawing>(std::move(r.database));
+      if (r) return std::make_unique<DbDrawing>(std::move(r->database));
     }
   }
 #endif
   return std::make_unique<DbDrawing>(std::make_unique<AcDbDatabase>(true));
 }
 
-std::variant<std::unique_ptr<Drawing>, std::wstring> ReadDrawing(const std::filesystem::path& file,
-                                                                 std::wstring& notes) {
+sb::Result<std::unique_ptr<Drawing>> ReadDrawing(const std::filesystem::path& file, std::wstring& notes) {
 #ifdef SB_CAD_HOST_DXF
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return std::wstring(L"the file does not exist.");
-  if (!std::filesystem::is_regular_file(file, ec)) return std::wstring(L"not a file.");
+  if (!std::filesystem::exists(file, ec)) return sb::Status::Error(L"the file does not exist.");
+  if (!std::filesystem::is_regular_file(file, ec)) return sb::Status::Error(L"not a file.");
   cad::dxf::ReadResult r = cad::dxf::ReadDxfFile(file);
-  if (!r.database) return L"not a readable DXF drawing: " + sb::FromUtf8(r.error.Describe());
-  if (!r.audit.empty()) notes = sb::FromUtf8(r.audit.Describe());
-  r.database->setFilename(sb::WideFromPath(file));
-  return std::unique_ptr<Drawing>(std::make_unique<DbDrawing>(std::move(r.database)));
+  if (!r) return sb::Status::Error(L"not a readable DXF drawing: " + sb::FromUtf8(r.error().Describe()));
+  if (!r->audit.empty()) notes = sb::FromUtf8(r->audit.Describe());
+  r->database->setFilename(sb::WideFromPath(file));
+  return std::unique_ptr<Drawing>(std::make_unique<DbDrawing>(std::move(r->database)));
 #else
   (void)file;
   (void)notes;
-  return std::wstring(L"this build has no DXF reader.");
+  return sb::Status::Error(L"this build has no DXF reader.");
 #endif
 }
 

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/status.h"
 #include "cad/host/sysvars.h"
 
 class AcDbDatabase;
@@ -31,9 +32,8 @@ class Drawing {
   // The form the drawing was read in (ASCII for a new one): the form a
   // save keeps unless told another.
   virtual FileFormat Format() const = 0;
-  // Writes the drawing as DXF in that form; an empty text on success, else
-  // the reason.
-  [[nodiscard]] virtual std::wstring Save(const std::filesystem::path& file, FileFormat format) = 0;
+  // Writes the drawing as DXF in that form.
+  virtual sb::Status Save(const std::filesystem::path& file, FileFormat format) = 0;
 };
 
 // A new, empty drawing.
@@ -41,8 +41,7 @@ std::unique_ptr<Drawing> NewDrawing();
 // Reads a DXF file; the drawing, or the reason it cannot be read (with the
 // line the reader names). notes receives the audit findings of a file that
 // reads but breaks the database's rules, one a line.
-std::variant<std::unique_ptr<Drawing>, std::wstring> ReadDrawing(const std::filesystem::path& file,
-                                                                 std::wstring& notes);
+sb::Result<std::unique_ptr<Drawing>> ReadDrawing(const std::filesystem::path& file, std::wstring& notes);
 // Whether this build reads and writes drawings.
 bool DrawingFilesSupported();
 
