@@ -1,13 +1,16 @@
 // sbcad: the CAD host program. Opens DXF drawings, loads application
-// modules, and runs the command line from the terminal or a script.
+// modules, and runs the command line from the terminal or a script; where a
+// display is there, in its window with the drawing view.
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "cad/host/host.h"
 #include "com/apartment.h"
+#include "main_window.h"
 #include "ui/host_backend.h"
 #include "ui/windowed.h"
 
@@ -33,9 +36,10 @@ const char kUsage[] =
     "                 button. Unsaved changes are discarded at the end.\n"
     "  --load MODULE  loads an application module after the startup lists\n"
     "  --no-startup   skips the startup lists\n"
-    "  --console      dialogs on the terminal even where a display is there\n"
-    "                 (they are windows otherwise, unless standard input is a\n"
-    "                 pipe or a file: a program types then)\n"
+    "  --console      the command line and the dialogs on the terminal even\n"
+    "                 where a display is there (a window shows the drawing\n"
+    "                 otherwise, unless standard input is a pipe or a file: a\n"
+    "                 program types then)\n"
     "  --help         shows this text\n"
     "  --version      shows the version\n"
     "\n"
@@ -94,9 +98,16 @@ int main(int argc, char** argv) {
   // events coming back are served by the host's message loop.
   HRESULT com = CoInitialize(nullptr);
   // A batch run never opens a window.
-  if (!console && !options.script && !InputIsFed() && sb::ui::WindowsAvailable() && sb::ui::StartToolkit())
+  std::unique_ptr<sbcad::MainWindow> window;
+  if (!console && !options.script && !InputIsFed() && sb::ui::WindowsAvailable() && sb::ui::StartToolkit()) {
     sb::ui::SetHostWindowedBackend([] { return sb::ui::MakeWindowedBackend(); });
+    window = std::make_unique<sbcad::MainWindow>();
+    sbcad::InstallConsoleTee();
+    options.input = [&window] { return window->MakeInput(); };
+    window->show();
+  }
   int status = cadhost::Host::Get().Run(options);
+  window.reset();
   if (SUCCEEDED(com)) CoUninitialize();
   return status;
 }

@@ -29,6 +29,7 @@ inline constexpr ExcelMember RangeValueGet{0x6, L"Range", L"Value", DISPATCH_PRO
 inline constexpr ExcelMember RangeValuePut{0x6, L"Range", L"Value", DISPATCH_PROPERTYPUT, SB_XL_V, VT_EMPTY};
 inline constexpr ExcelMember FontBoldPut{0x60, L"Font", L"Bold", DISPATCH_PROPERTYPUT, SB_XL_B, VT_EMPTY};
 inline constexpr ExcelMember NameGet{0x6E, L"Workbook, Worksheet", L"Name", DISPATCH_PROPERTYGET, L"", VT_BSTR};
+inline constexpr ExcelMember RangeClearComments{0x71, L"Range", L"ClearComments", DISPATCH_METHOD, L"", VT_EMPTY};
 inline constexpr ExcelMember WorksheetNamePut{0x6E, L"Worksheet", L"Name", DISPATCH_PROPERTYPUT, SB_XL_S, VT_EMPTY};
 inline constexpr ExcelMember CountGet{0x76, L"Workbooks, Worksheets", L"Count", DISPATCH_PROPERTYGET, L"", VT_I4};
 inline constexpr ExcelMember RangeTextGet{0x8A, L"Range", L"Text", DISPATCH_PROPERTYGET, L"", VT_VARIANT};
@@ -45,6 +46,7 @@ inline constexpr ExcelMember RangeNumberFormatPut{0xC1, L"Range", L"NumberFormat
                                                   VT_EMPTY};
 inline constexpr ExcelMember WorksheetRangeGet{0xC5, L"Worksheet", L"Range", DISPATCH_PROPERTYGET, SB_XL_V SB_XL_V,
                                                VT_DISPATCH};
+inline constexpr ExcelMember RangeAddressGet{0xEC, L"Range", L"Address", DISPATCH_PROPERTYGET, L"", VT_BSTR};
 inline constexpr ExcelMember RangeAutoFit{0xED, L"Range", L"AutoFit", DISPATCH_METHOD, L"", VT_EMPTY};
 inline constexpr ExcelMember WorksheetCellsGet{0xEE, L"Worksheet", L"Cells", DISPATCH_PROPERTYGET, L"", VT_DISPATCH};
 inline constexpr ExcelMember RangeColumnGet{0xF0, L"Range", L"Column", DISPATCH_PROPERTYGET, L"", VT_I4};
@@ -79,7 +81,7 @@ inline constexpr const ExcelMember* kAllMembers[] = {
     &WorksheetRangeGet,  &RangeAutoFit,         &WorksheetCellsGet, &RangeColumnGet,   &WorksheetColumnsGet,
     &RangeEntireRowGet,  &RangeRowGet,          &Activate,          &ActiveSheetGet,   &ActiveWorkbookGet,
     &RangeWorksheetGet,  &InteractivePut,       &WorkbookWorksheetsGet, &VisiblePut,   &WorkbooksGet,
-    &RangeCommentGet,    &RangeAddComment,
+    &RangeCommentGet,    &RangeAddComment,      &RangeClearComments, &RangeAddressGet,
 };
 
 }  // namespace xl

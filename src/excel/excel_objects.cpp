@@ -112,6 +112,9 @@ CommentPtr RangePtr::AddComment(const VARIANT& text) {
   return CommentPtr::FromResult(comment);
 }
 
+void RangePtr::ClearComments() { CallMember(GetInterfacePtr(), xl::RangeClearComments, nullptr); }
+_bstr_t RangePtr::GetAddress() { return ::GetText(GetInterfacePtr(), xl::RangeAddressGet); }
+
 // ---- Worksheet, Worksheets ----
 
 WorksheetPtr WorksheetPtr::FromResult(IDispatch* owned) {

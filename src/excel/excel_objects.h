@@ -94,6 +94,9 @@ class RangePtr : public ExcelObjectPtr {
   // Empty when the cell has no comment.
   CommentPtr GetComment();
   CommentPtr AddComment(const VARIANT& text = vtMissing);
+  void ClearComments();
+  // "$B$2" or "$B$2:$C$9".
+  _bstr_t GetAddress();
 };
 
 // Worksheet, asked for as _Worksheet.

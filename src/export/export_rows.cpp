@@ -5,6 +5,7 @@
 #include "drawing/att_info.h"
 #include "drawing/block_references.h"
 #include "drawing/db_holders.h"
+#include "drawing/drawing_identity.h"
 #include "drawing/host_text.h"
 #include "excel/excel_app.h"
 #include "export/current_row.h"
@@ -95,6 +96,17 @@ void AddPropertyColumns(const AcDbBlockReference* reference, const TransferSetti
   }
 }
 
+// The header records the drawing its rows come from, as the comment of the
+// cell after its last one (no text is written there, and the import and the
+// live link take a column whose header comment is no property key for none
+// of theirs). A header without cells gets none: its column 1 would then
+// carry a comment and read as a data row.
+void AddDrawingKey(RowCells& row) {
+  if (row.Header.empty()) return;
+  row.Keys.resize(row.Header.size());
+  row.Keys.push_back(DrawingComment(CurrentDrawing()));
+}
+
 // The rows of one reference, without the fitting: true when the fitting
 // would follow (the reference was not passed over).
 bool WriteReferenceRows(const AcDbBlockReference* reference, const TransferSettings& settings, bool first,
@@ -129,6 +141,7 @@ bool WriteReferenceRows(const AcDbBlockReference* reference, const TransferSetti
     AddPropertyColumns(reference, settings, row);
 
     if (first) {
+      AddDrawingKey(row);
       if (settings.WorksheetSettings == 1) {
         if (settings.AddHeader) writer.WriteRow(true, settings, row.Header, row.Keys);
       } else {

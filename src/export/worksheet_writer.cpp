@@ -149,6 +149,9 @@ void SheetWriter::WriteBlock(const Pending& block) {
     rows.reserve(block.rows.size());
     for (const RowTexts& r : block.rows) rows.push_back(&r);
     RangePtr range = RowsRange(Sheet(), block.firstRow, last, block.width);
+    // Cells written without a comment lose an old one: a value row written
+    // over an earlier header keeps none of its keys.
+    range.ClearComments();
     if (block.asText) range.PutNumberFormat(_variant_t(L"@"));
     range.PutValue(TextBlock(rows, 1, block.width));
   }
@@ -164,15 +167,23 @@ void SheetWriter::WriteBlock(const Pending& block) {
 // given its text, as a person typing it would), then a header row in bold.
 void SheetWriter::WriteOneRow(bool headerMode, bool asText, const RowTexts& cells, const RowTexts& keys, LONG row) {
   std::size_t first = 0;
+  // Cells written without a comment lose an old one: a header or prompts
+  // row written over an earlier data row keeps no handle, so it is never
+  // taken for a data row.
+  const std::size_t written = headerMode ? std::max(cells.size(), keys.size()) : cells.size() - (cells.empty() ? 0 : 1);
+  if (written > 0) RowsRange(Sheet(), row, row, written).ClearComments();
   if (headerMode) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
       if (keys[i].empty()) continue;
       RangePtr cell = Grid().GetItem(row, static_cast<LONG>(i + 1));
-      SetComment(cell, keys[i]);
+      SetCommentExpectingNone(cell, keys[i]);
     }
   } else if (!cells.empty()) {
     RangePtr cell = Grid().GetItem(row, 1);
-    SetComment(cell, cells[0]);
+    if (written > 0)
+      SetCommentExpectingNone(cell, cells[0]);
+    else
+      SetComment(cell, cells[0]);
     first = 1;
   }
 

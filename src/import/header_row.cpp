@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/host/host_api.h"
 #include "app/res_string.h"
+#include "app/resource_scope.h"
 
 namespace {
 
 constexpr LONG kLastColumn = 255;
 // The header row's first cell; the export writes it as the block-name header.
 constexpr const wchar_t* kBlockName = L"Block name";
+constexpr UINT kRowsOfAnotherDrawing = 82;
 
 }  // namespace
 
@@ -49,11 +52,31 @@ std::vector<HeaderColumn> ReadHeader(RangePtr& cells, LONG headerRow, LONG start
     if (column.text.empty() && ++empty == 2) break;
     if (comment) {
       column.hasComment = true;
-      column.property = keys.Of(TextOf(comment.Text()));
+      const std::wstring key = TextOf(comment.Text());
+      column.property = keys.Of(key);
+      column.namesDrawing = column.property == Property::None && ReadDrawingComment(key, column.drawing);
     }
     columns.push_back(std::move(column));
   }
   return columns;
+}
+
+bool RowsBelongHere(const std::vector<HeaderColumn>& header, DrawingIdentity* recorded) {
+  for (const HeaderColumn& column : header) {
+    if (!column.namesDrawing) continue;
+    if (SameDrawing(column.drawing, CurrentDrawing())) return true;
+    if (recorded) *recorded = column.drawing;
+    return false;
+  }
+  return true;
+}
+
+void TellRowsOfAnotherDrawing(const DrawingIdentity& recorded, UINT caption) {
+  ResourceScope resources;
+  std::wstring text = theResString.LoadResourceString(kRowsOfAnotherDrawing);
+  if (const std::size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, DrawingName(recorded));
+  const std::wstring title = theResString.LoadResourceString(caption);
+  (void)MessageBoxW(adsw_acadMainWnd(), text.c_str(), title.c_str(), MB_ICONWARNING);
 }
 
 bool IsHeaderRow(RangePtr& cells, LONG row, const std::wstring& firstText, const PropertyKeys& keys) {

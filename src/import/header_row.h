@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/drawing_identity.h"
 #include "excel/excel_objects.h"
 
 enum class Property { None, Layer, Rotation, X, Y, Z, Scale };
@@ -29,6 +30,8 @@ struct HeaderColumn {
   std::wstring text;
   bool hasComment = false;
   Property property = Property::None;
+  bool namesDrawing = false;  // its comment records the drawing of the rows below
+  DrawingIdentity drawing;
 };
 
 // The header cells a data row reads, from `startCol` up to (not including)
@@ -39,6 +42,16 @@ std::vector<HeaderColumn> ReadHeader(RangePtr& cells, LONG headerRow, LONG start
 // reads "Block name", or (without the block-name column) its first cell has
 // a text and one of its header cells carries a property key.
 bool IsHeaderRow(RangePtr& cells, LONG row, const std::wstring& firstText, const PropertyKeys& keys);
+
+// Whether the rows under `header` may change the current drawing: a header
+// that records another drawing refuses them (`recorded` then names it); one
+// that records none, as the export wrote before it recorded drawings,
+// allows them.
+bool RowsBelongHere(const std::vector<HeaderColumn>& header, DrawingIdentity* recorded = nullptr);
+
+// The box that says rows of another drawing were left out (string 82, with
+// the drawing's name), under the caption given.
+void TellRowsOfAnotherDrawing(const DrawingIdentity& recorded, UINT caption);
 
 // The text of a BSTR result; a null text is "".
 std::wstring TextOf(const _bstr_t& text);

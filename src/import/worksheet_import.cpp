@@ -23,6 +23,7 @@ namespace {
 // to one sheet; an empty sheet still ends after the rows without handle.
 constexpr LONG kLastRow = kSheetRows;
 constexpr int kMaxRowsWithoutHandle = 500;
+constexpr UINT kImportCaption = 5;
 
 // The values of data rows, read from the spreadsheet a block of rows at a
 // time: one range value for many rows costs one call where cell by cell
@@ -181,6 +182,8 @@ void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings, Works
   LONG headerRow = 1;
   std::optional<std::vector<HeaderColumn>> header;
   int rowsWithoutHandle = 0;
+  bool belongs = true, told = false;
+  DrawingIdentity recorded;
   RowValues row;
   RowReader reader(sheet, cells, reading);
   StepTimes times;
@@ -204,8 +207,16 @@ void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings, Works
     times.Mark(StepTimes::kHandle);
     // The header row is read only; reading it once per header row found
     // gives what reading it for every data row gives.
-    if (!header || reading == WorksheetReading::CellByCell)
+    if (!header || reading == WorksheetReading::CellByCell) {
       header = ReadHeader(cells, headerRow, parameters.StartCol, keys);
+      belongs = RowsBelongHere(*header, &recorded);
+    }
+    if (!belongs) {
+      // Told once a worksheet; the section's rows are left out.
+      if (!told) TellRowsOfAnotherDrawing(recorded, kImportCaption);
+      told = true;
+      continue;
+    }
     times.Mark(StepTimes::kHeader);
     const std::vector<const VARIANT*>& values = reader.Read(r, parameters.StartCol, header->size());
     times.Mark(StepTimes::kBlocks);

@@ -1,6 +1,7 @@
 #include "livelink/app_event_handler.h"
 
 #include <string>
+#include <vector>
 
 #include "app/res_string.h"
 #include "app/resource_scope.h"
@@ -12,6 +13,8 @@
 #include "excel/excel_objects.h"
 #include "livelink/change_queue.h"
 #include "livelink/com_module.h"
+#include "livelink/link_news.h"
+#include "livelink/range_address.h"
 #include "win/windows.h"
 
 namespace {
@@ -83,6 +86,7 @@ HRESULT CAppEventHandler::Enable() {
 }
 
 HRESULT CAppEventHandler::Disable() {
+  m_lost = false;
   if (!m_pExcelApp) return S_OK;
   if (IConnectionPoint* point = FindAppEventsPoint(m_pExcelApp)) {
     (void)point->Unadvise(m_cookie);
@@ -94,6 +98,28 @@ HRESULT CAppEventHandler::Disable() {
   return S_OK;
 }
 
+void CAppEventHandler::Watch() {
+  if (IsSubscribed()) {
+    UINT count = 0;
+    // The cheapest call there is; an object that has no type information
+    // still answers it.
+    const HRESULT hr = m_pExcelApp->GetTypeInfoCount(&count);
+    if (SUCCEEDED(hr) || hr == E_NOTIMPL) return;
+    // Its proxy is let go without a word to the application that is gone.
+    m_pExcelApp->Release();
+    m_pExcelApp = nullptr;
+    m_cookie = kNoCookie;
+    m_lost = true;
+    PostLinkNews(LinkNews::Lost);
+    return;
+  }
+  if (!m_lost) return;
+  if (SUCCEEDED(Enable()) && IsSubscribed()) {
+    m_lost = false;
+    PostLinkNews(LinkNews::Back);
+  }
+}
+
 void CAppEventHandler::QueueChange(IDispatch* range) {
   if (range) range->AddRef();
   RangePtr cells = RangePtr::FromResult(range);
@@ -103,7 +129,18 @@ void CAppEventHandler::QueueChange(IDispatch* range) {
   WorkbookPtr book = sheet.GetParent();
   const _bstr_t bookName = book.GetName();
   const _bstr_t sheetName = sheet.GetName();
-  TheChangeQueue().Append(MakeChangeInfo(column, row, sheetName, bookName));
+  // Every cell of the range is queued as its first one is: a paste or a
+  // fill changes them all.
+  std::vector<CellBlock> blocks;
+  try {
+    const _bstr_t address = cells.GetAddress();
+    if (const wchar_t* text = address) blocks = BlocksOfAddress(text);
+  } catch (const _com_error&) {
+    // A range that gives no address: its first cell alone, as it came.
+  }
+  if (blocks.empty()) blocks.push_back({column, row, 1, 1});
+  for (const CellBlock& b : blocks)
+    TheChangeQueue().AppendBlock(MakeChangeInfo(b.column, b.row, sheetName, bookName), b.columns, b.rows);
 }
 
 void CAppEventHandler::OnSheetChange(IDispatch* sh, IDispatch* target) {

@@ -50,12 +50,18 @@ class CAppEventHandler final
   // Unsubscribes and lets the spreadsheet go. Always S_OK.
   HRESULT STDMETHODCALLTYPE Disable() override;
 
-  // SheetChange(Sh, Target): queues the changed range's first cell. The
+  // SheetChange(Sh, Target): queues every cell of the changed range. The
   // range is taken from the first argument, then from the second; when
   // neither reads, a message box tells the COM error.
   void OnSheetChange(IDispatch* sh, IDispatch* target);
 
   bool IsSubscribed() const { return m_cookie != kNoCookie; }
+
+  // On the sink thread, about once a second: notices that the spreadsheet
+  // it is subscribed to has ended (a call to it fails as the connection
+  // fails), and subscribes again once a spreadsheet runs again, until
+  // Disable. Each change is posted as LinkNews for the main thread to tell.
+  void Watch();
 
  private:
   ~CAppEventHandler();
@@ -80,13 +86,15 @@ class CAppEventHandler final
     CAppEventHandler& m_owner;
   };
 
-  // Appends the range's first cell; raises _com_error when it does not read.
+  // Appends the range's cells; raises _com_error when its first cell, sheet
+  // or book does not read.
   void QueueChange(IDispatch* range);
 
   std::atomic<ULONG> m_refs{0};
   Sink m_sink{*this};
   IDispatch* m_pExcelApp = nullptr;  // _Application, while subscribed
   DWORD m_cookie = kNoCookie;
+  bool m_lost = false;  // subscribed, then the spreadsheet ended; not yet back
 };
 
 // The whole list of handled events.

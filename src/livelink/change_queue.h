@@ -1,6 +1,7 @@
 #pragma once
 // The cells the spreadsheet reported as changed, on their way from the event
 // sink's thread to the host's main thread.
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,10 @@ XLChangeInfo MakeChangeInfo(std::int32_t column, std::int32_t row, const wchar_t
 class ChangeQueue {
  public:
   void Append(const XLChangeInfo& change);
+  // A changed block of cells: one record per cell, row by row from `first`
+  // (its first cell), the last cell at the tail. Held as one entry however
+  // many cells it has, so a change of whole columns costs no memory.
+  void AppendBlock(const XLChangeInfo& first, std::int32_t columns, std::int32_t rows);
   bool IsEmpty() const;
   std::size_t Count() const;
   // The tail record, removed; nothing when the queue is empty.
@@ -37,8 +42,14 @@ class ChangeQueue {
   void Clear();
 
  private:
+  struct Block {
+    XLChangeInfo first;
+    std::int32_t columns = 1;
+    std::int64_t cells = 1;  // still queued, the first `cells` of the block in row order
+  };
   mutable std::mutex m_lock;
-  std::vector<XLChangeInfo> m_records;
+  std::vector<Block> m_blocks;
+  std::size_t m_count = 0;
 };
 
 // The module's one queue, from load to unload.

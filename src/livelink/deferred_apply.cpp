@@ -116,6 +116,8 @@ bool ApplyChange(const XLChangeInfo& change, SectionHeaders& headers) {
 
     // The tag comes from the header of the edited row's own section.
     const std::vector<HeaderColumn>& header = headers.Of(cells, change.BookName, change.SheetName, change.Row);
+    // Rows of another drawing name other objects here by the same handles.
+    if (!headers.RowsBelongHere(change.BookName, change.SheetName, change.Row)) return false;
     const std::size_t index = static_cast<std::size_t>(change.Column - 1);
     // A header comment marks a property column: the live link leaves those.
     if (index >= header.size() || header[index].hasComment || header[index].text.empty())

@@ -2,8 +2,10 @@
 
 #include "app/host/host_api.h"
 #include "livelink/change_queue.h"
+#include "livelink/link_news.h"
 
 void QueueTimerProc(HWND, UINT, UINT_PTR, DWORD) {
+  TellLinkNews(TakeLinkNews());
   if (ApplyBusyEvent && WaitForSingleObject(ApplyBusyEvent, 0) == WAIT_OBJECT_0) return;
   if (TheChangeQueue().IsEmpty()) return;
   AcApDocManager* docs = acDocManager;

@@ -1,7 +1,8 @@
 #pragma once
 // The one-second timer's procedure: when changes wait, no drain runs and the
 // current drawing is idle, it types the main command with the deferred-import
-// keyword into that drawing's command line.
+// keyword into that drawing's command line. First it tells on the command
+// line what the sink thread noticed of the spreadsheet (ended, or back).
 #include "win/windows.h"
 
 // The text sent to the document.

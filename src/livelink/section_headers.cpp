@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr UINT kLiveLinkCaption = 4;
+
+}  // namespace
+
 SectionHeaders::Section* SectionHeaders::Known(const std::wstring& book, const std::wstring& sheet, LONG row) {
   for (Section& s : m_sections)
     if (row > s.header && row <= s.last && s.sheet == sheet && s.book == book) return &s;
@@ -26,4 +32,13 @@ const std::vector<HeaderColumn>& SectionHeaders::Of(RangePtr& cells, const std::
   }
   m_sections.push_back({book, sheet, header, row, ReadHeader(cells, header, 1, m_keys)});
   return m_sections.back().columns;
+}
+
+bool SectionHeaders::RowsBelongHere(const std::wstring& book, const std::wstring& sheet, LONG row) {
+  Section* section = Known(book, sheet, row);
+  DrawingIdentity recorded;
+  if (!section || ::RowsBelongHere(section->columns, &recorded)) return true;
+  if (!section->told) TellRowsOfAnotherDrawing(recorded, kLiveLinkCaption);
+  section->told = true;
+  return false;
 }

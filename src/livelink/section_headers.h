@@ -16,12 +16,18 @@ class SectionHeaders {
   // header row, or of row 1 when there is none (the import's first header).
   const std::vector<HeaderColumn>& Of(RangePtr& cells, const std::wstring& book, const std::wstring& sheet, LONG row);
 
+  // Whether the rows of that section may change the current drawing (their
+  // header records none, or this one); when not, the box says so once a
+  // drain for each section.
+  bool RowsBelongHere(const std::wstring& book, const std::wstring& sheet, LONG row);
+
  private:
   struct Section {
     std::wstring book, sheet;
     LONG header = 1;
     LONG last = 1;  // rows header + 1 to last are known to belong to it
     std::vector<HeaderColumn> columns;
+    bool told = false;  // that its rows come from another drawing
   };
   Section* Known(const std::wstring& book, const std::wstring& sheet, LONG row);
 

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr DWORD kStopPoll = 3;  // ms
+constexpr ULONGLONG kWatchPeriod = 1000;  // ms: how soon an ended spreadsheet is noticed
 
 }  // namespace
 
@@ -26,7 +27,12 @@ DWORD WINAPI SinkThreadProc(LPVOID parameter) {
   (void)SetEvent(app.m_hThreadReady);
   // The object is let go before the apartment ends, so that its release of
   // the spreadsheet's proxies still finds the apartment they belong to.
+  ULONGLONG watched = GetTickCount64();
   while (MsgWaitForMultipleObjects(1, &app.m_hThreadStop, FALSE, kStopPoll, 0) == WAIT_TIMEOUT) {
+    if (const ULONGLONG now = GetTickCount64(); now - watched >= kWatchPeriod) {
+      watched = now;
+      handler->Watch();
+    }
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {

@@ -1,6 +1,7 @@
 // The export as a person runs it: "sbond" then "Export2" in sbcad -b on a
 // small drawing, the spreadsheet server in its own process, the workbook
 // saved with sbsheet and read back with openpyxl.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -165,7 +166,10 @@ TEST(Export2, DefaultColumnsHeaderKeysHandleCommentsAndTextValues) {
     EXPECT_EQ(b.At(sh + col + "2").format, "@") << col;  // AsText is on by default
     EXPECT_EQ(b.At(sh + col + "2").type, "str") << col;
   }
-  EXPECT_FALSE(b.Has(sh + "L1"));
+  // The header records the drawing in the comment of the cell after its
+  // last: its identity and its file.
+  EXPECT_EQ(b.At(sh + "L1").value, "");
+  EXPECT_THAT(b.At(sh + "L1").comment, testing::MatchesRegex("Sheetbond:Drawing \\{[-0-9A-F]+\\} .*/plan\\.dxf"));
   EXPECT_FALSE(b.Has(sh + "L2"));
   EXPECT_TRUE(b.RowBold(sh + "1") || b.At(sh + "A1").bold);
   EXPECT_FALSE(b.RowBold(sh + "2"));
@@ -454,6 +458,13 @@ std::pair<Workbook, Workbook> BothWays(const Settings& settings, const std::stri
   return {books[0], books[1]};
 }
 
+// The comment that names the drawing, without the drawing: each way made a
+// drawing of its own.
+std::string WithoutDrawing(const std::string& comment) {
+  const std::string key = "Sheetbond:Drawing ";
+  return comment.rfind(key, 0) == 0 ? key : comment;
+}
+
 void ExpectSameWorkbooks(const Workbook& atOnce, const Workbook& oneByOne) {
   EXPECT_EQ(atOnce.sheets, oneByOne.sheets);
   EXPECT_EQ(atOnce.boldRows, oneByOne.boldRows);
@@ -463,7 +474,7 @@ void ExpectSameWorkbooks(const Workbook& atOnce, const Workbook& oneByOne) {
     EXPECT_EQ(cell.value, other.value) << at;
     EXPECT_EQ(cell.type, other.type) << at;
     EXPECT_EQ(cell.format, other.format) << at;
-    EXPECT_EQ(cell.comment, other.comment) << at;
+    EXPECT_EQ(WithoutDrawing(cell.comment), WithoutDrawing(other.comment)) << at;
     EXPECT_EQ(cell.bold, other.bold) << at;
   }
   EXPECT_EQ(atOnce.cells.size(), oneByOne.cells.size());

@@ -49,7 +49,13 @@ class ImportSession {
  public:
   ImportSession() {
     EXPECT_EQ(CoInitialize(nullptr), S_OK);
-    drawing_ = dir_.path() / "plan.dxf";
+    MakeDrawing("plan.dxf");
+  }
+
+  // The drawing the session runs on, made anew: the same handles each time,
+  // another identity and file.
+  void MakeDrawing(const std::string& name) {
+    drawing_ = dir_.path() / name;
     auto made = RunProgram(sbtest::SystemPython(), {(Here() / "make_drawing.py").string(), drawing_.string()});
     EXPECT_EQ(made.exit_code, 0) << made.err;
     std::istringstream lines(made.out);
@@ -316,6 +322,27 @@ TEST(Import, AWorkbookTheExportWroteEditedInTheSpreadsheet) {
   ExpectPlace(w2.places.at("TAG2"), 35, 42, 0);  // TAG2's definition at (0, 1), scaled
   EXPECT_EQ(w2.layer, "Doors");
   EXPECT_EQ(w2.texts.at("TAG1"), "W2-1");
+}
+
+TEST(Import, AWorkbookOfAnotherDrawingThatSharesItsHandlesChangesNothing) {
+  ImportSession s;
+  s.Use({{"IgnoreProps", 0}}, {{"WorkbookSettings", 0}, {"WorksheetSettings", 1}, {"AddHeader", 1}});
+  s.StartServer();
+  auto exported = s.Run("sbond\nExport2\nWindow\n");
+  ASSERT_EQ(exported.exit_code, 0) << exported.out << exported.err;
+  s.UseOpenWorkbook();
+  const std::string sheet = s.FirstSheet();
+  s.Set(sheet, "B2", "typed over");
+  s.Set(sheet, "D3", "35");
+  const std::string w1 = s.H("W1");
+  s.MakeDrawing("other.dxf");
+  ASSERT_EQ(s.H("W1"), w1);  // the same handle names a reference there too
+  std::string out;
+  Drawing d = s.Import(&out);
+  EXPECT_NE(out.find("exported from another drawing"), std::string::npos) << out;
+  EXPECT_NE(out.find("plan.dxf"), std::string::npos) << out;
+  EXPECT_EQ(d.refs[s.H("W1")].texts.at("TAG1"), "W1-1");
+  EXPECT_NEAR(d.refs[s.H("W2")].x, 30, 1e-9);
 }
 
 TEST(Import, EveryWorksheetWithImportSettingsOne) {

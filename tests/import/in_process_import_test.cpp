@@ -104,11 +104,17 @@ class InProcessImport : public ::testing::Test {
     args.insert(args.end(), options.begin(), options.end());
     auto made = sbtest::RunProgram(sbtest::SystemPython(), args);
     EXPECT_EQ(made.exit_code, 0) << made.err;
+    ReadDrawing(file);
+    return Lines(made.out);
+  }
+
+  // Makes the drawing of `file` the working database.
+  void ReadDrawing(const fs::path& file) {
     cad::dxf::ReadResult read = cad::dxf::ReadDxfFile(file);
     EXPECT_TRUE(read.ok()) << (read ? std::string() : read.error().Describe());
-    if (read) db_ = std::move(read->database);
-    acdbHostApplicationServices()->setWorkingDatabase(db_.get());
-    return Lines(made.out);
+    if (!read) return;
+    acdbHostApplicationServices()->setWorkingDatabase(read->database.get());
+    db_ = std::move(read->database);
   }
 
   sbtest::TempHome home_;
@@ -321,4 +327,62 @@ TEST_F(InProcessImport, ARepeatedTagHasAColumnForEachOfItsAttributesBothWays) {
   const _bstr_t book = app_.GetActiveWorkbook().GetName(), name = sheet.GetName();
   EXPECT_TRUE(ApplyChange(MakeChangeInfo(2, 2, name, book)));
   EXPECT_EQ(AttributeTexts(pair, L"NO"), (std::vector<std::string>{"first edited", "second edited"}));
+}
+
+TEST_F(InProcessImport, RowsWrittenOverEarlierRowsKeepNoneOfTheirComments) {
+  const fs::path original = dir_.path() / "plan.dxf", saved = dir_.path() / "saved.dxf";
+  const std::vector<std::string> handles = OpenDrawing(original, 2, 4, 0, 4);
+  TransferSettings settings;
+  LoadTransferSettings(settings);
+  settings.WorkbookSettings = 1;   // the same workbook twice
+  settings.WorksheetSettings = 1;  // its active worksheet
+  settings.AddHeader = true;
+  settings.FindNextBlankLine = false;
+  settings.ExportStartRow = 1;
+  settings.Import.IgnoreProps = false;
+  ASSERT_TRUE(ExportChosenNames({L"Door"}, settings));
+  // A second export one row further down, with the prompts row: its header
+  // lands on the first export's row 2, its prompts row on row 3, and the
+  // rows that were headers (row 1 stays) and data are written over.
+  settings.ExportStartRow = 2;
+  settings.ExportAttPrompts = true;
+  ASSERT_TRUE(ExportChosenNames({L"Door"}, settings));
+  WorksheetPtr sheet = app_.GetActiveSheet();
+  RangePtr cells = sheet.GetCells();
+  EXPECT_FALSE(cells.GetItem(2, 1).GetComment());  // the header's first cell
+  EXPECT_FALSE(cells.GetItem(3, 1).GetComment());  // the prompts row
+  EXPECT_TRUE(cells.GetItem(2, 4).GetComment());   // the header's X key
+
+  ImportWorksheet(sheet, settings);
+  ASSERT_TRUE(cad::dxf::SaveDxfFile(*db_, saved).ok());
+  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  EXPECT_EQ(Dump(saved), Dump(original));
+}
+
+TEST_F(InProcessImport, RowsExportedFromAnotherDrawingChangeNothingInThisOne) {
+  // Two drawings made alike: the same handles, each its own identity.
+  const fs::path first = dir_.path() / "first.dxf", second = dir_.path() / "second.dxf";
+  const std::vector<std::string> handles = OpenDrawing(first, 2, 4, 0, 4);
+  TransferSettings settings;
+  LoadTransferSettings(settings);
+  settings.WorkbookSettings = 0;
+  settings.WorksheetSettings = 0;
+  ASSERT_TRUE(ExportChosenNames({L"Door"}, settings));
+  WorksheetPtr sheet = app_.GetActiveSheet();
+  RangePtr cells = sheet.GetCells();
+  cells.GetItem(2, 2).PutValue(_variant_t(L"edited"));
+  const _bstr_t book = app_.GetActiveWorkbook().GetName(), name = sheet.GetName();
+
+  ASSERT_EQ(OpenDrawing(second, 2, 4, 0, 4), handles);
+  ImportWorksheet(sheet, settings);
+  EXPECT_FALSE(ApplyChange(MakeChangeInfo(2, 2, name, book)));
+  EXPECT_EQ(AttributeText(handles[0], L"A"), "a0");
+  const std::vector<sb::win::MessageBoxRecord> boxes = boxes_->Boxes();
+  ASSERT_EQ(boxes.size(), 2u);  // the import's, then the live link's
+  EXPECT_NE(boxes[0].text.find(L"another drawing"), std::wstring::npos) << sb::ToUtf8(boxes[0].text);
+
+  // In the drawing they came from they apply.
+  ReadDrawing(first);
+  ImportWorksheet(sheet, settings);
+  EXPECT_EQ(AttributeText(handles[0], L"A"), "edited");
 }

@@ -203,16 +203,29 @@ TEST_F(LiveLink, AnExportOfTypedNamesLeavesTheLinkOnWhenItWasOn) {
   EXPECT_EQ(Attributes(dir_.path() / "connected.dxf"), "A=after export;B=old;A=old;B=old\n") << r.out;
 }
 
-TEST_F(LiveLink, APasteIsOneChangeForTheBlocksFirstCell) {
+TEST_F(LiveLink, APasteReachesTheDrawingWithEveryCellOfTheBlock) {
   MakeFiles("Blocks", "book.xlsx");
   sbtest::WriteFile(dir_.path() / "block.tsv", "p1\tp2\nq1\tq2\n");
   auto r = RunWithEdits("Connect", [&] {
     EXPECT_EQ(Sbsheet({"paste", "book.xlsx", "Blocks", "B2", (dir_.path() / "block.tsv").string()}).exit_code, 0);
   });
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  // Only the first cell of the block is read back; the others wait for an
-  // edit of their own.
-  EXPECT_EQ(Attributes(dir_.path() / "connected.dxf"), "A=p1;B=old;A=old;B=old\n") << r.out;
+  EXPECT_EQ(Attributes(dir_.path() / "connected.dxf"), "A=p1;B=p2;A=q1;B=q2\n") << r.out;
+}
+
+TEST_F(LiveLink, ARestartedSpreadsheetIsFollowedAgainAndTheCommandLineSaysSo) {
+  MakeFiles("Blocks", "book.xlsx");
+  auto host = StartConnected();
+  server_.reset();
+  ASSERT_TRUE(host->WaitFor("the spreadsheet application has ended", kPromptLimit)) << host->output();
+  server_.emplace();
+  ASSERT_TRUE(server_->started());
+  ASSERT_EQ(Sbsheet({"open", (dir_.path() / "book.xlsx").string()}).exit_code, 0);
+  ASSERT_TRUE(host->WaitFor("its edits are followed again", kPromptLimit)) << host->output();
+  ASSERT_EQ(Sbsheet({"set", "book.xlsx", "Blocks", "B2", "after restart"}).exit_code, 0);
+  ASSERT_TRUE(host->WaitFor("_import2", kPromptLimit)) << host->output();
+  EXPECT_EQ(SaveAndQuit(*host, Saved()), 0) << host->output();
+  EXPECT_EQ(Attributes(Saved()), "A=after restart;B=old;A=old;B=old\n") << host->output();
 }
 
 TEST_F(LiveLink, AnEditWhileACommandWaitsForInputIsAppliedOnlyAfterTheCommand) {

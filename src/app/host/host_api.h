@@ -24,14 +24,16 @@
 //   GetMenuItemCount and GetMenuStringW (by position).
 // Documents (every command and dialog handler, livelink/ timer):
 //   acDocManager with curDocument, pushResourceHandle / popResourceHandle,
+//   AcApDocument::fileName (the drawing a workbook records),
 //   AcApDocument::isQuiescent and sendStringToExecute; adsw_acadMainWnd and
 //   acedGetAcadFrame as the owner of message boxes and dialogs.
 // Database (drawing/, export/, import/, cmd/):
 //   the working database (acdbHostApplicationServices), block and layer
 //   tables and their records and iterators, block references, attributes and
 //   attribute definitions, entities' layers, handles and object ids,
-//   acdbOpenAcDbObject / acdbOpenAcDbEntity; error status 0 is success.
-// Units (export/, import/): acdbRToS, acdbAngToS, acdbAngToF.
+//   acdbOpenAcDbObject / acdbOpenAcDbEntity; error status 0 is success;
+//   AcDbDatabase::getHeaderVariable for "$FINGERPRINTGUID" (drawing/).
+// Units (export/, import/): acdbRToS, acdbAngToS, acdbAngToF, acdbDisToF.
 // Dialog bases (ui/): come with the window framework (platform/ui); the
 //   framework's extension-module resource search is ui/resources.h there.
 #include "cad/accmd.h"

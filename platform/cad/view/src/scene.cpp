@@ -165,18 +165,10 @@ struct Scene::Context {
       } else {
         value = text->textStringConst();
       }
-      Shape s;
-      s.kind = Shape::Kind::Text;
+      AcGePoint3d pos = text->position(), align = text->alignmentPoint();
+      Shape s = PlacedText(value, {pos.x, pos.y}, {align.x, align.y}, text->height(), text->rotation(),
+                           text->widthFactor(), text->horizontalMode(), text->verticalMode());
       s.lines = {value};
-      s.height = text->height();
-      s.angle = text->rotation();
-      s.width = text->widthFactor();
-      int h = text->horizontalMode(), v = text->verticalMode();
-      bool aligned = !text->isDefaultAlignment();
-      AcGePoint3d at = aligned && h != AcDb::kTextAlign && h != AcDb::kTextFit ? text->alignmentPoint() : text->position();
-      s.align = h == AcDb::kTextCenter || h == AcDb::kTextMid ? 1 : h == AcDb::kTextRight ? 2 : 0;
-      double lift = h == AcDb::kTextMid || v == AcDb::kTextVertMid ? s.height / 2 : v == AcDb::kTextTop ? s.height : 0;
-      s.points = {{at.x + std::sin(s.angle) * lift, at.y - std::cos(s.angle) * lift}};
       out.push_back(std::move(s));
     } else if (auto* opaque = AcDbOpaqueEntity::cast(ent)) {
       std::string type(opaque->dxfClassName().begin(), opaque->dxfClassName().end());

@@ -36,6 +36,13 @@ void BulgedPoints(const std::vector<Point>& vertices, const std::vector<double>&
 // Multiline-text formatting codes removed: the plain lines.
 std::vector<std::wstring> PlainTextLines(std::wstring_view formatted);
 
+// A single-line text as placed by its alignment: h 0 left, 1 centre,
+// 2 right, 3 aligned, 4 middle, 5 fit; v 0 baseline, 1 bottom, 2 middle,
+// 3 top. Every alignment but left/baseline places the text at its
+// alignment point (aligned and fit: at the position).
+Shape PlacedText(std::wstring text, Point position, Point alignment, double height, double angle, double width, int h,
+                 int v);
+
 // A shape carried through a placement (a block's into the world).
 Shape Placed(const Shape& shape, const Affine& place);
 

@@ -184,8 +184,22 @@ void Spline(std::span<const Tag> tags, std::vector<Shape>& out) {
     }
   }
   std::vector<Point> pts;
-  if (!control.empty()) SplinePoints(static_cast<int>(Value(tags, 71, 3)), knots, control, weights, pts);
-  else pts = fit;
+  if (!control.empty()) {
+    SplinePoints(static_cast<int>(Value(tags, 71, 3)), knots, control, weights, pts);
+  } else {
+    // Only fit points: a smooth curve through them.
+    for (size_t i = 0; i + 1 < fit.size(); ++i) {
+      Point p0 = fit[i ? i - 1 : 0], p1 = fit[i], p2 = fit[i + 1], p3 = fit[i + 2 < fit.size() ? i + 2 : i + 1];
+      for (int k = 0; k < 8; ++k) {
+        double t = k / 8.0, t2 = t * t, t3 = t2 * t;
+        auto f = [&](double a, double b, double c, double d) {
+          return 0.5 * (2 * b + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (-a + 3 * b - 3 * c + d) * t3);
+        };
+        pts.push_back({f(p0.x, p1.x, p2.x, p3.x), f(p0.y, p1.y, p2.y, p3.y)});
+      }
+    }
+    if (!fit.empty()) pts.push_back(fit.back());
+  }
   bool closed = (static_cast<int>(Value(tags, 70)) & 1) != 0;
   if (pts.size() >= 2) out.push_back(Path(std::move(pts), closed));
 }
@@ -377,6 +391,11 @@ void TagShapes(std::string_view type, const std::vector<std::vector<Tag>>& recor
     dot.kind = Shape::Kind::Dot;
     dot.points = {PointOf(tags, 10)};
     out.push_back(dot);
+  } else if (type == "TEXT") {
+    int h = static_cast<int>(Value(tags, 72)), v = static_cast<int>(Value(tags, 73));
+    bool m = Mirrored(tags);
+    out.push_back(PlacedText(TextValue(tags, 1), Ocs(PointOf(tags, 10), m), Ocs(PointOf(tags, 11), m),
+                             Value(tags, 40, 1), Value(tags, 50) * kPi / 180, Value(tags, 41, 1), h, v));
   } else if (type == "MTEXT") {
     MText(tags, out);
   } else if (type == "DIMENSION") {
@@ -455,6 +474,22 @@ std::vector<std::wstring> PlainTextLines(std::wstring_view s) {
     lines.back() += c;
   }
   return lines;
+}
+
+Shape PlacedText(std::wstring text, Point position, Point alignment, double height, double angle, double width, int h,
+                 int v) {
+  Shape s;
+  s.kind = Shape::Kind::Text;
+  s.lines = PlainTextLines(text);
+  s.height = height;
+  s.angle = angle;
+  s.width = width;
+  bool atAlignment = !(h == 0 && v == 0) && h != 3 && h != 5;
+  Point at = atAlignment ? alignment : position;
+  s.align = h == 1 || h == 4 ? 1 : h == 2 ? 2 : 0;
+  double lift = h == 4 || v == 2 ? height / 2 : v == 3 ? height : 0;
+  s.points = {{at.x + std::sin(angle) * lift, at.y - std::cos(angle) * lift}};
+  return s;
 }
 
 Shape Placed(const Shape& shape, const Affine& place) {

@@ -11,6 +11,12 @@ namespace {
 
 std::int64_t CellCount(const RangeRef& r) { return static_cast<std::int64_t>(r.rows()) * r.columns(); }
 
+std::wstring AbsoluteCell(CellRef c) { return L"$" + ColumnLetters(c.column) + L"$" + std::to_wstring(c.row); }
+
+std::wstring AbsoluteAddress(const RangeRef& r) {
+  return r.single() ? AbsoluteCell(r.first) : AbsoluteCell(r.first) + L":" + AbsoluteCell(r.last);
+}
+
 bool AllRows(const RangeRef& r) { return r.first.row == 1 && r.last.row == kMaxRows; }
 bool AllColumns(const RangeRef& r) { return r.first.column == 1 && r.last.column == kMaxColumns; }
 
@@ -62,6 +68,17 @@ class RangeObject final : public ChildObject {
           return call.Refuse(Refusal(L"run the AddComment method of the Range", s));
         return call.Return(NewComment(app(), sheet_, range_.first));
       }
+      case dispid::kClearComments:
+        if (!call.method()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        sheet_->ClearComments(range_);
+        return S_OK;
+      case dispid::kAddress:
+        // The absolute A1 form ("$B$2" or "$B$2:$C$9"); the address's own
+        // options are not taken.
+        if (!call.get()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        return call.ReturnText(AbsoluteAddress(range_));
       case dispid::kFont:
         if (!call.get()) break;
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;

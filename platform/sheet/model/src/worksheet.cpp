@@ -267,6 +267,10 @@ Status Worksheet::DeleteComment(CellRef c) {
   return Status::Ok();
 }
 
+void Worksheet::ClearComments(const RangeRef& range) {
+  std::erase_if(comments_, [&](const auto& entry) { return range.contains(entry.first); });
+}
+
 // ---- widths
 
 double Worksheet::ColumnWidth(std::int32_t column) const {

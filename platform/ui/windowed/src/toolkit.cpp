@@ -59,7 +59,8 @@ QWidget* ToolkitOwner() { return g_owner; }
 }  // namespace sb::ui
 
 #if defined(__SANITIZE_ADDRESS__)
-// The font configuration library keeps its caches to the end of the
-// process on purpose; the leak checker of the sanitizer builds is told so.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// The font configuration library and the desktop bus the X11 platform
+// talks to keep their caches to the end of the process on purpose; the
+// leak checker of the sanitizer builds is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 #endif

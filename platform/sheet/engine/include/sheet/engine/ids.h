@@ -34,6 +34,7 @@ inline constexpr wchar_t kErrorSource[] = L"sbsheet";
 namespace dispid {
 inline constexpr DISPID kValue = 0x06;
 inline constexpr DISPID kBold = 0x60;
+inline constexpr DISPID kClearComments = 0x71;
 inline constexpr DISPID kName = 0x6E;
 inline constexpr DISPID kCount = 0x76;
 inline constexpr DISPID kText = 0x8A;  // Range.Text (get), Comment.Text (method)
@@ -43,6 +44,7 @@ inline constexpr DISPID kItem = 0xAA;
 inline constexpr DISPID kAdd = 0xB5;
 inline constexpr DISPID kNumberFormat = 0xC1;
 inline constexpr DISPID kRange = 0xC5;
+inline constexpr DISPID kAddress = 0xEC;
 inline constexpr DISPID kAutoFit = 0xED;
 inline constexpr DISPID kCells = 0xEE;
 inline constexpr DISPID kColumn = 0xF0;

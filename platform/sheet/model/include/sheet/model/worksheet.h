@@ -101,6 +101,8 @@ class Worksheet {
   Result<std::wstring> EditCommentText(CellRef c, const std::optional<std::wstring>& text,
                                        std::optional<long> start, std::optional<bool> overwrite);
   Status DeleteComment(CellRef c);
+  // Removes the comments of every cell of the range (Range.ClearComments).
+  void ClearComments(const RangeRef& range);
   const std::map<CellRef, Comment>& comments() const { return comments_; }
 
   // ---- column widths (column_width.h)

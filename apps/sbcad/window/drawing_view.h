@@ -1,0 +1,73 @@
+#pragma once
+// The drawing view: one space of the current drawing (model space or a
+// layout) drawn from its scene, zoomed with the wheel and by extents or a
+// window, panned with the middle button (or the left one with Space held),
+// and the pick-first selection made by clicking and by window: left to
+// right takes what lies wholly inside, right to left what it crosses. The
+// selection is the drawing's own, the one SELECT and the module see; it is
+// drawn highlighted.
+#include <QPainterPath>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "cad/view/scene.h"
+
+namespace cadhost {
+class Document;
+}
+
+namespace sbcad {
+
+class DrawingView : public QWidget {
+ public:
+  explicit DrawingView(QWidget* parent = nullptr);
+  ~DrawingView() override;
+
+  // Shows the space of the document (null: nothing); a new document or
+  // space is zoomed to its extents.
+  void Show(cadhost::Document* doc, AcDbObjectId space);
+  // Follows changes of the drawing and of its selection; repaints when
+  // either changed.
+  void Follow();
+  void ZoomExtents();
+  // Zooms by `factor` about the widget point.
+  void ZoomAt(QPointF at, double factor);
+  void PanBy(QPointF pixels);
+  const cadview::Scene* scene() const { return scene_.get(); }
+
+  // The world point under a widget point, and back.
+  cadview::Point ToWorld(QPointF p) const;
+  QPointF ToScreen(cadview::Point w) const;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+
+ private:
+  struct Batch;
+  const std::vector<Batch>& BatchesOf(const cadview::BlockGeometry* block);
+  void DrawShapes(QPainter& p, const std::vector<cadview::Shape>& shapes, cadview::Rgb byBlock, double scale,
+                  bool highlight);
+  void DrawText(QPainter& p, const cadview::Shape& s, double scale);
+  QColor Colour(cadview::Rgb rgb) const;
+  void Select(const std::vector<AcDbObjectId>& ids, bool remove);
+
+  cadhost::Document* doc_ = nullptr;
+  std::unique_ptr<cadview::Scene> scene_;
+  std::map<const cadview::BlockGeometry*, std::vector<Batch>> batches_;
+  std::vector<AcDbObjectId> selected_;  // as last drawn
+  double scale_ = 1;                    // pixels per drawing unit
+  cadview::Point centre_;
+  bool paper_ = false;  // a layout: white paper
+  std::optional<QPoint> panFrom_, windowFrom_;
+  QPoint windowTo_;
+};
+
+}  // namespace sbcad

@@ -1,0 +1,230 @@
+#include "main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <mutex>
+
+#include "cad/dblayout.h"
+#include "cad/dbmain.h"
+#include "cad/host/documents.h"
+#include "cad/host/host.h"
+#include "cad/host/input_source.h"
+#include "cad/host/cui.h"
+#include "cad/host/menus.h"
+#include "cad/host/message_pump.h"
+#include "cad/hostservices.h"
+#include "command_pane.h"
+#include "drawing_view.h"
+#include "ui/windowed_qt.h"
+
+namespace sbcad {
+
+namespace {
+
+struct Tee {
+  std::mutex lock;
+  std::wstring text;
+};
+Tee& TheTee() {
+  static Tee tee;
+  return tee;
+}
+
+QString Label(const std::wstring& label) { return QString::fromStdWString(label); }
+
+}  // namespace
+
+void InstallConsoleTee() {
+  cadhost::Host::Get().console().SetTee([](std::wstring_view text) {
+    std::lock_guard guard(TheTee().lock);
+    TheTee().text.append(text);
+  });
+}
+
+std::wstring TakeConsoleText() {
+  std::lock_guard guard(TheTee().lock);
+  return std::exchange(TheTee().text, {});
+}
+
+// The pane as the host's input: while the host waits for a line, the
+// window and the host's messages are served in turn.
+class PaneInput : public cadhost::InputSource {
+ public:
+  explicit PaneInput(MainWindow& window) : window_(window) {}
+  cadhost::Input Read(const std::wstring& prompt, bool wake_on_work) override {
+    window_.pane().SetPrompt(prompt);
+    for (;;) {
+      window_.Sync();
+      if (auto answer = window_.pane().TakeAnswer()) return {cadhost::Input::Kind::Text, *answer};
+      if (window_.pane().TakeCancel()) return {cadhost::Input::Kind::Cancel, {}};
+      if (std::exchange(window_.macroWaiting_, false))
+        return {wake_on_work ? cadhost::Input::Kind::Wake : cadhost::Input::Kind::Cancel, {}};
+      if (wake_on_work && cadhost::WorkPending()) return {cadhost::Input::Kind::Wake, {}};
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      cadhost::WaitForInputOrMessages(-1, std::chrono::milliseconds(8));
+    }
+  }
+  bool IsScript() const override { return false; }
+  std::wstring Position() const override { return L"the command line"; }
+
+ private:
+  MainWindow& window_;
+};
+
+MainWindow::MainWindow() {
+  setWindowTitle(QStringLiteral("sbcad"));
+  auto* centre = new QWidget(this);
+  auto* layout = new QVBoxLayout(centre);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  view_ = new DrawingView(centre);
+  spaces_ = new QTabBar(centre);
+  spaces_->setShape(QTabBar::RoundedSouth);
+  spaces_->setExpanding(false);
+  layout->addWidget(view_, 1);
+  layout->addWidget(spaces_);
+  setCentralWidget(centre);
+  auto* dock = new QDockWidget(QStringLiteral("Command line"), this);
+  dock->setObjectName(QStringLiteral("commandline"));
+  dock->setFeatures(QDockWidget::DockWidgetMovable);
+  pane_ = new CommandPane(dock);
+  dock->setWidget(pane_);
+  addDockWidget(Qt::BottomDockWidgetArea, dock);
+  resizeDocks({dock}, {170}, Qt::Vertical);
+  where_ = new QLabel(this);
+  busy_ = new QProgressBar(this);
+  busy_->setRange(0, 0);
+  busy_->setMaximumWidth(160);
+  busy_->hide();
+  statusBar()->addWidget(where_, 1);
+  statusBar()->addPermanentWidget(busy_);
+  connect(spaces_, &QTabBar::currentChanged, this, [this](int) { spacesSignature_.clear(); });
+  resize(1100, 760);
+  sb::ui::SetToolkitOwner(this);
+}
+
+MainWindow::~MainWindow() { sb::ui::SetToolkitOwner(nullptr); }
+
+std::unique_ptr<cadhost::InputSource> MainWindow::MakeInput() { return std::make_unique<PaneInput>(*this); }
+
+void MainWindow::RunMacro(const std::wstring& macro) {
+  cadhost::Host::Get().QueueMacro(macro);
+  macroWaiting_ = true;
+}
+
+void MainWindow::SyncMenus() {
+  cadhost::MenuManager& menus = cadhost::Host::Get().menus();
+  std::wstring signature;
+  for (const auto& entry : menus.bar()) signature += entry.label + L"|" + entry.group + L"|" + entry.alias + L";";
+  for (const auto& group : menus.groups())
+    for (const auto& bar : group.toolbars) signature += bar.alias + (bar.visible ? L"+" : L"-");
+  if (signature == menuSignature_) return;
+  menuSignature_ = signature;
+  menuBar()->clear();
+  std::function<void(QMenu*, const std::vector<cadhost::MenuItem>&)> fill = [&](QMenu* menu,
+                                                                               const std::vector<cadhost::MenuItem>& items) {
+    for (const auto& item : items) {
+      if (item.separator) {
+        menu->addSeparator();
+      } else if (!item.children.empty()) {
+        fill(menu->addMenu(Label(item.label)), item.children);
+      } else {
+        QAction* action = menu->addAction(Label(item.label));
+        action->setStatusTip(Label(item.help));
+        std::wstring macro = item.macro;
+        connect(action, &QAction::triggered, this, [this, macro] { RunMacro(macro); });
+      }
+    }
+  };
+  QMenu* view = nullptr;
+  for (const auto& entry : menus.bar()) {
+    QMenu* menu = menuBar()->addMenu(Label(entry.label));
+    fill(menu, menus.ItemsOf(entry));
+    if (entry.group.empty() && cadhost::PlainLabel(entry.label) == L"View") view = menu;
+  }
+  // The view's own zoom, beside the host's view commands.
+  if (!view) view = menuBar()->addMenu(QStringLiteral("&View"));
+  view->addSeparator();
+  connect(view->addAction(QStringLiteral("Zoom &extents")), &QAction::triggered, this, [this] { view_->ZoomExtents(); });
+  for (QToolBar* bar : findChildren<QToolBar*>()) delete bar;
+  for (const auto& group : menus.groups())
+    for (const auto& bar : group.toolbars) {
+      if (!bar.visible) continue;
+      QToolBar* tools = addToolBar(Label(bar.label));
+      tools->setObjectName(Label(group.name + L"." + bar.alias));
+      for (const auto& button : bar.buttons) {
+        if (button.separator) {
+          tools->addSeparator();
+          continue;
+        }
+        QAction* action = tools->addAction(Label(button.label));
+        action->setToolTip(Label(button.help.empty() ? button.label : button.help));
+        std::wstring macro = button.macro;
+        connect(action, &QAction::triggered, this, [this, macro] { RunMacro(macro); });
+      }
+    }
+}
+
+void MainWindow::SyncSpaces() {
+  cadhost::Document* doc = cadhost::Host::Get().documents().current();
+  AcDbDatabase* db = doc ? doc->database() : nullptr;
+  std::vector<std::wstring> names;
+  if (db) names = acdbHostApplicationServices()->layoutManager()->layoutNames(db);
+  std::wstring signature;
+  for (const auto& n : names) signature += n + L"|";
+  if (doc != shownDoc_ || signature != spacesSignature_) {
+    bool newDoc = doc != shownDoc_;
+    shownDoc_ = doc;
+    spacesSignature_ = signature;
+    QSignalBlocker block(spaces_);
+    int current = newDoc ? 0 : spaces_->currentIndex();
+    while (spaces_->count() > 0) spaces_->removeTab(0);
+    for (const auto& n : names) spaces_->addTab(QString::fromStdWString(n));
+    spaces_->setCurrentIndex(std::clamp(current, 0, std::max(0, spaces_->count() - 1)));
+    setWindowTitle(doc ? QString::fromStdWString(doc->docTitle()) + QStringLiteral(" - sbcad") : QStringLiteral("sbcad"));
+  }
+  AcDbObjectId space;
+  if (db) {
+    int index = spaces_->currentIndex();
+    if (index <= 0) {
+      space = db->modelSpaceId();
+    } else {
+      auto* layouts = acdbHostApplicationServices()->layoutManager();
+      AcDbObjectId layoutId = layouts->findLayoutNamed(names[static_cast<size_t>(index)].c_str(), db);
+      AcDbLayout* layout = nullptr;
+      if (!layoutId.isNull() && acdbOpenObject(layout, layoutId, AcDb::kForRead) == Acad::eOk) {
+        space = layout->getBlockTableRecordId();
+        (void)layout->close();
+      } else {
+        space = db->paperSpaceId();
+      }
+    }
+  }
+  view_->Show(doc, space);
+}
+
+void MainWindow::Sync() {
+  std::wstring printed = TakeConsoleText();
+  if (!printed.empty()) pane_->Append(printed);
+  SyncMenus();
+  SyncSpaces();
+  view_->Follow();
+  bool running = cadhost::Host::Get().command_depth() > 0 && !cadhost::Host::Get().prompting();
+  busy_->setVisible(running);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // Closing is QUIT, which asks about unsaved drawings on the command line.
+  event->ignore();
+  if (cadhost::Host::Get().Idle()) pane_->Answer(L"_QUIT");
+}
+
+}  // namespace sbcad

@@ -1,0 +1,28 @@
+#include "livelink/link_news.h"
+
+#include <atomic>
+#include <string>
+
+#include "app/host/host_api.h"
+#include "app/res_string.h"
+#include "app/resource_scope.h"
+
+namespace {
+
+constexpr UINT kLinkLost = 80;
+constexpr UINT kLinkBack = 81;
+
+std::atomic<LinkNews> g_news{LinkNews::None};
+
+}  // namespace
+
+void PostLinkNews(LinkNews news) { g_news.store(news); }
+
+LinkNews TakeLinkNews() { return g_news.exchange(LinkNews::None); }
+
+void TellLinkNews(LinkNews news) {
+  if (news == LinkNews::None) return;
+  ResourceScope resources;
+  const std::wstring text = theResString.LoadResourceString(news == LinkNews::Lost ? kLinkLost : kLinkBack);
+  acutPrintf(L"%ls", text.c_str());
+}
