@@ -299,3 +299,63 @@ TEST(Producers, R13AndR14DrawingsAreModelledAndWrittenBackInTheirVersion) {
 
 }  // namespace
 }  // namespace cad::dxf
+
+namespace cad::dxf {
+namespace {
+
+// What a save adds goes where the producer's file has no place for it yet,
+// as a CAD host makes that place: an ENTITIES section for the first
+// reference of a block library, a HEADER for the first header variable of a
+// file without one (the layer table of a file without one is in the case
+// above).
+TEST(Producers, WhatASaveAddsGetsTheSectionTheFileLacks) {
+  sbtest::TempDir dir;
+  std::vector<std::string> saved_files;
+
+  ReadResult library = ReadDxfFile(Producers() / "blocks-only.dxf");
+  ASSERT_TRUE(library.ok()) << library.error().Describe();
+  AcDbObjectId door = test::BlockNamed(*library->database, L"DOOR");
+  auto* ref = new AcDbBlockReference(AcGePoint3d(3, 1, 0), door);
+  AcDbObjectId ref_id = cadtest::Append(library->database->modelSpaceId(), ref);
+  AcDbBlockReference* opened = nullptr;
+  ASSERT_EQ(acdbOpenObject(opened, ref_id, AcDb::kForWrite), Acad::eOk);
+  auto* number = new AcDbAttribute;
+  ASSERT_EQ(number->setTag(L"NUMBER"), Acad::eOk);
+  ASSERT_EQ(number->setTextString(L"L01"), Acad::eOk);
+  ASSERT_EQ(opened->appendAttribute(number), Acad::eOk);
+  (void)number->close();
+  (void)opened->close();
+  std::filesystem::path with_entities = dir.path() / "blocks-only.dxf";
+  ASSERT_TRUE(SaveDxfFile(*library->database, with_entities).ok());
+  std::string text = sbtest::ReadFile(with_entities);
+  std::size_t entities = text.find("0\nSECTION\n2\nENTITIES\n0\nINSERT\n");
+  EXPECT_NE(entities, std::string::npos);
+  EXPECT_GT(entities, text.find("0\nENDBLK\n"));
+  EXPECT_LT(entities, text.find("0\nEOF\n"));
+  saved_files.push_back(with_entities.string());
+
+  ReadResult bare = ReadDxfFile(Producers() / "no-header.dxf");
+  ASSERT_TRUE(bare.ok()) << bare.error().Describe();
+  ASSERT_EQ(bare->database->setHeaderVariable(L"$INSUNITS", AcDbHeaderValue(std::int64_t{4})), Acad::eOk);
+  std::filesystem::path with_header = dir.path() / "no-header.dxf";
+  ASSERT_TRUE(SaveDxfFile(*bare->database, with_header).ok());
+  text = sbtest::ReadFile(with_header);
+  EXPECT_EQ(text.find("0\nSECTION\n2\nHEADER\n"), text.find("0\nSECTION\n")) << "the header comes first";
+  EXPECT_NE(text.find("9\n$INSUNITS\n70\n4\n"), std::string::npos) << text;
+  saved_files.push_back(with_header.string());
+
+  for (const std::string& f : saved_files) {
+    ReadResult back = ReadDxfFile(f);
+    ASSERT_TRUE(back.ok()) << f << ": " << back.error().Describe();
+    EXPECT_TRUE(back->audit.empty()) << back->audit.Describe();
+  }
+  std::map<std::string, Verdict> verdicts = Verdicts(saved_files);
+  EXPECT_EQ(verdicts[saved_files[0]].mode, "read");
+  const auto& seen = verdicts[saved_files[0]].seen;
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "ATTRIB NUMBER L01"), seen.end());
+  EXPECT_EQ(verdicts[saved_files[1]].mode, "read");
+  EXPECT_EQ(verdicts[saved_files[1]].errors, 0);
+}
+
+}  // namespace
+}  // namespace cad::dxf

@@ -77,6 +77,9 @@ class Binder {
       ++i;
     }
     EnsureBlockTable();
+    // Every drawing has its model space, a file of blocks alone too (R12
+    // implies it without writing it).
+    if (db_.modelSpaceId().isNull() && !error_) MakeSpace(false);
     EnsureLayerTable();
     LinkLayouts();
     CloseAll();
