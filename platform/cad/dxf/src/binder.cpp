@@ -377,14 +377,21 @@ class Binder {
   // R12 has no block record table: the block table and its records are made
   // here, with new handles.
   void EnsureBlockTable() {
-    if (!db_.blockTableId().isNull()) return;
-    auto* table = new AcDbBlockTable;
+    if (db_.blockTableId().isNull()) (void)MakeOpen<AcDbBlockTable>();
+  }
+
+  // A new object of the database that the file implies without stating it,
+  // open for write until the binding ends; null when the database refuses it.
+  template <typename T>
+  T* MakeOpen() {
+    auto* obj = new T;
     AcDbObjectId id;
-    if (db_.addAcDbObject(id, table) != Acad::eOk) {
-      delete table;
-      return;
+    if (db_.addAcDbObject(id, obj) != Acad::eOk) {
+      delete obj;
+      return nullptr;
     }
-    open_[id] = table;
+    open_[id] = obj;
+    return obj;
   }
 
   AcDbBlockTable* BlockTable() { return OpenForWrite<AcDbBlockTable>(db_.blockTableId()); }
@@ -399,13 +406,7 @@ class Binder {
     if (db_.layerTableId().isNull()) {
       for (const Record& r : src_.structure.records)
         if (r.kind == RecordKind::kTableStart && RecordName(src_.text, r) == "LAYER") return;
-      auto* made = new AcDbLayerTable;
-      AcDbObjectId id;
-      if (db_.addAcDbObject(id, made) != Acad::eOk) {
-        delete made;
-        return;
-      }
-      open_[id] = made;
+      if (!MakeOpen<AcDbLayerTable>()) return;
     }
     auto* table = OpenForWrite<AcDbLayerTable>(db_.layerTableId());
     if (!table || table->has(L"0")) return;
