@@ -7,6 +7,7 @@
 
 #include "cad/dxf/group_code.h"
 #include "cad/dxf/number_format.h"
+#include "cad/dxf/structure.h"
 #include "cad/dxf/tag_reader.h"
 
 namespace cad::dxf {
@@ -71,6 +72,9 @@ std::optional<DxfError> NextTag(std::string_view b, std::size_t pos, bool one_by
       if (b.size() - pos < 2) return fail(t.begin, "expected a group code, found the end of the file");
       t.code = Little<std::int16_t>(b.data() + pos);
       pos += 2;
+      // Written back in one byte, it would not be the same file.
+      if (t.code >= 0 && t.code < 255)
+        return fail(t.begin, "expected group code " + std::to_string(t.code) + " in one byte, found it escaped");
     }
   } else {
     if (b.size() - pos < 2) return fail(t.begin, "expected a group code, found the end of the file");
@@ -168,6 +172,11 @@ std::optional<DxfError> BinaryToText(std::string_view b, std::string& text, bool
   BinaryTag t;
   while (pos < b.size()) {
     if (auto e = NextTag(b, pos, one_byte_codes, t)) return e;
+    if (text.size() > kMaxFileSize) {
+      DxfError e{0, "the drawing's tags take more than " + std::to_string(kMaxFileSize) + " bytes; it is not read"};
+      e.offset = pos;
+      return e;
+    }
     AppendCode(t.code, text);
     AppendValue(b, t, text);
     pos = t.end;
