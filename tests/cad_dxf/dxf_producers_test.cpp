@@ -121,6 +121,7 @@ TEST(Producers, EveryFormOpensComesBackUnchangedAndTakesAnEdit) {
       {"no-header.dxf", {}},
       {"no-eof.dxf", {AuditCode::kEndMarkerMissing}},
       {"no-endsec-before-eof.dxf", {AuditCode::kEndMarkerMissing}},
+      {"no-endblk.dxf", {AuditCode::kEndMarkerMissing}},
       {"empty-tables.dxf", {}},
       {"no-layer-table.dxf", {}},
       {"blank-end.dxf", {AuditCode::kEndMarkerMissing}},
@@ -185,8 +186,14 @@ TEST(Producers, EveryFormOpensComesBackUnchangedAndTakesAnEdit) {
     if (before.mode == "fail") continue;  // ezdxf cannot read the producer's form at all
     EXPECT_EQ(after.mode, before.mode);
     EXPECT_LE(after.errors, before.errors);
-    for (const char* line : {"LAYER ADDED", "ATTRIB NUMBER D01 (edited)", "ATTRIB NUMBER D02"})
-      EXPECT_NE(std::find(after.seen.begin(), after.seen.end(), line), after.seen.end()) << line;
+    auto saw = [](const Verdict& v, const char* line) { return std::find(v.seen.begin(), v.seen.end(), line) != v.seen.end(); };
+    EXPECT_TRUE(saw(after, "LAYER ADDED"));
+    // The attributes where ezdxf sees them in the original (its recover mode
+    // does not in every form).
+    if (saw(before, "ATTRIB NUMBER D01")) {
+      EXPECT_TRUE(saw(after, "ATTRIB NUMBER D01 (edited)"));
+      EXPECT_TRUE(saw(after, "ATTRIB NUMBER D02"));
+    }
   }
 }
 

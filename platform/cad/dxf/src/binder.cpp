@@ -28,8 +28,10 @@ namespace cad::dxf {
 
 namespace {
 
-// The records written with a handle once a file without handles is.
+// The records written with a handle once a file without handles is. An end
+// marker the file leaves out stays left out, with no handle.
 bool NeedsHandle(const Record& r) {
+  if (r.begin == r.end) return false;
   switch (r.kind) {
     case RecordKind::kTableEntry:
     case RecordKind::kBlockBegin:
