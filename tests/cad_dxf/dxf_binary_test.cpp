@@ -165,3 +165,68 @@ TEST(BinaryForm, NamesBytesAndRefusesWhatItCannotHold) {
 
 }  // namespace
 }  // namespace cad::dxf
+
+namespace cad::dxf {
+namespace {
+
+// Every kind of value, in both forms of group codes, reads as tag text and
+// writes back as the same bytes: a zero's sign and a number that is none
+// included, and what follows 0 EOF.
+TEST(BinaryForm, EveryKindOfValueComesBackAsTheSameBytes) {
+  for (bool one_byte : {false, true}) {
+    SCOPED_TRACE(one_byte ? "codes of one byte" : "codes of two bytes");
+    std::string b(kBinarySentinel);
+    auto code = [&](int c) {
+      if (!one_byte) {
+        b += static_cast<char>(c & 0xFF);
+        b += static_cast<char>(c >> 8);
+      } else if (c < 255) {
+        b += static_cast<char>(c);
+      } else {
+        b += '\xFF';
+        b += static_cast<char>(c & 0xFF);
+        b += static_cast<char>(c >> 8);
+      }
+    };
+    auto text = [&](int c, std::string_view v) {
+      code(c);
+      b.append(v);
+      b += '\0';
+    };
+    auto raw = [&](int c, std::string_view bytes) {
+      code(c);
+      b.append(bytes);
+    };
+    text(0, "SECTION");
+    text(2, "HEADER");
+    text(9, "$VALUES");
+    raw(10, std::string("\0\0\0\0\0\0\0\x80", 8));          // -0.0
+    raw(20, std::string("\0\0\0\0\0\0\xF8\x7F", 8));        // a NaN
+    raw(30, std::string("\x9A\x99\x99\x99\x99\x99\xB9\x3F", 8));  // 0.1
+    raw(70, "\xFE\xFF");                                   // -2
+    raw(90, std::string("\xFB\xFF\xFF\xFF", 4));           // -5
+    raw(160, std::string("\x01\0\0\0\0\0\0\x80", 8));
+    raw(290, "\x01");
+    raw(310, std::string("\x03\x00\xAB\xFF", 4));
+    raw(1071, std::string("\x40\x42\x0F\x00", 4));         // 1000000
+    text(5, "1a");
+    text(0, "ENDSEC");
+    text(0, "EOF");
+    b += "\x1A";
+    std::string tags;
+    bool detected = false;
+    ASSERT_FALSE(BinaryToText(b, tags, detected));
+    EXPECT_EQ(detected, one_byte);
+    for (const char* line : {" 10\n-0.0\n", " 20\n#7FF8000000000000\n", " 30\n0.1\n", " 70\n-2\n", " 90\n-5\n",
+                             "160\n-9223372036854775807\n", "290\n1\n", "310\n00ABFF\n", "1071\n1000000\n", "  5\n1a\n"})
+      EXPECT_NE(tags.find(line), std::string::npos) << line << " in\n" << tags;
+    EXPECT_EQ(tags.substr(tags.size() - 9), "  0\nEOF\n\x1A");
+    std::string back;
+    BinaryWriter writer(one_byte);
+    ASSERT_FALSE(writer.Append(tags, back));
+    EXPECT_TRUE(back == b);
+  }
+}
+
+}  // namespace
+}  // namespace cad::dxf

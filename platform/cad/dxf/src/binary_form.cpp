@@ -127,7 +127,9 @@ void AppendValue(std::string_view b, const BinaryTag& t, std::string& text) {
   switch (KindOfCode(t.code)) {
     case ValueKind::kDouble: {
       double v = Little<double>(p);
-      if (std::isfinite(v)) {
+      if (v == 0 && std::signbit(v)) {
+        text += "-0.0";  // a zero's sign is a bit of the file too
+      } else if (std::isfinite(v)) {
         text += FormatDouble(v);
       } else {
         std::uint64_t bits = Little<std::uint64_t>(p);
