@@ -180,4 +180,24 @@ TEST_F(DrawingFiles, ABatchRunWhoseSaveFailsGoesOnAndEndsWithStatusOne) {
   }
 }
 
+// A scale at the limits of numbers must not leave infinities in the saved
+// drawing, which would then open nowhere: the insert is refused, the save
+// goes through and the file reads back.
+TEST_F(DrawingFiles, AnInsertWhoseAttributesCannotBePlacedIsRefusedAndTheDrawingStillSaves) {
+  std::string dxf = (dir_.path() / "sample.dxf").string();
+  auto made = Python(kMakeFixture, dxf);
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  auto r = Sbcad("-insert\nDOOR\n30,0\n1e200\n\n0\n303\nsteel\nqsave\n", {dxf});
+  EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
+  EXPECT_THAT(r.out, HasSubstr("Cannot insert the block (eInvalidInput)."));
+  const std::string saved = sbtest::ReadFile(dxf);
+  for (const char* bad : {"\ninf", "\n-inf", "\nnan", "\n-nan"}) EXPECT_THAT(saved, Not(HasSubstr(bad)));
+  auto reopen = Sbcad("list\nall\n\n", {dxf});
+  EXPECT_EQ(reopen.exit_code, 0) << reopen.err;
+  EXPECT_THAT(reopen.out, HasSubstr("2 found"));
+  auto read = Python(kReadBack, dxf);
+  ASSERT_EQ(read.exit_code, 0) << read.err;
+  EXPECT_THAT(read.out, HasSubstr("errors 0\n"));
+}
+
 }  // namespace

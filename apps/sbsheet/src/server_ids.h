@@ -23,6 +23,7 @@ inline constexpr DISPID kDisplayTexts = 0x10006;  // get DisplayTexts(book, shee
 inline constexpr DISPID kComments = 0x10007;      // get Comments(book, sheet, range) -> 2-D array, text or empty
 inline constexpr DISPID kEditMode = 0x10008;      // put EditMode(bool)
 inline constexpr DISPID kQuit = 0x10009;          // method Quit()
+inline constexpr DISPID kUnsaved = 0x1000A;       // get Unsaved -> the names of workbooks with unsaved changes, one a line
 }  // namespace server_dispid
 
 }  // namespace sbsheet

@@ -5,6 +5,7 @@
 #include "base/file_names.h"
 #include "base/text.h"
 #include "com/safearray.h"
+#include "memory_budget.h"
 #include "server_ids.h"
 #include "sheet/engine/application.h"
 #include "sheet/model/cell_ref.h"
@@ -60,6 +61,10 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
         if (hooks_.set_edit_mode) hooks_.set_edit_mode(on);
         return S_OK;
       }
+      case sd::kUnsaved:
+        if (!call.get()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        return call.ReturnText(UnsavedBooks());
       case sd::kQuit:
         if (!call.method()) break;
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
@@ -112,15 +117,26 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
     return true;
   }
 
+  std::wstring UnsavedBooks() const {
+    std::wstring names;
+    for (std::size_t i = 0; i < model_->WorkbookCount(); ++i)
+      if (Workbook* book = model_->WorkbookAt(i); !book->saved()) names += book->name() + L"\n";
+    return names;
+  }
+
   // The workbook is read here, in the server, and named by its file's name.
   HRESULT Open(Call& call) {
     if (HRESULT hr = call.Expect(1, 1); FAILED(hr)) return hr;
     std::wstring path;
     if (HRESULT hr = call.Text(0, &path); FAILED(hr)) return hr;
-    auto loaded = sb::sheet::xlsx::LoadWorkbook(sb::PathFromWide(path));
+    const std::filesystem::path file = sb::PathFromWide(path);
+    MemoryBudget::Decision budget = memory_.Consider(file);
+    if (budget.refusal) return call.Refuse(L"Cannot open \"" + path + L"\": " + *budget.refusal + L".");
+    auto loaded = sb::sheet::xlsx::LoadWorkbook(file);
     if (!loaded) return call.Refuse(L"Cannot open \"" + path + L"\": " + loaded.message());
     auto opened = model_->AdoptWorkbook(*loaded);
     if (!opened) return call.Refuse(L"Cannot open \"" + path + L"\": " + opened.message());
+    memory_.Charge(*loaded, budget.charge);
     return call.ReturnText((*opened)->name());
   }
 
@@ -135,6 +151,7 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
     if (auto s = sb::sheet::xlsx::SaveWorkbook(*book, file); !s)
       return call.Refuse(L"Cannot save \"" + book->name() + L"\" as \"" + path + L"\": " + s.message());
     book->set_path(file);
+    book->set_saved(true);
     return S_OK;
   }
 
@@ -214,6 +231,7 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
   IDispatch* app_;
   sb::sheet::Application* model_ = nullptr;
   ServerHooks hooks_;
+  MemoryBudget memory_ = MemoryBudget::FromEnvironment();
 };
 
 }  // namespace

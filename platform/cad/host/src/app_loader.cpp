@@ -152,6 +152,12 @@ bool AppLoader::Load(const std::wstring& name, bool verbose) {
     Say(Format(L"Cannot load \"%ls\": not a file.", shown.c_str()));
     return false;
   }
+  // Mapping a module runs its code: one that another user could have put
+  // there or changed is refused before that.
+  if (std::string problem = sb::UntrustedFileProblem(path); !problem.empty()) {
+    Say(Format(L"Cannot load \"%ls\": %ls.", shown.c_str(), sb::FromUtf8(problem).c_str()));
+    return false;
+  }
   auto app = std::make_unique<AppRecord>();
   app->path = path;
   std::wstring error;
@@ -247,6 +253,12 @@ void AppLoader::UnloadAll() {
 }
 
 void AppLoader::LoadList(const std::filesystem::path& list) {
+  std::error_code ec;
+  if (!std::filesystem::exists(list, ec)) return;
+  if (std::string problem = sb::UntrustedFileProblem(list); !problem.empty()) {
+    Say(Format(L"The startup list \"%ls\" is not read: %ls.", list.wstring().c_str(), sb::FromUtf8(problem).c_str()));
+    return;
+  }
   std::ifstream in(list);
   if (!in) return;
   std::string line;
