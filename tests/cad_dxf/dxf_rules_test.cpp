@@ -226,6 +226,9 @@ TEST(Audit, OddDrawingsWriteBackAndStillWriteWhatTheyGain) {
       {"a block name with a NUL in it",
        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nA" + std::string(1, '\0') +
            "B\n70\n0\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n" + entities + "0\nEOF\n"},
+      {"a block named as an anonymous block's prefix alone",
+       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\n*U\n70\n1\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
+       "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\n*U\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n"},
       {"an alignment the format does not define",
        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nA\n70\n2\n10\n0\n20\n0\n30\n0\n0\nATTDEF\n8\n0\n10\n0\n20\n0\n"
        "40\n1\n1\nx\n3\nP\n2\nT\n70\n0\n72\n65\n74\n9\n0\nENDBLK\n8\n0\n0\nENDSEC\n" + entities + "0\nEOF\n"},

@@ -457,8 +457,10 @@ class Binder {
       }
       // A name the table refuses (a NUL in it, say) leaves the block to be
       // kept as its records: the record made for it goes again.
+      // A name like "*U" asks the table for the next anonymous name: once
+      // the record is in, it gets the file's own name again.
       if (name.find(L'\0') != std::wstring::npos || btr->setName(name.c_str()) != Acad::eOk ||
-          table->add(btr) != Acad::eOk) {
+          table->add(btr) != Acad::eOk || (btr->name() != name && btr->setName(name.c_str()) != Acad::eOk)) {
         (void)btr->erase();
         (void)btr->close();
         continue;
