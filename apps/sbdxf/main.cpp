@@ -128,8 +128,9 @@ int Dump(ReadResult& r) {
   AcDbDatabase& db = *r->database;
   AcDbHeaderValue v;
   if (db.getHeaderVariable(L"$ACADVER", v) == Acad::eOk && std::holds_alternative<std::wstring>(v))
-    std::printf("version %s, %zu objects, handle seed %s\n", U(std::get<std::wstring>(v)).c_str(),
-                db.objectIds().size(), db.handseed().asciiText().c_str());
+    std::printf("version %s%s, %zu objects, handle seed %s\n", U(std::get<std::wstring>(v)).c_str(),
+                cad::dxf::FormOf(db) == cad::dxf::DxfForm::kBinary ? " (binary DXF)" : "", db.objectIds().size(),
+                db.handseed().asciiText().c_str());
   DumpLayers(db);
   DumpLayouts(db);
   DumpBlocks(db);
