@@ -187,8 +187,7 @@ bool DocumentManager::Save(Document* doc, const std::filesystem::path& file, std
   Host::Get().apps().Broadcast(AcRx::kSaveMsg);
   if (previous && Find(previous)) setCurDocument(previous);
   std::filesystem::path target = Normal(file);
-  sb::Status saved = doc->drawing().Save(target, format.value_or(doc->drawing().Format()));
-  if (!saved) {
+  if (sb::Status saved = doc->drawing().Save(target, format.value_or(doc->drawing().Format())); !saved) {
     SayFailed(Format(L"Cannot save \"%ls\": %ls", sb::WideFromPath(target).c_str(), saved.message().c_str()));
     return false;
   }

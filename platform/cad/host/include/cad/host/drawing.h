@@ -42,7 +42,5 @@ std::unique_ptr<Drawing> NewDrawing();
 // line the reader names). notes receives the audit findings of a file that
 // reads but breaks the database's rules, one a line.
 sb::Result<std::unique_ptr<Drawing>> ReadDrawing(const std::filesystem::path& file, std::wstring& notes);
-// Whether this build reads and writes drawings.
-bool DrawingFilesSupported();
 
 }  // namespace cadhost
