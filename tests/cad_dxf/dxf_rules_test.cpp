@@ -123,6 +123,17 @@ TEST(Audit, HandlesTheReaderChangedAreSavedSoTheNextLoadKeepsThem) {
     std::string again = std::move(*written_again);
     EXPECT_TRUE(again == saved) << c.name << ": the second save changed more";
   }
+  // Handle 0, which no object has, in an R12 file: repaired as any, and said.
+  const std::string r12 = sbtest::ReadFile(test::SiteFixture("R12"));
+  const std::string handle = RefHandle("R12", "WINDOW", 0);
+  ReadResult zero = ReadDxf(Replace(r12, "INSERT\n  5\n" + handle + "\n", "  5\n" + handle + "\n", "  5\n0\n"));
+  ASSERT_TRUE(zero.ok());
+  EXPECT_TRUE(zero->audit.Has(AuditCode::kMissingHandle)) << zero->audit.Describe();
+  auto written_zero = WriteDxf(*zero->database);
+  ASSERT_TRUE(written_zero.ok());
+  ReadResult again = ReadDxf(*written_zero);
+  ASSERT_TRUE(again.ok());
+  EXPECT_FALSE(again->audit.Has(AuditCode::kMissingHandle)) << again->audit.Describe();
 }
 
 // Blocks that nest without end, a layout's block inserted, and a reference

@@ -180,6 +180,9 @@ class Binder {
     } else if (r.unreadable_handle) {
       Fixed(AuditCode::kMissingHandle, r,
             std::string(Type(r)) + " has a handle that is no hexadecimal number; it gets a new one");
+    } else if (r.has_handle && NeedsHandle(r)) {
+      Fixed(AuditCode::kMissingHandle, r,
+            std::string(Type(r)) + " states handle 0, which no object has; it gets a new one, which a save writes");
     } else if (!src_.handle_less && NeedsHandle(r) && !src_.r12) {
       Fixed(AuditCode::kMissingHandle, r, std::string(Type(r)) + " has no handle; it gets a new one, which a save writes");
     }
