@@ -108,8 +108,10 @@ struct SheetRename {
 // the model does not hold, chart sheets, staying where they stood), `active`
 // (an index into `sheets`) the active tab, and the formulas of its defined
 // names following the renamed sheets.
+// `full_calculation` asks the next application to calculate every formula
+// when it opens the file.
 std::string RewriteWorkbookPart(std::string_view xml, const std::vector<WorkbookSheet>& sheets, std::size_t active,
-                                const std::vector<SheetRename>& renamed);
+                                const std::vector<SheetRename>& renamed, bool full_calculation);
 // A formula's references to renamed sheets made to name their new names
 // ("Old!A1" and "'Old one'!A1" alike), as the spreadsheet rewrites them.
 std::string RenameSheetReferences(std::string formula, const std::vector<SheetRename>& renamed);

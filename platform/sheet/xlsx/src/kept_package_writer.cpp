@@ -67,6 +67,12 @@ Result<std::string> PartText(ZipReader& zip, std::string_view part) {
   return text;
 }
 
+bool HasFormulas(const Workbook& book) {
+  for (std::size_t i = 0; i < book.SheetCount(); ++i)
+    if (!book.Sheet(i)->formulas().empty()) return true;
+  return false;
+}
+
 // A legacy drawing holding nothing but the notes of comments.
 bool OnlyNotes(std::string_view vml) {
   for (std::size_t at = 0; (at = vml.find("ObjectType=", at)) != std::string_view::npos; at += 11)
@@ -240,11 +246,15 @@ class KeptWriter {
     bool listed_as_read = list.size() == kept_.sheets.size() && now_active == was_active;
     for (std::size_t i = 0; listed_as_read && i < list.size(); ++i)
       listed_as_read = records[i] == kept_.sheets[i].first && list[i].name == kept_.sheets[i].second;
-    if (!listed_as_read) {
+    // Results this spreadsheet could not calculate may have moved: the next
+    // application calculates every formula again.
+    const bool full_calculation = cells_written && HasFormulas(book_);
+    if (!listed_as_read || full_calculation) {
       auto text = PartText(zip_, kept_.workbook_part);
       if (!text) return text.status();
-      replaced_[Lower(kept_.workbook_part)] = RewriteWorkbookPart(
-          *text, list, static_cast<std::size_t>(std::max(0L, book_.IndexOf(book_.ActiveSheet()))), renamed);
+      replaced_[Lower(kept_.workbook_part)] =
+          RewriteWorkbookPart(*text, list, static_cast<std::size_t>(std::max(0L, book_.IndexOf(book_.ActiveSheet()))),
+                              renamed, full_calculation);
     }
     if (!renamed.empty())
       if (auto s = FollowRenamesInCharts(renamed); !s) return s;
