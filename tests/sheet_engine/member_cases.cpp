@@ -449,7 +449,7 @@ void CheckTypedInput(IDispatch* app) {
   };
   const Case cases[] = {
       {L"1.5", VT_R8, L"1.5"},   {L"TRUE", VT_BOOL, L"TRUE"},   {L"false", VT_BOOL, L"FALSE"},
-      {L"'007", VT_BSTR, L"007"}, {L"=A1", VT_BSTR, L"=A1"},    {L"3/15/2023", VT_BSTR, L"3/15/2023"},
+      {L"'007", VT_BSTR, L"007"}, {L"=A1*2", VT_R8, L"14"},    {L"3/15/2023", VT_BSTR, L"3/15/2023"},
       {L"50%", VT_R8, L"50%"},    {L"#N/A", VT_ERROR, L"#N/A"}, {L"", VT_EMPTY, L""},
   };
   long column = 3;
@@ -460,6 +460,9 @@ void CheckTypedInput(IDispatch* app) {
     EXPECT_EQ(Get(cell, d::kValue).vt, c.vt);
     EXPECT_EQ(Text(Get(cell, d::kText)), c.shown);
   }
+  // A formula reads back as itself, a value as its text.
+  EXPECT_EQ(Text(Get(Cell(sheet, 1, 7), d::kFormula)), L"=A1*2");
+  EXPECT_EQ(Text(Get(Cell(sheet, 1, 3), d::kFormula)), L"1.5");
 }
 
 }  // namespace sbtest
