@@ -11,9 +11,9 @@
 //  - comments written anew lose their text formatting, and a legacy drawing
 //    holding other shapes besides the comments' notes (form controls) is kept
 //    as it was, without notes for comments that were added;
-//  - references to a renamed sheet are followed in defined names and charts,
-//    not in other sheets' formulas, validations or conditional formats, nor
-//    in the document properties' list of sheet names.
+//  - references to a renamed sheet are followed in cells' formulas, defined
+//    names, charts and pivot caches, not in validations or conditional
+//    formats, nor in the document properties' list of sheet names.
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -257,7 +257,7 @@ class KeptWriter {
                               renamed, full_calculation);
     }
     if (!renamed.empty())
-      if (auto s = FollowRenamesInCharts(renamed); !s) return s;
+      if (auto s = FollowRenames(renamed); !s) return s;
     if (cells_written)
       if (auto s = DropCalcChain(); !s) return s;
     if (auto s = StringsAndStyles(); !s) return s;
@@ -323,16 +323,24 @@ class KeptWriter {
     return id;
   }
 
-  Status FollowRenamesInCharts(const std::vector<SheetRename>& renamed) {
+  // Charts' formulas and pivot caches' sources name sheets: they follow renames.
+  Status FollowRenames(const std::vector<SheetRename>& renamed) {
     for (const auto& name : zip_.parts()) {
-      if (!Lower(name).starts_with("xl/charts/chart") || !name.ends_with(".xml")) continue;
+      const std::string key = Lower(name);
+      const bool chart = key.starts_with("xl/charts/chart"), pivot = key.starts_with("xl/pivotcache/pivotcachedefinition");
+      if (!(chart || pivot) || !key.ends_with(".xml")) continue;
       auto text = PartText(zip_, name);
       if (!text) return text.status();
       std::vector<TextEdit> edits;
       // Every formula of the chart (<c:f>), wherever it stands.
       std::function<void(const XmlSpan&)> walk = [&](const XmlSpan& parent) {
         for (const XmlSpan& child : ChildElements(*text, parent)) {
-          if (child.name == "f" && !child.self_closing()) {
+          if (child.name == "worksheetSource") {
+            std::string tag(child.StartTag(*text));
+            for (const auto& r : renamed)
+              if (FromUtf8(TagAttr(tag, "sheet").value_or("")) == r.from) tag = SetTagAttr(tag, "sheet", ToUtf8(r.to));
+            if (tag != child.StartTag(*text)) edits.push_back({child.begin, child.tag_end, tag});
+          } else if (child.name == "f" && !child.self_closing()) {
             std::string formula = UnescapeXml(std::string_view(*text).substr(child.tag_end, child.content_end - child.tag_end));
             std::string moved = RenameSheetReferences(formula, renamed);
             if (moved != formula) edits.push_back({child.tag_end, child.content_end, EscapeXml(moved)});

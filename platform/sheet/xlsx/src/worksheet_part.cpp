@@ -118,18 +118,14 @@ void AppendCell(std::string& out, const std::wstring& letters, std::int32_t row,
     case CellValue::Kind::Text:
       out += " t=\"s\"><v>";
       AppendInt(out, strings.Add(value.text_utf8()));
-      break;
-    case CellValue::Kind::Number:
-      out += "><v>";
-      AppendNumber(out, std::isfinite(value.number()) ? value.number() : 0);
-      break;
-    case CellValue::Kind::Boolean: out += value.boolean() ? " t=\"b\"><v>1" : " t=\"b\"><v>0"; break;
-    case CellValue::Kind::Error:
-      out += " t=\"e\"><v>";
-      for (wchar_t ch : ErrorText(value.error())) out.push_back(static_cast<char>(ch));
-      break;
+      out += "</v></c>";
+      return;
+    case CellValue::Kind::Number: out += '>'; break;
+    case CellValue::Kind::Boolean: out += " t=\"b\">"; break;
+    case CellValue::Kind::Error: out += " t=\"e\">"; break;
   }
-  out += "</v></c>";
+  AppendValue(out, value);
+  out += "</c>";
 }
 
 }  // namespace
