@@ -116,6 +116,11 @@ std::string RewriteWorkbookPart(std::string_view xml, const std::vector<Workbook
 // ("Old!A1" and "'Old one'!A1" alike), as the spreadsheet rewrites them.
 std::string RenameSheetReferences(std::string formula, const std::vector<SheetRename>& renamed);
 
+// ---- the notes of a kept legacy drawing (kept_vml.cpp)
+// `kept` with its comments' notes replaced by those of `notes` (a drawing
+// WriteVmlDrawingPart made, its shapes numbered in `block`).
+std::string ReplaceNotes(std::string_view kept, std::string_view notes, std::uint32_t block);
+
 // ---- the save of a kept package (kept_package_writer.cpp)
 Status WriteKeptPackage(const Workbook& book, const KeptPackage& kept, ZipWriter& zip);
 

@@ -8,9 +8,8 @@
 //  - the calculation chain (xl/calcChain.xml) is left out once cells are
 //    written, since it may name cells that no longer hold formulas; the
 //    spreadsheet builds it again;
-//  - comments written anew lose their text formatting, and a legacy drawing
-//    holding other shapes besides the comments' notes (form controls) is kept
-//    as it was, without notes for comments that were added;
+//  - comments written anew lose their text formatting, and their notes their
+//    size and place (a legacy drawing's other shapes, form controls, stay);
 //  - references to a renamed sheet are followed in cells' formulas, defined
 //    names, charts and pivot caches, not in validations or conditional
 //    formats, nor in the document properties' list of sheet names.
@@ -278,6 +277,7 @@ class KeptWriter {
       AddPart(part, std::move(*comments), kCommentsType);
       if (auto id = AddRelationship(sheet_part, "comments", part); !id) return id.status();
     }
+    const std::uint32_t block = next_shape_block_;
     auto drawing = MakeXml([&](XmlWriter& x) { next_shape_block_ += WriteVmlDrawingPart(x, sheet, next_shape_block_); });
     if (!drawing) return drawing.status();
     if (vml_part.empty()) {
@@ -291,7 +291,7 @@ class KeptWriter {
     }
     auto old = PartText(zip_, vml_part);
     if (!old) return old.status();
-    if (OnlyNotes(*old)) replaced_[Lower(vml_part)] = std::move(*drawing);
+    replaced_[Lower(vml_part)] = OnlyNotes(*old) ? std::move(*drawing) : ReplaceNotes(*old, *drawing, block);
     return Status::Ok();
   }
 
@@ -333,7 +333,10 @@ class KeptWriter {
       if (!text) return text.status();
       std::vector<TextEdit> edits;
       // Every formula of the chart (<c:f>), wherever it stands.
-      std::function<void(const XmlSpan&)> walk = [&](const XmlSpan& parent) {
+      // Charts nest a few levels deep; a part nesting deeper than any chart
+      // does is not searched further (nor can it overflow the stack).
+      std::function<void(const XmlSpan&, int)> walk = [&](const XmlSpan& parent, int depth) {
+        if (depth > 64) return;
         for (const XmlSpan& child : ChildElements(*text, parent)) {
           if (child.name == "worksheetSource") {
             std::string tag(child.StartTag(*text));
@@ -345,11 +348,11 @@ class KeptWriter {
             std::string moved = RenameSheetReferences(formula, renamed);
             if (moved != formula) edits.push_back({child.tag_end, child.content_end, EscapeXml(moved)});
           } else {
-            walk(child);
+            walk(child, depth + 1);
           }
         }
       };
-      if (auto root = RootElement(*text)) walk(*root);
+      if (auto root = RootElement(*text)) walk(*root, 0);
       if (!edits.empty()) replaced_[Lower(name)] = ApplyEdits(*text, std::move(edits));
     }
     return Status::Ok();
