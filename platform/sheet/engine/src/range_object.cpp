@@ -3,7 +3,7 @@
 #include <set>
 
 #include "base/text.h"
-#include "cell_variant.h"
+#include "sheet/engine/cell_variant.h"
 #include "sheet/model/display_text.h"
 #include "objects.h"
 
