@@ -8,6 +8,7 @@
 
 #include "base/paths.h"
 #include "client.h"
+#include "grid_window.h"
 #include "registration.h"
 #include "server.h"
 #include "win/winerror.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: sbsheet COMMAND [ARGUMENTS]\n"
     "  serve                            run the spreadsheet server (until \"sbsheet quit\")\n"
+    "  window                           the running server's workbooks in a window, to read and type into\n"
     "  register                         register this program as the spreadsheet application\n"
     "  open FILE                        open a workbook (.xlsx); prints its name\n"
     "  save BOOK FILE                   save a workbook as FILE (.xlsx)\n"
@@ -50,6 +52,13 @@ int main(int argc, char** argv) {
       }
     }
     return sbsheet::Serve(embedding);
+  }
+  if (args[0] == "window") {
+    if (args.size() != 1) {
+      std::fputs("usage: sbsheet window\n", stderr);
+      return 2;
+    }
+    return sbsheet::RunGridWindow(sb::ExecutablePath());
   }
   if (args[0] == "register") {
     if (args.size() != 1) {
