@@ -123,7 +123,7 @@ def main():
             run([sbsheet, "save", book, ours], env)
             ours_time = time.perf_counter() - start
         finally:
-            subprocess.run([sbsheet, "quit"], env=env, capture_output=True)
+            subprocess.run([sbsheet, "quit", "--discard"], env=env, capture_output=True)
             server.wait(timeout=30)
         check = openpyxl.load_workbook(ours, read_only=True)
         rows = sum(ws.max_row for ws in check.worksheets if ws.max_row and ws.max_row > 1) - 1

@@ -176,7 +176,7 @@ def main():
             ours_time = time.perf_counter() - start
             ours_load = os.getloadavg()[0]
         finally:
-            subprocess.run([sbsheet, "quit"], env=env, capture_output=True)
+            subprocess.run([sbsheet, "quit", "--discard"], env=env, capture_output=True)
             server.wait(timeout=30)
 
         theirs = os.path.join(work, "reference.dxf")

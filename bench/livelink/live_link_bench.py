@@ -237,7 +237,7 @@ def main():
         finally:
             if host and host.process.poll() is None:
                 host.process.kill()
-            subprocess.run([os.path.join(build, "sbsheet"), "quit"], env=env, capture_output=True)
+            subprocess.run([os.path.join(build, "sbsheet"), "quit", "--discard"], env=env, capture_output=True)
             try:
                 server.wait(timeout=30)
             except subprocess.TimeoutExpired:

@@ -170,12 +170,14 @@ bool SetReferenceLayer(const ACHAR* handle, const ACHAR* layer) {
   return entity->setLayer(layer, true, false) == Acad::eOk;
 }
 
-void ApplyEachReferenceChange(const ACHAR* handle, const ReferenceChanges& changes) {
+bool ApplyEachReferenceChange(const ACHAR* handle, const ReferenceChanges& changes) {
   (void)ApplyAttributeValues(changes.tags, changes.texts, handle);
   if (changes.position) (void)SetReferencePosition(handle, *changes.position);
   if (changes.scale) (void)SetReferenceScale(handle, *changes.scale);
   if (changes.layer) (void)SetReferenceLayer(handle, changes.layer->c_str());
   if (changes.rotation) (void)SetReferenceRotation(*changes.rotation, handle);
+  AcDbObjPtr<AcDbEntity> entity;
+  return OpenEntityByHandle(handle, AcDb::kForRead, entity.receive()) && AcDbBlockReference::cast(entity.get());
 }
 
 // The operations of a row, one open between them. Where the one open could
@@ -188,19 +190,18 @@ void ApplyEachReferenceChange(const ACHAR* handle, const ReferenceChanges& chang
 // exactly when the rotation's does, since attributes that were on a locked
 // layer of their own can be re-placed only once the layer change has brought
 // them onto the reference's.
-void ApplyReferenceChanges(const ACHAR* handle, const ReferenceChanges& changes) {
+bool ApplyReferenceChanges(const ACHAR* handle, const ReferenceChanges& changes) {
   AcDbObjPtr<AcDbEntity> entity;
   if (!OpenEntityByHandle(handle, AcDb::kForWrite, entity.receive()) ||
       (changes.layer && !IsOnLayer(*entity, *changes.layer))) {
     entity.release();
-    ApplyEachReferenceChange(handle, changes);
-    return;
+    return ApplyEachReferenceChange(handle, changes);
   }
   AcDbBlockReference* ref = AcDbBlockReference::cast(entity.get());
   if (!ref) {
     // Of a row's operations only the layer applies to other entities.
     if (changes.layer) (void)entity->setLayer(changes.layer->c_str(), true, false);
-    return;
+    return false;
   }
   if (changes.tags.size() == changes.texts.size())
     (void)SetAttributeTexts(*ref, PairedTexts(changes.tags, changes.texts));
@@ -211,6 +212,7 @@ void ApplyReferenceChanges(const ACHAR* handle, const ReferenceChanges& changes)
   if (moved && !turned) (void)RealignAttributes(ref);
   if (changes.layer) (void)ref->setLayer(changes.layer->c_str(), true, false);
   if (turned) (void)RealignAttributes(ref);
+  return true;
 }
 
 bool RealignAttributes(AcDbBlockReference* pRef) {

@@ -55,12 +55,14 @@ struct ReferenceChanges {
 
 // ApplyAttributeValues, then SetReferencePosition, SetReferenceScale,
 // SetReferenceLayer and SetReferenceRotation, each only for a value that is
-// there, one after the other; their results are not kept.
-void ApplyEachReferenceChange(const ACHAR* handle, const ReferenceChanges& changes);
+// there, one after the other; their results are not kept. Answers whether
+// the handle names a block reference of the drawing.
+bool ApplyEachReferenceChange(const ACHAR* handle, const ReferenceChanges& changes);
 
 // Leaves the drawing as ApplyEachReferenceChange leaves it, but opens the
-// reference once and re-places its attributes once where it can.
-void ApplyReferenceChanges(const ACHAR* handle, const ReferenceChanges& changes);
+// reference once and re-places its attributes once where it can. Answers as
+// ApplyEachReferenceChange does.
+bool ApplyReferenceChanges(const ACHAR* handle, const ReferenceChanges& changes);
 
 // Re-places every attribute of the reference (open for read at least) from
 // its definition under the reference's current transform, keeping the texts.

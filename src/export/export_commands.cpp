@@ -1,5 +1,7 @@
 #include "export/export_commands.h"
 
+#include <algorithm>
+
 #include "app/host/host_api.h"
 #include "app/res_string.h"
 #include "app/sbond_app.h"
@@ -8,6 +10,7 @@
 #include "drawing/block_references.h"
 #include "excel/excel_app.h"
 #include "export/current_row.h"
+#include "export/export_report.h"
 #include "export/export_rows.h"
 #include "export/worksheet_writer.h"
 #include "settings/settings_registry.h"
@@ -28,6 +31,7 @@ std::vector<std::wstring> TypedNames(const std::wstring& answer, const BlockCata
     std::size_t comma = answer.find(L',', start);
     std::wstring piece = answer.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
     if (!piece.empty() && ContainsBlockName(catalogue, piece)) names.push_back(piece);
+    else if (!piece.empty()) ReportUnknownBlockName(piece);
     if (comma == std::wstring::npos) break;
     start = comma + 1;
   }
@@ -61,7 +65,7 @@ bool ExportChosenNames(const std::vector<std::wstring>& names, const TransferSet
   TheSbondApp().DisconnectLiveLink();
 
   ExcelAppPtr app;
-  if (FAILED(AttachExcel(kExcelProgId, app)) && FAILED(StartExcel(kExcelProgId, app))) {
+  if (FAILED(AttachExcel(kExcelProgId, app)) && (ReportStartingSpreadsheet(), FAILED(StartExcel(kExcelProgId, app)))) {
     std::wstring text = theResString.LoadResourceString(kFailureText);
     std::wstring caption = theResString.LoadResourceString(kFailureCaption);
     (void)MessageBoxW(adsw_acadMainWnd(), text.c_str(), caption.c_str(), MB_ICONERROR);
@@ -77,13 +81,24 @@ bool ExportChosenNames(const std::vector<std::wstring>& names, const TransferSet
   if (settings.WorksheetSettings == 1)
     CurrentRow = settings.FindNextBlankLine ? FindNextBlankRow(book) : settings.ExportStartRow;
 
+  ExportTally tally;
+  const _bstr_t bookName = book.GetName();
+  tally.workbook = static_cast<const wchar_t*>(bookName) ? static_cast<const wchar_t*>(bookName) : L"";
+  tally.layerFilterOn = LayerFilterState.Enabled;
+  tally.filterLayers = LayerFilterState.Layers;
   // One hold on the spreadsheet for every row of the export.
   SheetWriter writer(std::move(app));
   for (const std::wstring& name : names) {
     if (settings.WorksheetSettings == 0) CurrentRow = 1;
-    ExportBlockReferences(name, settings, writer);
+    const long written = ExportBlockReferences(name, settings, writer);
+    if (written == 0) continue;
+    tally.references += written;
+    ++tally.blocks;
+    std::wstring sheet = writer.SheetName();
+    if (std::find(tally.sheets.begin(), tally.sheets.end(), sheet) == tally.sheets.end()) tally.sheets.push_back(sheet);
   }
   writer.Flush();
+  ReportExport(tally);
   return true;
 }
 

@@ -188,9 +188,10 @@ void ExportBlockReferences(const std::wstring& blockName, const TransferSettings
   WithOwnWriter([&](SheetWriter& writer) { ExportBlockReferences(blockName, settings, writer); });
 }
 
-void ExportBlockReferences(const std::wstring& blockName, const TransferSettings& settings, SheetWriter& writer) {
+long ExportBlockReferences(const std::wstring& blockName, const TransferSettings& settings, SheetWriter& writer) {
   AcDbObjectIdArray ids = CollectBlockReferences(blockName);
   bool first = true;
+  long written = 0;
   bool fitDue = false;
   for (const AcDbObjectId& id : ids) {
     if (id.isErased()) continue;
@@ -202,6 +203,7 @@ void ExportBlockReferences(const std::wstring& blockName, const TransferSettings
     }
     fitDue |= WriteReferenceRows(reference.get(), settings, first, writer) && !first;
     first = false;
+    ++written;
   }
   // Fitting after every reference but the first of the name leaves the
   // widths the last of those fits gives, and that one sees every row the
@@ -210,4 +212,5 @@ void ExportBlockReferences(const std::wstring& blockName, const TransferSettings
   // this name overwrote with an empty one keeps its earlier width; an
   // export that a spreadsheet failure ends keeps the widths it had.)
   if (fitDue && !settings.NoAutofit) writer.AutoFitColumns();
+  return written;
 }

@@ -17,8 +17,9 @@ class SheetWriter;
 // selection filters let through, in the host's order, through `writer` (an
 // export's one hold on the spreadsheet; its last rows may wait for its
 // Flush). Erased references, those that do not open as block references
-// and those whose owner does not open are passed over.
-void ExportBlockReferences(const std::wstring& blockName, const TransferSettings& settings, SheetWriter& writer);
+// and those whose owner does not open are passed over. Answers the number of
+// references written.
+long ExportBlockReferences(const std::wstring& blockName, const TransferSettings& settings, SheetWriter& writer);
 // The same attached to the running spreadsheet for this call alone; nothing
 // without one.
 void ExportBlockReferences(const std::wstring& blockName, const TransferSettings& settings);

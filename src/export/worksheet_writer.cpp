@@ -221,6 +221,11 @@ WorksheetPtr SheetWriter::AddBlockWorksheet(WorkbookPtr& workbook, const std::ws
   return added;
 }
 
+std::wstring SheetWriter::SheetName() {
+  const _bstr_t name = Sheet().GetName();
+  return static_cast<const wchar_t*>(name) ? static_cast<const wchar_t*>(name) : L"";
+}
+
 void SheetWriter::AutoFitColumns() {
   Flush();
   Sheet().GetColumns().AutoFit();

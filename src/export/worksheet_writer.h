@@ -52,6 +52,8 @@ class SheetWriter {
   void AutoFitColumns();
   // Writes the gathered rows.
   void Flush();
+  // The name of the sheet the rows go to now.
+  std::wstring SheetName();
 
  private:
   struct Pending {

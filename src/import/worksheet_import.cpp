@@ -14,6 +14,7 @@
 #include "com/safearray.h"
 #include "import/cell_values.h"
 #include "import/header_row.h"
+#include "app/command_line_report.h"
 #include "import/property_cells.h"
 #include "settings/settings_registry.h"
 
@@ -134,15 +135,14 @@ void TakeCell(const HeaderColumn& header, const VARIANT& value, RowValues& row) 
   }
 }
 
-void ApplyRow(RowValues& row, const TransferSettings& settings, WorksheetReading reading) {
+// Answers whether the row's handle names a reference of the drawing.
+bool ApplyRow(RowValues& row, const TransferSettings& settings, WorksheetReading reading) {
   ReferenceChanges changes;
   changes.tags = std::move(row.tags);
   changes.texts = std::move(row.texts);
   if (!settings.Import.IgnoreProps) AddPropertyChanges(row.handle.c_str(), row.properties, settings.JTSK, changes);
-  if (reading == WorksheetReading::Batched)
-    ApplyReferenceChanges(row.handle.c_str(), changes);
-  else
-    ApplyEachReferenceChange(row.handle.c_str(), changes);
+  if (reading == WorksheetReading::Batched) return ApplyReferenceChanges(row.handle.c_str(), changes);
+  return ApplyEachReferenceChange(row.handle.c_str(), changes);
 }
 
 // Where the time of one worksheet went, for SHEETBOND_TRACE=import.
@@ -174,7 +174,8 @@ class StepTimes {
 
 }  // namespace
 
-void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings, WorksheetReading reading) {
+void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings, WorksheetReading reading,
+                     ImportTally* tally) {
   const ImportParameters& parameters = settings.Import;
   if (parameters.StartRow > kLastRow) return;
   const PropertyKeys keys;
@@ -222,8 +223,12 @@ void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings, Works
     times.Mark(StepTimes::kBlocks);
     for (std::size_t i = 0; i < header->size(); ++i) TakeCell((*header)[i], *values[i], row);
     times.Mark(StepTimes::kValues);
-    ApplyRow(row, settings, reading);
+    const bool matched = ApplyRow(row, settings, reading);
     times.Mark(StepTimes::kApply);
+    if (tally) {
+      ++tally->rows;
+      if (!matched) ++tally->unmatched;
+    }
     ++dataRows;
   }
   times.Report(dataRows);
@@ -237,13 +242,18 @@ bool ImportFromExcelReading(WorksheetReading reading) {
   const ImportParameters& parameters = settings.Import;
 
   ExcelAppPtr app;
-  if (FAILED(AttachExcel(kExcelProgId, app))) return false;
+  if (FAILED(AttachExcel(kExcelProgId, app))) {
+    ReportNoSpreadsheet(L"nothing is imported");
+    return false;
+  }
+  ImportTally tally;
   if (parameters.ImportSettings == 1) {
     WorksheetsPtr sheets = app.GetActiveWorkbook().GetWorksheets();
     const LONG count = sheets.GetCount();
-    for (LONG i = 1; i <= count; ++i) ImportWorksheet(sheets.GetItem(i), settings, reading);
+    for (LONG i = 1; i <= count; ++i) ImportWorksheet(sheets.GetItem(i), settings, reading, &tally);
   } else {
-    ImportWorksheet(app.GetActiveSheet(), settings, reading);
+    ImportWorksheet(app.GetActiveSheet(), settings, reading, &tally);
   }
+  ReportImport(tally);
   return false;
 }

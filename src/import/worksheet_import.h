@@ -2,6 +2,7 @@
 // The worksheet import: rows the export wrote, perhaps edited since, read
 // back from the running spreadsheet into the drawing.
 #include "excel/excel_objects.h"
+#include "import/import_report.h"
 #include "settings/transfer_settings.h"
 
 // How ImportWorksheet reads the worksheet and applies its rows. Both give the
@@ -25,6 +26,7 @@ bool ImportFromExcelReading(WorksheetReading reading);
 // call): finds the header row by "Block name" at or after StartRow and each
 // data row by the handle comment on its first cell, and applies each data
 // row to the reference of that handle (the import group of `settings`, and
-// JTSK for how the coordinates were written).
+// JTSK for how the coordinates were written). The rows are counted into
+// `tally` when given.
 void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings,
-                     WorksheetReading reading = WorksheetReading::Batched);
+                     WorksheetReading reading = WorksheetReading::Batched, ImportTally* tally = nullptr);

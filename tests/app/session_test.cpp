@@ -54,6 +54,15 @@ TEST(AppSession, RefusesToLoadWithoutItsResourceModuleAndTheHostGoesOn) {
   EXPECT_EQ(r.out.find(kMenuLoaded), std::string::npos) << r.out;
 }
 
+TEST(AppSession, ConnectWithoutASpreadsheetSaysTheLinkStaysOff) {
+  sbtest::TempHome home;
+  sbtest::TempDir dir;
+  auto r = RunHostScript(dir.path(), "sbond\nConnect\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("\nNo spreadsheet application is running; the live link stays off.\n"), std::string::npos)
+      << r.out;
+}
+
 TEST(AppSession, EveryDrawingDefinesTheLispFunctionAndTheMenuLoadsOnce) {
   sbtest::TempHome home;
   sbtest::TempDir dir;

@@ -23,9 +23,10 @@ class ExcelAccess : public ::testing::Test {
     auto r = sbtest::RunProgram(sbtest::Sbsheet(), {"register"}, {}, std::chrono::seconds(30));
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   }
-  // Ends a server this test started through the registration.
+  // Ends a server this test started through the registration, with the
+  // workbooks the test made.
   void Quit() {
-    auto r = sbtest::RunSbsheet({"quit"});
+    auto r = sbtest::RunSbsheet({"quit", "--discard"});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   }
   sbtest::TempHome home_;

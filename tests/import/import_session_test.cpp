@@ -387,10 +387,24 @@ TEST(Import, AnErrorValueInALayerCellEndsTheImportAndKeepsEarlierRows) {
   EXPECT_EQ(d.refs[s.H("W2")].texts.at("TAG1"), "W2-1");
 }
 
-TEST(Import, NoRunningSpreadsheetEndsSilently) {
+TEST(Import, NoRunningSpreadsheetEndsWithALineSayingSo) {
   ImportSession s;
   std::string out;
   Drawing d = s.Import(&out);
   EXPECT_TRUE(NoBoxes(out)) << out;
+  EXPECT_NE(out.find("\nNo spreadsheet application is running; nothing is imported.\n"), std::string::npos) << out;
   EXPECT_EQ(d.refs[s.H("W1")].texts.at("TAG1"), "W1-1");
+}
+
+TEST(Import, TheResultLineCountsTheRowsAppliedAndThoseThatNameNoReference) {
+  ImportSession s;
+  s.StartServer();
+  s.Open("sheet Blocks\n" + std::string(kHeader) + Row(2, s.H("W1"), {"one"}) + Row(3, "FFFF0", {"lost"}) +
+         Row(4, s.H("W2"), {"two"}));
+  std::string out;
+  Drawing d = s.Import(&out);
+  EXPECT_NE(out.find("\nImported 2 rows into the drawing; 1 row names no reference of this drawing.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(d.refs[s.H("W2")].texts.at("TAG1"), "two");
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "livelink/app_event_handler.h"
 #include "settings/settings_registry.h"
 #include "sheet/engine/application.h"
+#include "testsupport/dispatch_between.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 #include "win/msgbox_sink.h"
@@ -384,4 +386,34 @@ TEST_F(InProcessImport, RowsExportedFromAnotherDrawingChangeNothingInThisOne) {
   ReadDrawing(first);
   ImportWorksheet(sheet, settings);
   EXPECT_EQ(AttributeText(handles[0], L"A"), "edited");
+}
+
+TEST_F(InProcessImport, AnExportReadsEachSheetNameAFewTimesHoweverManySheetsItAdds) {
+  constexpr int kBlocks = 60;
+  OpenDrawing(dir_.path() / "plan.dxf", 2, 4, 0, 4, {"--many-blocks", std::to_string(kBlocks)});
+  // Counts the reads of a name (Name, property get) on every object.
+  auto reads = std::make_shared<int>(0);
+  auto hook = std::make_shared<sbtest::DispatchBetween::Hook>(
+      [reads](DISPID, DISPID id, WORD flags, EXCEPINFO*) -> std::optional<HRESULT> {
+        if (id == 0x6E && (flags & DISPATCH_PROPERTYGET)) ++*reads;
+        return std::nullopt;
+      });
+  IDispatch* counting = new sbtest::DispatchBetween(engine_, hook);
+  counting->AddRef();
+  ASSERT_EQ(RevokeActiveObject(running_, nullptr), S_OK);
+  ASSERT_EQ(RegisterActiveObject(counting, CLSID_ExcelApplication, ACTIVEOBJECT_STRONG, &running_), S_OK);
+  counting->Release();
+  TransferSettings settings;
+  LoadTransferSettings(settings);
+  settings.WorkbookSettings = 0;
+  settings.WorksheetSettings = 0;
+  std::vector<std::wstring> names;
+  for (int i = 0; i < kBlocks; ++i) names.push_back(sb::FromUtf8("M" + std::string(i < 10 ? "00" : "0") +
+                                                                  std::to_string(i)));
+  ASSERT_TRUE(ExportChosenNames(names, settings));
+  // A few reads a sheet (the workbook's three once, each new sheet's own
+  // name, the result line's): a walk over every sheet for every new one
+  // would read 1,950.
+  EXPECT_LE(*reads, 5 * kBlocks) << *reads;
+  EXPECT_EQ(sb::ToUtf8(static_cast<const wchar_t*>(app_.GetActiveSheet().GetName())), "M059");
 }

@@ -6,7 +6,9 @@
 # then A).
 # With --repeated-tag, one reference of block Pair, whose two definitions
 # share the tag NO ("first", "second").
-#   make_unit_drawing.py OUT LUNITS LUPREC AUNITS AUPREC [--two-blocks] [--repeated-tag]
+# With --many-blocks N, N more blocks M000, M001, ... with one reference
+# each (their handles are not printed).
+#   make_unit_drawing.py OUT LUNITS LUPREC AUNITS AUPREC [--two-blocks] [--repeated-tag] [--many-blocks N]
 import sys
 
 import ezdxf
@@ -50,4 +52,9 @@ if "--repeated-tag" in sys.argv[6:]:
     ref.add_attrib("NO", "first", (1, 2))
     ref.add_attrib("NO", "second", (1, 3))
     print(ref.dxf.handle)
+if "--many-blocks" in sys.argv[6:]:
+    for i in range(int(sys.argv[sys.argv.index("--many-blocks") + 1])):
+        many = doc.blocks.new(f"M{i:03d}")
+        many.add_attdef("NO", (0, 0), text="0")
+        msp.add_blockref(many.name, (i, -10)).add_auto_attribs({"NO": str(i)})
 doc.saveas(out)

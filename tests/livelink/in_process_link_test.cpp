@@ -4,9 +4,9 @@
 // the records the module's sink thread queues.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/module_attach.h"
@@ -25,6 +25,7 @@
 #include "server_process.h"
 #include "sheet/engine/application.h"
 #include "sheet/engine/ids.h"
+#include "testsupport/dispatch_between.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 #include "win/msgbox_sink.h"
@@ -40,75 +41,25 @@ struct CommentTextReads {
   std::vector<Clock::time_point> at;
 };
 
-// Stands between the module and the engine: every call passes through to
-// the engine and every object handed out is wrapped in turn, except that the
-// first reads of a comment's text (Comment.Text on an object Range.Comment
-// gave) are refused as the spreadsheet refuses a call.
-class RefusingCommentReads final : public IDispatch {
- public:
-  RefusingCommentReads(IDispatch* inner, bool comment, std::shared_ptr<CommentTextReads> reads)
-      : inner_(inner), comment_(comment), reads_(std::move(reads)) {
-    inner_->AddRef();
-  }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IDispatch) {
-      // Whatever the engine's object is (an application, a workbook ...), so is this.
-      void* face = nullptr;
-      if (FAILED(inner_->QueryInterface(riid, &face))) return E_NOINTERFACE;
-      static_cast<IUnknown*>(face)->Release();
-    }
-    *ppv = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return inner_->GetTypeInfoCount(count); }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT i, LCID lcid, ITypeInfo** info) override {
-    return inner_->GetTypeInfo(i, lcid, info);
-  }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
-    return inner_->GetIDsOfNames(riid, names, count, lcid, ids);
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                   EXCEPINFO* excep, UINT* argErr) override {
-    if (comment_ && id == xl::kText) {
-      reads_->at.push_back(Clock::now());
-      if (reads_->refusalsLeft > 0) {
-        --reads_->refusalsLeft;
+// Every call passes through to the engine, except that the first reads of a
+// comment's text (Comment.Text on an object Range.Comment gave) are refused
+// as the spreadsheet refuses a call.
+IDispatch* RefusingCommentReads(IDispatch* engine, std::shared_ptr<CommentTextReads> reads) {
+  auto hook = std::make_shared<sbtest::DispatchBetween::Hook>(
+      [reads](DISPID madeBy, DISPID id, WORD, EXCEPINFO* excep) -> std::optional<HRESULT> {
+        if (madeBy != xl::kComment || id != xl::kText) return std::nullopt;
+        reads->at.push_back(Clock::now());
+        if (reads->refusalsLeft == 0) return std::nullopt;
+        --reads->refusalsLeft;
         if (excep) {
           *excep = EXCEPINFO{};
           excep->bstrDescription = SysAllocString(L"The comment cannot be read now.");
           excep->scode = sb::sheet::engine::kRefused;
         }
         return DISP_E_EXCEPTION;
-      }
-    }
-    const HRESULT hr = inner_->Invoke(id, riid, lcid, flags, params, result, excep, argErr);
-    if (SUCCEEDED(hr) && result && result->vt == VT_DISPATCH && result->pdispVal) {
-      IDispatch* object = result->pdispVal;
-      result->pdispVal = new RefusingCommentReads(object, id == xl::kComment, reads_);
-      result->pdispVal->AddRef();
-      object->Release();
-    }
-    return hr;
-  }
-
- private:
-  ~RefusingCommentReads() { inner_->Release(); }
-
-  std::atomic<ULONG> refs_{0};
-  IDispatch* inner_;
-  bool comment_;
-  std::shared_ptr<CommentTextReads> reads_;
-};
+      });
+  return new sbtest::DispatchBetween(engine, std::move(hook));
+}
 
 class InProcessLink : public ::testing::Test {
  protected:
@@ -168,7 +119,7 @@ class InProcessLink : public ::testing::Test {
 
 TEST_F(InProcessLink, ARefusedHandleReadIsTriedThreeTimesAHundredMillisecondsApartThenDropped) {
   auto reads = std::make_shared<CommentTextReads>();
-  auto* refusing = new RefusingCommentReads(engine_, false, reads);
+  IDispatch* refusing = RefusingCommentReads(engine_, reads);
   refusing->AddRef();
   Run(refusing);
   refusing->Release();

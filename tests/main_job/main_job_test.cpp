@@ -93,6 +93,9 @@ TEST_F(MainJob, TheSampleRoundTripChangesExactlyTheEditedAttribute) {
   EXPECT_THAT(r.out, HasSubstr("Handle = " + e.handle + "\n"));
   EXPECT_THAT(r.out, HasSubstr("Tag: \"" + e.column + "\"\n            Value: \"" + e.new_text + "\"\n"));
   EXPECT_THAT(r.out, Not(HasSubstr("\n[")));  // no message box
+  // The export's and the import's result lines.
+  EXPECT_THAT(r.out, HasSubstr("\nExported 5 references of 3 blocks to workbook \"Book1\", sheets "));
+  EXPECT_THAT(r.out, HasSubstr("\nImported 2 rows into the drawing.\n"));
 
   Findings f = Check(sample, saved, workbook, e);
   EXPECT_EQ(f.audit, "0");

@@ -190,6 +190,25 @@ TEST_F(NamesExport, LayerFilterOnWithNoLayerKeepsNothingUntilAFilterSwitchesItOf
   EXPECT_EQ(Exported(0), Rows{});
   EXPECT_EQ(Exported(1), Rows{});  // the typed names' export is filtered too
   EXPECT_EQ(Exported(2), kEveryReference);
+  // Each export says what it wrote, the filtered ones why it wrote nothing.
+  const std::string filtered =
+      "\nExported no references to workbook \"Book2\": the layer filter set in the block-name dialog keeps only "
+      "references on no layer (its dialog's \"Filter by layers\" turns it off).\n";
+  EXPECT_NE(r.out.find(filtered), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nExported 3 references of 2 blocks to workbook \"Book3\", sheet Sheet1.\n"), std::string::npos)
+      << r.out;
+}
+
+TEST_F(NamesExport, TypedNamesThatNoBlockHasAreNamedAndTheResultLineCountsTheRest) {
+  Use(kNameAndTag);
+  StartServer();
+  auto r = Run("sbond\nExport2\nApple,Pear,abc\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(Exported(0), (Rows{"Apple:apple-walls", "Apple:apple-doors", "abc:abc-doors"}));
+  EXPECT_NE(r.out.find("\nNo block named \"Pear\" in this drawing; it is not exported.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nExported 3 references of 2 blocks to workbook \"Book1\", sheet Sheet1.\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(NamesExport, NothingSelectedEndsTheExportBeforeTheDialog) {

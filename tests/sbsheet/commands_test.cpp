@@ -8,6 +8,7 @@
 #include "../sheet_engine/automation.h"
 #include "../sheet_engine/event_sink.h"
 #include "com/apartment.h"
+#include "../livelink/terminal_session.h"
 #include "server_process.h"
 #include "sheet/engine/ids.h"
 #include "testsupport/run_program.h"
@@ -194,6 +195,32 @@ TEST_F(SbsheetSession, UnknownNamesEditModeAndQuit) {
   auto after = sbtest::RunProgram(sbtest::Sbsheet(), {"books"});
   EXPECT_EQ(after.exit_code, 1);
   EXPECT_THAT(after.err, HasSubstr("no spreadsheet server is running"));
+}
+
+TEST_F(SbsheetSession, QuitKeepsUnsavedWorkbooksUnlessTheyAreDiscarded) {
+  IDispatchPtr book(sbtest::Method(sbtest::Object(app_, d::kWorkbooks), d::kAdd, {sbtest::Missing()}));
+  book = nullptr;
+  Ok({"set", "Book1", "Sheet1", "A1", "Door"});
+  // A script: refused, naming the workbook.
+  auto refused = RunSbsheet({"quit"});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_THAT(refused.err, HasSubstr("unsaved changes in \"Book1\""));
+  // A person at a terminal is asked; "n" keeps the server.
+  {
+    sbtest::TerminalSession terminal(sbtest::Sbsheet(), {"quit"});
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.WaitFor("Unsaved changes in \"Book1\". Quit and discard them? [y/N] ",
+                                 std::chrono::seconds(30)))
+        << terminal.output();
+    terminal.Type("n");
+    EXPECT_EQ(terminal.WaitEnd(std::chrono::seconds(30)), 1);
+  }
+  EXPECT_EQ(Ok({"books"}).out, "Book1\n");
+  // Saved: the quit goes through.
+  Ok({"save", "Book1", (dir_.path() / "kept.xlsx").string()});
+  app_ = nullptr;
+  Ok({"quit"});
+  EXPECT_TRUE(server_->WaitEnded(30000));
 }
 
 }  // namespace

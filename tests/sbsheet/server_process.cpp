@@ -67,7 +67,7 @@ bool ServerProcess::WaitEnded(int ms) {
 
 ServerProcess::~ServerProcess() {
   if (pid_ < 0 || reaped_) return;
-  RunProgram(Sbsheet(), {"quit"}, {}, std::chrono::seconds(30));
+  RunProgram(Sbsheet(), {"quit", "--discard"}, {}, std::chrono::seconds(30));
   if (!WaitEnded(30000)) {
     ::kill(pid_, SIGKILL);
     WaitEnded(5000);

@@ -15,7 +15,7 @@ class ServerProcess {
  public:
   // Starts the server and waits (bounded) until its application runs.
   ServerProcess();
-  // "sbsheet quit", then waits for the process; kills it if it stays.
+  // "sbsheet quit --discard", then waits for the process; kills it if it stays.
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;

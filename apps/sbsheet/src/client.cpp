@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -59,6 +60,24 @@ int Open(Session& s, const std::string& file) {
 int Save(Session& s, const std::string& book, const std::string& file) {
   s.Book(book);  // an unknown name gets its own message
   Must(s.server(), sd::kSave, DISPATCH_METHOD, {W(book), Absolute(file)});
+  return 0;
+}
+
+// Workbooks with unsaved changes are not lost without a word: at a terminal
+// the person is asked, elsewhere the quit is refused unless --discard.
+int Quit(Session& s, bool discard) {
+  std::wstring unsaved = AsText(Must(s.server(), sd::kUnsaved, DISPATCH_PROPERTYGET));
+  if (!unsaved.empty() && !discard) {
+    std::string names;
+    std::istringstream lines(Narrow(unsaved));
+    for (std::string name; std::getline(lines, name);) names += (names.empty() ? "\"" : ", \"") + name + "\"";
+    if (!isatty(0)) throw Failure{"not quitting: unsaved changes in " + names + " (save them, or quit --discard)"};
+    std::printf("Unsaved changes in %s. Quit and discard them? [y/N] ", names.c_str());
+    std::fflush(stdout);
+    std::string answer;
+    if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes")) return 1;
+  }
+  Must(s.server(), sd::kQuit, DISPATCH_METHOD);
   return 0;
 }
 
@@ -298,11 +317,8 @@ int RunClientCommand(const std::vector<std::string>& args) {
     if (command == "get" && n == 3) return with_session([&](Session& s) { return Get(s, args[1], args[2], args[3]); });
     if (command == "show" && (n == 1 || n == 2))
       return with_session([&](Session& s) { return Show(s, args[1], n == 2 ? &args[2] : nullptr); });
-    if (command == "quit" && n == 0)
-      return with_session([&](Session& s) {
-        Must(s.server(), sd::kQuit, DISPATCH_METHOD);
-        return 0;
-      });
+    if (command == "quit" && (n == 0 || (n == 1 && args[1] == "--discard")))
+      return with_session([&](Session& s) { return Quit(s, n == 1); });
     std::fprintf(stderr, "sbsheet: unknown command or wrong arguments: %s\n", command.c_str());
     return 2;
   } catch (const Failure& f) {

@@ -30,7 +30,8 @@ constexpr char kUsage[] =
     "  get BOOK SHEET CELL              value, displayed text, number format and comment of a cell\n"
     "  show BOOK [SHEET]                the used range as a table (the active sheet by default)\n"
     "  edit-mode on|off                 hold a cell in edit mode: calls from outside are refused\n"
-    "  quit                             end the server\n";
+    "  quit [--discard]                 end the server; refused (asked at a terminal) while a\n"
+    "                                   workbook has unsaved changes, unless --discard\n";
 
 }  // namespace
 

@@ -23,8 +23,9 @@ inline constexpr DISPID kDisplayTexts = 0x10006;  // get DisplayTexts(book, shee
 inline constexpr DISPID kComments = 0x10007;      // get Comments(book, sheet, range) -> 2-D array, text or empty
 inline constexpr DISPID kEditMode = 0x10008;      // put EditMode(bool)
 inline constexpr DISPID kQuit = 0x10009;          // method Quit()
-inline constexpr DISPID kBold = 0x1000A;          // get Bold(book, sheet, range) -> 2-D array of booleans
-inline constexpr DISPID kColumnWidths = 0x1000B;  // get ColumnWidths(book, sheet, range) -> 1 x n array of widths
+inline constexpr DISPID kUnsaved = 0x1000A;       // get Unsaved -> the names of workbooks with unsaved changes, one a line
+inline constexpr DISPID kBold = 0x1000B;          // get Bold(book, sheet, range) -> 2-D array of booleans
+inline constexpr DISPID kColumnWidths = 0x1000C;  // get ColumnWidths(book, sheet, range) -> 1 x n array of widths
 }  // namespace server_dispid
 
 }  // namespace sbsheet

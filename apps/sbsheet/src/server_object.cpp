@@ -62,6 +62,10 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
         if (hooks_.set_edit_mode) hooks_.set_edit_mode(on);
         return S_OK;
       }
+      case sd::kUnsaved:
+        if (!call.get()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        return call.ReturnText(UnsavedBooks());
       case sd::kQuit:
         if (!call.method()) break;
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
@@ -114,6 +118,13 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
     return true;
   }
 
+  std::wstring UnsavedBooks() const {
+    std::wstring names;
+    for (std::size_t i = 0; i < model_->WorkbookCount(); ++i)
+      if (Workbook* book = model_->WorkbookAt(i); !book->saved()) names += book->name() + L"\n";
+    return names;
+  }
+
   // The workbook is read here, in the server, and named by its file's name.
   HRESULT Open(Call& call) {
     if (HRESULT hr = call.Expect(1, 1); FAILED(hr)) return hr;
@@ -137,6 +148,7 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
     if (auto s = sb::sheet::xlsx::SaveWorkbook(*book, file); !s)
       return call.Refuse(L"Cannot save \"" + book->name() + L"\" as \"" + path + L"\": " + s.message());
     book->set_path(file);
+    book->set_saved(true);
     return S_OK;
   }
 

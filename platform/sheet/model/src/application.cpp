@@ -80,6 +80,7 @@ Status Application::CloseWorkbook(Workbook* book) {
 }
 
 void Application::NotifyChange(Worksheet& sheet, const RangeRef& changed) {
+  if (Workbook* book = sheet.parent()) book->set_saved(false);
   if (listener_) listener_(sheet, changed);
 }
 

@@ -37,6 +37,11 @@ class Workbook {
   // The file it was read from or last saved to; empty for a new one.
   const std::filesystem::path& path() const { return path_; }
   void set_path(std::filesystem::path p) { path_ = std::move(p); }
+  // No change of values since it was made, read or saved (the spreadsheet's
+  // Saved): a change of values reported to the application clears it, a
+  // save sets it again.
+  bool saved() const { return saved_; }
+  void set_saved(bool saved) { saved_ = saved; }
 
   // The application it is open in; null when it is not (yet) open.
   Application* application() const { return application_; }
@@ -74,6 +79,7 @@ class Workbook {
   std::wstring name_;
   std::filesystem::path path_;
   Application* application_ = nullptr;
+  bool saved_ = true;
   std::vector<std::shared_ptr<Worksheet>> sheets_;
   std::size_t active_ = 0;
 };

@@ -1,0 +1,12 @@
+#pragma once
+// The import's lines on the command line: what it applied, what it could
+// not place, and why it did nothing when that is so.
+
+struct ImportTally {
+  long rows = 0;       // data rows read (a handle comment on the first cell)
+  long unmatched = 0;  // of them, rows whose handle names no reference here
+};
+
+// "Imported 1,198 rows into the drawing; 6 rows name no reference of this
+// drawing."
+void ReportImport(const ImportTally& tally);
