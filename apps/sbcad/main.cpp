@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "base/paths.h"
 #include "cad/host/host.h"
 #include "com/apartment.h"
 #include "main_window.h"
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
     } else {
       options.drawings.push_back(a);
     }
+  }
+  if (std::string problem = sb::UserRootProblem(); !problem.empty()) {
+    std::fprintf(stderr, "sbcad: %s\n", problem.c_str());
+    return 1;
   }
   // The host's main thread is a single-threaded apartment, as the real
   // host's is: modules call COM servers from their commands, and calls and

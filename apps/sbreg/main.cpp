@@ -201,6 +201,10 @@ int Export(const std::wstring& root_name) {
 int main(int argc, char** argv) {
   try {
     if (argc < 3) return Usage();
+    if (std::string problem = sb::UserRootProblem(); !problem.empty()) {
+      std::fprintf(stderr, "sbreg: %s\n", problem.c_str());
+      return 1;
+    }
     std::string command = argv[1];
     std::vector<std::wstring> args;
     for (int i = 2; i < argc; ++i) args.push_back(sb::FromUtf8(argv[i]));

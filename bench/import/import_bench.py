@@ -152,6 +152,7 @@ def main():
         book = os.path.join(work, "rows.xlsx")
         rows = make_workbook(drawing, book)
         env = dict(os.environ, SHEETBOND_HOME=os.path.join(work, "home"), SHEETBOND_BATCH="1")
+        os.makedirs(env["SHEETBOND_HOME"], mode=0o700)  # the per-user root and its folders are private
         os.makedirs(os.path.join(env["SHEETBOND_HOME"], "registry"), mode=0o700)
         with open(os.path.join(env["SHEETBOND_HOME"], "registry", "HKCU.reg"), "w") as f:
             f.write("Windows Registry Editor Version 5.00\r\n\r\n"

@@ -13,4 +13,12 @@ void ReportImport(const ImportTally& tally) {
   if (tally.unmatched > 0)
     line += L"; " + Counted(tally.unmatched, L"row names", L"rows name") + L" no reference of this drawing";
   ReportLine(line + L".");
+  if (tally.too_long.empty()) return;
+  // The first few of many by name: the import went on without them.
+  constexpr std::size_t kNamed = 10;
+  std::wstring cells;
+  for (std::size_t i = 0; i < tally.too_long.size() && i < kNamed; ++i) cells += (i ? L", " : L"") + tally.too_long[i];
+  if (tally.too_long.size() > kNamed) cells += L" and " + std::to_wstring(tally.too_long.size() - kNamed) + L" more";
+  ReportLine(L"Left out " + Counted(static_cast<long>(tally.too_long.size()), L"cell", L"cells") +
+             L" holding more text than can be read from the spreadsheet at once: " + cells + L".");
 }

@@ -30,10 +30,16 @@ constexpr UINT kImportCaption = 5;
 // time: one range value for many rows costs one call where cell by cell
 // costs one per cell. The worksheet is only read, so a row read ahead holds
 // what reading it later would give.
+//
+// A value too large to come back in one call (a text over the call's size
+// limit) fails the call with E_OUTOFMEMORY: a block holding one is read
+// cell by cell instead, and a cell that cannot be read on its own is left
+// out of its row (as an error value is) and noted in
+// `tooLong`, so that the rest of the import goes on.
 class RowReader {
  public:
-  RowReader(WorksheetPtr& sheet, RangePtr& cells, WorksheetReading reading)
-      : m_sheet(sheet), m_cells(cells), m_reading(reading) {}
+  RowReader(WorksheetPtr& sheet, RangePtr& cells, WorksheetReading reading, std::vector<std::wstring>& tooLong)
+      : m_sheet(sheet), m_cells(cells), m_reading(reading), m_tooLong(tooLong) {}
 
   // The values of `count` cells of row `row` from column `first`; they stay
   // valid until the next call.
@@ -41,14 +47,23 @@ class RowReader {
     m_values.clear();
     m_owned.clear();
     if (count == 0) return m_values;
-    if (m_reading == WorksheetReading::CellByCell || first < 1) {
+    if (m_reading == WorksheetReading::CellByCell || first < 1 || (row >= m_slowFrom && row < m_slowTo)) {
       // Column numbers the spreadsheet refuses fail here as they would cell
       // by cell.
-      for (std::size_t i = 0; i < count; ++i) m_owned.push_back(m_cells.GetItem(row, first + LONG(i)).GetValue());
+      for (std::size_t i = 0; i < count; ++i) m_owned.push_back(CellValue(row, first + LONG(i)));
       for (const _variant_t& value : m_owned) m_values.push_back(&value);
       return m_values;
     }
-    if (row < m_firstRow || row >= m_firstRow + m_rows || first != m_first || count != m_count) Load(row, first, count);
+    if (row < m_firstRow || row >= m_firstRow + m_rows || first != m_first || count != m_count) {
+      try {
+        Load(row, first, count);
+      } catch (const _com_error& e) {
+        if (e.Error() != E_OUTOFMEMORY) throw;
+        m_slowFrom = row;
+        m_slowTo = row + kBlockRows;
+        return Read(row, first, count);
+      }
+    }
     if (!(m_block.vt & VT_ARRAY)) {
       m_values.push_back(&m_block);
       return m_values;
@@ -64,6 +79,16 @@ class RowReader {
 
  private:
   static constexpr LONG kBlockRows = 256;
+
+  _variant_t CellValue(LONG row, LONG column) {
+    try {
+      return m_cells.GetItem(row, column).GetValue();
+    } catch (const _com_error& e) {
+      if (e.Error() != E_OUTOFMEMORY) throw;
+      m_tooLong.push_back(TextOf(m_sheet.GetName()) + L"!" + ColumnLetters(column) + std::to_wstring(row));
+      return _variant_t(E_OUTOFMEMORY, VT_ERROR);  // left out, as an error value is
+    }
+  }
 
   void Load(LONG row, LONG first, std::size_t count) {
     m_rows = std::min(kBlockRows, kLastRow - row + 1);
@@ -83,6 +108,8 @@ class RowReader {
   WorksheetPtr& m_sheet;
   RangePtr& m_cells;
   WorksheetReading m_reading;
+  std::vector<std::wstring>& m_tooLong;
+  LONG m_slowFrom = 0, m_slowTo = 0;  // the rows of a block that had to be read cell by cell
   _variant_t m_block;
   std::vector<_variant_t> m_owned;  // values read cell by cell
   std::vector<const VARIANT*> m_values;
@@ -177,6 +204,7 @@ class StepTimes {
 void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings, WorksheetReading reading,
                      ImportTally* tally) {
   const ImportParameters& parameters = settings.Import;
+  std::vector<std::wstring> unread;  // the cells too long to read, when nobody counts
   if (parameters.StartRow > kLastRow) return;
   const PropertyKeys keys;
   RangePtr cells = sheet.GetCells();
@@ -186,7 +214,7 @@ void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings, Works
   bool belongs = true, told = false;
   DrawingIdentity recorded;
   RowValues row;
-  RowReader reader(sheet, cells, reading);
+  RowReader reader(sheet, cells, reading, tally ? tally->too_long : unread);
   StepTimes times;
   long dataRows = 0;
 

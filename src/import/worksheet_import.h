@@ -27,6 +27,8 @@ bool ImportFromExcelReading(WorksheetReading reading);
 // data row by the handle comment on its first cell, and applies each data
 // row to the reference of that handle (the import group of `settings`, and
 // JTSK for how the coordinates were written). The rows are counted into
-// `tally` when given.
+// `tally` when given. A cell whose value is too large to be read (a text
+// over the size limit of one call to the spreadsheet) is left out of its
+// row, and named in the tally ("Sheet!B7"), whose line says so.
 void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings,
                      WorksheetReading reading = WorksheetReading::Batched, ImportTally* tally = nullptr);

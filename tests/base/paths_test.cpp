@@ -1,8 +1,16 @@
 #include "base/paths.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+#include "testsupport/other_user.h"
 #include "testsupport/temp_home.h"
 
 namespace {
@@ -22,6 +30,83 @@ TEST(Paths, PrivateFoldersAreMode0700) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   ASSERT_EQ(stat((home.path() / "a").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets or clears environment variables for one test and restores them.
+class ScopedEnv {
+ public:
+  void Set(const char* name, const char* value) {
+    if (!saved_.count(name)) {
+      const char* old = std::getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() {
+    for (auto& [name, value] : saved_) value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(Paths, WithoutHomeVariablesTheRootIsInThePasswordDatabasesHome) {
+  ScopedEnv env;
+  for (const char* name : {"SHEETBOND_HOME", "XDG_CONFIG_HOME", "HOME", "XDG_RUNTIME_DIR"}) env.Set(name, nullptr);
+  const passwd* pw = getpwuid(geteuid());
+  ASSERT_NE(pw, nullptr);
+  EXPECT_EQ(sb::UserRoot(), fs::path(pw->pw_dir) / ".config" / "sheetbond");
+  EXPECT_EQ(sb::RuntimeDir(), fs::path(pw->pw_dir) / ".config" / "sheetbond" / "run");
+}
+
+TEST(Paths, UserRootProblemMakesTheFoldersPrivateAndRefusesOpenOnes) {
+  sbtest::TempHome home;
+  EXPECT_EQ(sb::UserRootProblem(), "");
+  for (const fs::path& dir : {home.path(), home.path() / "registry", home.path() / "run"}) {
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.c_str(), &st), 0) << dir;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
+  }
+  chmod((home.path() / "registry").c_str(), 0750);
+  EXPECT_EQ(sb::UserRootProblem(), "the folder " + (home.path() / "registry").string() +
+                                       " is open to other users (mode 750); make it private with: chmod 700 " +
+                                       (home.path() / "registry").string());
+  chmod((home.path() / "registry").c_str(), 0700);
+
+  sbtest::TempDir dir;
+  fs::create_directory_symlink(home.path(), dir.path() / "link");
+  EXPECT_THAT(sb::PrivateDirProblem(dir.path() / "link"), testing::HasSubstr("is a symbolic link"));
+  fs::create_directory(dir.path() / "open");
+  chmod((dir.path() / "open").c_str(), 0777);
+  fs::create_directory(dir.path() / "open" / "home");
+  chmod((dir.path() / "open" / "home").c_str(), 0700);
+  EXPECT_THAT(sb::PrivateDirProblem(dir.path() / "open" / "home"),
+              testing::HasSubstr("the folder " + (dir.path() / "open").string() + " above"));
+  chmod((dir.path() / "open").c_str(), 01777);  // sticky: nobody can swap what is not theirs
+  EXPECT_EQ(sb::PrivateDirProblem(dir.path() / "open" / "home"), "");
+}
+
+TEST(Paths, FoldersAndFilesAnotherUserOwnsAreRefused) {
+  sbtest::OtherUser other;
+  if (!other) GTEST_SKIP() << other.why_not();
+  sbtest::TempHome home;
+  EXPECT_EQ(sb::UserRootProblem(), "");
+  other.Own(home.path() / "registry");
+  EXPECT_EQ(sb::UserRootProblem(), "the folder " + (home.path() / "registry").string() + " belongs to user id " +
+                                       std::to_string(other.uid()) +
+                                       ", not to you; remove it (a private folder is made in its place) or set "
+                                       "SHEETBOND_HOME to a folder of your own");
+  const fs::path list = home.path() / "acad.rx";
+  sbtest::WriteFile(list, "x\n");
+  EXPECT_EQ(sb::UntrustedFileProblem(list), "");
+  other.Own(list);
+  EXPECT_THAT(sb::UntrustedFileProblem(list), testing::HasSubstr("neither you nor root"));
 }
 
 }  // namespace

@@ -73,8 +73,128 @@ TEST(Audit, RuleBreakingDrawingsLoadWithNumberedFindingsAndWriteBackAsTheyCame) 
     for (const AuditFinding& f : list) EXPECT_GT(f.line, 0u) << c.name;
     std::string out;
     ASSERT_FALSE(WriteDxf(*r.database, out));
+    // A handle the reader had to change is the one thing written otherwise.
+    if (c.code != AuditCode::kDuplicateHandle) {
+      EXPECT_TRUE(out == c.text) << c.name << ": not written back as it came";
+    }
+  }
+}
+
+// The reader gives a handle used twice, or a missing one, a new handle; the
+// save writes it, so that the next load finds the object under the same
+// handle (a workbook's rows name references by their handles), and that
+// load has nothing left to repair.
+TEST(Audit, HandlesTheReaderChangedAreSavedSoTheNextLoadKeepsThem) {
+  const std::string base = sbtest::ReadFile(test::SiteFixture("R2000"));
+  const std::string window = RefHandle("R2000", "WINDOW", 0), door = RefHandle("R2000", "DOOR", 1);
+  const std::string window1 = "INSERT\n  5\n" + window + "\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    AuditCode code;
+  } cases[] = {
+      {"handle used twice", Replace(base, window1, "  5\n" + window + "\n", "  5\n" + door + "\n"),
+       AuditCode::kDuplicateHandle},
+      {"handle missing", Replace(base, window1, "  5\n" + window + "\n", ""), AuditCode::kMissingHandle},
+  };
+  for (const Case& c : cases) {
+    ReadResult first = ReadDxf(c.text);
+    ASSERT_TRUE(first.database) << c.name;
+    ASSERT_TRUE(first.audit.Has(c.code)) << c.name << ":\n" << first.audit.Describe();
+    std::string saved;
+    ASSERT_FALSE(WriteDxf(*first.database, saved)) << c.name;
+    ASSERT_NE(saved, c.text) << c.name;
+    ReadResult second = ReadDxf(saved);
+    ASSERT_TRUE(second.database) << c.name;
+    EXPECT_FALSE(second.audit.Has(AuditCode::kDuplicateHandle) || second.audit.Has(AuditCode::kMissingHandle))
+        << c.name << ":\n" << second.audit.Describe();
+    // Every object has the handle it had after the first load.
+    for (const AcDbObjectId& id : first.database->objectIds()) {
+      AcDbObjectId again;
+      EXPECT_EQ(second.database->getAcDbObjectId(again, false, id.handle()), Acad::eOk)
+          << c.name << ": " << id.handle().asciiText();
+      EXPECT_EQ(again.objectClass(), id.objectClass()) << c.name << ": " << id.handle().asciiText();
+    }
+    std::string again;
+    ASSERT_FALSE(WriteDxf(*second.database, again)) << c.name;
+    EXPECT_TRUE(again == saved) << c.name << ": the second save changed more";
+  }
+}
+
+// Blocks that nest without end, a layout's block inserted, and a reference
+// that says attributes follow when none do: each a finding of its own (the
+// drawing still reads and writes back as it came).
+std::string Insert(const std::string& block, const std::string& extra = "") {
+  return "0\nINSERT\n8\n0\n" + extra + "2\n" + block + "\n10\n0\n20\n0\n30\n0\n";
+}
+
+// Each block holds a reference of the block named beside it ("" for a line).
+std::string Blocks(const std::vector<std::pair<std::string, std::string>>& blocks) {
+  std::string out = "0\nSECTION\n2\nBLOCKS\n";
+  for (const auto& [block, inserted] : blocks)
+    out += "0\nBLOCK\n8\n0\n2\n" + block + "\n70\n0\n10\n0\n20\n0\n30\n0\n" +
+           (inserted.empty() ? "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n" : Insert(inserted)) +
+           "0\nENDBLK\n8\n0\n";
+  return out + "0\nENDSEC\n";
+}
+
+std::string Entities(const std::string& records) {
+  return "0\nSECTION\n2\nENTITIES\n" + records + "0\nENDSEC\n0\nEOF\n";
+}
+
+// Every finding of reading the text and of an audit of what it read.
+std::vector<AuditFinding> Findings(const std::string& text, ReadResult& r) {
+  r = ReadDxf(text);
+  if (!r.database) return {};
+  std::vector<AuditFinding> all = AuditDatabase(*r.database).unfixed;
+  all.insert(all.end(), r.audit.unfixed.begin(), r.audit.unfixed.end());
+  return all;
+}
+
+TEST(Audit, BlocksThatInsertThemselvesLayoutBlocksInsertedAndAttributesThatDoNotFollow) {
+  std::vector<std::pair<std::string, std::string>> chain;
+  for (int i = 0; i < 50; ++i) chain.emplace_back("C" + std::to_string(i), "C" + std::to_string((i + 1) % 50));
+  chain.emplace_back("A", "C0");  // leads into the cycle without being part of it
+  struct Case {
+    const char* name;
+    std::string text;
+    AuditCode code;
+    std::string message;
+  } cases[] = {
+      {"a block that inserts itself", Blocks({{"A", "A"}}) + Entities(Insert("A")), AuditCode::kBlockCycle,
+       "block A inserts itself"},
+      {"two blocks that insert each other", Blocks({{"A", "B"}, {"B", "A"}}) + Entities(Insert("A")),
+       AuditCode::kBlockCycle, "blocks insert each other in a cycle, A -> B -> A"},
+      {"a cycle of fifty blocks", Blocks(chain) + Entities(Insert("A")), AuditCode::kBlockCycle, "(50 blocks)"},
+      {"model space inserted into itself", Entities(Insert("*Model_Space")), AuditCode::kLayoutBlockInserted,
+       "inserts the layout block *Model_Space into itself"},
+      {"attributes follow, and none do", Blocks({{"A", ""}}) + Entities(Insert("A", "66\n1\n") + "0\nSEQEND\n8\n0\n"),
+       AuditCode::kAttribsFollowWithout, "attributes follow (66 = 1) but none do"},
+      {"attributes follow, and the file ends them at once",
+       Blocks({{"A", ""}}) + Entities(Insert("A", "66\n1\n")), AuditCode::kAttribsFollowWithout,
+       "attributes follow (66 = 1) but none do"},
+  };
+  for (const Case& c : cases) {
+    ReadResult r;
+    std::vector<AuditFinding> all = Findings(c.text, r);
+    ASSERT_TRUE(r.database) << c.name << ": " << r.error.Describe();
+    AuditReport shown{{}, all};
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [&](const AuditFinding& f) {
+                              return f.code == c.code && f.message.find(c.message) != std::string::npos;
+                            }),
+              1)
+        << c.name << ":\n" << shown.Describe();
+    std::string out;
+    ASSERT_FALSE(WriteDxf(*r.database, out)) << c.name;
     EXPECT_TRUE(out == c.text) << c.name << ": not written back as it came";
   }
+  // Blocks nested without a way back are no finding.
+  ReadResult r;
+  std::vector<AuditFinding> none = Findings(Blocks({{"A", ""}, {"B", "A"}, {"C", "B"}}) + Entities(Insert("C")), r);
+  ASSERT_TRUE(r.database);
+  AuditReport shown{{}, none};
+  EXPECT_FALSE(shown.Has(AuditCode::kBlockCycle) || shown.Has(AuditCode::kLayoutBlockInserted)) << shown.Describe();
 }
 
 // The R12 fixture as old programs wrote it: no handles at all.

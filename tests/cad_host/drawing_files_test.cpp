@@ -139,6 +139,27 @@ TEST_F(DrawingFiles, BadDrawingsAreReportedAndTheHostGoesOn) {
   EXPECT_THAT(r.err, HasSubstr("run.scr, line 2: Cannot open \"" + (dir_.path() / "missing.dxf").string()));
 }
 
+TEST_F(DrawingFiles, AFileThatIsNoTextDrawingIsNamedNotQuoted) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* kind;
+  } cases[] = {
+      {"rows.xlsx", std::string("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00\xEF\xBF", 17),
+       "it is a zip archive (as a workbook or an office document is)."},
+      {"plan.dwg", "AC1032\x00\x00\x00\x00\x00", "it is a DWG drawing (only DXF is read)."},
+      {"blob.dxf", std::string("0\x00\x01\x02\xff", 5), "it is a binary file."},
+  };
+  for (const Case& c : cases) {
+    auto file = dir_.path() / c.name;
+    sbtest::WriteFile(file, c.bytes);
+    auto r = Sbcad("", {file.string()});
+    EXPECT_EQ(r.exit_code, 1) << c.name;
+    EXPECT_THAT(r.out, HasSubstr(std::string(c.name) + "\": not a DXF drawing: " + c.kind)) << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("\\x"))) << r.out;
+  }
+}
+
 TEST_F(DrawingFiles, ABatchRunWhoseSaveFailsGoesOnAndEndsWithStatusOne) {
   std::filesystem::create_directory(dir_.path() / "taken.dxf");  // a folder where the file would go
   const std::string missing_folder = (dir_.path() / "no" / "such" / "folder" / "out").string();
@@ -151,6 +172,26 @@ TEST_F(DrawingFiles, ABatchRunWhoseSaveFailsGoesOnAndEndsWithStatusOne) {
     EXPECT_THAT(r.err, HasSubstr("run.scr, line 5: Cannot save \"" + target + ".dxf\": "));
     EXPECT_THAT(r.out, HasSubstr("DWGNAME = \"Drawing1.dxf\""));  // the run went on, the name unchanged
   }
+}
+
+// A scale at the limits of numbers must not leave infinities in the saved
+// drawing, which would then open nowhere: the insert is refused, the save
+// goes through and the file reads back.
+TEST_F(DrawingFiles, AnInsertWhoseAttributesCannotBePlacedIsRefusedAndTheDrawingStillSaves) {
+  std::string dxf = (dir_.path() / "sample.dxf").string();
+  auto made = Python(kMakeFixture, dxf);
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  auto r = Sbcad("-insert\nDOOR\n30,0\n1e200\n\n0\n303\nsteel\nqsave\n", {dxf});
+  EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
+  EXPECT_THAT(r.out, HasSubstr("Cannot insert the block (eInvalidInput)."));
+  const std::string saved = sbtest::ReadFile(dxf);
+  for (const char* bad : {"\ninf", "\n-inf", "\nnan", "\n-nan"}) EXPECT_THAT(saved, Not(HasSubstr(bad)));
+  auto reopen = Sbcad("list\nall\n\n", {dxf});
+  EXPECT_EQ(reopen.exit_code, 0) << reopen.err;
+  EXPECT_THAT(reopen.out, HasSubstr("2 found"));
+  auto read = Python(kReadBack, dxf);
+  ASSERT_EQ(read.exit_code, 0) << read.err;
+  EXPECT_THAT(read.out, HasSubstr("errors 0\n"));
 }
 
 }  // namespace

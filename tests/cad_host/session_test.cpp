@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "testsupport/other_user.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
@@ -133,6 +134,18 @@ TEST_F(Session, LoadingFailuresAreReportedAndTheHostGoesOn) {
   EXPECT_THAT(From(list, "(locked)"), HasSubstr("TESTMOD: unload"));
 }
 
+TEST_F(Session, AnApplicationIsKnownByItsFileName) {
+  // A copy from another folder is the same application: refused.
+  auto copy = dir_.path() / "testmod.arx";
+  std::filesystem::copy_file(BuildBin() / "testmod.arx", copy);
+  auto r = Run("appload\n" + copy.string() + "\narx\nunload\nTESTMOD\narx\n?\n", {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("Application \"testmod.arx\" is already loaded from \"" + Module("testmod.arx") + "\"."));
+  // Unloaded by its name without the extension; then nothing is left.
+  EXPECT_THAT(r.out, HasSubstr("testmod.arx unloaded."));
+  EXPECT_THAT(r.out, HasSubstr("No applications loaded."));
+}
+
 TEST_F(Session, AModuleTheCommandLineNamesThatDoesNotLoadFailsTheBatchRun) {
   for (std::string module : {Module("testmod_refuse.arx"), (dir_.path() / "missing.arx").string()}) {
     auto r = Run("arx\n?\n", {"--load", module});
@@ -179,7 +192,8 @@ TEST_F(Session, LispCallsDirectAndThroughTheModule) {
                {"--load", Module("testmod.arx")});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_THAT(r.out, HasSubstr("Command: (tmod_add 1 2 39)\n42\n"));
-  EXPECT_THAT(r.out, HasSubstr("Command: (C:tmod_hello)\nTESTMOD: invoke Drawing1.dxf\nTESTMOD: hello\nnil\n"));
+  // The function returns nothing (acedRetVoid): nothing is printed for it.
+  EXPECT_THAT(r.out, HasSubstr("Command: (C:tmod_hello)\nTESTMOD: invoke Drawing1.dxf\nTESTMOD: hello\nCommand: "));
   EXPECT_THAT(r.out, HasSubstr("Command: tmod_hello\nTESTMOD: invoke Drawing1.dxf\nTESTMOD: hello\n"));
   EXPECT_THAT(r.out, HasSubstr("; error: tmod_add takes integers"));
   auto bad = Run("(tmod_add 1\n");
@@ -396,6 +410,76 @@ TEST_F(Session, StartupListsBesideTheProgramAndInTheUserRoot) {
   auto skipped = Run("(tmod_add 2 3)\n");
   EXPECT_EQ(skipped.exit_code, 1);
   EXPECT_THAT(skipped.out, Not(HasSubstr("TESTMOD")));
+}
+
+// Code another user could have put in place or changed is never mapped:
+// neither a startup list of theirs nor a module of theirs, nor one anybody
+// may write.
+TEST_F(Session, RefusesStartupListsAndModulesOthersOwnOrCanWrite) {
+  sbtest::OtherUser other;
+  if (!other) GTEST_SKIP() << other.why_not();
+  const auto theirs = dir_.path() / "theirs.arx";
+  std::filesystem::copy_file(Module("testmod.arx"), theirs);
+  other.Own(theirs);
+  auto module = Run("(tmod_add 2 3)\n", {"--load", theirs.string()});
+  EXPECT_THAT(module.out, HasSubstr("Cannot load \"" + theirs.string() + "\": " + theirs.string() +
+                                        " belongs to user id " + std::to_string(other.uid())));
+  EXPECT_THAT(module.out, Not(HasSubstr("TESTMOD")));
+
+  const auto open = dir_.path() / "open.arx";
+  std::filesystem::copy_file(Module("testmod.arx"), open);
+  std::filesystem::permissions(open, std::filesystem::perms::others_write, std::filesystem::perm_options::add);
+  auto writable = Run("(tmod_add 2 3)\n", {"--load", open.string()});
+  EXPECT_THAT(writable.out, HasSubstr("can be changed by other users"));
+  EXPECT_THAT(writable.out, Not(HasSubstr("TESTMOD")));
+
+  const auto list = home_.path() / "acad.rx";
+  sbtest::WriteFile(list, Module("testmod.arx") + "\n");
+  other.Own(list);
+  auto listed = Run("(tmod_add 2 3)\n", {}, /*startup=*/true);
+  EXPECT_THAT(listed.out, HasSubstr("The startup list \"" + list.string() + "\" is not read"));
+  EXPECT_THAT(listed.out, Not(HasSubstr("TESTMOD")));
+}
+
+// A per-user root another user made, or one they can reach into, is refused
+// at start with what to do about it; nothing in it is read.
+TEST_F(Session, RefusesToStartInAUserRootOthersControl) {
+  sbtest::OtherUser other;
+  if (!other) GTEST_SKIP() << other.why_not();
+  const auto planted = dir_.path() / "planted";
+  std::filesystem::create_directory(planted);
+  std::filesystem::permissions(planted, std::filesystem::perms::owner_all);
+  sbtest::WriteFile(planted / "acad.rx", Module("testmod.arx") + "\n");
+  other.Own(planted);
+  auto script = dir_.path() / "run.scr";
+  sbtest::WriteFile(script, "(tmod_add 2 3)\n");
+  auto r = RunProgram(BuildBin() / "sbcad", {"-b", script.string()}, {}, std::chrono::seconds(60),
+                      {"SHEETBOND_HOME=" + planted.string()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.err, HasSubstr("sbcad: the folder " + planted.string() + " belongs to user id " +
+                                   std::to_string(other.uid())));
+  EXPECT_THAT(r.out, Not(HasSubstr("TESTMOD")));
+
+  const auto shared = dir_.path() / "shared";
+  std::filesystem::create_directory(shared);
+  std::filesystem::permissions(shared, std::filesystem::perms::all);  // 0777, not sticky
+  auto below = RunProgram(BuildBin() / "sbcad", {"--no-startup", "-b", script.string()}, {},
+                          std::chrono::seconds(60), {"SHEETBOND_HOME=" + (shared / "home").string()});
+  EXPECT_EQ(below.exit_code, 1);
+  EXPECT_THAT(below.err, HasSubstr("the folder " + shared.string() + " above"));
+}
+
+// A per-user root that cannot be made is named at start with the reason,
+// not met later as a spreadsheet that could not be started.
+TEST_F(Session, AUserRootThatCannotBeMadeIsNamedAtStart) {
+  sbtest::WriteFile(dir_.path() / "plain-file", "not a folder");
+  const auto root = dir_.path() / "plain-file" / "home";
+  auto script = dir_.path() / "run.scr";
+  sbtest::WriteFile(script, "(+ 1 2)\n");
+  auto r = RunProgram(BuildBin() / "sbcad", {"--no-startup", "-b", script.string()}, {}, std::chrono::seconds(60),
+                      {"SHEETBOND_HOME=" + root.string()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.err, HasSubstr("sbcad: cannot create the folder " + root.string() + ": Not a directory"));
 }
 
 }  // namespace

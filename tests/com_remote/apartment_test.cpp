@@ -7,7 +7,10 @@
 #include <future>
 #include <thread>
 
+#include "base/paths.h"
+#include "base/text.h"
 #include "com/activation.h"
+#include "com/error_info.h"
 #include "com/apartment.h"
 #include "com/marshal.h"
 #include "com/running_object_table.h"
@@ -393,6 +396,27 @@ TEST_F(Apartments, EndingWhileAnotherThreadReleasesItsProxyHangsNeither) {
     }
     owner.join();
   }
+}
+
+// A registration that cannot be made says why, through the thread's error
+// object, so that a server can tell its user more than that it failed.
+TEST(Registration, AFailureCarriesItsReasonAsTheErrorObject) {
+  sbtest::TempHome home;
+  sbtest::WriteFile(sb::RuntimeDir(), "a file where the runtime folder belongs");
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  auto* object = new TestObject;
+  DWORD cookie = 0;
+  EXPECT_EQ(RegisterActiveObject(static_cast<IDispatch*>(object), CLSID_TestServer, ACTIVEOBJECT_STRONG, &cookie),
+            E_FAIL);
+  IErrorInfo* info = nullptr;
+  ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+  BSTR text = nullptr;
+  ASSERT_EQ(info->GetDescription(&text), S_OK);
+  EXPECT_EQ(std::wstring(text), sb::FromUtf8(sb::RuntimeDir().string() + " is not a folder; move it away"));
+  SysFreeString(text);
+  info->Release();
+  object->Release();
+  CoUninitialize();
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ def main():
 def check(files, runs, args):
     """ezdxf's view of each original, the host's run on it, ezdxf's view of each edit."""
     home = runs / "home"
-    home.mkdir(parents=True)
+    home.mkdir(mode=0o700, parents=True)  # the per-user root must be private
     with multiprocessing.Pool(args.jobs) as pool:
         originals = pool.map(read_original, [str(f) for f in files], chunksize=8)
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as host:

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <set>
 #include <sstream>
@@ -126,6 +128,7 @@ class ExportSession {
   }
 
   const fs::path& folder() const { return dir_.path(); }
+  const fs::path& drawing() const { return drawing_; }
 
  private:
   sbtest::TempHome home_;
@@ -519,4 +522,48 @@ TEST(Export2, RowsInBlocksAndCellByCellWriteTheSameWorksheets) {
   for (int row = 3; row <= 18; ++row) handles.insert(last.At(sh + "A" + std::to_string(row)).comment);
   EXPECT_EQ(handles.size(), 16u);
   EXPECT_EQ(handles.count(""), 0u);
+}
+
+// Two hosts exporting into the one application at once, each into a new
+// workbook with a worksheet per block name: each export has the application
+// to itself (the other waits its turn or is refused as busy, with the report
+// of a refused call), so no drawing's rows land in the other's workbook.
+TEST(Export2, TwoHostsAtOnceEachWorkbookHoldsExactlyItsOwnDrawingsRows) {
+  ExportSession first(2000);
+  first.StartServer();
+  const fs::path other = first.folder() / "other";
+  fs::create_directory(other);
+  const fs::path second = other / "plan.dxf";
+  auto made = RunProgram(sbtest::SystemPython(), {(Here() / "make_drawing.py").string(), second.string(), "2100"});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+
+  auto run = [](const fs::path& folder, const fs::path& drawing) {
+    return sbtest::RunHostScript(folder, "sbond\nExport2\nDoor,Window\n", {drawing.string()},
+                                 std::chrono::seconds(120));
+  };
+  auto a = std::async(std::launch::async, run, first.folder(), first.drawing());
+  auto b = std::async(std::launch::async, run, other, second);
+  const sbtest::ProgramResult results[] = {a.get(), b.get()};
+  const std::string refused = "Call was rejected by callee.";
+  // Door and Window rows of each drawing: the fixture's own and those added.
+  const std::pair<int, int> rows[] = {{2002, 2001}, {2102, 2101}};
+  std::multiset<std::pair<int, int>> expected;
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(results[i].exit_code, 0) << results[i].out << results[i].err;
+    if (results[i].out.find(refused) == std::string::npos) expected.insert(rows[i]);
+  }
+  ASSERT_FALSE(expected.empty()) << "both were refused";
+  std::multiset<std::pair<int, int>> counted;
+  for (int index = 0; index < static_cast<int>(expected.size()); ++index) {
+    Workbook book = first.Saved(index);
+    std::map<std::string, int> perSheet;
+    for (const auto& [at, cell] : book.cells)
+      if (at.find("!A") != std::string::npos && !cell.comment.empty()) ++perSheet[at.substr(0, at.find('!'))];
+    counted.insert({perSheet["Door"], perSheet["Window"]});
+    EXPECT_EQ(perSheet.size(), 2u) << "sheets with rows: one per block name";
+  }
+  EXPECT_EQ(counted, expected);
+  const std::string books = first.Sbsheet({"books"}).out;
+  EXPECT_EQ(static_cast<std::size_t>(std::count(books.begin(), books.end(), '\n')), expected.size()) << books;
 }

@@ -79,12 +79,27 @@ class ImportSession {
     ASSERT_TRUE(server_->started());
   }
 
-  // Writes the workbook described (see make_workbook.py) and opens it.
-  void Open(const std::string& description) {
+  // Writes the workbook described (see make_workbook.py) and opens it;
+  // `bigText`: the text "BIG" becomes that many characters, more than the
+  // writer would put in a cell.
+  void Open(const std::string& description, std::size_t bigText = 0) {
     fs::path book = dir_.path() / "rows.xlsx";
     auto made = RunProgram(sbtest::SystemPython(), {(Here() / "make_workbook.py").string(), book.string()},
                            description);
     ASSERT_EQ(made.exit_code, 0) << made.err;
+    if (bigText) {
+      auto grown = RunProgram(
+          sbtest::SystemPython(),
+          {"-c",
+           "import sys, zipfile\nparts = {}\nwith zipfile.ZipFile(sys.argv[1]) as z:\n"
+           "    for n in z.namelist(): parts[n] = z.read(n)\n"
+           "big = b'>' + b'x' * int(sys.argv[2]) + b'<'\n"
+           "parts = {n: b.replace(b'>BIG<', big) if n.startswith('xl/') else b for n, b in parts.items()}\n"
+           "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+           "    for n, b in parts.items(): z.writestr(n, b)\n",
+           book.string(), std::to_string(bigText)});
+      ASSERT_EQ(grown.exit_code, 0) << grown.err;
+    }
     auto opened = sbtest::RunSbsheet({"open", book.string()});
     ASSERT_EQ(opened.exit_code, 0) << opened.err;
     book_ = opened.out.substr(0, opened.out.find('\n'));
@@ -130,8 +145,10 @@ class ImportSession {
   // "sbond" "Import", then the drawing saved and read back (`listing`: as
   // read_drawing.py prints it). `module`: a build of the module to load in
   // place of the product's.
+  fs::path Saved() const { return dir_.path() / "saved.dxf"; }
+
   Drawing Import(std::string* output = nullptr, const std::string& module = "", std::string* listing = nullptr) {
-    fs::path saved = dir_.path() / "saved.dxf";
+    fs::path saved = Saved();
     std::vector<std::string> args;
     if (!module.empty()) args = {"--no-startup", "--load", (BuildBin() / module).string()};
     args.push_back(drawing_.string());
@@ -254,6 +271,46 @@ TEST(Import, PropertiesWhenNotIgnored) {
   EXPECT_EQ(w2.layer, "0");
   // A handle of no reference changes nothing and shows nothing.
   EXPECT_TRUE(NoBoxes(out)) << out;
+}
+
+// Scale cells of 1e200 are numbers, but attributes scaled by them are not:
+// the reference takes the scale, its attributes keep their place, and the
+// saved drawing holds no infinity and reads back.
+TEST(Import, AScaleAtTheLimitsOfNumbersSavesADrawingThatReadsBack) {
+  ImportSession s;
+  s.Use({{"IgnoreProps", 0}});
+  s.StartServer();
+  s.Open("sheet Blocks\n" + std::string(kHeader) +
+         Row(2, s.H("W1"), {"W1-1", "W1-2", "10", "20", "0", "0", "1e200", "1e200", "1e200", "0"}));
+  std::string out;
+  Drawing d = s.Import(&out);
+  const Reference& w1 = d.refs[s.H("W1")];
+  EXPECT_DOUBLE_EQ(w1.sx, 1e200);
+  ExpectPlace(w1.places.at("TAG1"), 11, 20, 0);  // where it was: TAG1's definition at (1, 0)
+  const std::string saved = sbtest::ReadFile(s.Saved());
+  for (const char* bad : {"\ninf", "\n-inf", "\nnan", "\n-nan"}) EXPECT_EQ(saved.find(bad), std::string::npos) << bad;
+  auto audit = RunProgram(BuildBin() / "sbdxf", {"dump", s.Saved().string()});
+  EXPECT_EQ(audit.exit_code, 0) << audit.out << audit.err;
+}
+
+// A cell text too long to come back from the spreadsheet in one call is
+// left out alone: the rest of its row and the rows after it are applied,
+// and the import's result names the cell.
+TEST(Import, ACellTooLongToReadIsLeftOutAndTheImportGoesOn) {
+  ImportSession s;
+  s.StartServer();
+  s.Open("sheet Blocks\n" + std::string(kHeader) + Row(2, s.H("W1"), {"BIG", "W1 after"}) +
+             Row(3, s.H("W2"), {"W2 after"}),
+         17u << 20);
+  std::string out;
+  Drawing d = s.Import(&out);
+  const Reference& w1 = d.refs[s.H("W1")];
+  EXPECT_EQ(w1.texts.at("TAG1"), "W1-1");  // as it was
+  EXPECT_EQ(w1.texts.at("TAG2"), "W1 after");
+  EXPECT_EQ(d.refs[s.H("W2")].texts.at("TAG1"), "W2 after");
+  EXPECT_NE(out.find("Left out 1 cell holding more text than can be read from the spreadsheet at once: Blocks!B2.\n"),
+            std::string::npos)
+      << out;
 }
 
 TEST(Import, BatchedReadingGivesTheDrawingOfCellByCellReading) {

@@ -80,7 +80,6 @@ TEST_F(OptionsSession, RefusedValuesResetAndSettingsFilesThroughTheHost) {
 }
 
 TEST_F(OptionsSession, ResetThenCancelKeepsTheHiveAndResetThenOkSavesDefaultsWithTheTwoKeptFields) {
-  fs::create_directories(Hive().parent_path());
   sbtest::WriteFile(Hive(),
                     "Windows Registry Editor Version 5.00\r\n\r\n"
                     "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Export]\r\n"

@@ -11,6 +11,7 @@
 #include "../livelink/terminal_session.h"
 #include "server_process.h"
 #include "sheet/engine/ids.h"
+#include "testsupport/other_user.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
@@ -31,6 +32,30 @@ TEST(SbsheetCommands, WithoutAServerEveryClientCommandFailsClearly) {
   auto usage = sbtest::RunProgram(sbtest::Sbsheet(), {"frobnicate"});
   EXPECT_EQ(usage.exit_code, 2);
   EXPECT_THAT(usage.err, HasSubstr("usage: sbsheet"));
+}
+
+// A server that may not use its runtime folder (open to others, or another
+// user's) says which folder and what to do, and does not start.
+TEST(SbsheetCommands, AServerRefusesARuntimeFolderOthersCanReachAndSaysWhy) {
+  sbtest::TempHome home;
+  const auto run = home.path() / "run";
+  std::filesystem::create_directory(run);
+  std::filesystem::permissions(run, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                        std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                        std::filesystem::perms::others_exec);
+  auto open = sbtest::RunProgram(sbtest::Sbsheet(), {"serve"}, {}, std::chrono::seconds(10));
+  EXPECT_EQ(open.exit_code, 1) << open.err;
+  EXPECT_THAT(open.err, HasSubstr("sbsheet: the folder " + run.string() +
+                                  " is open to other users (mode 755); make it private with: chmod 700 " +
+                                  run.string()));
+  sbtest::OtherUser other;
+  if (!other) GTEST_SKIP() << other.why_not();
+  std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+  other.Own(run);
+  auto theirs = sbtest::RunProgram(sbtest::Sbsheet(), {"serve"}, {}, std::chrono::seconds(10));
+  EXPECT_EQ(theirs.exit_code, 1) << theirs.err;
+  EXPECT_THAT(theirs.err, HasSubstr("sbsheet: the folder " + run.string() + " belongs to user id " +
+                                    std::to_string(other.uid())));
 }
 
 class SbsheetSession : public ::testing::Test {
@@ -221,6 +246,37 @@ TEST_F(SbsheetSession, QuitKeepsUnsavedWorkbooksUnlessTheyAreDiscarded) {
   app_ = nullptr;
   Ok({"quit"});
   EXPECT_TRUE(server_->WaitEnded(30000));
+}
+
+// The open workbooks together stay within the server's memory limit: one
+// that would take them past it is refused before it is read, saying so.
+// (Each workbook here inflates to 6 MB: 200 cells of 30,000 characters.)
+TEST(SbsheetCommands, AWorkbookThatWouldTakeTheServerPastItsMemoryLimitIsRefused) {
+  sbtest::TempHome home;
+  sbtest::TempDir dir;
+  for (const char* name : {"one.xlsx", "two.xlsx", "three.xlsx"}) {
+    auto made = sbtest::RunProgram(
+        sbtest::SystemPython(),
+        {"-c",
+         "import sys, openpyxl\nwb = openpyxl.Workbook()\n"
+         "for row in range(1, 201):\n    wb.active.cell(row, 1, 'x' * 30000)\nwb.save(sys.argv[1])\n",
+         (dir.path() / name).string()});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+  }
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  setenv("SBSHEET_MEMORY_LIMIT", "16M", 1);
+  auto server = std::make_unique<sbtest::ServerProcess>();
+  unsetenv("SBSHEET_MEMORY_LIMIT");
+  ASSERT_TRUE(server->started());
+  EXPECT_EQ(RunSbsheet({"open", (dir.path() / "one.xlsx").string()}).exit_code, 0);
+  EXPECT_EQ(RunSbsheet({"open", (dir.path() / "two.xlsx").string()}).exit_code, 0);
+  auto third = RunSbsheet({"open", (dir.path() / "three.xlsx").string()});
+  EXPECT_EQ(third.exit_code, 1);
+  EXPECT_THAT(third.err, HasSubstr("Cannot open \"" + (dir.path() / "three.xlsx").string() + "\": it takes 6 MB"));
+  EXPECT_THAT(third.err, HasSubstr("open workbooks' 12 MB that is more than the server's limit of 16 MB"));
+  EXPECT_EQ(RunSbsheet({"books"}).out, "one.xlsx\ntwo.xlsx\n");
+  server.reset();
+  CoUninitialize();
 }
 
 }  // namespace

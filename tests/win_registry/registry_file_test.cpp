@@ -23,7 +23,6 @@ class RegistryFile : public ::testing::Test {
 
   fs::path Hive(const char* name = "HKCU.reg") const { return home_.path() / "registry" / name; }
   void WriteHive(const std::string& text, const char* name = "HKCU.reg") {
-    fs::create_directories(Hive(name).parent_path());
     sbtest::WriteFile(Hive(name), text);
   }
   std::vector<fs::path> Aside() const {
@@ -226,6 +225,44 @@ TEST_F(RegistryFile, AnUnreadableHiveIsKeptAsideWithItsLineNamed) {
     EXPECT_EQ(sbtest::ReadFile(aside[0]), c.text);
     fs::remove(Hive());
   }
+}
+
+// What another user could have planted is neither read nor written through:
+// a registry folder open to others, and a lock file that is a symbolic link
+// (opening it would make a file wherever the link points).
+TEST_F(RegistryFile, ARegistryFolderOthersCanReachAndALinkedLockFileAreNotUsed) {
+  const wchar_t* path = L"SOFTWARE\\Norvik\\Sheetbond\\Settings\\Export";
+  WriteHive("Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Export]\r\n\"StartRow\"=dword:00000007\r\n");
+  fs::permissions(Hive().parent_path(), fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+  sbwin::test::ForgetRegistryState();
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+
+  fs::permissions(Hive().parent_path(), fs::perms::owner_all);
+  sbwin::test::ForgetRegistryState();
+  sbtest::TempDir elsewhere;
+  fs::create_symlink(elsewhere.path() / "made-here", Hive().string() + ".lock");
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, L"StartRow", 0, REG_DWORD, Bytes(DWORD{9}).data(), 4), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_CANTWRITE);
+  EXPECT_FALSE(fs::exists(elsewhere.path() / "made-here"));
+}
+
+// A change that cannot be saved says so, with the reason, where a person
+// running the program sees it.
+TEST_F(RegistryFile, AChangeThatCannotBeWrittenIsReportedWithItsReason) {
+  const wchar_t* path = L"SOFTWARE\\Norvik\\Sheetbond\\Settings\\Export";
+  fs::create_directories(Hive().string() + ".lock");  // nothing can lock the hive
+  fs::permissions(Hive().parent_path(), fs::perms::owner_all);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, L"StartRow", 0, REG_DWORD, Bytes(DWORD{9}).data(), 4), ERROR_SUCCESS);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RegCloseKey(key), ERROR_CANTWRITE);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "sheetbond: the registry file " + Hive().string() +
+                " cannot be written (cannot lock it: Is a directory); the change is not saved\n");
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: sbsheet COMMAND [ARGUMENTS]\n"
-    "  serve                            run the spreadsheet server (until \"sbsheet quit\")\n"
+    "  serve                            run the spreadsheet server (until \"sbsheet quit\"); its open\n"
+    "                                   workbooks take at most SBSHEET_MEMORY_LIMIT (bytes, or with K, M\n"
+    "                                   or G; a quarter of the machine's memory by default)\n"
     "  window                           the running server's workbooks in a window, to read and type into\n"
     "  register                         register this program as the spreadsheet application\n"
     "  open FILE                        open a workbook (.xlsx); prints its name\n"
@@ -40,6 +42,10 @@ int main(int argc, char** argv) {
   if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
     std::fputs(kUsage, args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
+  }
+  if (std::string problem = sb::UserRootProblem(); !problem.empty()) {
+    std::fprintf(stderr, "sbsheet: %s\n", problem.c_str());
+    return 1;
   }
   if (args[0] == "serve") {
     // Activation appends "-Embedding" to the registered command line.

@@ -10,10 +10,13 @@
 #include <thread>
 
 #include "base/paths.h"
+#include "base/text.h"
+#include "com/error_info.h"
 #include "com/activation.h"
 #include "com/apartment.h"
 #include "com/running_object_table.h"
 #include "com/server_busy.h"
+#include "client_turns.h"
 #include "registration.h"
 #include "server_ids.h"
 #include "server_object.h"
@@ -61,6 +64,18 @@ class ApplicationFactory final : public IClassFactory {
   std::atomic<ULONG> refs_{1};
 };
 
+// ": <why>" from the thread's error object, or "" when the failure left none.
+std::string ReasonOfLastFailure() {
+  IErrorInfo* info = nullptr;
+  if (GetErrorInfo(0, &info) != S_OK || !info) return {};
+  BSTR text = nullptr;
+  std::string out;
+  if (SUCCEEDED(info->GetDescription(&text)) && text) out = ": " + sb::ToUtf8(text);
+  SysFreeString(text);
+  info->Release();
+  return out;
+}
+
 void Say(bool quiet, const char* text) {
   if (!quiet) std::fprintf(stderr, "sbsheet: %s\n", text);
 }
@@ -94,6 +109,13 @@ int Serve(bool embedding) {
     return 1;
   }
 
+  // Long enough for the pauses within one operation of a client (its own
+  // work between calls), short enough that a client holding a link open
+  // between operations does not keep others out for long.
+  // Never destroyed: the connections' threads ask it until the process ends.
+  static auto* turns = new ClientTurns(std::chrono::seconds(2));
+  sb::com::SetCallAdmission({[](long pid) { return turns->Admit(pid); }, [](long pid) { turns->Gone(pid); }});
+
   const DWORD main_thread = GetCurrentThreadId();
   IDispatch* app = sb::sheet::engine::CreateApplication();
   ServerHooks hooks{[](bool on) { sb::com::SetServerBusy(on); }, [] { PostQuitMessage(0); }};
@@ -106,7 +128,7 @@ int Serve(bool embedding) {
       FAILED(RegisterActiveObject(server, CLSID_SheetServer, ACTIVEOBJECT_STRONG, &server_cookie)) ||
       FAILED(CoRegisterClassObject(CLSID_Application, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
                                    &class_cookie))) {
-    std::fprintf(stderr, "sbsheet: cannot register the spreadsheet application\n");
+    std::fprintf(stderr, "sbsheet: cannot register the spreadsheet application%s\n", ReasonOfLastFailure().c_str());
     if (app_cookie) RevokeActiveObject(app_cookie, nullptr);
     if (server_cookie) RevokeActiveObject(server_cookie, nullptr);
     if (server) server->Release();

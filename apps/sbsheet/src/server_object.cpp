@@ -5,6 +5,7 @@
 #include "base/file_names.h"
 #include "base/text.h"
 #include "com/safearray.h"
+#include "memory_budget.h"
 #include "server_ids.h"
 #include "sheet/engine/application.h"
 #include "sheet/model/cell_ref.h"
@@ -130,10 +131,14 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
     if (HRESULT hr = call.Expect(1, 1); FAILED(hr)) return hr;
     std::wstring path;
     if (HRESULT hr = call.Text(0, &path); FAILED(hr)) return hr;
-    auto loaded = sb::sheet::xlsx::LoadWorkbook(sb::PathFromWide(path));
+    const std::filesystem::path file = sb::PathFromWide(path);
+    MemoryBudget::Decision budget = memory_.Consider(file);
+    if (budget.refusal) return call.Refuse(L"Cannot open \"" + path + L"\": " + *budget.refusal + L".");
+    auto loaded = sb::sheet::xlsx::LoadWorkbook(file);
     if (!loaded) return call.Refuse(L"Cannot open \"" + path + L"\": " + loaded.message());
     auto opened = model_->AdoptWorkbook(*loaded);
     if (!opened) return call.Refuse(L"Cannot open \"" + path + L"\": " + opened.message());
+    memory_.Charge(*loaded, budget.charge);
     return call.ReturnText((*opened)->name());
   }
 
@@ -241,6 +246,7 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
   IDispatch* app_;
   sb::sheet::Application* model_ = nullptr;
   ServerHooks hooks_;
+  MemoryBudget memory_ = MemoryBudget::FromEnvironment();
 };
 
 }  // namespace

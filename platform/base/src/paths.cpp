@@ -1,10 +1,14 @@
 #include "base/paths.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
+#include <vector>
 
 namespace sb {
 namespace fs = std::filesystem;
@@ -14,19 +18,56 @@ const char* NonEmptyEnv(const char* name) {
   const char* v = std::getenv(name);
   return (v && *v) ? v : nullptr;
 }
+
+fs::path PasswordHome() {
+  std::vector<char> buffer(16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &pw, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
+      !*found->pw_dir)
+    return {};
+  return fs::path(found->pw_dir);
+}
+
+bool TrustedOwner(uid_t uid) { return uid == ::geteuid() || uid == 0; }
+
+// A folder others may write into lets them rename what is in it, unless the
+// sticky bit keeps each entry to its owner.
+bool OthersCanSwapEntries(const struct stat& st) {
+  return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
+}
+
+// The folders above `path`, up to "/", each checked as a place no other user
+// can swap what lies below.
+std::string AncestorProblem(const fs::path& path) {
+  fs::path abs = fs::absolute(path).lexically_normal();
+  for (fs::path dir = abs.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0)
+      return "cannot examine the folder " + dir.string() + ": " + std::strerror(errno);
+    if (!TrustedOwner(st.st_uid) || OthersCanSwapEntries(st))
+      return "the folder " + dir.string() + " above " + abs.string() +
+             " is open to other users, who could replace what is in it; use a folder below one only you "
+             "can write (or set SHEETBOND_HOME to one)";
+    if (dir == dir.root_path()) break;
+  }
+  return {};
+}
 }  // namespace
 
 fs::path UserRoot() {
   if (const char* home = NonEmptyEnv("SHEETBOND_HOME")) return fs::path(home);
   if (const char* xdg = NonEmptyEnv("XDG_CONFIG_HOME")) return fs::path(xdg) / "sheetbond";
   if (const char* home = NonEmptyEnv("HOME")) return fs::path(home) / ".config" / "sheetbond";
-  return fs::path("/tmp") / ("sheetbond-" + std::to_string(getuid()));
+  fs::path home = PasswordHome();
+  return home.empty() ? fs::path() : home / ".config" / "sheetbond";
 }
 
 fs::path RuntimeDir() {
   if (const char* home = NonEmptyEnv("SHEETBOND_HOME")) return fs::path(home) / "run";
   if (const char* xdg = NonEmptyEnv("XDG_RUNTIME_DIR")) return fs::path(xdg) / "sheetbond";
-  return UserRoot() / "run";
+  fs::path root = UserRoot();
+  return root.empty() ? fs::path() : root / "run";
 }
 
 void EnsurePrivateDir(const fs::path& dir) {
@@ -36,6 +77,61 @@ void EnsurePrivateDir(const fs::path& dir) {
   EnsurePrivateDir(dir.parent_path());
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
     throw fs::filesystem_error("cannot create folder", dir, std::error_code(errno, std::generic_category()));
+}
+
+std::string PrivateDirProblem(const fs::path& dir) {
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0)
+    return "cannot examine the folder " + dir.string() + ": " + std::strerror(errno);
+  if (S_ISLNK(st.st_mode))
+    return "the folder " + dir.string() + " is a symbolic link; remove the link (a private folder is made in its place)";
+  if (!S_ISDIR(st.st_mode)) return dir.string() + " is not a folder; move it away";
+  if (st.st_uid != ::geteuid())
+    return "the folder " + dir.string() + " belongs to user id " + std::to_string(st.st_uid) +
+           ", not to you; remove it (a private folder is made in its place) or set SHEETBOND_HOME to a folder of "
+           "your own";
+  if ((st.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
+    return "the folder " + dir.string() + " is open to other users (mode " + mode +
+           "); make it private with: chmod 700 " + dir.string();
+  }
+  return AncestorProblem(dir);
+}
+
+std::string UserRootProblem() {
+  const fs::path root = UserRoot();
+  if (root.empty())
+    return "there is no home folder for the per-user settings: HOME is unset and the password database has none "
+           "for user id " + std::to_string(::geteuid()) + "; set HOME or SHEETBOND_HOME to a folder of your own";
+  const fs::path runtime = RuntimeDir();
+  for (const fs::path& dir : {root, root / "registry", runtime}) {
+    try {
+      EnsurePrivateDir(dir);
+    } catch (const fs::filesystem_error& e) {
+      return "cannot create the folder " + dir.string() + ": " + e.code().message() +
+             "; make its parent writable or set SHEETBOND_HOME to a folder of your own";
+    }
+    if (std::string problem = PrivateDirProblem(dir); !problem.empty()) return problem;
+    if (::access(dir.c_str(), W_OK) != 0)
+      return "the folder " + dir.string() + " cannot be written (" + std::strerror(errno) +
+             "); make it writable with: chmod u+w " + dir.string();
+  }
+  return {};
+}
+
+std::string UntrustedFileProblem(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return "cannot examine " + file.string() + ": " + std::strerror(errno);
+  if (!TrustedOwner(st.st_uid))
+    return file.string() + " belongs to user id " + std::to_string(st.st_uid) + ", neither you nor root";
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    return file.string() + " can be changed by other users; make it yours alone with: chmod go-w " + file.string();
+  struct stat dir {};
+  const fs::path folder = fs::absolute(file).parent_path();
+  if (::stat(folder.c_str(), &dir) == 0 && (!TrustedOwner(dir.st_uid) || OthersCanSwapEntries(dir)))
+    return "its folder " + folder.string() + " lets other users replace " + file.filename().string();
+  return {};
 }
 
 fs::path ExecutablePath() {

@@ -256,14 +256,15 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD dwClsContex
   if (!apartment) return CO_E_NOTINITIALIZED;
   ClassEntry entry{rclsid, dwClsContext, {}, {}, apartment->Keep(pUnk)};
   if (dwClsContext & (CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)) {
-    std::filesystem::path socket = ServerSocket();
-    if (socket.empty()) return E_FAIL;
+    std::string why;
+    std::filesystem::path socket = ServerSocket(&why);
+    if (socket.empty()) return FailWithReason(why);
     entry.name = ClassName(rclsid);
     entry.file = ClassFile(rclsid);
     AddBinding(entry.name, entry.object);
-    if (!WriteRegistration(entry.file, {static_cast<long>(::getpid()), socket})) {
+    if (!WriteRegistration(entry.file, {static_cast<long>(::getpid()), socket}, &why)) {
       RemoveBinding(entry.name, entry.object.get());
-      return E_FAIL;
+      return FailWithReason(why);
     }
   }
   ClassTable& t = Classes();

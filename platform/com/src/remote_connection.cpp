@@ -84,8 +84,19 @@ bool IsRingsHello(const std::vector<std::uint8_t>& body) {
 
 }  // namespace
 
+namespace {
+long PeerPid(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 ? cred.pid : 0;
+}
+}  // namespace
+
 Connection::Connection(wire::UniqueFd fd, bool dialled)
-    : fd_(std::move(fd)), wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), dialled_(dialled) {}
+    : fd_(std::move(fd)),
+      wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      dialled_(dialled),
+      peer_pid_(dialled ? 0 : PeerPid(fd_.get())) {}
 
 Connection::~Connection() = default;
 
@@ -197,6 +208,7 @@ void Connection::Close() {
   }
   ::shutdown(fd_.get(), SHUT_RDWR);
   for (auto& [call, waiting] : pending) waiting->Finish();
+  if (peer_pid_ != 0) CallerGone(peer_pid_);
   // `exports` goes out of scope here: each reference goes back to its
   // apartment, which releases it on its own thread.
 }
@@ -525,7 +537,8 @@ void Connection::Dispatch(wire::Request request, HereCall* here) {
     // A busy server turns calls away at once, whatever its thread is doing.
     // Questions for an interface are not calls its message filter sees: the
     // client gets the interface and its first call is the one refused.
-    if (ServerBusy() && request.op != wire::Op::kQueryInterface) return answer(RPC_E_CALL_REJECTED);
+    if (request.op != wire::Op::kQueryInterface && (ServerBusy() || (peer_pid_ != 0 && !AdmitCall(peer_pid_))))
+      return answer(RPC_E_CALL_REJECTED);
     std::lock_guard lock(mu_);
     auto it = exports_.find(request.object);
     if (it != exports_.end()) target = it->second.ref;

@@ -135,6 +135,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   wire::UniqueFd fd_;
   wire::UniqueFd wake_fd_;  // an eventfd: brings the reader thread out of its poll
   const bool dialled_;
+  const long peer_pid_;  // the calling process, for a connection it dialled to us
   // The rings, once both sides have them: set before `shared_` turns true,
   // by the dialling side before its reader starts, by the answering side
   // while it reads its peer's first message (nothing is written before).

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/trace.h"
+#include "com/error_info.h"
 #include "com/remote/wire_socket.h"
 #include "com/server_busy.h"
 #include "remote_connection.h"
@@ -121,15 +123,36 @@ std::shared_ptr<KeptRef> FindBinding(const std::string& name) {
 
 bool ServerBusy() { return g_busy.load(std::memory_order_relaxed); }
 
-bool WriteRegistration(const fs::path& file, const Registration& what) {
+HRESULT FailWithReason(const std::string& why) {
+  SB_TRACE("com", "%s", why.c_str());
+  ICreateErrorInfo* create = nullptr;
+  if (SUCCEEDED(CreateErrorInfo(&create))) {
+    std::wstring text = FromUtf8(why);
+    create->SetDescription(text.data());
+    IErrorInfo* info = nullptr;
+    if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
+      SetErrorInfo(0, info);
+      info->Release();
+    }
+    create->Release();
+  }
+  return E_FAIL;
+}
+
+bool WriteRegistration(const fs::path& file, const Registration& what, std::string* why) {
   try {
     EnsurePrivateDir(file.parent_path());
-  } catch (const std::exception&) {
+  } catch (const fs::filesystem_error& e) {
+    if (why) *why = "cannot create " + file.parent_path().string() + ": " + e.code().message();
+    return false;
+  }
+  if (std::string problem = PrivateDirProblem(file.parent_path()); !problem.empty()) {
+    if (why) *why = problem;
     return false;
   }
   std::string text = std::to_string(what.pid) + '\n' + what.socket.string() + '\n';
   sb::Status s = sb::ReplaceFile(file, text, {.mode = sb::ReplaceOptions::Mode::kPrivate});
-  if (!s) SB_TRACE("com", "%s", ToUtf8(s.message()).c_str());
+  if (!s && why) *why = ToUtf8(s.message());
   return s.ok();
 }
 
@@ -166,6 +189,41 @@ std::string GuidText(REFGUID guid) {
 
 fs::path ClassFile(REFCLSID clsid) { return RuntimeDir() / "classes" / GuidText(clsid); }
 fs::path ActiveFile(REFCLSID clsid) { return RuntimeDir() / "running" / GuidText(clsid); }
+
+namespace {
+// Never destroyed, as TheServer: reader threads ask it until the process ends.
+struct AdmissionSlot {
+  std::mutex mu;
+  std::shared_ptr<const CallAdmission> admission;
+};
+AdmissionSlot& TheAdmission() {
+  static auto* slot = new AdmissionSlot;
+  return *slot;
+}
+
+std::shared_ptr<const CallAdmission> Admission() {
+  AdmissionSlot& slot = TheAdmission();
+  std::lock_guard lock(slot.mu);
+  return slot.admission;
+}
+}  // namespace
+
+void SetCallAdmission(CallAdmission admission) {
+  auto kept = std::make_shared<const CallAdmission>(std::move(admission));
+  AdmissionSlot& slot = TheAdmission();
+  std::lock_guard lock(slot.mu);
+  slot.admission = std::move(kept);
+}
+
+bool AdmitCall(long pid) {
+  auto admission = Admission();
+  return !admission || !admission->admit || admission->admit(pid);
+}
+
+void CallerGone(long pid) {
+  auto admission = Admission();
+  if (admission && admission->gone) admission->gone(pid);
+}
 
 void SetServerBusy(bool busy) { g_busy.store(busy); }
 bool IsServerBusy() { return g_busy.load(); }

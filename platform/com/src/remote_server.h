@@ -20,6 +20,13 @@ void RemoveBinding(const std::string& name, const KeptRef* object);
 std::shared_ptr<KeptRef> FindBinding(const std::string& name);
 
 bool ServerBusy();
+// The server's CallAdmission, when it set one (true, and nothing, otherwise).
+bool AdmitCall(long pid);
+void CallerGone(long pid);
+
+// E_FAIL with `why` as the thread's error object, so that the caller can say
+// what went wrong (GetErrorInfo) and not only that something did.
+HRESULT FailWithReason(const std::string& why);
 
 // A registration file in the runtime folder: which process serves a name
 // and at which socket. Written whole (a new file renamed into place).
@@ -27,7 +34,8 @@ struct Registration {
   long pid = 0;
   std::filesystem::path socket;
 };
-bool WriteRegistration(const std::filesystem::path& file, const Registration& what);
+// False with `why` when it cannot be written.
+bool WriteRegistration(const std::filesystem::path& file, const Registration& what, std::string* why = nullptr);
 bool ReadRegistration(const std::filesystem::path& file, Registration& out);
 // Whether the process named in a registration still runs.
 bool ProcessAlive(long pid);

@@ -56,13 +56,14 @@ HRESULT RegisterActiveObject(IUnknown* punk, REFCLSID rclsid, DWORD, DWORD* pdwR
   *pdwRegister = 0;
   std::shared_ptr<Apartment> apartment = Apartment::Current();
   if (!apartment) return CO_E_NOTINITIALIZED;
-  std::filesystem::path socket = ServerSocket();
-  if (socket.empty()) return E_FAIL;
+  std::string why;
+  std::filesystem::path socket = ServerSocket(&why);
+  if (socket.empty()) return FailWithReason(why);
   Entry entry{ActiveName(rclsid), ActiveFile(rclsid), apartment->Keep(punk)};
   AddBinding(entry.name, entry.object);
-  if (!WriteRegistration(entry.file, {static_cast<long>(::getpid()), socket})) {
+  if (!WriteRegistration(entry.file, {static_cast<long>(::getpid()), socket}, &why)) {
     RemoveBinding(entry.name, entry.object.get());
-    return E_FAIL;
+    return FailWithReason(why);
   }
   Table& t = TheTable();
   std::lock_guard lock(t.mu);

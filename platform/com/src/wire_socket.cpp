@@ -38,17 +38,12 @@ bool FillAddress(const fs::path& path, sockaddr_un& addr) {
 bool FolderIsPrivate(const fs::path& dir, std::string* why) {
   try {
     EnsurePrivateDir(dir);
-  } catch (const std::exception& e) {
-    if (why) *why = e.what();
+  } catch (const fs::filesystem_error& e) {
+    if (why) *why = "cannot create the runtime folder " + dir.string() + ": " + e.code().message();
     return false;
   }
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
-    if (why) *why = "runtime folder " + dir.string() + " is not this user's";
-    return false;
-  }
-  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) {
-    if (why) *why = "cannot make runtime folder " + dir.string() + " private";
+  if (std::string problem = PrivateDirProblem(dir); !problem.empty()) {
+    if (why) *why = problem;
     return false;
   }
   return true;

@@ -27,7 +27,7 @@ namespace {
 class FileLock {
  public:
   explicit FileLock(const std::filesystem::path& lock_file)
-      : fd_(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+      : fd_(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
     if (!fd_) return;
     int rc;
     do rc = ::flock(fd_.get(), LOCK_EX);
@@ -64,6 +64,7 @@ Hive::Hive(std::wstring root_name, std::string file_name)
     : root_name_(std::move(root_name)), file_name_(std::move(file_name)) {}
 
 void Hive::Forget() {
+  file_.clear();  // the folder is looked at again
   tree_ = Key{};
   journal_.clear();
   seen_ = FileStamp{};
@@ -82,6 +83,14 @@ void Hive::Sync() {
     Forget();
     user_root_ = root.native();
     file_ = root / "registry" / file_name_;
+    folder_problem_ = root.empty() ? sb::UserRootProblem() : FolderProblem();
+    if (!folder_problem_.empty())
+      std::fprintf(stderr, "sheetbond: the registry in %s is not used: %s\n", file_.parent_path().c_str(),
+                   folder_problem_.c_str());
+  }
+  if (!folder_problem_.empty()) {
+    seen_valid_ = true;  // nothing is read from a folder another user may have planted
+    return;
   }
   struct stat st{};
   FileStamp now = ::stat(file_.c_str(), &st) == 0 ? StampOf(st) : FileStamp{};
@@ -105,19 +114,35 @@ void Hive::Reload() {
   seen_valid_ = true;
 }
 
+std::string Hive::FolderProblem() const {
+  // What does not exist yet is made private when first written.
+  for (const std::filesystem::path& dir : {file_.parent_path().parent_path(), file_.parent_path()}) {
+    struct stat st{};
+    if (dir.empty() || (::lstat(dir.c_str(), &st) != 0 && errno == ENOENT)) return {};
+    if (std::string problem = sb::PrivateDirProblem(dir); !problem.empty()) return problem;
+  }
+  return {};
+}
+
 bool Hive::ReadFile(Key& out, FileStamp& stamp, bool locked) {
   stamp = FileStamp{};
-  sb::UniqueFd fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
+  sb::UniqueFd fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!fd) {
     unwritable_ = false;
     // A hive that is not there yet is empty; one we may not read we must not
     // replace either.
     if (errno == ENOENT) return true;
+    ReportRefusal(errno == ELOOP ? "it is a symbolic link" : std::strerror(errno));
     unwritable_ = true;
     return false;
   }
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return false;
+  if (st.st_uid != ::geteuid()) {
+    ReportRefusal("it belongs to user id " + std::to_string(st.st_uid) + ", not to you");
+    unwritable_ = true;
+    return false;
+  }
   stamp = StampOf(st);
   std::string bytes;
   char buffer[65536];
@@ -159,6 +184,17 @@ void Hive::ReportDamage(int line, const std::string& reason, const std::string& 
                reason.c_str(), outcome.c_str());
 }
 
+void Hive::ReportRefusal(const std::string& why) {
+  if (reported_refusal_ == why) return;  // once, not at every call
+  reported_refusal_ = why;
+  std::fprintf(stderr, "sheetbond: the registry file %s is not used: %s\n", file_.c_str(), why.c_str());
+}
+
+void Hive::ReportWriteFailure(const std::string& why) {
+  std::fprintf(stderr, "sheetbond: the registry file %s cannot be written (%s); the change is not saved\n",
+               file_.c_str(), why.c_str());
+}
+
 void Hive::Change(Op op) {
   Apply(tree_, op);
   journal_.push_back(std::move(op));
@@ -166,14 +202,25 @@ void Hive::Change(Op op) {
 
 LONG Hive::Write() {
   if (journal_.empty()) return ERROR_SUCCESS;
+  if (!folder_problem_.empty()) {
+    ReportWriteFailure(folder_problem_);
+    return ERROR_ACCESS_DENIED;
+  }
   try {
     sb::EnsurePrivateDir(file_.parent_path());
-  } catch (const std::exception& e) {
-    SB_TRACE("win", "registry: cannot make %s: %s", file_.parent_path().c_str(), e.what());
+  } catch (const std::filesystem::filesystem_error& e) {
+    ReportWriteFailure("cannot create its folder: " + e.code().message());
     return ERROR_CANTWRITE;
   }
+  if (std::string problem = FolderProblem(); !problem.empty()) {
+    ReportWriteFailure(problem);
+    return ERROR_ACCESS_DENIED;
+  }
   FileLock lock(file_.string() + ".lock");
-  if (!lock.locked()) return ERROR_CANTWRITE;
+  if (!lock.locked()) {
+    ReportWriteFailure(std::string("cannot lock it: ") + (errno == ELOOP ? "its lock file is a symbolic link" : std::strerror(errno)));
+    return ERROR_CANTWRITE;
+  }
 
   Key merged;
   FileStamp stamp;
@@ -182,7 +229,7 @@ LONG Hive::Write() {
   std::string text = FormatHive(merged, root_name_);
 
   if (sb::Status s = sb::ReplaceFile(file_, text, {.mode = sb::ReplaceOptions::Mode::kPrivate}); !s) {
-    SB_TRACE("win", "registry: %s", sb::ToUtf8(s.message()).c_str());
+    ReportWriteFailure(sb::ToUtf8(s.message()));
     return ERROR_CANTWRITE;
   }
 

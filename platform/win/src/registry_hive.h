@@ -60,6 +60,10 @@ class Hive {
   bool ReadFile(Key& out, FileStamp& stamp, bool locked);
   void Reload();
   void ReportDamage(int line, const std::string& reason, const std::string& outcome);
+  void ReportRefusal(const std::string& why);
+  void ReportWriteFailure(const std::string& why);
+  // Why the root or registry folder may not be trusted, "" when it may.
+  std::string FolderProblem() const;
 
   std::wstring root_name_;
   std::string file_name_;
@@ -71,6 +75,8 @@ class Hive {
   bool seen_valid_ = false;
   bool unwritable_ = false;  // a damaged file is still in place: never overwrite it
   FileStamp reported_;       // the damaged file last reported
+  std::string folder_problem_;    // the folder is not the user's own: nothing read or written
+  std::string reported_refusal_;  // the last refused file's reason, reported once
 };
 
 }  // namespace sbwin::reg

@@ -15,7 +15,6 @@ void WriteSettingsHive(const TempHome& home, const std::vector<SettingsGroup>& g
       reg += "\"" + name + "\"=dword:" + digits + "\r\n";
     }
   }
-  std::filesystem::create_directories(home.path() / "registry");
   WriteFile(home.path() / "registry" / "HKCU.reg", reg);
 }
 

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/paths.h"
+
 namespace sbtest {
 namespace fs = std::filesystem;
 
@@ -61,6 +63,8 @@ std::string ReadFile(const fs::path& file) {
 }
 
 void WriteFile(const fs::path& file, const std::string& content) {
+  // Folders made for a file are private, as the per-user root's must be.
+  sb::EnsurePrivateDir(file.parent_path());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("cannot write " + file.string());
   out << content;

@@ -1,22 +1,44 @@
 #pragma once
 // Where per-user state lives. One root for everything a user's session keeps:
 //   $SHEETBOND_HOME when set (tests point it at a fresh folder),
-//   otherwise $XDG_CONFIG_HOME/sheetbond, otherwise ~/.config/sheetbond.
+//   otherwise $XDG_CONFIG_HOME/sheetbond, otherwise <home>/.config/sheetbond,
+//   the home being $HOME or, when that is unset, the password database's.
+// Never a shared temporary folder: with no home at all there is no root.
 // Runtime sockets: $SHEETBOND_HOME/run when SHEETBOND_HOME is set, otherwise
 // $XDG_RUNTIME_DIR/sheetbond (falling back to <root>/run when that is unset).
-// Every folder made here is mode 0700: the registry hives and the sockets are
-// the user's own and nobody else's.
+// Every folder made here is mode 0700, and the root, its registry/ and run/
+// are checked to be the user's own before anything in them is trusted: code
+// and class registrations are read from there.
 #include <filesystem>
 #include <string>
 
 namespace sb {
 
+// Empty when there is no home to put it in (see UserRootProblem).
 std::filesystem::path UserRoot();
 std::filesystem::path RuntimeDir();
 
 // Creates the folder and its missing parents with mode 0700; throws
 // std::filesystem::filesystem_error when that fails.
 void EnsurePrivateDir(const std::filesystem::path& dir);
+
+// Why `dir` may not hold this user's private state, or "" when it may: it
+// must be a folder (not a symlink) owned by the effective user with no group
+// or other bits, and no folder above it may let another user swap it (each
+// owned by the user or root, writable by others only when sticky). The text
+// names the folder and the fix.
+std::string PrivateDirProblem(const std::filesystem::path& dir);
+
+// Makes the root, its registry/ and the runtime folder (0700) where missing
+// and checks each as PrivateDirProblem does. "" when all is well, otherwise
+// what is wrong and how to mend it. Every program calls it at start.
+std::string UserRootProblem();
+
+// Why a file that is about to be run or trusted as a list of code to run
+// (a module, a startup list) must not be, or "": it must be owned by the
+// user or root and writable by nobody else, and so must its folder (unless
+// sticky).
+std::string UntrustedFileProblem(const std::filesystem::path& file);
 
 // Full path of the running executable (/proc/self/exe).
 std::filesystem::path ExecutablePath();

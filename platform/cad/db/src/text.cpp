@@ -167,9 +167,13 @@ Acad::ErrorStatus AcDbAttributeDefinition::setPrompt(const ACHAR* prompt) {
 
 // ---- placing an attribute from its definition ----
 
-void AcDbAttribute::placeFrom(const AcDbAttributeDefinition& def, const AcGeMatrix3d& m) {
-  AcGePoint3d ownAlignment = alignmentPoint();
-  copyPlacementFrom(def);
+bool AcDbAttribute::placeFrom(const AcDbAttributeDefinition& def, const AcGeMatrix3d& m) {
+  // Worked out first and taken only when every number is one a drawing can
+  // hold: a transform near the limits of doubles (a scale of 1e200) would
+  // otherwise leave an infinite height or a NaN angle behind.
+  const AcGePoint3d ownAlignment = alignmentPoint();
+  Extras e = def.extras();  // the definition's slant and width
+  double height = def.height();
   // The text's own axes in block coordinates, and their images.
   AcGeMatrix3d ocs = AcGeMatrix3d::planeToWorld(def.normal());
   AcGeVector3d xd = ocs * AcGeVector3d(std::cos(def.rotation()), std::sin(def.rotation()), 0.0);
@@ -182,23 +186,20 @@ void AcDbAttribute::placeFrom(const AcDbAttributeDefinition& def, const AcGeMatr
   if (n.isZeroLength()) n = (m * def.normal()).normal();
   if (n.isZeroLength()) n = AcGeVector3d::kZAxis;
 
-  m_position = m * def.position();
-  Extras e = extras();  // the definition's slant and width, copied above
+  const AcGePoint3d position = m * def.position();
   e.alignment = def.isDefaultAlignment() ? ownAlignment : m * def.alignmentPoint();
   e.normal = n;
   // Thickness runs along the normal: it scales with the normal's image.
   e.thickness = def.thickness() * (m * def.normal()).length();
   AcGeVector3d ux = AcGeMatrix3d::worldToPlane(n) * u;
-  m_rotation = std::atan2(ux.y, ux.x);
-  if (m_rotation < 0.0) m_rotation += 2.0 * M_PI;
+  double rotation = std::atan2(ux.y, ux.x);
+  if (rotation < 0.0) rotation += 2.0 * M_PI;
   AcGeVector3d xUnit = u.normal();
   AcGeVector3d yPerp = n.crossProduct(xUnit);
   double xScale = u.length(), yLength = v.length();
   if (std::fabs(xScale - yLength) <= 1e-12 * xScale && std::fabs(u.dotProduct(v)) <= 1e-12 * xScale * yLength) {
     // A similarity in the text's plane: the text keeps its shape.
-    m_height = def.height() * xScale;
-    setExtras(e);
-    return;
+    return takePlacement(def, position, rotation, def.height() * xScale, e);
   }
   // The slant of the characters follows the image of their slanted stroke.
   AcGeVector3d stroke = m * (xd * std::tan(def.oblique()) + yd);
@@ -209,16 +210,30 @@ void AcDbAttribute::placeFrom(const AcDbAttributeDefinition& def, const AcGeMatr
   // baseline. (ezdxf, our conformance reference, places attributes so.)
   double yScale = yLength * std::cos(e.oblique);
   if (yScale > 0.0) {
-    m_height = def.height() * yScale;
+    height = def.height() * yScale;
     e.width = def.widthFactor() * xScale / yScale;
   }
+  return takePlacement(def, position, rotation, height, e);
+}
+
+bool AcDbAttribute::takePlacement(const AcDbAttributeDefinition& def, const AcGePoint3d& position, double rotation,
+                                  double height, const Extras& e) {
+  if (!Finite(position) || !Finite(rotation) || !Finite(height) || height <= 0.0 || !Finite(e.alignment) ||
+      !Finite(e.normal) || !Finite(e.thickness) || !Finite(e.oblique) || !Finite(e.width) || e.width <= 0.0)
+    return false;
+  copyPlacementFrom(def);
+  m_position = position;
+  m_rotation = rotation;
+  m_height = height;
   setExtras(e);
+  return true;
 }
 
 Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcDbAttributeDefinition* def,
                                                        const AcGeMatrix3d& blockTransform) {
   if (!def) return Acad::eNullObjectPointer;
   if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+  if (!placeFrom(*def, blockTransform)) return Acad::eInvalidInput;
   m_tag = def->tagConst();
   m_invisible = def->isInvisible();
   m_constant = def->isConstant();
@@ -227,7 +242,6 @@ Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcDbAttributeDefini
   m_lockPosition = def->lockPositionInBlock();
   m_fieldLength = def->fieldLength();
   m_text = def->textStringConst();
-  placeFrom(*def, blockTransform);
   return Acad::eOk;
 }
 
@@ -241,8 +255,7 @@ Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcGeMatrix3d& block
     const AcDbAttributeDefinition* def = objectAs<AcDbAttributeDefinition>(id);
     if (!def || def->isErased() || !NamesEqualNoCase(def->tagConst(), m_tag)) continue;
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    placeFrom(*def, blockTransform);
-    return Acad::eOk;
+    return placeFrom(*def, blockTransform) ? Acad::eOk : Acad::eInvalidInput;
   }
   return Acad::eKeyNotFound;
 }

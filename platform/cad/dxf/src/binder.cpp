@@ -170,19 +170,24 @@ class Binder {
       if (es == Acad::eHandleInUse) {
         Fixed(AuditCode::kDuplicateHandle, r,
               "handle " + FormatHandle(handle) + " of " + std::string(Type(r)) +
-                  " is used twice; this one gets a new handle");
+                  " is used twice; this one gets a new handle, which a save writes");
       }
     } else if (r.unreadable_handle) {
       Fixed(AuditCode::kMissingHandle, r,
             std::string(Type(r)) + " has a handle that is no hexadecimal number; it gets a new one");
     } else if (!src_.handle_less && NeedsHandle(r) && !src_.r12) {
-      Fixed(AuditCode::kMissingHandle, r, std::string(Type(r)) + " has no handle; it gets a new one");
+      Fixed(AuditCode::kMissingHandle, r, std::string(Type(r)) + " has no handle; it gets a new one, which a save writes");
     }
+    // A handle that is no number stays as the file writes it (another
+    // program's own form); the others are written as given here.
+    const bool renumbered =
+        es != Acad::eOk && !src_.handle_less && NeedsHandle(r) && !r.unreadable_handle && (r.has_handle || !src_.r12);
     if (es != Acad::eOk) es = db_.addAcDbObject(id, obj);
     if (es != Acad::eOk) {
       delete obj;
       return AcDbObjectId();
     }
+    if (renumbered) src_.renumbered.push_back(static_cast<std::uint32_t>(index));
     auto record = static_cast<std::uint32_t>(index);
     SetSource(*obj, {record, last == ObjectSource::kNone ? record : last, tail});
     return id;
@@ -698,6 +703,8 @@ class Binder {
       seqend = j++;
     else if (j > i + 1)
       Fixed(AuditCode::kSequenceNotClosed, r, "attributes of INSERT end without SEQEND");
+    if (j == i + 1 + (seqend != ObjectSource::kNone ? 1 : 0) && map.Int(FieldId::kAttribsFollow) == 1)
+      Unfixed(AuditCode::kAttribsFollowWithout, r, "INSERT says attributes follow (66 = 1) but none do; kept as it is");
 
     std::vector<Check> failed = Checked(map, r);
     AcDbObjectId block;
@@ -867,7 +874,9 @@ class Binder {
 }  // namespace
 
 std::optional<DxfError> Bind(DrawingSource& source, AcDbDatabase& db, AuditReport& audit) {
-  return Binder(source, db, audit).Run();
+  std::optional<DxfError> error = Binder(source, db, audit).Run();
+  std::sort(source.renumbered.begin(), source.renumbered.end());  // the writer looks records up in it
+  return error;
 }
 
 }  // namespace cad::dxf

@@ -197,6 +197,7 @@ AuditReport AuditDatabase(const AcDbDatabase& db) {
     }
     (void)obj->close();
   }
+  AuditBlockNesting(db, line_of, report);
   return report;
 }
 

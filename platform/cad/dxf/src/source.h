@@ -54,6 +54,11 @@ struct DrawingSource : AcDbFileRecord {
   // handles; `assigned` holds them by record index (0: none needed).
   bool handle_less = false;
   std::vector<std::uint64_t> assigned;
+  // Records whose object the reader gave another handle than the record
+  // states (a handle used twice, or none where one belongs), in file order.
+  // They are written with the object's handle, so that the next load numbers
+  // the object the same: the one change a load makes to what is written back.
+  std::vector<std::uint32_t> renumbered;
   // A save's rebase that waits for SettleSource: `text` is the saved text,
   // `structure` is empty and the objects still hold their old record numbers.
   // The objects of made records are held by id, since one may be gone by

@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -63,6 +65,7 @@ class Writer {
     for (std::size_t i = 0; i < records.size(); ++i) {
       section_ = records[i].section;
       WriteRecord(i);
+      if (non_finite_) return NonFiniteError(i);
       if (out_.size() >= kChunk) {
         if (auto e = sink_(out_)) return e;
         out_.clear();
@@ -75,6 +78,26 @@ class Writer {
   WrittenRecords emitted_;
 
  private:
+  // ---- numbers ----
+
+  // Every number goes out through these: "inf" or "nan" in a file makes a
+  // drawing no program reads back, so the first one stops the save.
+  std::string Number(double value) {
+    if (!std::isfinite(value)) non_finite_ = value;
+    return FormatDouble(value);
+  }
+  std::string Degrees(double radians) {
+    if (!std::isfinite(radians)) non_finite_ = radians;
+    return FormatRadiansAsDegrees(radians);
+  }
+  DxfError NonFiniteError(std::size_t record) const {
+    const AcDbObject* obj = record < slot_obj_.size() ? slot_obj_[record] : nullptr;
+    std::string what = obj ? "the object with handle " + obj->objectId().handle().asciiText()
+                           : "record " + std::to_string(record + 1) + " of the drawing";
+    return DxfError{0, what + " holds a number that is not finite (" + FormatDouble(*non_finite_) +
+                           "), which no drawing file can hold; nothing was saved"};
+  }
+
   // ---- collecting the objects behind the records ----
 
   std::optional<DxfError> Collect() {
@@ -174,14 +197,39 @@ class Writer {
 
   void Raw(std::size_t i) {
     const Record& r = src_.structure.records[i];
-    if (with_handles_ && src_.assigned[i] != 0 && !r.has_handle) {
+    if ((with_handles_ && src_.assigned[i] != 0 && !r.has_handle) || Renumbered(i)) {
       RecordPatch patch(src_.text, RecordTags(src_.text, r), Style());
-      patch.Insert(1, 5, Hex(src_.assigned[i]));
+      StateHandle(patch, i);
       patch.AppendTo(out_);
       return Mark(i);
     }
     out_.append(src_.text, r.begin, r.end - r.begin);
     Mark(i);
+  }
+
+  bool Renumbered(std::size_t i) const {
+    return std::binary_search(src_.renumbered.begin(), src_.renumbered.end(), static_cast<std::uint32_t>(i));
+  }
+
+  // The handle a record is written with: the one given at load to a file
+  // without handles, once it is written with them, and the new one of an
+  // object the reader renumbered (see DrawingSource::renumbered).
+  void StateHandle(RecordPatch& patch, std::size_t i) {
+    const Record& r = src_.structure.records[i];
+    if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) {
+      patch.Insert(1, 5, Hex(src_.assigned[i]));
+      return;
+    }
+    const AcDbObject* obj = slot_obj_[i];
+    if (!obj || !Renumbered(i)) return;
+    const std::string now = HandleOf(*obj);
+    // In place of the handle the record states (one that is no number
+    // included), or as the record's first group when it states none.
+    const int code = Type(r) == "DIMSTYLE" ? 105 : 5;
+    const std::vector<Tag>& tags = patch.tags();
+    for (std::size_t k = 1; k < tags.size(); ++k)
+      if (tags[k].code == code) return patch.SetValue(static_cast<int>(k), now);
+    patch.Insert(1, code, now);
   }
 
   // Notes where the record just written came from. Only that is kept: the
@@ -472,7 +520,7 @@ class Writer {
         AppendTag(out_, Style(), code ? code : 70, FormatInt(*i));
       } else if (auto* d = std::get_if<double>(&v)) {
         AppendTag(out_, Style(), 9, name);
-        AppendTag(out_, Style(), code ? code : 40, key == L"ANGBASE" ? FormatRadiansAsDegrees(*d) : FormatDouble(*d));
+        AppendTag(out_, Style(), code ? code : 40, key == L"ANGBASE" ? Degrees(*d) : Number(*d));
       } else if (auto* t = std::get_if<std::wstring>(&v)) {
         AppendTag(out_, Style(), 9, name);
         AppendTag(out_, Style(), code ? code : 1, src_.codec.Encode(*t));
@@ -481,9 +529,9 @@ class Writer {
         AppendTag(out_, Style(), code ? code : 5, Hex(h->value()));
       } else if (auto* p = std::get_if<AcGePoint3d>(&v)) {
         AppendTag(out_, Style(), 9, name);
-        AppendTag(out_, Style(), 10, FormatDouble(p->x));
-        AppendTag(out_, Style(), 20, FormatDouble(p->y));
-        AppendTag(out_, Style(), 30, FormatDouble(p->z));
+        AppendTag(out_, Style(), 10, Number(p->x));
+        AppendTag(out_, Style(), 20, Number(p->y));
+        AppendTag(out_, Style(), 30, Number(p->z));
       } else {
         continue;
       }
@@ -507,7 +555,7 @@ class Writer {
     if (auto* i = std::get_if<std::int64_t>(&v)) {
       set(1, FormatInt(*i));
     } else if (auto* d = std::get_if<double>(&v)) {
-      set(1, Type(r) == "$ANGBASE" ? FormatRadiansAsDegrees(*d) : FormatDouble(*d));
+      set(1, Type(r) == "$ANGBASE" ? Degrees(*d) : Number(*d));
     } else if (auto* s = std::get_if<std::wstring>(&v)) {
       set(1, src_.codec.Encode(*s));
     } else if (auto* h = std::get_if<AcDbHandle>(&v)) {
@@ -516,7 +564,7 @@ class Writer {
       double xyz[3] = {p->x, p->y, p->z};
       for (std::size_t k = 1; k < tags.size() && k <= 3; ++k) {
         double old = tags[k].AsDouble();
-        if (old != xyz[k - 1]) set(k, FormatDouble(xyz[k - 1]));
+        if (old != xyz[k - 1]) set(k, Number(xyz[k - 1]));
       }
     }
   }
@@ -530,7 +578,7 @@ class Writer {
     RecordTags(src_.text, r, spare_tags_);
     RecordPatch patch(src_.text, std::move(spare_tags_), Style());
     const std::vector<Tag>& tags = patch.tags();
-    if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) patch.Insert(1, 5, Hex(src_.assigned[i]));
+    StateHandle(patch, i);
     if (auto* layer = AcDbLayerTableRecord::cast(obj)) {
       PatchLayerRecord(*layer, tags, patch);
     } else if (auto* style = AcDbTextStyleTableRecord::cast(obj)) {
@@ -592,7 +640,7 @@ class Writer {
     const Record& r = src_.structure.records[i];
     std::vector<Tag> tags = RecordTags(src_.text, r);
     RecordPatch patch(src_.text, tags, Style());
-    if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) patch.Insert(1, 5, Hex(src_.assigned[i]));
+    StateHandle(patch, i);
     // The spaces keep the names their file gives them ($MODEL_SPACE in R12).
     bool space = block.objectId() == db_.modelSpaceId() || block.objectId() == db_.paperSpaceId();
     if (role == Role::kEntry) {
@@ -649,7 +697,7 @@ class Writer {
     RecordTags(src_.text, r, spare_tags_);
     RecordPatch patch(src_.text, std::move(spare_tags_), Style());
     const std::vector<Tag>& tags = patch.tags();
-    if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) patch.Insert(1, 5, Hex(src_.assigned[i]));
+    StateHandle(patch, i);
     if (const auto* ent = AcDbEntity::cast(&obj)) {
       FieldMap map(AnyEntityClass(), tags);
       PatchPaperSpace(*ent, map, patch);
@@ -669,11 +717,11 @@ class Writer {
   }
 
   void SetDouble(RecordPatch& patch, const FieldMap& map, FieldId id, double was, double now) {
-    if (was != now) Set(patch, map, id, FormatDouble(now));
+    if (was != now) Set(patch, map, id, Number(now));
   }
 
   void SetAngle(RecordPatch& patch, const FieldMap& map, FieldId id, double was, double now) {
-    if (was != now) Set(patch, map, id, FormatRadiansAsDegrees(now));
+    if (was != now) Set(patch, map, id, Degrees(now));
   }
 
   void SetPoint(RecordPatch& patch, const FieldMap& map, FieldId x, AcGePoint3d was, AcGePoint3d now,
@@ -683,7 +731,7 @@ class Writer {
     FieldId ids[3] = {x, static_cast<FieldId>(static_cast<int>(x) + 1), static_cast<FieldId>(static_cast<int>(x) + 2)};
     double av[3] = {a.x, a.y, a.z}, bv[3] = {b.x, b.y, b.z};
     for (int k = 0; k < 3; ++k)
-      if (av[k] != bv[k] || (all && !map.Has(ids[k]))) Set(patch, map, ids[k], FormatDouble(bv[k]));
+      if (av[k] != bv[k] || (all && !map.Has(ids[k]))) Set(patch, map, ids[k], Number(bv[k]));
   }
 
   void SetNormal(RecordPatch& patch, const FieldMap& map, const AcGeVector3d& was, const AcGeVector3d& now) {
@@ -901,16 +949,16 @@ class Writer {
 
   void AddPoint(NewRecord& rec, int code, const AcGePoint3d& wcs, const AcGeVector3d& normal) {
     AcGePoint3d p = WcsToOcs(wcs, normal);
-    rec.Add(code, FormatDouble(p.x));
-    rec.Add(code + 10, FormatDouble(p.y));
-    rec.Add(code + 20, FormatDouble(p.z));
+    rec.Add(code, Number(p.x));
+    rec.Add(code + 10, Number(p.y));
+    rec.Add(code + 20, Number(p.z));
   }
 
   void AddNormal(NewRecord& rec, const AcGeVector3d& n) {
     if (n.x == 0 && n.y == 0 && n.z == 1) return;
-    rec.Add(210, FormatDouble(n.x));
-    rec.Add(220, FormatDouble(n.y));
-    rec.Add(230, FormatDouble(n.z));
+    rec.Add(210, Number(n.x));
+    rec.Add(220, Number(n.y));
+    rec.Add(230, Number(n.z));
   }
 
   void EmitInsert(AcDbBlockReference& ref) {
@@ -923,15 +971,15 @@ class Writer {
     rec.Add(2, src_.codec.Encode(BlockName(ref.blockTableRecord())));
     AddPoint(rec, 10, ref.position(), ref.normal());
     AcGeScale3d s = ref.scaleFactors();
-    if (s.sx != 1) rec.Add(41, FormatDouble(s.sx));
-    if (s.sy != 1) rec.Add(42, FormatDouble(s.sy));
-    if (s.sz != 1) rec.Add(43, FormatDouble(s.sz));
-    if (ref.rotation() != 0) rec.Add(50, FormatRadiansAsDegrees(ref.rotation()));
+    if (s.sx != 1) rec.Add(41, Number(s.sx));
+    if (s.sy != 1) rec.Add(42, Number(s.sy));
+    if (s.sz != 1) rec.Add(43, Number(s.sz));
+    if (ref.rotation() != 0) rec.Add(50, Degrees(ref.rotation()));
     if (m) {
       if (m->columns() != 1) rec.Add(70, FormatInt(m->columns()));
       if (m->rows() != 1) rec.Add(71, FormatInt(m->rows()));
-      if (m->columnSpacing() != 0) rec.Add(44, FormatDouble(m->columnSpacing()));
-      if (m->rowSpacing() != 0) rec.Add(45, FormatDouble(m->rowSpacing()));
+      if (m->columnSpacing() != 0) rec.Add(44, Number(m->columnSpacing()));
+      if (m->rowSpacing() != 0) rec.Add(45, Number(m->rowSpacing()));
     }
     AddNormal(rec, ref.normal());
     Put(rec, &ref, Role::kMain);
@@ -955,13 +1003,13 @@ class Writer {
   // The text part every text record shares (TEXT, ATTRIB, ATTDEF).
   void TextPart(NewRecord& rec, const AcDbText& text) {
     if (!src_.r12) rec.Add(100, "AcDbText");
-    if (text.thickness() != 0) rec.Add(39, FormatDouble(text.thickness()));
+    if (text.thickness() != 0) rec.Add(39, Number(text.thickness()));
     AddPoint(rec, 10, text.position(), text.normal());
-    rec.Add(40, FormatDouble(text.height()));
+    rec.Add(40, Number(text.height()));
     rec.Add(1, src_.codec.Encode(text.textStringConst()));
-    if (text.rotation() != 0) rec.Add(50, FormatRadiansAsDegrees(text.rotation()));
-    if (text.widthFactor() != 1) rec.Add(41, FormatDouble(text.widthFactor()));
-    if (text.oblique() != 0) rec.Add(51, FormatRadiansAsDegrees(text.oblique()));
+    if (text.rotation() != 0) rec.Add(50, Degrees(text.rotation()));
+    if (text.widthFactor() != 1) rec.Add(41, Number(text.widthFactor()));
+    if (text.oblique() != 0) rec.Add(51, Degrees(text.oblique()));
     if (!text.textStyle().isNull()) rec.Add(7, src_.codec.Encode(RecordName(text.textStyle())));
     int generation = (text.isMirroredInX() ? 2 : 0) | (text.isMirroredInY() ? 4 : 0);
     if (generation) rec.Add(71, FormatInt(generation));
@@ -1101,9 +1149,9 @@ class Writer {
       begin.Add(2, encoded);
       begin.Add(70, FormatInt(BlockFlags(*block)));
       AcGePoint3d o = block->origin();
-      begin.Add(10, FormatDouble(o.x));
-      begin.Add(20, FormatDouble(o.y));
-      begin.Add(30, FormatDouble(o.z));
+      begin.Add(10, Number(o.x));
+      begin.Add(20, Number(o.y));
+      begin.Add(30, Number(o.z));
       begin.Add(3, encoded);
       const ACHAR* path = nullptr;
       (void)block->pathName(path);
@@ -1171,6 +1219,7 @@ class Writer {
   bool saw_handling_ = false;
   std::unordered_set<std::string> header_seen_;
   bool saw_handseed_ = false;
+  std::optional<double> non_finite_;
 };
 
 }  // namespace
@@ -1200,6 +1249,7 @@ bool Rebase(AcDbDatabase& db, std::string text, WrittenRecords&& written) {
   for (const WrittenRecords::Added& a : written.added)
     if (a.obj) unsettled->added.push_back({a.obj->objectId(), a.role, a.index});
   src->unsettled = std::move(unsettled);
+  std::vector<std::uint32_t>().swap(src->renumbered);  // the saved text states the new handles
   if (src->handle_less && db.isDirty()) {  // written with handles now
     src->handle_less = false;
     std::vector<std::uint64_t>().swap(src->assigned);

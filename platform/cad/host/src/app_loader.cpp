@@ -138,9 +138,15 @@ bool AppLoader::Load(const std::wstring& name, bool verbose) {
   }
   std::filesystem::path path = Resolve(name);
   std::wstring shown = sb::WideFromPath(path);
+  // The host knows an application by its file name: a second copy from
+  // another folder would register the same commands again.
   for (auto& a : apps_)
-    if (a->path == path) {
-      Say(Format(L"Application \"%ls\" is already loaded.", shown.c_str()));
+    if (a->path == path || sb::EqualsNoCase(a->Name(), sb::WideFromPath(path.filename()))) {
+      if (a->path == path)
+        Say(Format(L"Application \"%ls\" is already loaded.", shown.c_str()));
+      else
+        Say(Format(L"Application \"%ls\" is already loaded from \"%ls\".", a->Name().c_str(),
+                   sb::WideFromPath(a->path).c_str()));
       return false;
     }
   std::error_code ec;
@@ -150,6 +156,12 @@ bool AppLoader::Load(const std::wstring& name, bool verbose) {
   }
   if (!std::filesystem::is_regular_file(path, ec)) {
     Say(Format(L"Cannot load \"%ls\": not a file.", shown.c_str()));
+    return false;
+  }
+  // Mapping a module runs its code: one that another user could have put
+  // there or changed is refused before that.
+  if (std::string problem = sb::UntrustedFileProblem(path); !problem.empty()) {
+    Say(Format(L"Cannot load \"%ls\": %ls.", shown.c_str(), sb::FromUtf8(problem).c_str()));
     return false;
   }
   auto app = std::make_unique<AppRecord>();
@@ -213,8 +225,12 @@ void AppLoader::ForgetApp(AppRecord* app) {
 bool AppLoader::Unload(const std::wstring& name, bool force) {
   std::filesystem::path path = Resolve(name);
   AppRecord* app = nullptr;
+  // By its path, or its file name with or without the extension.
+  const bool bare = sb::PathFromWide(name).extension().empty();
   for (auto& a : apps_)
-    if (a->path == path || sb::EqualsNoCase(a->Name(), name)) app = a.get();
+    if (a->path == path || sb::EqualsNoCase(a->Name(), name) ||
+        (bare && sb::EqualsNoCase(sb::WideFromPath(a->path.stem()), name)))
+      app = a.get();
   if (!app) {
     Say(Format(L"Application \"%ls\" is not loaded.", name.c_str()));
     return false;
@@ -247,6 +263,12 @@ void AppLoader::UnloadAll() {
 }
 
 void AppLoader::LoadList(const std::filesystem::path& list) {
+  std::error_code ec;
+  if (!std::filesystem::exists(list, ec)) return;
+  if (std::string problem = sb::UntrustedFileProblem(list); !problem.empty()) {
+    Say(Format(L"The startup list \"%ls\" is not read: %ls.", list.wstring().c_str(), sb::FromUtf8(problem).c_str()));
+    return;
+  }
   std::ifstream in(list);
   if (!in) return;
   std::string line;

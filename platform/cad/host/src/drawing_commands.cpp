@@ -286,6 +286,9 @@ void CmdInsert() {
   }
   AcGeMatrix3d xform = ref->blockTransform();
   std::wstring layer = Layer(ref);
+  // An attribute that cannot be placed (a scale at the limits of numbers)
+  // takes the whole insert back: no reference goes in without its attributes.
+  Acad::ErrorStatus placed = Acad::eOk;
   for (auto& d : defs) {
     AcDbAttributeDefinition* def = nullptr;
     if (acdbOpenObject(def, d.id, AcDb::kForRead) != Acad::eOk) continue;
@@ -299,6 +302,11 @@ void CmdInsert() {
       (void)att->close();
     else if (!att->isDatabaseResident())
       delete att;
+    if (as != Acad::eOk && placed == Acad::eOk) placed = as;
+  }
+  if (placed != Acad::eOk) {
+    (void)ref->erase();
+    Say(Format(L"Cannot insert the block (%ls).", acadErrorStatusText(placed)));
   }
   (void)ref->close();
 }

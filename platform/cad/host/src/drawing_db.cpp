@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <fstream>
 
 #include "base/file_names.h"
 #include "base/text.h"
@@ -101,6 +102,20 @@ class DbDrawing final : public Drawing {
   std::unique_ptr<AcDbDatabase> db_;
 };
 
+// What a file that is no text DXF is, from its first bytes, so that the
+// reason names it rather than quoting its bytes; empty for anything else.
+std::wstring KindOfOtherFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char head[32] = {};
+  in.read(head, sizeof head);
+  const std::string start(head, static_cast<size_t>(in.gcount()));
+  if (start.rfind("PK\x03\x04", 0) == 0) return L"a zip archive (as a workbook or an office document is)";
+  if (start.rfind("AutoCAD Binary DXF", 0) == 0) return L"a binary DXF drawing (only text DXF is read)";
+  if (start.rfind("AC10", 0) == 0) return L"a DWG drawing (only DXF is read)";
+  if (start.find('\0') != std::string::npos) return L"a binary file";
+  return L"";
+}
+
 }  // namespace
 
 // A new drawing starts from the template beside the host library (an empty
@@ -127,6 +142,7 @@ std::variant<std::unique_ptr<Drawing>, std::wstring> ReadDrawing(const std::file
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return std::wstring(L"the file does not exist.");
   if (!std::filesystem::is_regular_file(file, ec)) return std::wstring(L"not a file.");
+  if (std::wstring kind = KindOfOtherFile(file); !kind.empty()) return L"not a DXF drawing: it is " + kind + L".";
   cad::dxf::ReadResult r = cad::dxf::ReadDxfFile(file);
   if (!r.database) return L"not a readable DXF drawing: " + sb::FromUtf8(r.error.Describe());
   if (!r.audit.empty()) notes = sb::FromUtf8(r.audit.Describe());

@@ -7,9 +7,22 @@
 // (QueryInterface) still go through, and so does finding the running object
 // (GetActiveObject), so a client attaches and its first member call is the
 // one refused. Calls between threads of this process are not affected.
+#include <functional>
+
 namespace sb::com {
 
 void SetServerBusy(bool busy);
 bool IsServerBusy();
+
+// A server may also decide call by call whom it serves. `admit` is asked,
+// with the calling process's id, before each of the calls above from
+// another process; false refuses that call with RPC_E_CALL_REJECTED. `gone`
+// is told when a calling process's connection has ended. Either may run on
+// any thread, so they guard what they share.
+struct CallAdmission {
+  std::function<bool(long pid)> admit;
+  std::function<void(long pid)> gone;
+};
+void SetCallAdmission(CallAdmission admission);
 
 }  // namespace sb::com

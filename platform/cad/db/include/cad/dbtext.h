@@ -151,9 +151,13 @@ class AcDbAttribute : public AcDbText, public AcDbAttributeFields {
   // style (the alignment point only when the definition's alignment uses
   // one). Tag, flags, field length and text stay. eNotInDatabase /
   // eInvalidOwnerObject without an owning reference, eKeyNotFound without a
-  // definition; nothing changes then.
+  // definition, eInvalidInput when the placement would not be finite (a
+  // transform at the limits of doubles); nothing changes then.
   Acad::ErrorStatus setAttributeFromBlock(const AcGeMatrix3d& blockTransform);
 
  private:
-  void placeFrom(const AcDbAttributeDefinition& definition, const AcGeMatrix3d& blockTransform);
+  // False, and nothing changed, when the placement would not be finite.
+  bool placeFrom(const AcDbAttributeDefinition& definition, const AcGeMatrix3d& blockTransform);
+  bool takePlacement(const AcDbAttributeDefinition& definition, const AcGePoint3d& position, double rotation,
+                     double height, const Extras& extras);
 };

@@ -20,7 +20,10 @@
 // the version it came in.
 //
 // Writing is lossless: each object keeps the bytes it was read from, and a
-// drawing nobody changed is written back byte for byte. A changed object is
+// drawing nobody changed is written back byte for byte, but for the one
+// change a load makes: a handle used twice, or missing where one belongs,
+// is given a new handle at load (audit E101, E102) and written with it, so
+// that the next load numbers the object the same. A changed object is
 // written with only its changed values replaced (an optional group added when
 // a value leaves its default); everything the database does not model is
 // written where it stood. What the database gained is written where its
