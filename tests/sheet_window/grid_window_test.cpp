@@ -1,11 +1,11 @@
 // sbsheet's window over a running server, on the offscreen platform: the
 // grid of a workbook the module exported, compared with its committed
 // picture, and a cell typed into it that reaches the drawing through the
-// live link, as `sbsheet set` does.
+// live link, as `sbsheet set` does (under a real X server, typed with its
+// keyboard).
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QTest>
 #include <chrono>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "../windowed/pictures.h"
+#include "../windowed/x_server.h"
 #include "com/apartment.h"
 #include "grid_window.h"
 #include "server_process.h"
@@ -95,22 +96,50 @@ TEST_F(GridWindow, TheExportedWorkbookLooksAsCommitted) {
   sbtest::ExpectPicture(window.grab().toImage(), "sbsheet-window");
 }
 
+// The window as a person runs it, `sbsheet window` on a real X server, and
+// typed into with the X server's own keyboard: its calls come from the
+// spreadsheet program itself, as a person's edits do.
 TEST_F(GridWindow, ATypedCellReachesTheDrawingThroughTheLiveLink) {
-  sbsheet::GridWindow window(sbtest::Sbsheet());
-  window.resize(760, 300);
-  window.show();
-  window.Sync();
-  sbsheet::GridView& grid = window.grid();
-  int column = ColumnOf(grid, QStringLiteral("A"));
-  ASSERT_GT(column, 0) << grid.error();
-  ASSERT_EQ(grid.CellText(2, column), QStringLiteral("old"));
+  sbtest::XServer x;
+  if (x.display().empty() || access("/usr/bin/xdotool", X_OK) != 0)
+    GTEST_SKIP() << "no X server could be started or xdotool is missing: not run";
+  std::vector<std::string> env = {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"};
+  auto xdotool = [&](std::vector<std::string> args) {
+    auto r = sbtest::RunProgram("/usr/bin/xdotool", args, {}, std::chrono::seconds(30), env);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return r.out;
+  };
+  // The window, started as a person starts it.
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0 && std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0)
+      environment.push_back(*e);
+  environment.insert(environment.end(), env.begin(), env.end());
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = sbtest::Sbsheet().string(), command = "window";
+  char* argv[] = {program.data(), command.data(), nullptr};
+  pid_t window = -1;
+  ASSERT_EQ(posix_spawn(&window, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  struct End {
+    pid_t pid;
+    ~End() {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  } end{window};
+  std::string id = xdotool({"search", "--sync", "--onlyvisible", "--name", "sbsheet"});
+  id = id.substr(0, id.find('\n'));
+  ASSERT_FALSE(id.empty());
+  xdotool({"windowfocus", "--sync", id});
 
   // The host with the link on; it saves a marker copy once connected,
   // waits for the one-second timer to drain, then saves the copy again.
   const fs::path marker = dir_.path() / "connected.dxf";
   sbtest::ProgramResult host;
   std::thread run([&] {
-    host = sbtest::RunHostScript(dir_.path(), "sbond\nConnect\nSAVEAS\n" + marker.string() + "\nDELAY 3000\nQSAVE\n",
+    host = sbtest::RunHostScript(dir_.path(), "sbond\nConnect\nSAVEAS\n" + marker.string() + "\nDELAY 4000\nQSAVE\n",
                                  {Drawing().string()}, std::chrono::seconds(90));
   });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -118,20 +147,17 @@ TEST_F(GridWindow, ATypedCellReachesTheDrawingThroughTheLiveLink) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(fs::exists(marker));
 
-  // A person clicks the cell and types: the first key opens the editor.
-  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(2, column).center());
-  QTest::keyClick(&grid, 'n');
-  auto* editor = grid.viewport()->findChild<QLineEdit*>();
-  ASSERT_NE(editor, nullptr);
-  EXPECT_TRUE(grid.editing());
-  // Meanwhile the server turns calls from elsewhere away.
+  // From A1 to B2, the first reference's attribute A; a key opens the
+  // editor and holds the server in edit mode meanwhile.
+  xdotool({"key", "--delay", "50", "Down", "Right", "n"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_NE(sbtest::RunSbsheet({"books"}).exit_code, 0);
-  QTest::keyClicks(editor, "ew");
-  QTest::keyClick(editor, Qt::Key_Return);
-  EXPECT_FALSE(grid.editing());
-  EXPECT_EQ(grid.CellText(2, column), QStringLiteral("new")) << grid.error();
+  xdotool({"type", "--delay", "50", "ew"});
+  xdotool({"key", "Return"});
   run.join();
   ASSERT_EQ(host.exit_code, 0) << host.out << host.err;
+  auto cell = sbtest::RunSbsheet({"get", "Book1", "TAGS", "B2"});
+  EXPECT_NE(cell.out.find("value: new"), std::string::npos) << cell.out << cell.err;
   // SAVEAS made the marker the drawing's file: QSAVE saved there.
   std::string attributes = Attributes(marker);
   EXPECT_NE(attributes.find("A=new"), std::string::npos) << attributes << host.out;

@@ -344,6 +344,7 @@ GridWindow::GridWindow(std::filesystem::path server_program) : source_(std::move
     grid_->Reload();
   });
   timer->start(500);
+  grid_->setFocus();
 }
 
 void GridWindow::Sync() {
