@@ -32,6 +32,25 @@ IConnectionPoint* FindAppEventsPoint(IDispatch* app) {
   return point;
 }
 
+// A block of more than one cell (a whole column cleared, a whole sheet)
+// keeps only the cells a change can reach the drawing through, so that its
+// drain takes as long as the sheet's rows do, not the sheet's size.
+void ClipToReachableCells(WorksheetPtr& sheet, std::vector<CellBlock>& blocks) {
+  if (blocks.size() == 1 && blocks[0].columns == 1 && blocks[0].rows == 1) return;
+  std::vector<CellBlock> used;
+  try {
+    const _bstr_t address = sheet.GetUsedRange().GetAddress();
+    if (const wchar_t* text = address) used = BlocksOfAddress(text);
+  } catch (const _com_error&) {
+    return;  // no used range to go by: every cell stays
+  }
+  if (used.size() != 1) return;
+  std::vector<CellBlock> kept;
+  for (const CellBlock& b : blocks)
+    if (std::optional<CellBlock> part = Reachable(b, used[0])) kept.push_back(*part);
+  blocks = std::move(kept);
+}
+
 }  // namespace
 
 const SinkMapEntry kAppEventsSinkMap[1] = {
@@ -139,6 +158,7 @@ void CAppEventHandler::QueueChange(IDispatch* range) {
     // A range that gives no address: its first cell alone, as it came.
   }
   if (blocks.empty()) blocks.push_back({column, row, 1, 1});
+  ClipToReachableCells(sheet, blocks);
   for (const CellBlock& b : blocks)
     TheChangeQueue().AppendBlock(MakeChangeInfo(b.column, b.row, sheetName, bookName), b.columns, b.rows);
 }
