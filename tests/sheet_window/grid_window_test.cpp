@@ -103,7 +103,9 @@ TEST_F(GridWindow, ATypedCellReachesTheDrawingThroughTheLiveLink) {
   sbtest::XServer x;
   if (x.display().empty() || access("/usr/bin/xdotool", X_OK) != 0)
     GTEST_SKIP() << "no X server could be started or xdotool is missing: not run";
-  std::vector<std::string> env = {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"};
+  // (The sanitizer builds' count of the toolkit's suppressed leaks is no
+  // fault of the window.)
+  std::vector<std::string> env = {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb", "LSAN_OPTIONS=print_suppressions=0"};
   auto xdotool = [&](std::vector<std::string> args) {
     auto r = sbtest::RunProgram("/usr/bin/xdotool", args, {}, std::chrono::seconds(30), env);
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -112,7 +114,8 @@ TEST_F(GridWindow, ATypedCellReachesTheDrawingThroughTheLiveLink) {
   // The window, started as a person starts it.
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("DISPLAY=", 0) != 0 && std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0)
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0 && std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+        std::string(*e).rfind("LSAN_OPTIONS=", 0) != 0)
       environment.push_back(*e);
   environment.insert(environment.end(), env.begin(), env.end());
   std::vector<char*> envp;
