@@ -15,11 +15,10 @@
 #include "livelink/com_module.h"
 #include "livelink/link_news.h"
 #include "livelink/range_address.h"
+#include "res/ids.h"
 #include "win/windows.h"
 
 namespace {
-
-constexpr UINT kSheetChangeErrorCaption = 4;
 
 IConnectionPoint* FindAppEventsPoint(IDispatch* app) {
   IConnectionPointContainer* container = nullptr;
@@ -176,7 +175,7 @@ void CAppEventHandler::OnSheetChange(IDispatch* sh, IDispatch* target) {
       QueueChange(target);
     } catch (const _com_error& e) {
       const std::wstring text = ComErrorText(e);
-      const std::wstring caption = theResString.LoadResourceString(kSheetChangeErrorCaption);
+      const std::wstring caption = theResString.LoadResourceString(ids::strings::kLiveLinkCaption);
       (void)MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK);
     }
   } catch (...) {

@@ -191,15 +191,14 @@ TEST_F(AppResources, DialogsAndMenusCarryTheirControlAndCommandIds) {
       {9, false, {1005, 1032, 1030, 1031, 1033, 1, 2}},
   };
   for (const Dialog& d : dialogs) {
-    std::wstring error;
-    auto dlg = sb::ui::LoadDialogTemplate(resource, MAKEINTRESOURCEW(d.id), &error);
-    ASSERT_TRUE(dlg.has_value()) << "dialog " << d.id << ": " << sb::ToUtf8(error);
+    auto dlg = sb::ui::LoadDialogTemplate(resource, MAKEINTRESOURCEW(d.id));
+    ASSERT_TRUE(dlg) << "dialog " << d.id << ": " << sb::ToUtf8(dlg.message());
     EXPECT_EQ(dlg->child, d.child) << "dialog " << d.id;
     for (WORD control : d.controls) EXPECT_NE(dlg->Find(control), nullptr) << "dialog " << d.id << " control " << control;
   }
   // Radio groups start where the pages' data exchange expects them.
   auto page = sb::ui::LoadDialogTemplate(resource, MAKEINTRESOURCEW(132));
-  ASSERT_TRUE(page.has_value());
+  ASSERT_TRUE(page);
   EXPECT_TRUE(page->Find(1000)->HasFlag(L"group"));
   EXPECT_TRUE(page->Find(1003)->HasFlag(L"group"));
 

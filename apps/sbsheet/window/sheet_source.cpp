@@ -2,13 +2,18 @@
 
 #include "base/text.h"
 #include "com/safearray.h"
-#include "server_ids.h"
+#include "sheetapp/server_ids.h"
 #include "sheet/engine/ids.h"
 
 namespace sbsheet {
 
 namespace d = sb::sheet::engine::dispid;
-namespace sd = server_dispid;
+namespace sd = sheetapp::server_dispid;
+using sheetapp::AsText;
+using sheetapp::L;
+using sheetapp::Must;
+using sheetapp::MustObject;
+using sheetapp::Narrow;
 
 namespace {
 
@@ -44,9 +49,9 @@ std::wstring CellName(std::int32_t row, std::int32_t column) { return ColumnName
 
 SheetSource::SheetSource(std::filesystem::path server_program) : server_program_(std::move(server_program)) {}
 
-Session& SheetSource::session() {
+sheetapp::Session& SheetSource::session() {
   // Attached on first use, and again after the server went away.
-  if (!session_) session_ = std::make_unique<Session>();
+  if (!session_) session_ = std::make_unique<sheetapp::Session>();
   return *session_;
 }
 
@@ -104,7 +109,7 @@ void SheetSource::BeginEdit() {
 void SheetSource::CancelEdit() {
   if (!editing_) return;
   editing_ = false;
-  EndEditMode(server_program_);
+  sheetapp::EndEditMode(server_program_);
 }
 
 void SheetSource::Commit(const std::wstring& book, const std::wstring& sheet, std::int32_t row, std::int32_t column,

@@ -5,12 +5,15 @@
 // mode while typing, then the same entry `sbsheet set` makes).
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "automation.h"
+#include "sheetapp/automation.h"
 
 namespace sbsheet {
+
+using sheetapp::Failure;
 
 struct Block {
   std::int32_t row = 1, column = 1;  // top left, from 1
@@ -48,9 +51,9 @@ class SheetSource {
   bool editing() const { return editing_; }
 
  private:
-  Session& session();
+  sheetapp::Session& session();
   std::filesystem::path server_program_;
-  std::unique_ptr<Session> session_;
+  std::unique_ptr<sheetapp::Session> session_;
   bool editing_ = false;
 };
 

@@ -9,15 +9,15 @@
 #include <chrono>
 #include <string>
 
+#include "base/file_names.h"
 #include "base/files/write_all.h"
-#include "base/text.h"
 
 namespace sb {
 namespace fs = std::filesystem;
 
 namespace {
 
-std::wstring Shown(const fs::path& p) { return FromUtf8(p.native()); }
+std::wstring Shown(const fs::path& p) { return WideFromPath(p); }
 
 fs::path FolderOf(const fs::path& target) { return target.parent_path().empty() ? "." : target.parent_path(); }
 
@@ -123,8 +123,11 @@ Status AtomicReplace::Open() {
     fs::path temp = folder / (stem + RandomSuffix());
     // The umask applies to a new file's 0666 as to any file made here.
     fd_ = CreateExclusive(temp, private_file ? 0600 : 0666);
-    if (fd_) temp_ = std::move(temp);
-    else if (errno != EEXIST) break;
+    if (fd_) {
+      temp_ = std::move(temp);
+    } else if (errno != EEXIST) {
+      break;
+    }
   }
   if (!fd_) return Status::SystemError(L"cannot create a temporary file in " + Shown(folder), errno);
   int mode = private_file ? 0600 : replaces_file ? static_cast<int>(st.st_mode & 07777) : -1;

@@ -166,12 +166,12 @@ bool AppLoader::Load(const std::wstring& name, bool verbose) {
   }
   auto app = std::make_unique<AppRecord>();
   app->path = path;
-  std::wstring error;
-  app->module = LoadModuleFile(path, error);
-  if (!app->module) {
-    Say(Format(L"Cannot load \"%ls\": %ls.", shown.c_str(), error.c_str()));
+  auto module = LoadModuleFile(path);
+  if (!module) {
+    Say(Format(L"Cannot load \"%ls\": %ls.", shown.c_str(), module.message().c_str()));
     return false;
   }
+  app->module = *module;
   auto version = reinterpret_cast<AcrxGetApiVersionFn>(ModuleSymbol(app->module, "acrxGetApiVersion"));
   app->entry = reinterpret_cast<AcrxEntryPointFn>(ModuleSymbol(app->module, "acrxEntryPoint"));
   if (!app->entry || !version) {

@@ -2,20 +2,26 @@
 // The spreadsheet server as its clients reach it: calls by member id with
 // their failures as messages, the running application and server object,
 // and the end of edit mode (a signal: while it lasts every call is turned
-// away). The command-line client and the grid window share these.
+// away). The command-line client and sbsheet's window share these.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "com/com_ptr.h"
 #include "com/variant_t.h"
 
-namespace sbsheet {
+namespace sheetapp {
 
 // An operation that cannot go on: its message.
 struct Failure {
   std::string message;
 };
+
+// The program whose operation runs ("sbsheet"), for the messages.
+void SetProgramName(const std::string& program);
+const std::string& ProgramName();
+std::string NoServer();
 
 std::string Narrow(std::wstring_view w);
 std::string Describe(HRESULT hr, const std::wstring& description);
@@ -37,7 +43,7 @@ std::wstring AsText(const _variant_t& v);
 _variant_t W(const std::string& utf8);
 _variant_t L(long v);
 
-// The running server, attached as the module attaches (the caller's thread
+// The running server, attached as the module attaches (the calling thread
 // must be in an apartment).
 class Session {
  public:
@@ -52,12 +58,13 @@ class Session {
   IDispatchPtr app_, server_;
 };
 
-// Whether the server takes calls: S_OK, RPC_E_CALL_REJECTED in edit mode,
-// or why not.
+// Attaches to the running application and asks it one thing: S_OK,
+// RPC_E_CALL_REJECTED in edit mode, or why not.
 HRESULT Probe();
 // Ends the running server's edit mode and returns once it takes calls
 // again. Only a process running `server_program` is signalled (a stale pid
-// file may name a reused process id).
+// file may name a reused process id). The calling thread must be in an
+// apartment.
 void EndEditMode(const std::filesystem::path& server_program);
 
-}  // namespace sbsheet
+}  // namespace sheetapp

@@ -1,4 +1,4 @@
-#include "client.h"
+#include "sheetapp/client.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -19,14 +19,14 @@
 #include "com/running_object_table.h"
 #include "com/safearray.h"
 #include "com/variant_t.h"
-#include "automation.h"
-#include "server.h"
-#include "server_ids.h"
+#include "sheetapp/automation.h"
+#include "sheetapp/serve.h"
+#include "sheetapp/server_ids.h"
 #include "sheet/engine/ids.h"
 #include "sheet/model/cell_ref.h"
-#include "tsv.h"
+#include "sheetapp/tsv.h"
 
-namespace sbsheet {
+namespace sheetapp {
 
 namespace {
 
@@ -78,6 +78,12 @@ int Quit(Session& s, bool discard) {
     if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes")) return 1;
   }
   Must(s.server(), sd::kQuit, DISPATCH_METHOD);
+  return 0;
+}
+
+int Close(Session& s, const std::string& book) {
+  s.Book(book);
+  Must(s.server(), sd::kClose, DISPATCH_METHOD, {W(book)});
   return 0;
 }
 
@@ -274,10 +280,7 @@ int Show(Session& s, const std::string& book, const std::string* sheet_name) {
 
 // Edit mode ends by a signal: while it lasts the server turns every call away.
 int EditModeOff() {
-  if (FAILED(CoInitialize(nullptr))) throw Failure{"cannot enter a COM apartment"};
-  struct Leave {
-    ~Leave() { CoUninitialize(); }
-  } leave;
+  Apartment apartment;
   EndEditMode(sb::ExecutablePath());
   return 0;
 }
@@ -285,7 +288,7 @@ int EditModeOff() {
 int EditMode(const std::string& mode) {
   if (mode == "off") return EditModeOff();
   if (mode != "on") {
-    std::fprintf(stderr, "sbsheet: unknown command or wrong arguments: edit-mode takes \"on\" or \"off\"\n");
+    std::fprintf(stderr, "%s: unknown command or wrong arguments: edit-mode takes \"on\" or \"off\"\n", ProgramName().c_str());
     return 2;
   }
   CommandSession s;
@@ -295,7 +298,23 @@ int EditMode(const std::string& mode) {
 
 }  // namespace
 
-int RunClientCommand(const std::vector<std::string>& args) {
+const char kClientUsage[] =
+    "  open FILE                        open a workbook (.xlsx); prints its name\n"
+    "  save BOOK FILE                   save a workbook as FILE (.xlsx)\n"
+    "  close BOOK                       close a workbook without saving it\n"
+    "  books                            the open workbooks, one a line\n"
+    "  sheets BOOK                      the sheets of a workbook, one a line\n"
+    "  activate BOOK SHEET              make a sheet and its workbook the active ones, as a click on its tab\n"
+    "  set BOOK SHEET CELL TEXT         type TEXT into a cell, as a person does\n"
+    "  paste BOOK SHEET CELL TSV-FILE   paste tab-separated text with its top left at CELL\n"
+    "  get BOOK SHEET CELL              value, displayed text, number format and comment of a cell\n"
+    "  show BOOK [SHEET]                the used range as a table (the active sheet by default)\n"
+    "  edit-mode on|off                 hold a cell in edit mode: calls from outside are refused\n"
+    "  quit [--discard]                 end the server; refused (asked at a terminal) while a\n"
+    "                                   workbook has unsaved changes, unless --discard\n";
+
+int RunClientCommand(const std::string& program, const std::vector<std::string>& args) {
+  SetProgramName(program);
   const std::string& command = args[0];
   const std::size_t n = args.size() - 1;
   try {
@@ -306,6 +325,7 @@ int RunClientCommand(const std::vector<std::string>& args) {
     };
     if (command == "open" && n == 1) return with_session([&](Session& s) { return Open(s, args[1]); });
     if (command == "save" && n == 2) return with_session([&](Session& s) { return Save(s, args[1], args[2]); });
+    if (command == "close" && n == 1) return with_session([&](Session& s) { return Close(s, args[1]); });
     if (command == "books" && n == 0) return with_session([&](Session& s) { return Books(s); });
     if (command == "sheets" && n == 1) return with_session([&](Session& s) { return Sheets(s, args[1]); });
     if (command == "set" && n == 4)
@@ -319,18 +339,18 @@ int RunClientCommand(const std::vector<std::string>& args) {
       return with_session([&](Session& s) { return Show(s, args[1], n == 2 ? &args[2] : nullptr); });
     if (command == "quit" && (n == 0 || (n == 1 && args[1] == "--discard")))
       return with_session([&](Session& s) { return Quit(s, n == 1); });
-    std::fprintf(stderr, "sbsheet: unknown command or wrong arguments: %s\n", command.c_str());
+    std::fprintf(stderr, "%s: unknown command or wrong arguments: %s\n", ProgramName().c_str(), command.c_str());
     return 2;
   } catch (const Failure& f) {
-    std::fprintf(stderr, "sbsheet: %s\n", f.message.c_str());
+    std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), f.message.c_str());
     return 1;
   } catch (const _com_error& e) {
-    std::fprintf(stderr, "sbsheet: %s\n", Describe(e.Error(), {}).c_str());
+    std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), Describe(e.Error(), {}).c_str());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "sbsheet: %s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), e.what());
     return 1;
   }
 }
 
-}  // namespace sbsheet
+}  // namespace sheetapp

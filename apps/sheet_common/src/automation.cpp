@@ -1,4 +1,4 @@
-#include "automation.h"
+#include "sheetapp/automation.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -11,14 +11,24 @@
 #include "base/text.h"
 #include "com/apartment.h"
 #include "com/running_object_table.h"
-#include "server.h"
-#include "server_ids.h"
 #include "sheet/engine/ids.h"
+#include "sheetapp/serve.h"
+#include "sheetapp/server_ids.h"
 
-namespace sbsheet {
+namespace sheetapp {
 
 namespace d = sb::sheet::engine::dispid;
 using sb::sheet::engine::CLSID_Application;
+
+namespace {
+// The program whose operation runs, for its messages.
+std::string program_name = "sbsheet";
+}  // namespace
+
+void SetProgramName(const std::string& program) { program_name = program; }
+const std::string& ProgramName() { return program_name; }
+
+std::string NoServer() { return "no spreadsheet server is running (\"" + program_name + " serve\" starts one)"; }
 
 std::string Narrow(std::wstring_view w) { return sb::ToUtf8(w); }
 
@@ -27,10 +37,12 @@ std::string Describe(HRESULT hr, const std::wstring& description) {
     case DISP_E_EXCEPTION:
       return description.empty() ? "the spreadsheet refused the operation" : Narrow(description);
     case RPC_E_CALL_REJECTED:
-      return "the spreadsheet is busy: a cell is held in edit mode (\"sbsheet edit-mode off\" ends it)";
+      return "the spreadsheet is busy: a cell is held in edit mode (\"" + program_name + " edit-mode off\" ends it)";
     case RPC_S_SERVER_UNAVAILABLE_HR:
     case RPC_E_DISCONNECTED:
       return "the spreadsheet server has gone away";
+    case DISP_E_MEMBERNOTFOUND:
+      return "the running spreadsheet application does not offer this";
     default: {
       char text[64];
       std::snprintf(text, sizeof text, "the call failed with 0x%08x", static_cast<unsigned>(hr));
@@ -91,7 +103,7 @@ namespace {
 IDispatchPtr Running(const CLSID& clsid) {
   IUnknown* unknown = nullptr;
   HRESULT hr = GetActiveObject(clsid, nullptr, &unknown);
-  if (FAILED(hr)) throw Failure{"no spreadsheet server is running (\"sbsheet serve\" starts one)"};
+  if (FAILED(hr)) throw Failure{NoServer()};
   IDispatchPtr dispatch;
   hr = unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
   unknown->Release();
@@ -134,13 +146,15 @@ HRESULT Probe() {
   return Call(app, d::kWorkbooks, DISPATCH_PROPERTYGET).hr;
 }
 
+
 void EndEditMode(const std::filesystem::path& server_program) {
-  std::ifstream in(PidFile());
+  std::ifstream in(PidFile(program_name));
   long pid = 0;
-  if (!(in >> pid) || pid <= 0) throw Failure{"no spreadsheet server is running (\"sbsheet serve\" starts one)"};
+  if (!(in >> pid) || pid <= 0) throw Failure{NoServer()};
+  // Only ever signal a running server of this program: a stale file may name a reused process id.
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-  if (ec || exe != server_program) throw Failure{"no spreadsheet server is running (\"sbsheet serve\" starts one)"};
+  if (ec || exe != server_program) throw Failure{NoServer()};
   if (::kill(static_cast<pid_t>(pid), SIGUSR1) != 0) throw Failure{"cannot reach the spreadsheet server"};
   // Back only once calls are taken again, so that the next call finds it
   // so; until the server has taken the signal even attaching is turned away.
@@ -156,4 +170,4 @@ void EndEditMode(const std::filesystem::path& server_program) {
   }
 }
 
-}  // namespace sbsheet
+}  // namespace sheetapp
