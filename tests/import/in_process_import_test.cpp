@@ -23,6 +23,7 @@
 #include "excel/excel_app.h"
 #include "export/export_commands.h"
 #include "export/value_texts.h"
+#include "export/worksheet_writer.h"
 #include "import/worksheet_import.h"
 #include "livelink/deferred_apply.h"
 #include "livelink/app_event_handler.h"
@@ -113,9 +114,10 @@ class InProcessImport : public ::testing::Test {
   // Makes the drawing of `file` the working database.
   void ReadDrawing(const fs::path& file) {
     cad::dxf::ReadResult read = cad::dxf::ReadDxfFile(file);
-    EXPECT_NE(read.database, nullptr);
-    acdbHostApplicationServices()->setWorkingDatabase(read.database.get());
-    db_ = std::move(read.database);
+    EXPECT_TRUE(read.ok()) << (read ? std::string() : read.error().Describe());
+    if (!read) return;
+    acdbHostApplicationServices()->setWorkingDatabase(read->database.get());
+    db_ = std::move(read->database);
   }
 
   sbtest::TempHome home_;
@@ -207,7 +209,7 @@ TEST_F(InProcessImport, NothingMovesThatNobodyMovedInEveryUnitSystemAndAnEditMov
       const double expectedRotation = AngleOf(typedRotation);
 
       ImportWorksheet(sheet, settings);
-      ASSERT_FALSE(cad::dxf::SaveDxfFile(*db_, saved).has_value());
+      ASSERT_TRUE(cad::dxf::SaveDxfFile(*db_, saved).ok());
       acdbHostApplicationServices()->setWorkingDatabase(nullptr);
       std::map<std::string, std::vector<std::string>> after = Dump(saved);
       EXPECT_TRUE(boxes_->Boxes().empty());
@@ -287,7 +289,7 @@ TEST_F(InProcessImport, WithoutTheBlockNameColumnEachSectionIsReadUnderItsOwnHea
   ImportWorksheet(sheet, settings);
   EXPECT_EQ(AttributeText(handles[6], L"A"), "edited-A");
   EXPECT_EQ(AttributeText(handles[6], L"B"), "wb1");
-  ASSERT_FALSE(cad::dxf::SaveDxfFile(*db_, saved).has_value());
+  ASSERT_TRUE(cad::dxf::SaveDxfFile(*db_, saved).ok());
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   std::map<std::string, std::vector<std::string>> before = Dump(original), after = Dump(saved);
   // Nothing else changed: no reference of the second section moved.
@@ -355,7 +357,7 @@ TEST_F(InProcessImport, RowsWrittenOverEarlierRowsKeepNoneOfTheirComments) {
   EXPECT_TRUE(cells.GetItem(2, 4).GetComment());   // the header's X key
 
   ImportWorksheet(sheet, settings);
-  ASSERT_FALSE(cad::dxf::SaveDxfFile(*db_, saved).has_value());
+  ASSERT_TRUE(cad::dxf::SaveDxfFile(*db_, saved).ok());
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   EXPECT_EQ(Dump(saved), Dump(original));
 }
@@ -416,4 +418,14 @@ TEST_F(InProcessImport, AnExportReadsEachSheetNameAFewTimesHoweverManySheetsItAd
   // would read 1,950.
   EXPECT_LE(*reads, 5 * kBlocks) << *reads;
   EXPECT_EQ(sb::ToUtf8(static_cast<const wchar_t*>(app_.GetActiveSheet().GetName())), "M059");
+}
+
+TEST_F(InProcessImport, TheNextBlankRowIsFoundPastRow65535) {
+  ExcelAppPtr app;
+  ASSERT_EQ(AttachExcel(kExcelProgId, app), S_OK);
+  WorkbookPtr book = app.GetWorkbooks().Add();
+  // Rows 1 to 65,600 hold a text in column A, as an export of that many
+  // references leaves them.
+  book.GetActiveSheet().GetRange(_variant_t(L"A1"), _variant_t(L"A65600")).PutValue(_variant_t(L"row"));
+  EXPECT_EQ(FindNextBlankRow(book), 65601);
 }

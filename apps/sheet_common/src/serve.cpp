@@ -6,9 +6,9 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <thread>
 
+#include "base/files/atomic_replace.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "com/error_info.h"
@@ -150,10 +150,11 @@ int Serve(const ServeOptions& o) {
     CoUninitialize();
     return 1;
   }
-  {
-    std::ofstream pid(PidFile(o.program), std::ios::trunc);
-    pid << getpid() << "\n";
-  }
+  // Whole or not at all: the clients read it to find the server.
+  if (sb::Status s = sb::ReplaceFile(PidFile(o.program), std::to_string(getpid()) + "\n",
+                                     {.mode = sb::ReplaceOptions::Mode::kPrivate});
+      !s)
+    std::fprintf(stderr, "%s\n", sb::ToUtf8(s.message()).c_str());
 
   std::thread([signals, main_thread] {
     for (;;) {
