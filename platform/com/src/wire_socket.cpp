@@ -177,9 +177,16 @@ bool WriteFrame(int fd, std::span<const std::uint8_t> body) {
   return SendAll(fd, parts);
 }
 
-bool AppendFrameHeader(std::size_t size, std::vector<std::uint8_t>& out) {
+bool PutFrameHeader(std::size_t size, std::uint8_t* at) {
   if (size > kMaxMessageBytes) return false;
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(size >> shift));
+  for (std::size_t i = 0; i < kFrameHeaderBytes; ++i) at[i] = static_cast<std::uint8_t>(size >> (8 * i));
+  return true;
+}
+
+bool AppendFrameHeader(std::size_t size, std::vector<std::uint8_t>& out) {
+  std::uint8_t header[kFrameHeaderBytes];
+  if (!PutFrameHeader(size, header)) return false;
+  out.insert(out.end(), header, header + kFrameHeaderBytes);
   return true;
 }
 
