@@ -3,6 +3,7 @@
 // display is there, in its window with the drawing view.
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
       options.drawings.push_back(a);
     }
   }
+  // A write past the file-size limit then fails with EFBIG, which the save
+  // reports, instead of ending the host with its unsaved drawings.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (std::string problem = sb::UserRootProblem(); !problem.empty()) {
     std::fprintf(stderr, "sbcad: %s\n", problem.c_str());
     return 1;

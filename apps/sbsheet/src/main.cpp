@@ -1,6 +1,7 @@
 // sbsheet: the spreadsheet program. `serve` runs the automation server,
 // `register` writes its registration, every other command is a client of
 // the running server.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
   }
+  // A save past the file-size limit then fails with EFBIG and says so,
+  // instead of ending the server with its open workbooks.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (std::string problem = sb::UserRootProblem(); !problem.empty()) {
     std::fprintf(stderr, "sbsheet: %s\n", problem.c_str());
     return 1;
