@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "base/files/atomic_replace.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "com/error_info.h"
@@ -136,10 +137,11 @@ int Serve(bool embedding) {
     CoUninitialize();
     return 1;
   }
-  {
-    std::ofstream pid(PidFile(), std::ios::trunc);
-    pid << getpid() << "\n";
-  }
+  // Replaced, not written through: nothing in the runtime folder is followed.
+  if (sb::Status s = sb::ReplaceFile(PidFile(), std::to_string(getpid()) + "\n",
+                                     {.mode = sb::ReplaceOptions::Mode::kPrivate});
+      !s)
+    std::fprintf(stderr, "sbsheet: %s\n", sb::ToUtf8(s.message()).c_str());
 
   std::thread([signals, main_thread] {
     for (;;) {

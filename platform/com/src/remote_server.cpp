@@ -2,6 +2,7 @@
 // peer check on every connection, the bound names and the registration files.
 #include "remote_server.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -157,7 +158,15 @@ bool WriteRegistration(const fs::path& file, const Registration& what, std::stri
 }
 
 bool ReadRegistration(const fs::path& file, Registration& out) {
-  std::ifstream in(file);
+  // In the runtime folder: never read through a link.
+  sb::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return false;
+  char buffer[4096];
+  ssize_t n;
+  do n = ::read(fd.get(), buffer, sizeof buffer);
+  while (n < 0 && errno == EINTR);
+  if (n <= 0) return false;
+  std::istringstream in(std::string(buffer, static_cast<std::size_t>(n)));
   std::string pid, socket;
   if (!std::getline(in, pid) || !std::getline(in, socket) || socket.empty()) return false;
   try {

@@ -254,8 +254,12 @@ void AppLoader::UnloadAll() {
 
 void AppLoader::LoadList(const std::filesystem::path& list) {
   std::error_code ec;
-  if (!std::filesystem::exists(list, ec)) return;
-  if (std::string problem = sb::UntrustedFileProblem(list); !problem.empty()) {
+  if (!std::filesystem::exists(list, ec) && !std::filesystem::is_symlink(list, ec)) return;
+  std::string problem = sb::UntrustedFileProblem(list);
+  // Nothing in the per-user root is followed through a link.
+  if (problem.empty() && list.parent_path() == sb::UserRoot() && std::filesystem::is_symlink(list, ec))
+    problem = "it is a symbolic link, and nothing in the per-user folder is read through one";
+  if (!problem.empty()) {
     Say(Format(L"The startup list \"%ls\" is not read: %ls.", list.wstring().c_str(), sb::FromUtf8(problem).c_str()));
     return;
   }
