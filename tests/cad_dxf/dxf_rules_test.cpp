@@ -118,6 +118,17 @@ TEST(Audit, HandlesTheReaderChangedAreSavedSoTheNextLoadKeepsThem) {
     std::string again;
     ASSERT_FALSE(WriteDxf(*second.database, again)) << c.name;
     EXPECT_TRUE(again == saved) << c.name << ": the second save changed more";
+  }  // An R12 record may lack its handle (or state an empty one): nothing is
+  // repaired there, and the file writes back as it came.
+  const std::string r12 = sbtest::ReadFile(test::SiteFixture("R12"));
+  const std::string r12_window = "INSERT\n  5\n" + RefHandle("R12", "WINDOW", 0) + "\n";
+  for (const std::string& stated : {std::string(), std::string("  5\n\n")}) {
+    const std::string text = Replace(r12, r12_window, "  5\n" + RefHandle("R12", "WINDOW", 0) + "\n", stated);
+    ReadResult r = ReadDxf(text);
+    ASSERT_TRUE(r.database);
+    std::string out;
+    ASSERT_FALSE(WriteDxf(*r.database, out));
+    EXPECT_TRUE(out == text) << "R12 record with " << (stated.empty() ? "no handle" : "an empty handle");
   }
 }
 

@@ -1,6 +1,7 @@
 // Any bytes through the reader: grouping, binding into a database and the
 // audit. Besides never crashing or leaking, the target checks the round
-// trips: whatever reads must write back byte for byte, and once the
+// trips: whatever reads must write back byte for byte (but for handles the
+// reader had to give anew, which are written as given), and once the
 // database gained a layer, a block with a text and a reference of it, what
 // is written must read again.
 #include <cstddef>
@@ -58,7 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!r.database) return 0;
   (void)cad::dxf::AuditDatabase(*r.database);
   std::string out;
-  if (cad::dxf::WriteDxf(*r.database, out) || out != text) std::abort();
+  // A handle the reader gave anew is the one change written back (and then
+  // what is written must read again).
+  const bool renumbered = r.audit.Has(cad::dxf::AuditCode::kDuplicateHandle) ||
+                          r.audit.Has(cad::dxf::AuditCode::kMissingHandle);
+  if (cad::dxf::WriteDxf(*r.database, out) || (out != text && !renumbered)) std::abort();
+  if (renumbered && !cad::dxf::ReadDxf(out).database) std::abort();
   Grow(*r.database);
   if (cad::dxf::WriteDxf(*r.database, out)) std::abort();
   if (!cad::dxf::ReadDxf(out).database) std::abort();
