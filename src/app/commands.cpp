@@ -10,11 +10,9 @@
 #include "com/comdef.h"
 #include "com/ole_exception.h"
 #include "excel/com_report.h"
+#include "res/ids.h"
 
 namespace {
-
-constexpr UINT kFailureCaptionString = 5;
-constexpr UINT kFailureTextString = 6;
 
 struct CommandEntry {
   const wchar_t* GlobalName;
@@ -78,8 +76,8 @@ void SbondCommand() {
   ResourceScope resources;
   RunReported([] { (void)DispatchKeyword(); },
               [] {
-                std::wstring text = theResString.LoadResourceString(kFailureTextString);
-                std::wstring caption = theResString.LoadResourceString(kFailureCaptionString);
+                std::wstring text = theResString.LoadResourceString(ids::strings::kUnexpectedError);
+                std::wstring caption = theResString.LoadResourceString(ids::strings::kProblem);
                 (void)MessageBoxW(adsw_acadMainWnd(), text.c_str(), caption.c_str(), MB_ICONERROR);
               });
 }

@@ -1,5 +1,7 @@
 #include "app/keyword_dispatcher.h"
 
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "app/host/host_api.h"
@@ -11,16 +13,14 @@
 #include "import/worksheet_import.h"
 #include "livelink/deferred_apply.h"
 #include "livelink/link_keywords.h"
+#include "res/ids.h"
 #include "ui/options_keyword.h"
 
 namespace {
 
-constexpr UINT kKeywordListString = 7;
-constexpr UINT kKeywordPromptString = 8;
-
 }  // namespace
 
-KeywordEntry kKeywordTable[] = {
+const KeywordEntry kKeywordTable[] = {
     {L"Export", &ExportKeyword},  // export of chosen block names
     {L"Export2", &ExportNamedBlocks},  // export of block names typed on the command line
     {L"Selection+export", &SelectionExportKeyword},  // export of chosen block names, references always selected
@@ -34,22 +34,30 @@ KeywordEntry kKeywordTable[] = {
     {L"Toolbar", &ToolbarKeyword},
     {L"Help", &HelpKeyword},
 };
-const std::size_t kKeywordCount = sizeof kKeywordTable / sizeof kKeywordTable[0];
+const std::size_t kKeywordCount = std::size(kKeywordTable);
+
+namespace {
+
+// The handlers a test build put in place of the table's, by entry.
+std::optional<KeywordHandler> g_replaced[std::size(kKeywordTable)];
+
+}  // namespace
 
 bool RunKeyword(const wchar_t* keyword) {
   bool result = false;
   // Every entry is compared: the keywords are distinct, so at most one runs.
-  for (const KeywordEntry& entry : kKeywordTable) {
-    if (!sb::EqualsNoCase(keyword, entry.Keyword)) continue;
-    result = entry.Handler ? entry.Handler() : false;
+  for (std::size_t i = 0; i < kKeywordCount; ++i) {
+    if (!sb::EqualsNoCase(keyword, kKeywordTable[i].Keyword)) continue;
+    KeywordHandler handler = g_replaced[i].value_or(kKeywordTable[i].Handler);
+    result = handler ? handler() : false;
   }
   return result;
 }
 
 bool DispatchKeyword() {
   ResourceScope resources;
-  std::wstring list = theResString.LoadResourceString(kKeywordListString);
-  std::wstring prompt = theResString.LoadResourceString(kKeywordPromptString);
+  std::wstring list = theResString.LoadResourceString(ids::strings::kKeywordList);
+  std::wstring prompt = theResString.LoadResourceString(ids::strings::kKeywordPrompt);
   (void)acedInitGet(0, list.c_str());
   wchar_t keyword[133] = {};
   int rc = acedGetKword(prompt.c_str(), keyword);
@@ -59,9 +67,9 @@ bool DispatchKeyword() {
 }
 
 bool SetKeywordHandler(const wchar_t* keyword, KeywordHandler handler) {
-  for (KeywordEntry& entry : kKeywordTable) {
-    if (sb::EqualsNoCase(keyword, entry.Keyword)) {
-      entry.Handler = handler;
+  for (std::size_t i = 0; i < kKeywordCount; ++i) {
+    if (sb::EqualsNoCase(keyword, kKeywordTable[i].Keyword)) {
+      g_replaced[i] = handler;
       return true;
     }
   }

@@ -9,15 +9,12 @@ using KeywordHandler = bool (*)();
 struct KeywordEntry {
   const wchar_t* Keyword;  // the global keyword acedGetKword answers
   // Null: the keyword is accepted, nothing runs and the command answers
-  // false. "Export4" is such a keyword for good. The export, import,
-  // options and live-link keywords are null until their handlers are
-  // written: each is filled in here, in keyword_dispatcher.cpp, by the work
-  // that builds it.
+  // false ("Export4").
   KeywordHandler Handler;
 };
 
 // The table in the order the dispatcher compares, and its length.
-extern KeywordEntry kKeywordTable[];
+extern const KeywordEntry kKeywordTable[];
 extern const std::size_t kKeywordCount;
 
 // Asks for a keyword (Enter is "Export") and runs the handler of every entry
@@ -28,9 +25,10 @@ bool DispatchKeyword();
 // The same for a keyword already chosen.
 bool RunKeyword(const wchar_t* keyword);
 
-// Replaces the handler of `keyword` (compared ignoring case); false when the
-// table has no such keyword. A seam for test builds of the module, which
-// put failing handlers in place of keywords whose work is not there yet.
+// Runs `handler` in place of the table's for `keyword` (compared ignoring
+// case); false when the table has no such keyword. A seam for test builds of
+// the module, which put handlers of their own in place of the product's; the
+// table itself stays as written.
 bool SetKeywordHandler(const wchar_t* keyword, KeywordHandler handler);
 
 // The handlers of this part of the module.

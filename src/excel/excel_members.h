@@ -62,6 +62,8 @@ inline constexpr ExcelMember ActiveWorkbookGet{0x134, L"Application", L"ActiveWo
 inline constexpr ExcelMember RangeWorksheetGet{0x15C, L"Range", L"Worksheet", DISPATCH_PROPERTYGET, L"", VT_DISPATCH};
 inline constexpr ExcelMember InteractivePut{0x169, L"Application", L"Interactive", DISPATCH_PROPERTYPUT, SB_XL_B,
                                             VT_EMPTY};
+inline constexpr ExcelMember WorksheetUsedRangeGet{0x19C, L"Worksheet", L"UsedRange", DISPATCH_PROPERTYGET, L"",
+                                                   VT_DISPATCH};
 inline constexpr ExcelMember WorkbookWorksheetsGet{0x1EE, L"Workbook", L"Worksheets", DISPATCH_PROPERTYGET, L"",
                                                    VT_DISPATCH};
 inline constexpr ExcelMember VisiblePut{0x22E, L"Application", L"Visible", DISPATCH_PROPERTYPUT, SB_XL_B, VT_EMPTY};
@@ -82,6 +84,7 @@ inline constexpr const ExcelMember* kAllMembers[] = {
     &RangeEntireRowGet,  &RangeRowGet,          &Activate,          &ActiveSheetGet,   &ActiveWorkbookGet,
     &RangeWorksheetGet,  &InteractivePut,       &WorkbookWorksheetsGet, &VisiblePut,   &WorkbooksGet,
     &RangeCommentGet,    &RangeAddComment,      &RangeClearComments, &RangeAddressGet,
+    &WorksheetUsedRangeGet,
 };
 
 }  // namespace xl

@@ -139,6 +139,9 @@ RangePtr WorksheetPtr::GetRange(const VARIANT& cell1, const VARIANT& cell2) {
 RangePtr WorksheetPtr::GetColumns() {
   return RangePtr::FromResult(GetObject(GetInterfacePtr(), xl::WorksheetColumnsGet));
 }
+RangePtr WorksheetPtr::GetUsedRange() {
+  return RangePtr::FromResult(GetObject(GetInterfacePtr(), xl::WorksheetUsedRangeGet));
+}
 
 WorksheetsPtr WorksheetsPtr::FromResult(IDispatch* owned) {
   WorksheetsPtr p;

@@ -115,6 +115,8 @@ class WorksheetPtr : public ExcelObjectPtr {
   RangePtr GetCells();
   RangePtr GetRange(const VARIANT& cell1, const VARIANT& cell2 = vtMissing);
   RangePtr GetColumns();
+  // The cells that hold something.
+  RangePtr GetUsedRange();
 };
 
 // Worksheets of a workbook (from 1 to Count).

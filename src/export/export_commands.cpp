@@ -4,8 +4,8 @@
 
 #include "app/host/host_api.h"
 #include "app/res_string.h"
-#include "app/sbond_app.h"
 #include "app/resource_scope.h"
+#include "app/sbond_app.h"
 #include "drawing/block_catalogue.h"
 #include "drawing/block_references.h"
 #include "excel/excel_app.h"
@@ -13,13 +13,11 @@
 #include "export/export_report.h"
 #include "export/export_rows.h"
 #include "export/worksheet_writer.h"
+#include "res/ids.h"
 #include "settings/settings_registry.h"
 
 namespace {
 
-constexpr UINT kFailureCaption = 10;
-constexpr UINT kFailureText = 5;
-constexpr UINT kNamesPrompt = 9;
 constexpr unsigned kAnswerLength = 133;  // 132 characters and the terminator
 
 // Pieces between commas, taken as typed (blanks belong to the piece), kept
@@ -61,13 +59,14 @@ class LinkRestorer {
 
 }  // namespace
 
-bool ExportChosenNames(const std::vector<std::wstring>& names, const TransferSettings& settings) {
+bool ExportChosenNames(const std::vector<std::wstring>& names, const TransferSettings& settings,
+                       WorksheetWriting writing) {
   TheSbondApp().DisconnectLiveLink();
 
   ExcelAppPtr app;
   if (FAILED(AttachExcel(kExcelProgId, app)) && (ReportStartingSpreadsheet(), FAILED(StartExcel(kExcelProgId, app)))) {
-    std::wstring text = theResString.LoadResourceString(kFailureText);
-    std::wstring caption = theResString.LoadResourceString(kFailureCaption);
+    std::wstring text = theResString.LoadResourceString(ids::strings::kProblem);
+    std::wstring caption = theResString.LoadResourceString(ids::strings::kNoSpreadsheet);
     (void)MessageBoxW(adsw_acadMainWnd(), text.c_str(), caption.c_str(), MB_ICONERROR);
     return false;
   }
@@ -87,7 +86,7 @@ bool ExportChosenNames(const std::vector<std::wstring>& names, const TransferSet
   tally.layerFilterOn = LayerFilterState.Enabled;
   tally.filterLayers = LayerFilterState.Layers;
   // One hold on the spreadsheet for every row of the export.
-  SheetWriter writer(std::move(app));
+  SheetWriter writer(std::move(app), writing);
   for (const std::wstring& name : names) {
     if (settings.WorksheetSettings == 0) CurrentRow = 1;
     const long written = ExportBlockReferences(name, settings, writer);
@@ -102,7 +101,9 @@ bool ExportChosenNames(const std::vector<std::wstring>& names, const TransferSet
   return true;
 }
 
-bool ExportNamedBlocks() {
+bool ExportNamedBlocks() { return ExportNamedBlocksWriting(WorksheetWriting::Blocks); }
+
+bool ExportNamedBlocksWriting(WorksheetWriting writing) {
   const LinkRestorer link;
   SelectedReferenceIds.removeAll();
   ResourceScope resources;
@@ -112,7 +113,7 @@ bool ExportNamedBlocks() {
   BlockCatalogue catalogue;
   if (!BuildBlockCatalogue(catalogue)) return false;
 
-  std::wstring prompt = theResString.LoadResourceString(kNamesPrompt);
+  std::wstring prompt = theResString.LoadResourceString(ids::strings::kNamesPrompt);
   ACHAR answer[kAnswerLength] = {};
   if (acedGetString(1, prompt.c_str(), answer, kAnswerLength) != RTNORM) return false;
 
@@ -122,5 +123,5 @@ bool ExportNamedBlocks() {
   } else {
     names = TypedNames(answer, catalogue);
   }
-  return ExportChosenNames(names, settings);
+  return ExportChosenNames(names, settings, writing);
 }

@@ -12,30 +12,11 @@
 #include "export/tag_order.h"
 #include "export/value_texts.h"
 #include "export/worksheet_writer.h"
+#include "res/ids.h"
 
 namespace {
 
-enum : UINT {
-  kBlockNameHeader = 12,
-  kXHeader = 13,
-  kXKey,
-  kYHeader,
-  kYKey,
-  kZHeader,
-  kZKey,
-  kRotationHeader,
-  kRotationKey,
-  kScaleXHeader,
-  kScaleXKey,
-  kScaleYHeader,
-  kScaleYKey,
-  kScaleZHeader,
-  kScaleZKey,
-  kLayerHeader,
-  kLayerKey,
-  kLayoutHeader,
-  kLayoutKey,
-};
+using namespace ids::strings;
 
 std::wstring Text(UINT id) { return theResString.LoadResourceString(id); }
 

@@ -82,9 +82,7 @@ bool IsEmptyText(const _variant_t& text) {
 
 }  // namespace
 
-bool ExportWritesCellByCell = false;
-
-SheetWriter::SheetWriter(ExcelAppPtr app) : app_(std::move(app)) {}
+SheetWriter::SheetWriter(ExcelAppPtr app, WorksheetWriting writing) : app_(std::move(app)), writing_(writing) {}
 
 SheetWriter::~SheetWriter() {
   try {
@@ -113,7 +111,7 @@ bool SheetWriter::Joins(const TransferSettings& settings, const RowTexts& cells)
 
 void SheetWriter::WriteRow(bool headerMode, const TransferSettings& settings, RowTexts cells,
                            const RowTexts& keys) {
-  if (headerMode || ExportWritesCellByCell) {
+  if (headerMode || writing_ == WorksheetWriting::CellByCell) {
     Flush();
     WriteOneRow(headerMode, settings.AsText, cells, keys, CurrentRow);
   } else if (cells.empty()) {
@@ -188,7 +186,7 @@ void SheetWriter::WriteOneRow(bool headerMode, bool asText, const RowTexts& cell
   }
 
   if (first < cells.size()) {
-    if (ExportWritesCellByCell) {
+    if (writing_ == WorksheetWriting::CellByCell) {
       LONG column = 1;
       for (std::size_t i = first; i < cells.size(); ++i, ++column) {
         RangePtr cell = Grid().GetItem(row, column);

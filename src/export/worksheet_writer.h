@@ -13,12 +13,12 @@
 
 using RowTexts = std::vector<std::wstring>;
 
-// False (the default): value rows that follow each other go as one block
+// Blocks (the product's): value rows that follow each other go as one block
 // (one range, one "@" format put, one two-dimensional value put) and a
-// header row's texts as one range. True: one cell at a time, two calls a
-// cell, each row written when it is handed over. Both give the same
+// header row's texts as one range. CellByCell: one cell at a time, two calls
+// a cell, each row written when it is handed over. Both give the same
 // worksheet.
-extern bool ExportWritesCellByCell;
+enum class WorksheetWriting { Blocks, CellByCell };
 
 // One export's hold on the spreadsheet: attached once for all its rows.
 // Value rows are gathered while they follow each other on the sheet with
@@ -31,7 +31,7 @@ extern bool ExportWritesCellByCell;
 // followed.
 class SheetWriter {
  public:
-  explicit SheetWriter(ExcelAppPtr app);
+  explicit SheetWriter(ExcelAppPtr app, WorksheetWriting writing = WorksheetWriting::Blocks);
   // Writes what is still gathered only when a failure unwinds past the
   // writer (that failure is the one reported); every other way calls Flush.
   ~SheetWriter();
@@ -70,6 +70,7 @@ class SheetWriter {
   void WriteOneRow(bool headerMode, bool asText, const RowTexts& cells, const RowTexts& keys, LONG row);
 
   ExcelAppPtr app_;
+  WorksheetWriting writing_;
   WorksheetPtr sheet_;  // the active sheet, read when first needed
   RangePtr grid_;       // its Cells
   Pending pending_;

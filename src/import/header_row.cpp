@@ -6,20 +6,22 @@
 #include "app/host/host_api.h"
 #include "app/res_string.h"
 #include "app/resource_scope.h"
+#include "res/ids.h"
 
 namespace {
 
 constexpr LONG kLastColumn = 255;
 // The header row's first cell; the export writes it as the block-name header.
 constexpr const wchar_t* kBlockName = L"Block name";
-constexpr UINT kRowsOfAnotherDrawing = 82;
 
 }  // namespace
 
 PropertyKeys::PropertyKeys() {
   const std::pair<UINT, Property> table[] = {
-      {28, Property::Layer}, {20, Property::Rotation}, {14, Property::X},     {16, Property::Y},
-      {18, Property::Z},     {22, Property::Scale},    {24, Property::Scale}, {26, Property::Scale},
+      {ids::strings::kLayerKey, Property::Layer}, {ids::strings::kRotationKey, Property::Rotation},
+      {ids::strings::kXKey, Property::X},         {ids::strings::kYKey, Property::Y},
+      {ids::strings::kZKey, Property::Z},         {ids::strings::kScaleXKey, Property::Scale},
+      {ids::strings::kScaleYKey, Property::Scale}, {ids::strings::kScaleZKey, Property::Scale},
   };
   for (auto [id, property] : table) m_keys.push_back({theResString.LoadResourceString(id), property});
 }
@@ -73,7 +75,7 @@ bool RowsBelongHere(const std::vector<HeaderColumn>& header, DrawingIdentity* re
 
 void TellRowsOfAnotherDrawing(const DrawingIdentity& recorded, UINT caption) {
   ResourceScope resources;
-  std::wstring text = theResString.LoadResourceString(kRowsOfAnotherDrawing);
+  std::wstring text = theResString.LoadResourceString(ids::strings::kRowsOfAnotherDrawing);
   if (const std::size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, DrawingName(recorded));
   const std::wstring title = theResString.LoadResourceString(caption);
   (void)MessageBoxW(adsw_acadMainWnd(), text.c_str(), title.c_str(), MB_ICONWARNING);

@@ -9,13 +9,14 @@
 
 #include "base/trace.h"
 #include "cmd/cmdsbond.h"
+#include "com/safearray.h"
 #include "excel/excel_app.h"
 #include "excel/sheet_limits.h"
-#include "com/safearray.h"
 #include "import/cell_values.h"
 #include "import/header_row.h"
 #include "app/command_line_report.h"
 #include "import/property_cells.h"
+#include "res/ids.h"
 #include "settings/settings_registry.h"
 
 namespace {
@@ -24,7 +25,6 @@ namespace {
 // to one sheet; an empty sheet still ends after the rows without handle.
 constexpr LONG kLastRow = kSheetRows;
 constexpr int kMaxRowsWithoutHandle = 500;
-constexpr UINT kImportCaption = 5;
 
 // The values of data rows, read from the spreadsheet a block of rows at a
 // time: one range value for many rows costs one call where cell by cell
@@ -242,7 +242,7 @@ void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings, Works
     }
     if (!belongs) {
       // Told once a worksheet; the section's rows are left out.
-      if (!told) TellRowsOfAnotherDrawing(recorded, kImportCaption);
+      if (!told) TellRowsOfAnotherDrawing(recorded, ids::strings::kProblem);
       told = true;
       continue;
     }

@@ -15,11 +15,10 @@
 #include "livelink/com_module.h"
 #include "livelink/link_news.h"
 #include "livelink/range_address.h"
+#include "res/ids.h"
 #include "win/windows.h"
 
 namespace {
-
-constexpr UINT kSheetChangeErrorCaption = 4;
 
 IConnectionPoint* FindAppEventsPoint(IDispatch* app) {
   IConnectionPointContainer* container = nullptr;
@@ -30,6 +29,25 @@ IConnectionPoint* FindAppEventsPoint(IDispatch* app) {
   if (FAILED(container->FindConnectionPoint(DIID_ExcelAppEvents, &point))) point = nullptr;
   container->Release();
   return point;
+}
+
+// A block of more than one cell (a whole column cleared, a whole sheet)
+// keeps only the cells a change can reach the drawing through, so that its
+// drain takes as long as the sheet's rows do, not the sheet's size.
+void ClipToReachableCells(WorksheetPtr& sheet, std::vector<CellBlock>& blocks) {
+  if (blocks.size() == 1 && blocks[0].columns == 1 && blocks[0].rows == 1) return;
+  std::vector<CellBlock> used;
+  try {
+    const _bstr_t address = sheet.GetUsedRange().GetAddress();
+    if (const wchar_t* text = address) used = BlocksOfAddress(text);
+  } catch (const _com_error&) {
+    return;  // no used range to go by: every cell stays
+  }
+  if (used.size() != 1) return;
+  std::vector<CellBlock> kept;
+  for (const CellBlock& b : blocks)
+    if (std::optional<CellBlock> part = Reachable(b, used[0])) kept.push_back(*part);
+  blocks = std::move(kept);
 }
 
 }  // namespace
@@ -139,6 +157,7 @@ void CAppEventHandler::QueueChange(IDispatch* range) {
     // A range that gives no address: its first cell alone, as it came.
   }
   if (blocks.empty()) blocks.push_back({column, row, 1, 1});
+  ClipToReachableCells(sheet, blocks);
   for (const CellBlock& b : blocks)
     TheChangeQueue().AppendBlock(MakeChangeInfo(b.column, b.row, sheetName, bookName), b.columns, b.rows);
 }
@@ -156,7 +175,7 @@ void CAppEventHandler::OnSheetChange(IDispatch* sh, IDispatch* target) {
       QueueChange(target);
     } catch (const _com_error& e) {
       const std::wstring text = ComErrorText(e);
-      const std::wstring caption = theResString.LoadResourceString(kSheetChangeErrorCaption);
+      const std::wstring caption = theResString.LoadResourceString(ids::strings::kLiveLinkCaption);
       (void)MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK);
     }
   } catch (...) {

@@ -1,5 +1,7 @@
 #include "livelink/deferred_apply.h"
 
+#include "livelink/link_report.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,7 +127,9 @@ bool ApplyChange(const XLChangeInfo& change, SectionHeaders& headers) {
     std::wstring text;
     // A value with no text (#N/A) ends the drain.
     if (const HRESULT hr = CellToText(value, text); FAILED(hr)) _com_issue_error(hr);
-    return ApplyColumnOfHeader(header, index, text, static_cast<const wchar_t*>(handle));
+    if (ApplyColumnOfHeader(header, index, text, static_cast<const wchar_t*>(handle))) return true;
+    ReportEditNotApplied(change, header[index].text, static_cast<const wchar_t*>(handle));
+    return false;
   }
   return false;
 }

@@ -6,11 +6,9 @@
 #include "app/host/host_api.h"
 #include "app/res_string.h"
 #include "app/resource_scope.h"
+#include "res/ids.h"
 
 namespace {
-
-constexpr UINT kLinkLost = 80;
-constexpr UINT kLinkBack = 81;
 
 std::atomic<LinkNews> g_news{LinkNews::None};
 
@@ -23,6 +21,6 @@ LinkNews TakeLinkNews() { return g_news.exchange(LinkNews::None); }
 void TellLinkNews(LinkNews news) {
   if (news == LinkNews::None) return;
   ResourceScope resources;
-  const std::wstring text = theResString.LoadResourceString(news == LinkNews::Lost ? kLinkLost : kLinkBack);
+  const std::wstring text = theResString.LoadResourceString(news == LinkNews::Lost ? ids::strings::kLinkLost : ids::strings::kLinkBack);
   acutPrintf(L"%ls", text.c_str());
 }

@@ -55,3 +55,11 @@ std::vector<CellBlock> BlocksOfAddress(std::wstring_view address) {
   }
   return blocks;
 }
+
+std::optional<CellBlock> Reachable(const CellBlock& block, const CellBlock& used) {
+  constexpr LONG kLastColumn = 255;
+  const LONG top = std::max(block.row, used.row), bottom = std::min(block.row + block.rows, used.row + used.rows) - 1;
+  const LONG right = std::min(block.column + block.columns - 1, kLastColumn);
+  if (top > bottom || block.column > right) return std::nullopt;
+  return CellBlock{block.column, top, right - block.column + 1, bottom - top + 1};
+}

@@ -1,10 +1,9 @@
 #include "livelink/section_headers.h"
+#include "res/ids.h"
 
 #include <algorithm>
 
 namespace {
-
-constexpr UINT kLiveLinkCaption = 4;
 
 }  // namespace
 
@@ -38,7 +37,7 @@ bool SectionHeaders::RowsBelongHere(const std::wstring& book, const std::wstring
   Section* section = Known(book, sheet, row);
   DrawingIdentity recorded;
   if (!section || ::RowsBelongHere(section->columns, &recorded)) return true;
-  if (!section->told) TellRowsOfAnotherDrawing(recorded, kLiveLinkCaption);
+  if (!section->told) TellRowsOfAnotherDrawing(recorded, ids::strings::kLiveLinkCaption);
   section->told = true;
   return false;
 }

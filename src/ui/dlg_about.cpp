@@ -6,19 +6,12 @@
 #include "app/arx_app.h"
 #include "app/res_string.h"
 #include "app/resource_scope.h"
+#include "res/ids.h"
 #include "win/version.h"
 
 namespace {
 
-// Controls of template 1003.
-constexpr int kDescription = 1028;
-constexpr int kLink = 1018;
-constexpr int kVersion = 1022;
-
-// Strings of the resource module.
-constexpr UINT kDescriptionString = 54;
-constexpr UINT kLinkTextString = 1;
-constexpr UINT kLinkTargetString = 2;
+using namespace ids::about_page;
 
 }  // namespace
 
@@ -49,9 +42,9 @@ CDlgAbout::CDlgAbout(CWnd* parent) : CAcUiTabChildDialog(parent) {}
 BOOL CDlgAbout::OnInitDialog() {
   ResourceScope resources;
   CAcUiTabChildDialog::OnInitDialog();
-  SetDlgItemText(kDescription, theResString.LoadResourceString(kDescriptionString).c_str());
-  m_link.SetWindowText(theResString.LoadResourceString(kLinkTextString).c_str());
-  m_link.SetLinkTarget(theResString.LoadResourceString(kLinkTargetString));
+  SetDlgItemText(kDescription, theResString.LoadResourceString(ids::strings::kAboutDescription).c_str());
+  m_link.SetWindowText(theResString.LoadResourceString(ids::strings::kAboutLinkText).c_str());
+  m_link.SetLinkTarget(theResString.LoadResourceString(ids::strings::kAboutLinkTarget));
   SetDlgItemText(kVersion, ModuleFileVersion(GetArxApp()->m_hInstance).c_str());
   return TRUE;
 }

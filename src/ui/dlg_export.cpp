@@ -1,36 +1,12 @@
 #include "ui/dlg_export.h"
 
 #include "app/resource_scope.h"
+#include "excel/sheet_limits.h"
+#include "res/ids.h"
 
 namespace {
 
-// Controls of template 132.
-constexpr int kNewWorkbook = 1000;  // first of the workbook radio group
-constexpr int kNewWorksheet = 1003;
-constexpr int kActiveWorksheet = 1004;
-constexpr int kStartRow = 1005;
-constexpr int kStartRowSpin = 1007;
-constexpr int kXCoord = 1006;
-constexpr int kYCoord = 1013;
-constexpr int kZCoord = 1014;
-constexpr int kScale = 1008;
-constexpr int kRotation = 1009;
-constexpr int kLayerNames = 1010;
-constexpr int kAddHeader = 1011;
-constexpr int kBlockNames = 1012;
-constexpr int kLayoutNames = 1015;
-constexpr int kJTSK = 1016;
-constexpr int kFindNextBlankLine = 1017;
-constexpr int kAutoConnect = 1020;
-constexpr int kIncludeConstant = 1021;
-constexpr int kSort = 1022;
-constexpr int kOddLine = 1023;
-constexpr int kNoAutofit = 1024;
-constexpr int kAsText = 1025;
-constexpr int kExportAttPrompts = 1027;
-constexpr int kSelection = 1033;
-
-constexpr int kMaxRow = 65536;  // the spreadsheet's last row
+using namespace ids::export_page;
 
 int Flag(bool value) { return value ? 1 : 0; }
 
@@ -107,7 +83,7 @@ void CDlgExport::EnableForWorksheet(bool activeWorksheet, bool findNextBlankLine
 BOOL CDlgExport::OnInitDialog() {
   ResourceScope resources;
   CAcUiTabChildDialog::OnInitDialog();
-  SetUpCountingSpin(m_spinStartRow, kMaxRow);
+  SetUpCountingSpin(m_spinStartRow, kOptionsLastRow);
   EnableForWorksheet(m_WorksheetSettings == 1, m_FindNextBlankLine != 0);
   UpdateData(FALSE);
   return TRUE;
@@ -148,7 +124,7 @@ void CDlgExport::DoDataExchange(CDataExchange* dx) {
   DDX_Check(dx, kLayerNames, m_LayerNames);
   DDX_Radio(dx, kNewWorksheet, m_WorksheetSettings);
   DDX_Radio(dx, kNewWorkbook, m_WorkbookSettings);
-  DDX_Counting(dx, kStartRow, m_StartRow, kMaxRow);
+  DDX_Counting(dx, kStartRow, m_StartRow, kOptionsLastRow);
   DDX_Check(dx, kAddHeader, m_AddHeader);
   DDX_Check(dx, kAutoConnect, m_AutoConnect);
   DDX_Check(dx, kIncludeConstant, m_IncludeConstant);

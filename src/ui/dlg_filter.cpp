@@ -3,14 +3,11 @@
 #include "app/host/host_api.h"
 #include "drawing/block_references.h"
 #include "drawing/db_holders.h"
+#include "res/ids.h"
 
 namespace {
 
-constexpr int kLayerList = 1005;
-constexpr int kByLayers = 1030;
-constexpr int kByPattern = 1031;
-constexpr int kPatternEdit = 1032;
-constexpr int kSelection = 1033;
+using namespace ids::filter_dialog;
 
 constexpr int kTipWidth = 200;
 constexpr const wchar_t* kPatternHelp =

@@ -1,19 +1,12 @@
 #include "ui/dlg_import.h"
 
 #include "app/resource_scope.h"
+#include "excel/sheet_limits.h"
+#include "res/ids.h"
 
 namespace {
 
-// Controls of template 1002.
-constexpr int kActiveWorksheet = 1013;  // first of the worksheets radio group
-constexpr int kIgnoreProps = 1015;
-constexpr int kStartCol = 1006;
-constexpr int kStartColSpin = 1008;
-constexpr int kStartRow = 1005;
-constexpr int kStartRowSpin = 1016;
-
-constexpr int kMaxRow = 65536;  // the spreadsheet's last row and column
-constexpr int kMaxCol = 256;
+using namespace ids::import_page;
 
 }  // namespace
 
@@ -39,8 +32,8 @@ void CDlgImport::StoreTo(TransferSettings& s) const {
 BOOL CDlgImport::OnInitDialog() {
   ResourceScope resources;
   CAcUiTabChildDialog::OnInitDialog();
-  SetUpCountingSpin(m_spinStartRow, kMaxRow);
-  SetUpCountingSpin(m_spinStartCol, kMaxCol);
+  SetUpCountingSpin(m_spinStartRow, kOptionsLastRow);
+  SetUpCountingSpin(m_spinStartCol, kOptionsLastColumn);
   UpdateData(FALSE);
   return TRUE;
 }
@@ -51,6 +44,6 @@ void CDlgImport::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, kStartRowSpin, m_spinStartRow);
   DDX_Radio(dx, kActiveWorksheet, m_ImportSettings);
   DDX_Check(dx, kIgnoreProps, m_IgnoreProps);
-  DDX_Counting(dx, kStartCol, m_StartCol, kMaxCol);
-  DDX_Counting(dx, kStartRow, m_StartRow, kMaxRow);
+  DDX_Counting(dx, kStartCol, m_StartCol, kOptionsLastColumn);
+  DDX_Counting(dx, kStartRow, m_StartRow, kOptionsLastRow);
 }

@@ -5,33 +5,14 @@
 #include "app/res_string.h"
 #include "app/resource_scope.h"
 #include "app/sbond_app.h"
+#include "res/ids.h"
 #include "settings/settings_file.h"
 #include "ui/filedialog.h"
 
 namespace {
 
-// Controls of template 1001.
-constexpr int kSettingsButton = 3;
-constexpr int kResetButton = 4;
-constexpr int kTabControl = 1012;
-
-// The settings button's drop-down (menu 1006) and its commands.
-constexpr UINT kSettingsMenu = 1006;
-constexpr UINT kReadSettings = 32771;
-constexpr UINT kWriteSettings = 32772;
-
-// Strings of the resource module.
-constexpr UINT kTitleString = 53;
-constexpr UINT kExportTabString = 36;
-constexpr UINT kImportTabString = 37;
-constexpr UINT kAboutTabString = 38;
-constexpr UINT kCoordinatesCaption = 39;
-constexpr UINT kCoordinatesText = 40;
-constexpr UINT kResetCaption = 31;
-constexpr UINT kResetText = 35;
-constexpr UINT kFileFilter = 41;
-constexpr UINT kFileName = 42;
-constexpr UINT kFileExtension = 43;
+using namespace ids::options_dialog;
+using namespace ids::strings;
 
 std::wstring Text(UINT id) { return theResString.LoadResourceString(id); }
 
@@ -62,7 +43,7 @@ void CDlgMain::DoDataExchange(CDataExchange* dx) {
 BOOL CDlgMain::OnInitDialog() {
   ResourceScope resources;
   CAcUiTabMainDialog::OnInitDialog();
-  SetWindowText(Text(kTitleString).c_str());
+  SetWindowText(Text(kOptionsTitle).c_str());
   SetAcadTabPointer(&m_tab);
 
   TransferSettings settings;
@@ -71,9 +52,9 @@ BOOL CDlgMain::OnInitDialog() {
   m_import.LoadFrom(settings);
 
   // Each page shows its members as it is created, so they are loaded first.
-  (void)m_tab.AddTab(kExportPage, Text(kExportTabString).c_str(), CDlgExport::kTemplate, &m_export);
-  (void)m_tab.AddTab(kImportPage, Text(kImportTabString).c_str(), CDlgImport::kTemplate, &m_import);
-  (void)m_tab.AddTab(kAboutPage, Text(kAboutTabString).c_str(), CDlgAbout::kTemplate, &m_about);
+  (void)m_tab.AddTab(kExportPage, Text(kExportTab).c_str(), CDlgExport::kTemplate, &m_export);
+  (void)m_tab.AddTab(kImportPage, Text(kImportTab).c_str(), CDlgImport::kTemplate, &m_import);
+  (void)m_tab.AddTab(kAboutPage, Text(kAboutTab).c_str(), CDlgAbout::kTemplate, &m_about);
 
   ModifyStyleEx(WS_EX_CONTEXTHELP, 0);
   return TRUE;
@@ -144,7 +125,7 @@ void CDlgMain::OnSettingsMenu() {
 }
 
 std::wstring CDlgMain::ChooseSettingsFile(bool open) {
-  std::wstring extension = Text(kFileExtension), name = Text(kFileName), filter = Text(kFileFilter);
+  std::wstring extension = Text(kSettingsFileExtension), name = Text(kSettingsFileName), filter = Text(kSettingsFileFilter);
   CFileDialog dialog(open ? TRUE : FALSE, extension.c_str(), name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                      filter.c_str(), this);
   if (dialog.DoModal() != IDOK) return {};

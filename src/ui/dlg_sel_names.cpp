@@ -3,19 +3,12 @@
 #include "app/host/host_api.h"
 #include "app/resource_scope.h"
 #include "drawing/block_references.h"
+#include "res/ids.h"
 #include "ui/name_pattern.h"
 
 namespace {
 
-constexpr int kNamesList = 1005;
-constexpr UINT kContextMenu = 1009;
-constexpr UINT kSelectAll = 32773;
-constexpr UINT kInvertSelection = 32774;
-constexpr UINT kSelectNone = 32775;
-constexpr UINT kAllButFocused = 32776;
-constexpr UINT kAllBlocks = 32777;
-constexpr UINT kAttributedOnly = 32778;
-constexpr UINT kFilter = 1011;
+using namespace ids::names_dialog;
 
 constexpr const wchar_t* kListTip = L"Press right mouse button for more options.";
 

@@ -2,6 +2,7 @@
 // the cells of a changed range.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -70,5 +71,24 @@ TEST(RangeAddress, TheBlocksOfAnAddress) {
     std::vector<std::vector<LONG>> got;
     for (const CellBlock& b : BlocksOfAddress(c.address)) got.push_back({b.column, b.row, b.columns, b.rows});
     EXPECT_EQ(got, c.blocks) << sb::ToUtf8(c.address);
+  }
+}
+
+TEST(RangeAddress, OnlyTheUsedRowsAndTheColumnsTheImportReadsAreReachable) {
+  struct Case {
+    CellBlock block, used;
+    std::optional<std::vector<LONG>> reachable;  // column, row, columns, rows
+  };
+  const Case cases[] = {
+      {{4, 1, 1, 1048576}, {1, 1, 11, 600}, std::vector<LONG>{4, 1, 1, 600}},        // a whole column
+      {{1, 1, 16384, 1048576}, {1, 3, 11, 10}, std::vector<LONG>{1, 3, 255, 10}},    // the whole sheet
+      {{2, 2, 2, 2}, {1, 1, 11, 600}, std::vector<LONG>{2, 2, 2, 2}},                // a paste inside
+      {{2, 700, 2, 5}, {1, 1, 11, 600}, std::nullopt},                               // below every row used
+      {{300, 2, 2, 2}, {1, 1, 400, 600}, std::nullopt},                              // past column 255
+  };
+  for (const Case& c : cases) {
+    std::optional<CellBlock> got = Reachable(c.block, c.used);
+    ASSERT_EQ(got.has_value(), c.reachable.has_value()) << c.block.column << "," << c.block.row;
+    if (got) EXPECT_EQ((std::vector<LONG>{got->column, got->row, got->columns, got->rows}), *c.reachable);
   }
 }

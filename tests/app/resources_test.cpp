@@ -136,6 +136,45 @@ TEST_F(AppResources, HelpOpensTheFileBesideTheModuleAndAMissingOneIsTheViewersTo
   unsetenv("SHEETBOND_BATCH");
 }
 
+// On a desktop: the guide goes to the opener, as HTML pages when no viewer
+// for compiled help is registered, as the .chm when one is.
+TEST_F(AppResources, HelpOpensTheHtmlGuideWhereNoViewerForCompiledHelpIsRegistered) {
+  sbtest::TempDir dir;
+  const fs::path record = dir.path() / "opened.txt";
+  const fs::path opener = dir.path() / "opener.sh";
+  sbtest::WriteFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > \"" + record.string() + ".part\" && mv \"" +
+                                record.string() + ".part\" \"" + record.string() + "\"\n");
+  fs::permissions(opener, fs::perms::owner_all);
+  const fs::path config = dir.path() / "config", data = dir.path() / "data";
+  fs::create_directories(config);
+  fs::create_directories(data / "applications");
+  const char* saved_display = std::getenv("DISPLAY");
+  const std::string display = saved_display ? saved_display : "";
+  setenv("DISPLAY", ":99", 1);
+  setenv("SHEETBOND_OPENER", opener.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  setenv("XDG_DATA_DIRS", data.c_str(), 1);
+  auto opened = [&] {
+    for (int i = 0; i < 200 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::string text = fs::exists(record) ? sbtest::ReadFile(record) : "";
+    fs::remove(record);
+    return text;
+  };
+  TheSbondApp().ShowHelp();
+  EXPECT_EQ(opened(), (sbtest::BuildBin() / "sbond-help" / "index.html").string());
+  // A viewer registered for the type: the compiled file itself.
+  sbtest::WriteFile(data / "applications" / "chmviewer.desktop",
+                    "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %f\n"
+                    "MimeType=application/vnd.ms-htmlhelp;\n");
+  sbtest::WriteFile(config / "mimeapps.list", "[Default Applications]\napplication/vnd.ms-htmlhelp=chmviewer.desktop\n");
+  TheSbondApp().ShowHelp();
+  EXPECT_EQ(opened(), (sbtest::BuildBin() / "sbond.chm").string());
+  for (const char* name : {"SHEETBOND_OPENER", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) unsetenv(name);
+  if (saved_display) setenv("DISPLAY", display.c_str(), 1);
+  else unsetenv("DISPLAY");
+}
+
 TEST_F(AppResources, DialogsAndMenusCarryTheirControlAndCommandIds) {
   HINSTANCE resource = TheSbondApp().m_hResource;
   struct Dialog {
@@ -152,15 +191,14 @@ TEST_F(AppResources, DialogsAndMenusCarryTheirControlAndCommandIds) {
       {9, false, {1005, 1032, 1030, 1031, 1033, 1, 2}},
   };
   for (const Dialog& d : dialogs) {
-    std::wstring error;
-    auto dlg = sb::ui::LoadDialogTemplate(resource, MAKEINTRESOURCEW(d.id), &error);
-    ASSERT_TRUE(dlg.has_value()) << "dialog " << d.id << ": " << sb::ToUtf8(error);
+    auto dlg = sb::ui::LoadDialogTemplate(resource, MAKEINTRESOURCEW(d.id));
+    ASSERT_TRUE(dlg) << "dialog " << d.id << ": " << sb::ToUtf8(dlg.message());
     EXPECT_EQ(dlg->child, d.child) << "dialog " << d.id;
     for (WORD control : d.controls) EXPECT_NE(dlg->Find(control), nullptr) << "dialog " << d.id << " control " << control;
   }
   // Radio groups start where the pages' data exchange expects them.
   auto page = sb::ui::LoadDialogTemplate(resource, MAKEINTRESOURCEW(132));
-  ASSERT_TRUE(page.has_value());
+  ASSERT_TRUE(page);
   EXPECT_TRUE(page->Find(1000)->HasFlag(L"group"));
   EXPECT_TRUE(page->Find(1003)->HasFlag(L"group"));
 

@@ -40,10 +40,13 @@ TEST(AtomicReplace, ReplacesKeepingTheOldFileAsBak) {
   EXPECT_EQ(sbtest::ReadFile(dir.path() / "plan.bak"), "second");
   // No temporary file is left behind, and without the option no backup is made.
   EXPECT_EQ(FilesIn(dir.path()), 2);
+  ASSERT_TRUE(ReplaceFile(dir.path() / "Grundriß é.dxf", "a", kWithBackup));
+  ASSERT_TRUE(ReplaceFile(dir.path() / "Grundriß é.dxf", "b", kWithBackup));
+  EXPECT_EQ(sbtest::ReadFile(dir.path() / "Grundriß é.bak"), "a");
   ASSERT_TRUE(ReplaceFile(dir.path() / "other.ini", "a"));
   ASSERT_TRUE(ReplaceFile(dir.path() / "other.ini", "b"));
   EXPECT_FALSE(fs::exists(dir.path() / "other.bak"));
-  EXPECT_EQ(FilesIn(dir.path()), 3);
+  EXPECT_EQ(FilesIn(dir.path()), 5);
 }
 
 TEST(AtomicReplace, FailureLeavesTheTargetUntouchedAndSaysWhy) {
@@ -66,10 +69,11 @@ TEST(AtomicReplace, FailureLeavesTheTargetUntouchedAndSaysWhy) {
   ASSERT_FALSE(s);
   EXPECT_NE(Message(s).find("sub.dxf"), std::string::npos) << Message(s);
   EXPECT_TRUE(fs::is_directory(dir.path() / "sub.dxf"));
-  // A folder that does not exist.
-  s = ReplaceFile(dir.path() / "missing" / "plan.dxf", "x");
+  // A folder that does not exist, named as it is on disk.
+  s = ReplaceFile(dir.path() / "Büro" / "Grundriß.dxf", "x");
   ASSERT_FALSE(s);
   EXPECT_NE(Message(s).find("No such file or directory"), std::string::npos) << Message(s);
+  EXPECT_NE(s.message().find(L"B\u00fcro"), std::wstring::npos) << Message(s);
   EXPECT_EQ(s.error_number(), ENOENT);
   EXPECT_EQ(FilesIn(dir.path()), 1);
 }

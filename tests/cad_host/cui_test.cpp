@@ -22,8 +22,8 @@ const char kGood[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 TEST(CuiReader, ReadsGroupMenusAndToolbars) {
   auto r = ReadCuiText(kGood, "sbmenu17.cui");
-  ASSERT_TRUE(std::holds_alternative<MenuGroup>(r)) << testing::PrintToString(std::get<std::wstring>(r));
-  auto& g = std::get<MenuGroup>(r);
+  ASSERT_TRUE(r) << testing::PrintToString(r.message());
+  auto& g = *r;
   EXPECT_EQ(g.name, L"SBOND17");
   EXPECT_TRUE(g.AnswersTo(L"sbond"));
   EXPECT_TRUE(g.AnswersTo(L"sbond17"));
@@ -55,12 +55,11 @@ TEST(CuiReader, NamesTheProblemOfABadFile) {
   };
   for (auto& c : cases) {
     auto r = ReadCuiText(c.xml, "x.cui");
-    ASSERT_TRUE(std::holds_alternative<std::wstring>(r)) << c.xml;
-    EXPECT_NE(std::get<std::wstring>(r).find(c.contains), std::wstring::npos)
-        << c.xml << " -> " << testing::PrintToString(std::get<std::wstring>(r));
+    ASSERT_FALSE(r) << c.xml;
+    EXPECT_NE(r.message().find(c.contains), std::wstring::npos) << c.xml << " -> " << testing::PrintToString(r.message());
   }
   auto missing = ReadCuiFile("/nonexistent/x.cui");
-  ASSERT_TRUE(std::holds_alternative<std::wstring>(missing));
+  ASSERT_FALSE(missing);
 }
 
 }  // namespace

@@ -139,6 +139,27 @@ TEST_F(DrawingFiles, BadDrawingsAreReportedAndTheHostGoesOn) {
   EXPECT_THAT(r.err, HasSubstr("run.scr, line 2: Cannot open \"" + (dir_.path() / "missing.dxf").string()));
 }
 
+TEST_F(DrawingFiles, AFileThatIsNoTextDrawingIsNamedNotQuoted) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* kind;
+  } cases[] = {
+      {"rows.xlsx", std::string("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00\xEF\xBF", 17),
+       "it is a zip archive (as a workbook or an office document is)."},
+      {"plan.dwg", "AC1032\x00\x00\x00\x00\x00", "it is a DWG drawing (only DXF is read)."},
+      {"blob.dxf", std::string("0\x00\x01\x02\xff", 5), "it is a binary file."},
+  };
+  for (const Case& c : cases) {
+    auto file = dir_.path() / c.name;
+    sbtest::WriteFile(file, c.bytes);
+    auto r = Sbcad("", {file.string()});
+    EXPECT_EQ(r.exit_code, 1) << c.name;
+    EXPECT_THAT(r.out, HasSubstr(std::string(c.name) + "\": not a DXF drawing: " + c.kind)) << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("\\x"))) << r.out;
+  }
+}
+
 TEST_F(DrawingFiles, ABatchRunWhoseSaveFailsGoesOnAndEndsWithStatusOne) {
   std::filesystem::create_directory(dir_.path() / "taken.dxf");  // a folder where the file would go
   const std::string missing_folder = (dir_.path() / "no" / "such" / "folder" / "out").string();

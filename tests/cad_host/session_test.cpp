@@ -134,6 +134,18 @@ TEST_F(Session, LoadingFailuresAreReportedAndTheHostGoesOn) {
   EXPECT_THAT(From(list, "(locked)"), HasSubstr("TESTMOD: unload"));
 }
 
+TEST_F(Session, AnApplicationIsKnownByItsFileName) {
+  // A copy from another folder is the same application: refused.
+  auto copy = dir_.path() / "testmod.arx";
+  std::filesystem::copy_file(BuildBin() / "testmod.arx", copy);
+  auto r = Run("appload\n" + copy.string() + "\narx\nunload\nTESTMOD\narx\n?\n", {"--load", Module("testmod.arx")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("Application \"testmod.arx\" is already loaded from \"" + Module("testmod.arx") + "\"."));
+  // Unloaded by its name without the extension; then nothing is left.
+  EXPECT_THAT(r.out, HasSubstr("testmod.arx unloaded."));
+  EXPECT_THAT(r.out, HasSubstr("No applications loaded."));
+}
+
 TEST_F(Session, AModuleTheCommandLineNamesThatDoesNotLoadFailsTheBatchRun) {
   for (std::string module : {Module("testmod_refuse.arx"), (dir_.path() / "missing.arx").string()}) {
     auto r = Run("arx\n?\n", {"--load", module});
@@ -180,7 +192,8 @@ TEST_F(Session, LispCallsDirectAndThroughTheModule) {
                {"--load", Module("testmod.arx")});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_THAT(r.out, HasSubstr("Command: (tmod_add 1 2 39)\n42\n"));
-  EXPECT_THAT(r.out, HasSubstr("Command: (C:tmod_hello)\nTESTMOD: invoke Drawing1.dxf\nTESTMOD: hello\nnil\n"));
+  // The function returns nothing (acedRetVoid): nothing is printed for it.
+  EXPECT_THAT(r.out, HasSubstr("Command: (C:tmod_hello)\nTESTMOD: invoke Drawing1.dxf\nTESTMOD: hello\nCommand: "));
   EXPECT_THAT(r.out, HasSubstr("Command: tmod_hello\nTESTMOD: invoke Drawing1.dxf\nTESTMOD: hello\n"));
   EXPECT_THAT(r.out, HasSubstr("; error: tmod_add takes integers"));
   auto bad = Run("(tmod_add 1\n");

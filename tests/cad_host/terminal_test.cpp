@@ -117,6 +117,9 @@ TEST(TerminalSession, EscCancelsAtEveryPromptAndTheArrowKeysStillEdit) {
   ASSERT_TRUE(t.WaitFor("TESTMOD: kword rc=-5002")) << t.out();
   ASSERT_TRUE(t.WaitFor("*Cancel*")) << t.out();
   EXPECT_EQ(t.out().find("Unknown command"), std::string::npos) << t.out();
+  // F1 at "Command: " is HELP, as the host's own message says.
+  t.Type("\x1bOP");
+  ASSERT_TRUE(t.WaitFor("Commands (type a name at")) << t.out();
   t.Type("quit\r");
   EXPECT_EQ(t.Wait(), 0);
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/paths.h"
+#include "base/text.h"
 #include "com/remote/wire_format.h"
 #include "com/remote/wire_socket.h"
 #include "testsupport/temp_home.h"
@@ -78,9 +79,9 @@ TEST(WireSocket, ListensPrivatelyAndConnectsOnlyWhereSomeoneListens) {
   sbtest::TempHome home;
   const auto path = RuntimeDir() / "test.sock";
   EXPECT_FALSE(Connect(path));
-  std::string why;
-  UniqueFd listener = Listen(path, &why);
-  ASSERT_TRUE(listener) << why;
+  auto listening = Listen(path);
+  ASSERT_TRUE(listening) << ToUtf8(listening.message());
+  UniqueFd listener = std::move(*listening);
   struct stat st {};
   ASSERT_EQ(::stat(RuntimeDir().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -95,8 +96,8 @@ TEST(WireSocket, ListensPrivatelyAndConnectsOnlyWhereSomeoneListens) {
 
   // A socket file left behind by a process that died is replaced.
   listener.reset();
-  UniqueFd again = Listen(path, &why);
-  EXPECT_TRUE(again) << why;
+  auto again = Listen(path);
+  EXPECT_TRUE(again && *again) << ToUtf8(again.message());
 }
 
 // Runs `body` in a child that has dropped to the unprivileged user; returns
@@ -145,9 +146,9 @@ TEST(WireSocket, AnotherUserCannotReachThePrivateFolder) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
   sbtest::TempHome home;
   const auto path = RuntimeDir() / "private.sock";
-  std::string why;
-  UniqueFd listener = Listen(path, &why);
-  ASSERT_TRUE(listener) << why;
+  auto listening = Listen(path);
+  ASSERT_TRUE(listening) << ToUtf8(listening.message());
+  UniqueFd listener = std::move(*listening);
   // TempHome's own folder may be open; the runtime folder is what must not be.
   ::chmod(home.path().c_str(), 0755);
   EXPECT_EQ(AsAnotherUser([&] { return Connect(path) ? 0 : 1; }), 1);

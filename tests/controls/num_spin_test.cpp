@@ -88,7 +88,7 @@ TEST_F(ControlsTest, SpinKeepsItsIntegerPositionAwayFromTheEnds) {
     output.clear();
     ASSERT_EQ(Run(dlg, {L"~show", L"~spin 21 +1", L"~show", L"~ok"}), IDOK);
     // Back to the middle, then the click's own step.
-    EXPECT_EQ(Shown(output, L"21 spin \"\" enabled pos (\\d+) range 0\\.\\.1000"),
+    EXPECT_EQ(Shown(output, L"21 spin \"\" enabled pos (\\d+) for 20"),
               (std::vector<std::string>{std::to_string(start), "501"}));
     EXPECT_EQ(Shown(output, L"  20 edit \"([^\"]*)\""), (std::vector<std::string>{"5", "6"}));
   }

@@ -1,7 +1,16 @@
-// The test build of the module that writes every row one cell at a time, to
-// hold its worksheets against those of the product module.
-#include "export/worksheet_writer.h"
+// The test build of the module whose "Export2" and "Export3" write every row
+// one cell at a time, to hold its worksheets against those of the product
+// module.
+#include "app/keyword_dispatcher.h"
+#include "export/export_commands.h"
 
 namespace {
-const bool kCellByCell = (ExportWritesCellByCell = true);
+
+struct Install {
+  Install() {
+    for (const wchar_t* keyword : {L"Export2", L"Export3"})
+      (void)SetKeywordHandler(keyword, [] { return ExportNamedBlocksWriting(WorksheetWriting::CellByCell); });
+  }
+} install;
+
 }  // namespace

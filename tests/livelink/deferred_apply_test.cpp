@@ -17,6 +17,7 @@
 #include "exported_book.h"
 #include "livelink/deferred_apply.h"
 #include "server_process.h"
+#include "base/text.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
@@ -121,6 +122,21 @@ TEST_F(DeferredApply, EditsOutsideAttributeCellsOfDataRowsChangeNothing) {
   EXPECT_EQ(Text(first_, L"A"), L"old");
   EXPECT_EQ(Text(first_, L"B"), L"old");
   EXPECT_EQ(Text(second_, L"A"), L"old");
+}
+
+TEST_F(DeferredApply, AnEditOfAnAttributeNoReferenceCarriesIsSaidNotApplied) {
+  WorkbookPtr book = Book();
+  Put(book, 1, 5, _variant_t(L"WIDTH"));  // a column the block has no attribute for
+  Put(book, 2, 5, _variant_t(L"0.9"));
+  Queue(book, 2, 5);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(DrainChangeQueue());
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("The edit of cell Blocks!E2 is not applied: no reference with handle " + sb::ToUtf8(first_) +
+                     " carries an attribute WIDTH."),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(Text(first_, L"A"), L"old");
 }
 
 TEST_F(DeferredApply, AWorkbookAndSheetThatAreNotActiveAreFoundByNameIgnoringCase) {

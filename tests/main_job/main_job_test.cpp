@@ -135,6 +135,26 @@ TEST_F(MainJob, AnEditChosenOnTheCommandLineReachesOnlyItsReference) {
   EXPECT_EQ(f.cell, "[Meeting room] [" + handle["R2"] + "]");
 }
 
+TEST_F(MainJob, TheDefaultEditTakesAnAttributeItsReferenceCarries) {
+  // R1 carries AREA only: its NAME cell shows the definition's default and
+  // has no attribute to reach.
+  const fs::path drawing = out_.path() / "rooms.dxf";
+  auto made =
+      RunProgram(sbtest::SystemPython(), {(Here() / "make_drawing.py").string(), drawing.string(), "--lacking"});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  std::map<std::string, std::string> handle;
+  std::istringstream lines(made.out);
+  for (std::string name, h; lines >> name >> h;) handle[name] = h;
+
+  const fs::path out = out_.path() / "result";
+  auto r = Run({drawing.string(), out.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  Edit e = EditReported(r.out);
+  EXPECT_EQ(e.handle, handle["R1"]);
+  EXPECT_EQ(e.column, "AREA");
+  EXPECT_THAT(r.out, HasSubstr("Checked with ezdxf"));
+}
+
 TEST_F(MainJob, AnEditThatNamesNoValueCellEndsBeforeTheImport) {
   const fs::path drawing = out_.path() / "rooms.dxf";
   ASSERT_EQ(RunProgram(sbtest::SystemPython(), {(Here() / "make_drawing.py").string(), drawing.string()}).exit_code, 0);

@@ -1,7 +1,8 @@
 # Writes a small drawing for the main job's round trip and prints the handles
 # of its references, one "name handle" a line: R1 and R2 (block ROOM,
 # attributes NAME and AREA, on layer Rooms) and P1 (block PILLAR, without
-# attributes).
+# attributes). With --lacking, R1 carries AREA only, as a reference of a
+# nested or dynamic block may lack an attribute its definition has.
 import sys
 
 import ezdxf
@@ -18,7 +19,10 @@ msp = doc.modelspace()
 names = {}
 for name, at, texts in (("R1", (0, 0), ("Office", "12.5")), ("R2", (5, 0), ("Store", "6"))):
     ref = msp.add_blockref("ROOM", at, dxfattribs={"layer": "Rooms"})
-    ref.add_auto_attribs({"NAME": texts[0], "AREA": texts[1]})
+    if name == "R1" and "--lacking" in sys.argv:
+        ref.add_attrib("AREA", texts[1], (at[0] + 0.2, at[1] - 0.4))
+    else:
+        ref.add_auto_attribs({"NAME": texts[0], "AREA": texts[1]})
     names[name] = ref.dxf.handle
 names["P1"] = msp.add_blockref("PILLAR", (4.5, 2)).dxf.handle
 doc.saveas(sys.argv[1])

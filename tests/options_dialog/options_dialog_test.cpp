@@ -10,6 +10,7 @@
 #include "app/module_attach.h"
 #include "app/sbond_app.h"
 #include "base/text.h"
+#include "res/ids.h"
 #include "settings/settings_file.h"
 #include "settings/settings_registry.h"
 #include "testsupport/temp_home.h"
@@ -19,6 +20,8 @@
 #include "win/registry_test_hooks.h"
 
 namespace fs = std::filesystem;
+namespace ex = ids::export_page;
+namespace im = ids::import_page;
 
 namespace {
 
@@ -109,26 +112,30 @@ TEST_F(OptionsDialog, FirstUseShowsTheDefaultsWithTheActiveWorksheetControlsDisa
   std::wstring page = run.Show(0);
   ASSERT_FALSE(page.empty());
   EXPECT_TRUE(Has(page, L"dialog 1001 \"Sheetbond options\"")) << page;
-  EXPECT_TRUE(Has(Control(page, 1012, false), L"tabs: *\"Export\" \"Import\" \"About\"")) << page;
-  for (int id : {1005, 1007, 1011, 1017}) EXPECT_TRUE(Has(Control(page, id), L" disabled")) << id << page;
-  EXPECT_TRUE(Has(Control(page, 1005), L"\"1\"")) << page;
-  for (int id : {1000, 1003, 1012, 1006, 1013, 1014, 1009, 1008, 1010, 1025})
+  EXPECT_TRUE(Has(Control(page, ids::options_dialog::kTabControl, false), L"tabs: *\"Export\" \"Import\" \"About\"")) << page;
+  for (int id : {ex::kStartRow, ex::kStartRowSpin, ex::kAddHeader, ex::kFindNextBlankLine})
+    EXPECT_TRUE(Has(Control(page, id), L" disabled")) << id << page;
+  EXPECT_TRUE(Has(Control(page, ex::kStartRow), L"\"1\"")) << page;
+  for (int id : {ex::kNewWorkbook, ex::kNewWorksheet, ex::kBlockNames, ex::kXCoord, ex::kYCoord, ex::kZCoord,
+                 ex::kRotation, ex::kScale, ex::kLayerNames, ex::kAsText})
     EXPECT_TRUE(Has(Control(page, id), L"enabled checked")) << id << page;
-  for (int id : {1001, 1004, 1015, 1016, 1020, 1022, 1023, 1024, 1027, 1033})
+  for (int id : {ex::kActiveWorkbook, ex::kActiveWorksheet, ex::kLayoutNames, ex::kJTSK, ex::kAutoConnect, ex::kSort,
+                 ex::kOddLine, ex::kNoAutofit, ex::kExportAttPrompts, ex::kSelection})
     EXPECT_TRUE(Has(Control(page, id), L"enabled unchecked")) << id << page;
 
   page = run.Show(1);
   EXPECT_TRUE(Has(page, L"page 1002")) << page;
-  EXPECT_TRUE(Has(Control(page, 1013), L"checked") && !Has(Control(page, 1013), L"unchecked")) << page;
-  EXPECT_TRUE(Has(Control(page, 1015), L"enabled checked")) << page;
-  EXPECT_TRUE(Has(Control(page, 1006), L"\"1\" enabled")) << page;
-  EXPECT_TRUE(Has(Control(page, 1005), L"\"2\" enabled")) << page;
+  EXPECT_TRUE(Has(Control(page, im::kActiveWorksheet), L"checked") && !Has(Control(page, im::kActiveWorksheet), L"unchecked"))
+      << page;
+  EXPECT_TRUE(Has(Control(page, im::kIgnoreProps), L"enabled checked")) << page;
+  EXPECT_TRUE(Has(Control(page, im::kStartCol), L"\"1\" enabled")) << page;
+  EXPECT_TRUE(Has(Control(page, im::kStartRow), L"\"2\" enabled")) << page;
 
   page = run.Show(2);
-  EXPECT_TRUE(Has(Control(page, 1028), L"\"Sheetbond moves block data")) << page;
-  EXPECT_TRUE(Has(Control(page, 1018), L"\"Sheetbond on the web\"")) << page;
+  EXPECT_TRUE(Has(Control(page, ids::about_page::kDescription), L"\"Sheetbond moves block data")) << page;
+  EXPECT_TRUE(Has(Control(page, ids::about_page::kLink), L"\"Sheetbond on the web\"")) << page;
   // The test program has no version record: the version stays empty.
-  EXPECT_TRUE(Has(Control(page, 1022), L"static \"\"")) << page;
+  EXPECT_TRUE(Has(Control(page, ids::about_page::kVersion), L"static \"\"")) << page;
 
   // Cancel wrote nothing.
   EXPECT_FALSE(fs::exists(home_.path() / "registry" / "HKCU.reg"));
@@ -142,9 +149,9 @@ TEST_F(OptionsDialog, TheStartRowFollowsTheWorksheetChoiceAndTheBlankLineBox) {
   } expected[] = {{true, true}, {false, true}, {true, true}, {false, false}, {false, true}};
   for (size_t i = 0; i < std::size(expected); ++i) {
     std::wstring page = run.Show(i);
-    for (int id : {1005, 1007})
+    for (int id : {ex::kStartRow, ex::kStartRowSpin})
       EXPECT_EQ(Has(Control(page, id), L" enabled"), expected[i].startRow) << "show " << i << " control " << id;
-    for (int id : {1011, 1017})
+    for (int id : {ex::kAddHeader, ex::kFindNextBlankLine})
       EXPECT_EQ(Has(Control(page, id), L" enabled"), expected[i].headerAndBlankLine)
           << "show " << i << " control " << id;
   }
@@ -158,11 +165,11 @@ TEST_F(OptionsDialog, StoredActiveWorksheetWithBlankLineOpensWithTheStartRowDisa
   ASSERT_TRUE(SaveTransferSettings(s));
   DialogRun run = Open({L"~show", L"~cancel"});
   std::wstring page = run.Show();
-  EXPECT_TRUE(Has(Control(page, 1005), L"\"40\" disabled")) << page;
-  EXPECT_TRUE(Has(Control(page, 1007), L" disabled")) << page;
-  EXPECT_TRUE(Has(Control(page, 1017), L"enabled checked")) << page;
-  EXPECT_TRUE(Has(Control(page, 1011), L"enabled unchecked")) << page;
-  EXPECT_TRUE(Has(Control(page, 1004), L"enabled checked")) << page;
+  EXPECT_TRUE(Has(Control(page, ex::kStartRow), L"\"40\" disabled")) << page;
+  EXPECT_TRUE(Has(Control(page, ex::kStartRowSpin), L" disabled")) << page;
+  EXPECT_TRUE(Has(Control(page, ex::kFindNextBlankLine), L"enabled checked")) << page;
+  EXPECT_TRUE(Has(Control(page, ex::kAddHeader), L"enabled unchecked")) << page;
+  EXPECT_TRUE(Has(Control(page, ex::kActiveWorksheet), L"enabled checked")) << page;
 }
 
 TEST_F(OptionsDialog, OkSavesAndShowsTheCoordinateNoticeOnlyFromTheExportTab) {

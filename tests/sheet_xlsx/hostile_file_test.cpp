@@ -62,6 +62,13 @@ TEST_F(HostileFiles, AreRefusedWithAMessageNamingTheFault) {
       {"no_sheets.xlsx", L"lists no sheets", {}},
       {"string_amplifier.xlsx", L"cell texts exceed the limit", small},  // 2000 copies of 1 MB
       {"unknown_sheet_rel.xlsx", L"(rId42)", {}},
+      {"infinite_number.xlsx", L"\"INF\", which is not a number", {}},
+      // Formats whose content a save could not keep are refused for what they are.
+      {"legacy.xls", L"legacy.xls: the file is an Excel 97-2003 workbook, which this spreadsheet does not read; "
+                     L"save it as .xlsx", {}},
+      {"encrypted.xlsx", L"encrypted with a password", {}},
+      {"strict.xlsx", L"Strict Open XML", {}},
+      {"binary.xlsb", L"binary workbook (.xlsb)", {}},
   };
   for (const auto& c : cases) {
     auto book = LoadWorkbook(File(c.file), c.limits);
@@ -99,6 +106,40 @@ TEST_F(HostileFiles, ValidFixturesLoad) {
   EXPECT_EQ(s.Value({2, 2}), CellValue::Number(5));
   EXPECT_EQ(s.rows().size(), 1u);
   EXPECT_DOUBLE_EQ(s.ColumnWidth(kMaxColumns), 3);
+}
+
+// Files a reader easily gets wrong: each is read as the spreadsheet reads it,
+// and reads the same again after a save.
+TEST_F(HostileFiles, UnusualValuesReadAsWrittenAndSurviveASave) {
+  struct Case {
+    const char* file;
+    const wchar_t* sheet;  // the first sheet's name
+    CellRef cell;
+    CellValue value;
+    bool date1904;
+  } cases[] = {
+      {"amp_sheet_name.xlsx", L"A & B & C", {1, 1}, CellValue::Text(L"hello"), false},
+      {"date1904.xlsx", L"Data", {1, 1}, CellValue::Number(40000), true},
+      {"carriage_return.xlsx", L"Data", {1, 1}, CellValue::Text(L"one\r\ntwo"), false},
+      {"blank_number.xlsx", L"Data", {1, 1}, CellValue::Number(41), false},
+      {"blank_number.xlsx", L"Data", {1, 2}, CellValue::Number(1500), false},
+      {"blank_number.xlsx", L"Data", {1, 3}, CellValue::Number(-0.5), false},
+  };
+  sbtest::TempDir out;
+  for (const auto& c : cases) {
+    auto book = LoadWorkbook(File(c.file));
+    ASSERT_TRUE(book.ok()) << c.file << ": " << ToUtf8(book.message());
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(std::string(c.file) + (pass ? " after a save" : ""));
+      EXPECT_EQ((*book)->Sheet(0)->name(), c.sheet);
+      EXPECT_EQ((*book)->Sheet(0)->Value(c.cell), c.value);
+      EXPECT_EQ((*book)->date1904(), c.date1904);
+      auto saved = out.path() / c.file;
+      ASSERT_TRUE(SaveWorkbook(**book, saved).ok());
+      book = LoadWorkbook(saved);
+      ASSERT_TRUE(book.ok()) << ToUtf8(book.message());
+    }
+  }
 }
 
 TEST_F(HostileFiles, MemoryReaderRefusesTheSameWay) {

@@ -1,9 +1,10 @@
-"""Writes damaged and hostile workbook files, one per case, into a folder.
+"""Writes damaged, hostile and unusual workbook files, one per case, into a folder.
 
     make_hostile.py OUTDIR
 
-Each case is a small valid package with one thing broken; the C++ test
-(hostile_file_test.cpp) holds the table of what each must be refused with.
+Each case is a small valid package with one thing broken (or one thing a
+reader easily gets wrong); the C++ tests (hostile_file_test.cpp) hold the
+tables of what each must be refused with, or read as.
 """
 import os
 import sys
@@ -127,6 +128,29 @@ def main(folder):
                 '<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
                 'chartsheet" Target="chartsheets/sheet1.xml"/></Relationships>')}),
     }
+    # A compound file's header: the legacy binary workbook, and an encrypted
+    # package, which is a compound file holding the stream "EncryptedPackage".
+    compound = b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + bytes(504)
+    encrypted_name = "EncryptedPackage".encode("utf-16-le")
+    strict_ns = NS.replace("http://schemas.openxmlformats.org/spreadsheetml/2006/main",
+                           "http://purl.oclc.org/ooxml/spreadsheetml/main")
+    cases.update({
+        "legacy.xls": compound + b"Workbook".join([b"\0" * 64] * 2),
+        "encrypted.xlsx": compound + b"\0" * 1024 + encrypted_name + b"\0" * 64,
+        "strict.xlsx": parts(**{
+            "_rels/.rels": ROOT_RELS.replace("http://schemas.openxmlformats.org/officeDocument/2006/relationships/",
+                                             "http://purl.oclc.org/ooxml/officeDocument/relationships/"),
+            "xl/workbook.xml": WORKBOOK.replace(NS, strict_ns) % ONE_SHEET}),
+        "binary.xlsb": parts(**{"_rels/.rels": ROOT_RELS.replace("xl/workbook.xml", "xl/workbook.bin"),
+                                "xl/workbook.bin": b"\x83\x01\x00"}),
+        "amp_sheet_name.xlsx": parts(**{"xl/workbook.xml": WORKBOOK % '<sheet name="A &amp; B &#38; C" sheetId="1" r:id="rId1"/>'}),
+        "date1904.xlsx": parts(**{"xl/workbook.xml": WORKBOOK.replace("<sheets>", '<workbookPr date1904="1"/><sheets>') % ONE_SHEET,
+                                  "xl/worksheets/sheet1.xml": sheet('<row r="1"><c r="A1" s="0"><v>40000</v></c></row>')}),
+        "carriage_return.xlsx": parts(**{"xl/sharedStrings.xml": SST.replace("hello", "one_x000D_\ntwo")}),
+        "blank_number.xlsx": parts(**{"xl/worksheets/sheet1.xml": sheet(
+            '<row r="1"><c r="A1"><v> 41</v></c><c r="B1"><v>\n+1.5E3 </v></c><c r="C1"><v>-.5</v></c></row>')}),
+        "infinite_number.xlsx": parts(**{"xl/worksheets/sheet1.xml": sheet('<row r="1"><c r="A1"><v>INF</v></c></row>')}),
+    })
     for name, content in cases.items():
         write(folder, name, content)
 

@@ -272,6 +272,24 @@ TEST_F(Framework, DataExchangeLoadsSavesAndRefusesOutOfRangeKeepingTheFocus) {
   EXPECT_TRUE(Printed(L"Please enter an integer.\n"));
 }
 
+TEST_F(Framework, ADisabledControlTakesNoFocus) {
+  CTestDialog dlg;
+  bool disabledHeldIt = true, enabledTookIt = false;
+  dlg.onOK = [&](CTestDialog& d) {
+    CWnd* flag = d.GetDlgItem(110);
+    flag->EnableWindow(FALSE);
+    flag->SetFocus();
+    disabledHeldIt = CWnd::GetFocus() == flag;
+    d.GetDlgItem(120)->SetFocus();
+    enabledTookIt = CWnd::GetFocus() == d.GetDlgItem(120);
+  };
+  EXPECT_EQ(Run(dlg, {L"~show", L"~ok"}), IDOK);
+  EXPECT_FALSE(disabledHeldIt);
+  EXPECT_TRUE(enabledTookIt);
+  // What the edit's validation takes is shown beside it.
+  EXPECT_TRUE(Printed(L"120 edit \"5\" enabled accepts 1..65536\n")) << sb::ToUtf8(output);
+}
+
 TEST_F(Framework, RadioGroupsAndCheckBoxes) {
   CTestDialog dlg;
   EXPECT_EQ(Run(dlg, {L"~show", L"~click 102", L"~check 110 1", L"~check 110 1", L"~check 102 0", L"~ok"}), IDOK);

@@ -29,6 +29,8 @@ TEST(FrameworkInHost, BatchScriptDrivesTheDialogAndGivesBackTheClosingLine) {
                                 {}, std::chrono::seconds(60));
   const std::string& out = run.out;
   EXPECT_NE(out.find("Please enter an integer between 1 and 65536."), std::string::npos) << out;
+  // The box is in the transcript before the line that answers it.
+  EXPECT_LT(out.find("[sbcad] Please enter an integer"), out.find("~answer IDOK")) << out;
   EXPECT_NE(out.find("120 edit \"77\" enabled"), std::string::npos) << out;
   // The line "uidlg" closed the first dialog with OK and ran the command.
   EXPECT_NE(out.find("UITEST: result 1 radio 2 flag 1 number 77"), std::string::npos) << out;

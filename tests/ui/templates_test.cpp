@@ -16,7 +16,7 @@ TEST(DialogTemplates, ReadsEveryStatement) {
       "control 1005 listview \"\" 7 7 186 184 report showselalways\n"
       "control 0 static \"Gr\xc3\xb6\xc3\x9f\xe2\x80\x8b" "e\" 1 2 3 4\n"
       "control 1 defbutton \"OK\" 80 198 52 16 group\n");
-  ASSERT_TRUE(dlg.has_value());
+  ASSERT_TRUE(dlg);
   EXPECT_EQ(dlg->caption, L"Choose \"blocks\"");
   EXPECT_EQ(dlg->cx, 200);
   EXPECT_EQ(dlg->cy, 220);
@@ -58,9 +58,9 @@ TEST(DialogTemplates, RefusesMalformedTextNamingTheLine) {
       {"sbdialog 1\nsize 1 1\nwidth 3\n", L"line 3: unknown statement \"width\""},
   };
   for (const Case& c : cases) {
-    std::wstring error;
-    EXPECT_FALSE(ParseDialogTemplate(c.text, &error).has_value()) << c.text;
-    EXPECT_EQ(error, c.error) << c.text;
+    auto dlg = ParseDialogTemplate(c.text);
+    EXPECT_FALSE(dlg) << c.text;
+    EXPECT_EQ(dlg.message(), c.error) << c.text;
   }
 }
 
@@ -75,7 +75,7 @@ TEST(MenuTemplates, ReadsNestedPopupsAndRefusesUnbalancedOnes) {
       "  end\n"
       "end\n"
       "popup \"Second\"\nend\n");
-  ASSERT_TRUE(menu.has_value());
+  ASSERT_TRUE(menu);
   ASSERT_EQ(menu->popups.size(), 2u);
   const MenuEntry& names = menu->popups[0];
   EXPECT_EQ(names.text, L"Names");
@@ -98,8 +98,8 @@ TEST(MenuTemplates, ReadsNestedPopupsAndRefusesUnbalancedOnes) {
       {"sbmenu 1\npopup \"a\"\nitem 5 \"x\" bold\nend\n", L"line 3: unknown flag \"bold\""},
   };
   for (const Case& c : cases) {
-    std::wstring error;
-    EXPECT_FALSE(ParseMenuTemplate(c.text, &error).has_value()) << c.text;
-    EXPECT_EQ(error, c.error) << c.text;
+    auto menu = ParseMenuTemplate(c.text);
+    EXPECT_FALSE(menu) << c.text;
+    EXPECT_EQ(menu.message(), c.error) << c.text;
   }
 }

@@ -148,6 +148,30 @@ TEST_F(Profile, WriteChangesOnlyWhatItMust) {
   }
 }
 
+// UTF-16 with its BOM, as the platform's own editor saves an INI file: read,
+// and written back in that encoding.
+TEST_F(Profile, Utf16FilesAreReadAndStayUtf16) {
+  const std::u16string text = u"[Export]\r\nXCoord=0\r\nN\u00E1zev=Dve\u0159e \U0001F6AA\r\n";
+  for (bool big : {false, true}) {
+    std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+      char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>(unit >> 8);
+      bytes += big ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    sbtest::WriteFile(Ini(), bytes);
+    wchar_t value[64] = {};
+    EXPECT_EQ(GetPrivateProfileStringW(L"Export", L"XCoord", L"", value, 64, IniName().c_str()), 1u) << big;
+    EXPECT_STREQ(value, L"0");
+    EXPECT_EQ(GetPrivateProfileStringW(L"Export", L"N\u00E1zev", L"", value, 64, IniName().c_str()), 7u) << big;
+    EXPECT_STREQ(value, L"Dve\u0159e \U0001F6AA");
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Export", L"XCoord", L"1", IniName().c_str()));
+    const std::string written = sbtest::ReadFile(Ini());
+    EXPECT_EQ(written.substr(0, 2), bytes.substr(0, 2)) << big;
+    EXPECT_EQ(written.size(), bytes.size()) << big;  // one character for one
+    EXPECT_EQ(GetPrivateProfileIntW(L"Export", L"XCoord", 9, IniName().c_str()), 1u) << big;
+  }
+}
+
 TEST_F(Profile, WhatIsWrittenReadsBack) {
   for (const wchar_t* key : {L"AddHeader", L"StartRow", L"JTSK"})
     ASSERT_TRUE(WritePrivateProfileStringW(L"Export", key, L"-7", IniName().c_str()));

@@ -256,13 +256,13 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD dwClsContex
   if (!apartment) return CO_E_NOTINITIALIZED;
   ClassEntry entry{rclsid, dwClsContext, {}, {}, apartment->Keep(pUnk)};
   if (dwClsContext & (CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)) {
-    std::string why;
-    std::filesystem::path socket = ServerSocket(&why);
-    if (socket.empty()) return FailWithReason(why);
+    auto socket = ServerSocket();
+    if (!socket) return FailWithReason(sb::ToUtf8(socket.message()));
     entry.name = ClassName(rclsid);
     entry.file = ClassFile(rclsid);
     AddBinding(entry.name, entry.object);
-    if (!WriteRegistration(entry.file, {static_cast<long>(::getpid()), socket}, &why)) {
+    std::string why;
+    if (!WriteRegistration(entry.file, {static_cast<long>(::getpid()), *socket}, &why)) {
       RemoveBinding(entry.name, entry.object.get());
       return FailWithReason(why);
     }

@@ -81,15 +81,18 @@ void RemoveDeadSockets(const fs::path& dir) {
 
 }  // namespace
 
-fs::path ServerSocket(std::string* why) {
+Result<fs::path> ServerSocket() {
   Server& s = TheServer();
   std::lock_guard lock(s.mu);
   if (!s.socket.empty()) return s.socket;
   fs::path path = RuntimeDir() / ("com-" + std::to_string(::getpid()) + ".sock");
-  wire::UniqueFd listener = wire::Listen(path, why);
-  if (!listener) return {};
+  Result<UniqueFd> listener = wire::Listen(path);
+  if (!listener) {
+    SB_TRACE("com", "cannot serve: %s", ToUtf8(listener.message()).c_str());
+    return listener.status();
+  }
   s.socket = path;
-  s.listener = listener.release();
+  s.listener = listener->release();
   RemoveDeadSockets(path.parent_path());
   std::atexit(RemoveSocketAtExit);
   std::thread(AcceptLoop, s.listener).detach();

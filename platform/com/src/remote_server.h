@@ -8,12 +8,12 @@
 #include <string>
 
 #include "apartment_internal.h"
+#include "base/status.h"
 
 namespace sb::com {
 
-// Starts listening when not yet; the socket's path, or empty (and `why`)
-// when that fails.
-std::filesystem::path ServerSocket(std::string* why = nullptr);
+// Starts listening when not yet; the socket's path, or why that fails.
+Result<std::filesystem::path> ServerSocket();
 
 void AddBinding(const std::string& name, std::shared_ptr<KeptRef> object);
 void RemoveBinding(const std::string& name, const KeptRef* object);

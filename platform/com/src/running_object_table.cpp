@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/text.h"
 #include "registration_cache.h"
 #include "remote_connection.h"
 #include "remote_server.h"
@@ -56,12 +57,12 @@ HRESULT RegisterActiveObject(IUnknown* punk, REFCLSID rclsid, DWORD, DWORD* pdwR
   *pdwRegister = 0;
   std::shared_ptr<Apartment> apartment = Apartment::Current();
   if (!apartment) return CO_E_NOTINITIALIZED;
-  std::string why;
-  std::filesystem::path socket = ServerSocket(&why);
-  if (socket.empty()) return FailWithReason(why);
+  auto socket = ServerSocket();
+  if (!socket) return FailWithReason(sb::ToUtf8(socket.message()));
   Entry entry{ActiveName(rclsid), ActiveFile(rclsid), apartment->Keep(punk)};
   AddBinding(entry.name, entry.object);
-  if (!WriteRegistration(entry.file, {static_cast<long>(::getpid()), socket}, &why)) {
+  std::string why;
+  if (!WriteRegistration(entry.file, {static_cast<long>(::getpid()), *socket}, &why)) {
     RemoveBinding(entry.name, entry.object.get());
     return FailWithReason(why);
   }

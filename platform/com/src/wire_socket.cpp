@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/file_names.h"
 #include "base/paths.h"
+#include "base/text.h"
 #include "base/trace.h"
 #include "com/remote/wire_format.h"
 
@@ -35,18 +37,14 @@ bool FillAddress(const fs::path& path, sockaddr_un& addr) {
 
 // The folder must be ours and closed to everybody else, or another user could
 // swap the socket under us.
-bool FolderIsPrivate(const fs::path& dir, std::string* why) {
+Status FolderIsPrivate(const fs::path& dir) {
   try {
     EnsurePrivateDir(dir);
   } catch (const fs::filesystem_error& e) {
-    if (why) *why = "cannot create the runtime folder " + dir.string() + ": " + e.code().message();
-    return false;
+    return Status::Error(L"cannot create the runtime folder " + WideFromPath(dir) + L": " + FromUtf8(e.code().message()));
   }
-  if (std::string problem = PrivateDirProblem(dir); !problem.empty()) {
-    if (why) *why = problem;
-    return false;
-  }
-  return true;
+  if (std::string problem = PrivateDirProblem(dir); !problem.empty()) return Status::Error(FromUtf8(problem));
+  return Status::Ok();
 }
 
 bool ReadAll(int fd, std::uint8_t* data, std::size_t size) {
@@ -65,24 +63,18 @@ bool ReadAll(int fd, std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-UniqueFd Listen(const fs::path& path, std::string* why) {
-  if (!FolderIsPrivate(path.parent_path(), why)) return {};
+Result<UniqueFd> Listen(const fs::path& path) {
+  if (Status s = FolderIsPrivate(path.parent_path()); !s) return s;
   sockaddr_un addr;
-  if (!FillAddress(path, addr)) {
-    if (why) *why = "socket path too long: " + path.string();
-    return {};
-  }
+  if (!FillAddress(path, addr)) return Status::Error(L"socket path too long: " + WideFromPath(path));
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd) {
-    if (why) *why = std::string("socket: ") + std::strerror(errno);
-    return {};
-  }
+  if (!fd) return Status::SystemError(L"socket", errno);
   ::unlink(path.c_str());
   if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
       ::chmod(path.c_str(), 0600) != 0 || ::listen(fd.get(), 64) != 0) {
-    if (why) *why = "cannot listen on " + path.string() + ": " + std::strerror(errno);
+    Status s = Status::SystemError(L"cannot listen on " + WideFromPath(path), errno);
     ::unlink(path.c_str());
-    return {};
+    return s;
   }
   return fd;
 }

@@ -85,10 +85,10 @@ CDialog::~CDialog() {
 
 bool CDialog::BuildFromTemplate(UINT templateId, CWnd* parent, bool child) {
   HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(templateId), RT_DIALOG);
-  std::wstring error;
-  auto tpl = module ? sb::ui::LoadDialogTemplate(module, MAKEINTRESOURCEW(templateId), &error) : std::nullopt;
+  auto tpl = module ? sb::ui::LoadDialogTemplate(module, MAKEINTRESOURCEW(templateId))
+                    : sb::Result<sb::ui::DialogTemplate>::Error(L"no module has it");
   if (!tpl) {
-    SB_TRACE("ui", "dialog %u: %ls\n", templateId, module ? error.c_str() : L"no module has it");
+    SB_TRACE("ui", "dialog %u: %ls\n", templateId, tpl.message().c_str());
     return false;
   }
   templateId_ = templateId;
@@ -381,12 +381,19 @@ void DDX_Text(CDataExchange* dx, int id, std::wstring& value) {
   else control->SetWindowText(value.c_str());
 }
 
+// What a control takes, for a person to see beside it (~show).
+void NoteAccepted(CDataExchange* dx, std::wstring range) {
+  if (WindowState* s = sb::ui::StateOf(dx->m_idLastControl)) s->accepts = std::move(range);
+}
+
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minValue, int maxValue) {
+  NoteAccepted(dx, std::to_wstring(minValue) + L".." + std::to_wstring(maxValue));
   if (!dx->m_bSaveAndValidate || (value >= minValue && value <= maxValue)) return;
   FailWith(dx, L"Please enter an integer between " + std::to_wstring(minValue) + L" and " + std::to_wstring(maxValue) + L".");
 }
 
 void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minValue, UINT maxValue) {
+  NoteAccepted(dx, std::to_wstring(minValue) + L".." + std::to_wstring(maxValue));
   if (!dx->m_bSaveAndValidate || (value >= minValue && value <= maxValue)) return;
   FailWith(dx, L"Please enter a positive integer between " + std::to_wstring(minValue) + L" and " +
                    std::to_wstring(maxValue) + L".");

@@ -31,6 +31,7 @@ std::wstring DescribeControl(const WindowState* c) {
   if (!c->IsVisible()) line += L" hidden";
   if (FocusWindow() == c->hwnd) line += L" focused";
   if (c->IsCheck() || c->IsRadio()) line += c->check ? L" checked" : L" unchecked";
+  if (!c->accepts.empty()) line += L" accepts " + c->accepts;
   if (c->kind == L"listview") {
     // Each item with the index ~select and ~focus take.
     line += L" items:";
@@ -42,7 +43,13 @@ std::wstring DescribeControl(const WindowState* c) {
     }
     if (focus >= 0) line += L" focus " + std::to_wstring(focus);
   } else if (c->kind == L"spin") {
-    line += L" pos " + std::to_wstring(c->pos) + L" range " + std::to_wstring(c->lower) + L".." + std::to_wstring(c->upper);
+    // A spin that steps an edit takes what the edit takes; its own integer
+    // range may only carry the clicks.
+    line += L" pos " + std::to_wstring(c->pos);
+    if (const WindowState* buddy = StateOf(c->buddy))
+      line += L" for " + std::to_wstring(buddy->id) + (buddy->accepts.empty() ? L"" : L" accepts " + buddy->accepts);
+    else
+      line += L" range " + std::to_wstring(c->lower) + L".." + std::to_wstring(c->upper);
   } else if (c->kind == L"tab") {
     line += L" tabs:";
     for (size_t i = 0; i < c->tabs.size(); ++i)

@@ -126,10 +126,9 @@ BOOL CMenu::LoadMenu(UINT id) {
   if (m_hMenu) return FALSE;
   HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(id), RT_MENU);
   if (!module) return FALSE;
-  std::wstring error;
-  auto tpl = sb::ui::LoadMenuTemplate(module, MAKEINTRESOURCEW(id), &error);
+  auto tpl = sb::ui::LoadMenuTemplate(module, MAKEINTRESOURCEW(id));
   if (!tpl) {
-    SB_TRACE("ui", "menu %u: %ls\n", id, error.c_str());
+    SB_TRACE("ui", "menu %u: %ls\n", id, tpl.message().c_str());
     return FALSE;
   }
   m_hMenu = reinterpret_cast<HMENU>(NewMenuData());

@@ -21,9 +21,9 @@ struct Line {
   std::vector<Token> tokens;
 };
 
-// Splits into lines of tokens; false with a message for an unterminated text
-// or a bad escape.
-bool Tokenize(std::string_view text, std::vector<Line>& lines, std::wstring& error) {
+// Splits into lines of tokens; refused for an unterminated text or a bad
+// escape.
+sb::Status Tokenize(std::string_view text, std::vector<Line>& lines) {
   int number = 0;
   size_t pos = 0;
   while (pos <= text.size()) {
@@ -59,17 +59,14 @@ bool Tokenize(std::string_view text, std::vector<Line>& lines, std::wstring& err
               case '"': t.text += '"'; break;
               case '\\': t.text += '\\'; break;
               default:
-                error = L"line " + std::to_wstring(number) + L": unknown escape \\" + std::wstring(1, e);
-                return false;
+                return sb::Status::Error(L"line " + std::to_wstring(number) + L": unknown escape \\" +
+                                         std::wstring(1, e));
             }
           } else {
             t.text += d;
           }
         }
-        if (!closed) {
-          error = L"line " + std::to_wstring(number) + L": text without its closing quote";
-          return false;
-        }
+        if (!closed) return sb::Status::Error(L"line " + std::to_wstring(number) + L": text without its closing quote");
         line.tokens.push_back(std::move(t));
       } else {
         size_t start = i;
@@ -81,17 +78,20 @@ bool Tokenize(std::string_view text, std::vector<Line>& lines, std::wstring& err
     if (!line.tokens.empty()) lines.push_back(std::move(line));
     pos = end + 1;
   }
-  return true;
+  return sb::Status::Ok();
 }
 
+// The statements' readers; the first refusal is kept as the reason.
 class Parser {
  public:
-  explicit Parser(std::wstring* error) : error_(error) {}
-
-  bool Fail(const Line& line, const std::wstring& message) {
-    if (error_) *error_ = L"line " + std::to_wstring(line.number) + L": " + message;
+  bool Refuse(std::wstring message) {
+    message_ = std::move(message);
     return false;
   }
+  bool Fail(const Line& line, const std::wstring& message) {
+    return Refuse(L"line " + std::to_wstring(line.number) + L": " + message);
+  }
+  sb::Status Refusal() const { return sb::Status::Error(message_); }
   bool Word(const Line& line, size_t i, std::string& out) {
     if (i >= line.tokens.size() || line.tokens[i].quoted) return Fail(line, L"a word is missing");
     out = line.tokens[i].text;
@@ -113,15 +113,8 @@ class Parser {
   }
   // Splits the text into statements and checks its first one, "KEYWORD 1".
   bool Open(std::string_view text, const char* keyword, std::vector<Line>& lines) {
-    std::wstring message;
-    if (!Tokenize(text, lines, message)) {
-      if (error_) *error_ = message;
-      return false;
-    }
-    if (lines.empty()) {
-      if (error_) *error_ = L"the template is empty";
-      return false;
-    }
+    if (sb::Status s = Tokenize(text, lines); !s) return Refuse(s.message());
+    if (lines.empty()) return Refuse(L"the template is empty");
     const Line& first = lines.front();
     int version = 0;
     if (first.tokens[0].quoted || first.tokens[0].text != keyword || first.tokens.size() != 2 ||
@@ -135,7 +128,7 @@ class Parser {
   }
 
  private:
-  std::wstring* error_;
+  std::wstring message_;
 };
 
 const std::set<std::string> kKinds = {"static", "button", "defbutton", "check", "radio", "edit", "listview",
@@ -156,9 +149,10 @@ const DialogControl* DialogTemplate::Find(WORD id) const {
   return nullptr;
 }
 
-std::optional<DialogTemplate> ParseDialogTemplate(std::string_view text, std::wstring* error) {
+namespace {
+
+std::optional<DialogTemplate> ReadDialog(std::string_view text, Parser& p) {
   std::vector<Line> lines;
-  Parser p(error);
   if (!p.Open(text, "sbdialog", lines)) return std::nullopt;
   DialogTemplate dlg;
   bool sized = false;
@@ -220,15 +214,14 @@ std::optional<DialogTemplate> ParseDialogTemplate(std::string_view text, std::ws
     }
   }
   if (!sized) {
-    if (error) *error = L"the template has no size";
+    p.Refuse(L"the template has no size");
     return std::nullopt;
   }
   return dlg;
 }
 
-std::optional<MenuTemplate> ParseMenuTemplate(std::string_view text, std::wstring* error) {
+std::optional<MenuTemplate> ReadMenu(std::string_view text, Parser& p) {
   std::vector<Line> lines;
-  Parser p(error);
   if (!p.Open(text, "sbmenu", lines)) return std::nullopt;
   MenuTemplate menu;
   std::vector<MenuEntry*> open;  // the popups being filled, innermost last
@@ -286,39 +279,47 @@ std::optional<MenuTemplate> ParseMenuTemplate(std::string_view text, std::wstrin
     }
   }
   if (!open.empty()) {
-    if (error) *error = L"a popup is not closed with \"end\"";
+    p.Refuse(L"a popup is not closed with \"end\"");
     return std::nullopt;
   }
   return menu;
 }
 
-namespace {
-
-std::optional<std::string_view> ResourceText(HINSTANCE module, LPCWSTR name, LPCWSTR type, const wchar_t* what,
-                                             std::wstring* error) {
+sb::Result<std::string_view> ResourceText(HINSTANCE module, LPCWSTR name, LPCWSTR type, const wchar_t* what) {
   HRSRC found = FindResourceW(module, name, type);
-  if (!found) {
-    if (error)
-      *error = std::wstring(L"no ") + what + L" " +
-               (IS_INTRESOURCE(name) ? std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : std::wstring(name));
-    return std::nullopt;
-  }
+  if (!found)
+    return sb::Status::Error(std::wstring(L"no ") + what + L" " +
+                             (IS_INTRESOURCE(name) ? std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : std::wstring(name)));
   const char* bytes = static_cast<const char*>(LockResource(LoadResource(module, found)));
   return std::string_view(bytes ? bytes : "", bytes ? SizeofResource(module, found) : 0);
 }
 
 }  // namespace
 
-std::optional<DialogTemplate> LoadDialogTemplate(HINSTANCE module, LPCWSTR name, std::wstring* error) {
-  auto text = ResourceText(module, name, RT_DIALOG, L"dialog", error);
-  if (!text) return std::nullopt;
-  return ParseDialogTemplate(*text, error);
+sb::Result<DialogTemplate> ParseDialogTemplate(std::string_view text) {
+  Parser p;
+  std::optional<DialogTemplate> dlg = ReadDialog(text, p);
+  if (!dlg) return p.Refusal();
+  return std::move(*dlg);
 }
 
-std::optional<MenuTemplate> LoadMenuTemplate(HINSTANCE module, LPCWSTR name, std::wstring* error) {
-  auto text = ResourceText(module, name, RT_MENU, L"menu", error);
-  if (!text) return std::nullopt;
-  return ParseMenuTemplate(*text, error);
+sb::Result<MenuTemplate> ParseMenuTemplate(std::string_view text) {
+  Parser p;
+  std::optional<MenuTemplate> menu = ReadMenu(text, p);
+  if (!menu) return p.Refusal();
+  return std::move(*menu);
+}
+
+sb::Result<DialogTemplate> LoadDialogTemplate(HINSTANCE module, LPCWSTR name) {
+  auto text = ResourceText(module, name, RT_DIALOG, L"dialog");
+  if (!text) return text.status();
+  return ParseDialogTemplate(*text);
+}
+
+sb::Result<MenuTemplate> LoadMenuTemplate(HINSTANCE module, LPCWSTR name) {
+  auto text = ResourceText(module, name, RT_MENU, L"menu");
+  if (!text) return text.status();
+  return ParseMenuTemplate(*text);
 }
 
 }  // namespace sb::ui

@@ -47,6 +47,7 @@ struct WindowState {
   // edit
   int selStart = 0, selEnd = 0;
   UINT limit = 0;
+  std::wstring accepts;  // the range the dialog's validation takes ("1..65536"), once it ran
   // list view
   DWORD lvExStyle = 0;
   std::vector<std::pair<std::wstring, int>> columns;

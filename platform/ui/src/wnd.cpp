@@ -437,6 +437,8 @@ CWnd* CWnd::SetFocus() {
   HWND before = sb::ui::FocusWindow();
   WindowState* s = State();
   if (!s || before == m_hWnd) return FromHandle(before);
+  // A disabled window takes no keyboard input, so it cannot hold the focus.
+  if (!s->IsEnabled()) return nullptr;
   sb::ui::FocusWindow() = m_hWnd;
   if (WindowState* old = StateOf(before)) {
     old->dirty = true;

@@ -35,11 +35,10 @@ int main(int argc, char** argv) {
     }
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    std::wstring error;
-    bool ok = kind == "dialog" ? sb::ui::ParseDialogTemplate(bytes.str(), &error).has_value()
-                               : sb::ui::ParseMenuTemplate(bytes.str(), &error).has_value();
-    if (!ok) {
-      std::fprintf(stderr, "%s: %s\n", file.c_str(), sb::ToUtf8(error).c_str());
+    sb::Status read = kind == "dialog" ? sb::ui::ParseDialogTemplate(bytes.str()).status()
+                                       : sb::ui::ParseMenuTemplate(bytes.str()).status();
+    if (!read) {
+      std::fprintf(stderr, "%s: %s\n", file.c_str(), sb::ToUtf8(read.message()).c_str());
       ++failures;
     }
   }

@@ -10,6 +10,11 @@
 // reported by the viewer itself, as the real one does: a message box
 // "HTML Help" / "Cannot open the file: <path>.". Every call answers null
 // (there is no help window here to hand back); other commands do nothing.
+//
+// Few desktops here have a viewer for compiled help: when none is registered
+// for its type, the same guide as HTML pages, in the folder "<name>-help"
+// beside the file ("sbond.chm" -> "sbond-help/index.html"), is opened in
+// its place when it is there.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +28,24 @@ namespace {
 
 constexpr UINT HH_DISPLAY_TOPIC = 0x0000;
 constexpr UINT HH_HELP_CONTEXT = 0x000F;
+
+// Whether the desktop names an application for compiled help files.
+bool HasChmViewer() {
+  FILE* query = ::popen("xdg-mime query default application/vnd.ms-htmlhelp 2>/dev/null", "r");
+  if (!query) return false;
+  char line[256] = {};
+  bool named = std::fgets(line, sizeof line, query) && line[0] != '\n' && line[0] != '\0';
+  (void)::pclose(query);
+  return named;
+}
+
+// The HTML pages of the guide beside a compiled help file, or the file itself.
+std::filesystem::path GuideToOpen(const std::filesystem::path& chm) {
+  if (HasChmViewer()) return chm;
+  std::filesystem::path pages = chm.parent_path() / (chm.stem().native() + "-help") / "index.html";
+  std::error_code ec;
+  return std::filesystem::is_regular_file(pages, ec) ? pages : chm;
+}
 
 bool IsBatchRun() {
   const char* batch = std::getenv("SHEETBOND_BATCH");
@@ -51,7 +74,8 @@ HWND Open(const std::wstring& spec, UINT command) {
     std::fflush(stdout);
     return nullptr;
   }
-  (void)ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  const std::wstring guide = sb::WideFromPath(GuideToOpen(sb::PathFromWide(file)));
+  (void)ShellExecuteW(nullptr, L"open", guide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   return nullptr;
 }
 

@@ -16,9 +16,48 @@ std::wstring_view Trim(std::wstring_view s) {
   return s;
 }
 
+std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
+  std::wstring wide;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    auto lo = static_cast<unsigned char>(bytes[i]), hi = static_cast<unsigned char>(bytes[i + 1]);
+    char32_t unit = big_endian ? (lo << 8 | hi) : (hi << 8 | lo);
+    if (unit >= 0xDC00 && unit < 0xE000 && !wide.empty() && wide.back() >= 0xD800 && wide.back() < 0xDC00) {
+      wide.back() = static_cast<wchar_t>(0x10000 + ((wide.back() - 0xD800) << 10) + (unit - 0xDC00));
+      continue;
+    }
+    wide.push_back(static_cast<wchar_t>(unit));
+  }
+  return sb::ToUtf8(wide);
+}
+
+std::string Utf8ToUtf16(std::string_view text, bool big_endian) {
+  std::string out;
+  auto put = [&](char32_t unit) {
+    char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>(unit >> 8);
+    out += big_endian ? std::string{hi, lo} : std::string{lo, hi};
+  };
+  for (wchar_t c : sb::FromUtf8(text)) {
+    auto code = static_cast<char32_t>(c);
+    if (code >= 0x10000) {
+      put(0xD800 + ((code - 0x10000) >> 10));
+      put(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      put(code);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
-Document::Document(std::string_view bytes) {
+Document::Document(std::string_view raw) {
+  std::string decoded;
+  std::string_view bytes = raw;
+  if (raw.size() >= 2 && (raw.substr(0, 2) == "\xFF\xFE" || raw.substr(0, 2) == "\xFE\xFF")) {
+    utf16_ = raw[0] == '\xFF' ? Utf16::Little : Utf16::Big;
+    decoded = Utf16ToUtf8(raw.substr(2), utf16_ == Utf16::Big);
+    bytes = decoded;
+  }
   if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) {
     bom_ = "\xEF\xBB\xBF";
     bytes.remove_prefix(3);
@@ -48,7 +87,8 @@ Document::Document(std::string_view bytes) {
 std::string Document::Bytes() const {
   std::string out = bom_;
   for (const auto& line : lines_) out += line.text + line.end;
-  return out;
+  if (utf16_ == Utf16::None) return out;
+  return (utf16_ == Utf16::Little ? "\xFF\xFE" : "\xFE\xFF") + Utf8ToUtf16(out, utf16_ == Utf16::Big);
 }
 
 Document::Parsed Document::Parse(const Line& line) {

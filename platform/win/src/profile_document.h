@@ -1,6 +1,8 @@
 #pragma once
 // An INI file as lines: lookups by the profile rules, and edits that touch
 // only the lines they must so everything else is written back byte for byte.
+// UTF-8 (with or without its BOM), or UTF-16 with its BOM as Windows' own
+// tools save it; a file is written back in the encoding it was read in.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +44,7 @@ class Document {
   void EndLastLine(std::size_t index);
 
   std::string bom_;
+  enum class Utf16 { None, Little, Big } utf16_ = Utf16::None;
   std::string line_end_ = "\n";
   std::vector<Line> lines_;
 };

@@ -11,15 +11,15 @@
 #include <chrono>
 #include <string>
 
+#include "base/file_names.h"
 #include "base/files/write_all.h"
-#include "base/text.h"
 
 namespace sb {
 namespace fs = std::filesystem;
 
 namespace {
 
-std::wstring Shown(const fs::path& p) { return FromUtf8(p.native()); }
+std::wstring Shown(const fs::path& p) { return WideFromPath(p); }
 
 fs::path FolderOf(const fs::path& target) { return target.parent_path().empty() ? "." : target.parent_path(); }
 

@@ -138,9 +138,15 @@ bool AppLoader::Load(const std::wstring& name, bool verbose) {
   }
   std::filesystem::path path = Resolve(name);
   std::wstring shown = sb::WideFromPath(path);
+  // The host knows an application by its file name: a second copy from
+  // another folder would register the same commands again.
   for (auto& a : apps_)
-    if (a->path == path) {
-      Say(Format(L"Application \"%ls\" is already loaded.", shown.c_str()));
+    if (a->path == path || sb::EqualsNoCase(a->Name(), sb::WideFromPath(path.filename()))) {
+      if (a->path == path)
+        Say(Format(L"Application \"%ls\" is already loaded.", shown.c_str()));
+      else
+        Say(Format(L"Application \"%ls\" is already loaded from \"%ls\".", a->Name().c_str(),
+                   sb::WideFromPath(a->path).c_str()));
       return false;
     }
   std::error_code ec;
@@ -160,12 +166,12 @@ bool AppLoader::Load(const std::wstring& name, bool verbose) {
   }
   auto app = std::make_unique<AppRecord>();
   app->path = path;
-  std::wstring error;
-  app->module = LoadModuleFile(path, error);
-  if (!app->module) {
-    Say(Format(L"Cannot load \"%ls\": %ls.", shown.c_str(), error.c_str()));
+  auto module = LoadModuleFile(path);
+  if (!module) {
+    Say(Format(L"Cannot load \"%ls\": %ls.", shown.c_str(), module.message().c_str()));
     return false;
   }
+  app->module = *module;
   auto version = reinterpret_cast<AcrxGetApiVersionFn>(ModuleSymbol(app->module, "acrxGetApiVersion"));
   app->entry = reinterpret_cast<AcrxEntryPointFn>(ModuleSymbol(app->module, "acrxEntryPoint"));
   if (!app->entry || !version) {
@@ -219,8 +225,12 @@ void AppLoader::ForgetApp(AppRecord* app) {
 bool AppLoader::Unload(const std::wstring& name, bool force) {
   std::filesystem::path path = Resolve(name);
   AppRecord* app = nullptr;
+  // By its path, or its file name with or without the extension.
+  const bool bare = sb::PathFromWide(name).extension().empty();
   for (auto& a : apps_)
-    if (a->path == path || sb::EqualsNoCase(a->Name(), name)) app = a.get();
+    if (a->path == path || sb::EqualsNoCase(a->Name(), name) ||
+        (bare && sb::EqualsNoCase(sb::WideFromPath(a->path.stem()), name)))
+      app = a.get();
   if (!app) {
     Say(Format(L"Application \"%ls\" is not loaded.", name.c_str()));
     return false;

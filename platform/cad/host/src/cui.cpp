@@ -35,9 +35,8 @@ std::wstring ElementName(const xmlNode* n) {
   return L"<" + sb::FromUtf8(reinterpret_cast<const char*>(n->name)) + L">";
 }
 
-// Reads <item>, <separator> and <submenu> children; false with error set.
-bool ReadItems(const xmlNode* parent, std::vector<MenuItem>& out, std::wstring& error,
-               bool buttons) {
+// Reads <item>, <separator> and <submenu> children.
+sb::Status ReadItems(const xmlNode* parent, std::vector<MenuItem>& out, bool buttons) {
   for (const xmlNode* n = parent->children; n; n = n->next) {
     if (n->type != XML_ELEMENT_NODE) continue;
     MenuItem item;
@@ -46,29 +45,22 @@ bool ReadItems(const xmlNode* parent, std::vector<MenuItem>& out, std::wstring& 
     } else if ((!buttons && Is(n, "item")) || (buttons && Is(n, "button")) ||
                (!buttons && Is(n, "submenu"))) {
       auto label = Attr(n, "label");
-      if (!label || label->empty()) {
-        error = Where(n) + ElementName(n) + L" needs a label";
-        return false;
-      }
+      if (!label || label->empty()) return sb::Status::Error(Where(n) + ElementName(n) + L" needs a label");
       item.label = *label;
       item.help = Attr(n, "help").value_or(L"");
       if (Is(n, "submenu")) {
-        if (!ReadItems(n, item.children, error, false)) return false;
+        if (auto s = ReadItems(n, item.children, false); !s) return s;
       } else {
         auto macro = Attr(n, "macro");
-        if (!macro) {
-          error = Where(n) + ElementName(n) + L" needs a macro";
-          return false;
-        }
+        if (!macro) return sb::Status::Error(Where(n) + ElementName(n) + L" needs a macro");
         item.macro = *macro;
       }
     } else {
-      error = Where(n) + L"unexpected " + ElementName(n) + L" in " + ElementName(parent);
-      return false;
+      return sb::Status::Error(Where(n) + L"unexpected " + ElementName(n) + L" in " + ElementName(parent));
     }
     out.push_back(std::move(item));
   }
-  return true;
+  return sb::Status::Ok();
 }
 
 std::vector<std::wstring> SplitAliases(const std::wstring& text) {
@@ -122,8 +114,7 @@ std::wstring PlainLabel(std::wstring_view label) {
   return out;
 }
 
-std::variant<MenuGroup, std::wstring> ReadCuiText(const std::string& xml,
-                                                  const std::filesystem::path& file) {
+sb::Result<MenuGroup> ReadCuiText(const std::string& xml, const std::filesystem::path& file) {
   // No network, no external entities, no DTD loading: the file is data.
   std::unique_ptr<xmlDoc, DocFree> doc(
       xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
@@ -132,17 +123,16 @@ std::variant<MenuGroup, std::wstring> ReadCuiText(const std::string& xml,
     const xmlError* e = xmlGetLastError();
     std::wstring why = L"not a well-formed XML file";
     if (e && e->line > 0) why = L"line " + std::to_wstring(e->line) + L": " + why;
-    return why;
+    return sb::Status::Error(why);
   }
   const xmlNode* root = xmlDocGetRootElement(doc.get());
-  if (!root || !Is(root, "menugroup")) return std::wstring(L"the root element must be <menugroup>");
+  if (!root || !Is(root, "menugroup")) return sb::Status::Error(L"the root element must be <menugroup>");
   MenuGroup group;
   group.file = file;
   auto name = Attr(root, "name");
-  if (!name || name->empty()) return Where(root) + L"<menugroup> needs a name";
+  if (!name || name->empty()) return sb::Status::Error(Where(root) + L"<menugroup> needs a name");
   group.name = *name;
   group.aliases = SplitAliases(Attr(root, "aliases").value_or(L""));
-  std::wstring error;
   for (const xmlNode* n = root->children; n; n = n->next) {
     if (n->type != XML_ELEMENT_NODE) continue;
     if (Is(n, "pulldown")) {
@@ -150,36 +140,36 @@ std::variant<MenuGroup, std::wstring> ReadCuiText(const std::string& xml,
       auto alias = Attr(n, "alias");
       auto label = Attr(n, "label");
       if (!alias || alias->empty() || !label || label->empty())
-        return Where(n) + L"<pulldown> needs an alias and a label";
+        return sb::Status::Error(Where(n) + L"<pulldown> needs an alias and a label");
       menu.alias = *alias;
       menu.label = *label;
-      if (!ReadItems(n, menu.items, error, false)) return error;
+      if (auto s = ReadItems(n, menu.items, false); !s) return s;
       group.pulldowns.push_back(std::move(menu));
     } else if (Is(n, "toolbar")) {
       Toolbar bar;
       auto alias = Attr(n, "alias");
-      if (!alias || alias->empty()) return Where(n) + L"<toolbar> needs an alias";
+      if (!alias || alias->empty()) return sb::Status::Error(Where(n) + L"<toolbar> needs an alias");
       bar.alias = *alias;
       bar.label = Attr(n, "label").value_or(*alias);
       auto visible = Attr(n, "visible").value_or(L"no");
       if (visible != L"yes" && visible != L"no")
-        return Where(n) + L"visible must be \"yes\" or \"no\"";
+        return sb::Status::Error(Where(n) + L"visible must be \"yes\" or \"no\"");
       bar.visible = visible == L"yes";
-      if (!ReadItems(n, bar.buttons, error, true)) return error;
+      if (auto s = ReadItems(n, bar.buttons, true); !s) return s;
       group.toolbars.push_back(std::move(bar));
     } else {
-      return Where(n) + L"unexpected " + ElementName(n) + L" in <menugroup>";
+      return sb::Status::Error(Where(n) + L"unexpected " + ElementName(n) + L" in <menugroup>");
     }
   }
   return group;
 }
 
-std::variant<MenuGroup, std::wstring> ReadCuiFile(const std::filesystem::path& file) {
+sb::Result<MenuGroup> ReadCuiFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) return std::wstring(L"cannot open the file");
+  if (!in) return sb::Status::Error(L"cannot open the file");
   std::ostringstream s;
   s << in.rdbuf();
-  if (s.str().size() > (16u << 20)) return std::wstring(L"the file is too large for a menu file");
+  if (s.str().size() > (16u << 20)) return sb::Status::Error(L"the file is too large for a menu file");
   return ReadCuiText(s.str(), file);
 }
 

@@ -142,13 +142,12 @@ Document* DocumentManager::Open(const std::filesystem::path& file) {
   }
   std::wstring notes;
   auto result = ReadDrawing(file, notes);
-  if (auto* error = std::get_if<std::wstring>(&result)) {
-    SayFailed(Format(L"Cannot open \"%ls\": %ls", sb::WideFromPath(file).c_str(), error->c_str()));
+  if (!result) {
+    SayFailed(Format(L"Cannot open \"%ls\": %ls", sb::WideFromPath(file).c_str(), result.message().c_str()));
     return nullptr;
   }
   if (!notes.empty()) Say(Format(L"Audit of \"%ls\":\n%ls", sb::WideFromPath(file).c_str(), notes.c_str()));
-  auto doc = std::make_unique<Document>(std::move(std::get<std::unique_ptr<Drawing>>(result)),
-                                        Normal(file), L"");
+  auto doc = std::make_unique<Document>(std::move(*result), Normal(file), L"");
   Document* d = doc.get();
   docs_.push_back(std::move(doc));
   setCurDocument(d);
@@ -188,9 +187,8 @@ bool DocumentManager::Save(Document* doc, const std::filesystem::path& file) {
   Host::Get().apps().Broadcast(AcRx::kSaveMsg);
   if (previous && Find(previous)) setCurDocument(previous);
   std::filesystem::path target = Normal(file);
-  std::wstring error = doc->drawing().Save(target);
-  if (!error.empty()) {
-    SayFailed(Format(L"Cannot save \"%ls\": %ls", sb::WideFromPath(target).c_str(), error.c_str()));
+  if (sb::Status saved = doc->drawing().Save(target); !saved) {
+    SayFailed(Format(L"Cannot save \"%ls\": %ls", sb::WideFromPath(target).c_str(), saved.message().c_str()));
     return false;
   }
   doc->SetPath(target);

@@ -1,17 +1,15 @@
-// Drawings on the database layer; files through its DXF binding when the
-// build has it.
+// Drawings on the database layer; files through its DXF binding.
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <fstream>
 
 #include "base/file_names.h"
 #include "base/text.h"
 #include "cad/dbmain.h"
 #include "cad/host/documents.h"
 #include "cad/host/drawing.h"
-#ifdef SB_CAD_HOST_DXF
 #include "cad/dxf/dxf_file.h"
-#endif
 
 namespace cadhost {
 namespace {
@@ -86,20 +84,29 @@ class DbDrawing final : public Drawing {
            Acad::eOk;
   }
 
-  std::wstring Save(const std::filesystem::path& file) override {
-#ifdef SB_CAD_HOST_DXF
-    if (auto error = cad::dxf::SaveDxfFile(*db_, file)) return sb::FromUtf8(error->Describe());
+  sb::Status Save(const std::filesystem::path& file) override {
+    if (auto error = cad::dxf::SaveDxfFile(*db_, file)) return sb::Status::Error(sb::FromUtf8(error->Describe()));
     db_->setFilename(sb::WideFromPath(file));
-    return L"";
-#else
-    (void)file;
-    return L"this build has no DXF writer";
-#endif
+    return sb::Status::Ok();
   }
 
  private:
   std::unique_ptr<AcDbDatabase> db_;
 };
+
+// What a file that is no text DXF is, from its first bytes, so that the
+// reason names it rather than quoting its bytes; empty for anything else.
+std::wstring KindOfOtherFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char head[32] = {};
+  in.read(head, sizeof head);
+  const std::string start(head, static_cast<size_t>(in.gcount()));
+  if (start.rfind("PK\x03\x04", 0) == 0) return L"a zip archive (as a workbook or an office document is)";
+  if (start.rfind("AutoCAD Binary DXF", 0) == 0) return L"a binary DXF drawing (only text DXF is read)";
+  if (start.rfind("AC10", 0) == 0) return L"a DWG drawing (only DXF is read)";
+  if (start.find('\0') != std::string::npos) return L"a binary file";
+  return L"";
+}
 
 }  // namespace
 
@@ -107,7 +114,6 @@ class DbDrawing final : public Drawing {
 // R2000 drawing), so that it can be saved as DXF like any drawing read from
 // a file; without the template it is an empty database that cannot be saved.
 std::unique_ptr<Drawing> NewDrawing() {
-#ifdef SB_CAD_HOST_DXF
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&NewDrawing), &info) && info.dli_fname) {
     std::filesystem::path tmpl = std::filesystem::path(info.dli_fname).parent_path() / "new_drawing.dxf";
@@ -117,34 +123,21 @@ std::unique_ptr<Drawing> NewDrawing() {
       if (r.database) return std::make_unique<DbDrawing>(std::move(r.database));
     }
   }
-#endif
   return std::make_unique<DbDrawing>(std::make_unique<AcDbDatabase>(true));
 }
 
-std::variant<std::unique_ptr<Drawing>, std::wstring> ReadDrawing(const std::filesystem::path& file,
-                                                                 std::wstring& notes) {
-#ifdef SB_CAD_HOST_DXF
+sb::Result<std::unique_ptr<Drawing>> ReadDrawing(const std::filesystem::path& file, std::wstring& notes) {
+  using Refused = sb::Result<std::unique_ptr<Drawing>>;
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return std::wstring(L"the file does not exist.");
-  if (!std::filesystem::is_regular_file(file, ec)) return std::wstring(L"not a file.");
+  if (!std::filesystem::exists(file, ec)) return Refused::Error(L"the file does not exist.");
+  if (!std::filesystem::is_regular_file(file, ec)) return Refused::Error(L"not a file.");
+  if (std::wstring kind = KindOfOtherFile(file); !kind.empty())
+    return Refused::Error(L"not a DXF drawing: it is " + kind + L".");
   cad::dxf::ReadResult r = cad::dxf::ReadDxfFile(file);
-  if (!r.database) return L"not a readable DXF drawing: " + sb::FromUtf8(r.error.Describe());
+  if (!r.database) return Refused::Error(L"not a readable DXF drawing: " + sb::FromUtf8(r.error.Describe()));
   if (!r.audit.empty()) notes = sb::FromUtf8(r.audit.Describe());
   r.database->setFilename(sb::WideFromPath(file));
   return std::unique_ptr<Drawing>(std::make_unique<DbDrawing>(std::move(r.database)));
-#else
-  (void)file;
-  (void)notes;
-  return std::wstring(L"this build has no DXF reader.");
-#endif
-}
-
-bool DrawingFilesSupported() {
-#ifdef SB_CAD_HOST_DXF
-  return true;
-#else
-  return false;
-#endif
 }
 
 void BindWorkingDatabase(AcDbDatabase* db) { acdbHostApplicationServices()->setWorkingDatabase(db); }

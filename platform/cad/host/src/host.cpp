@@ -239,14 +239,13 @@ void Host::ServeDelay() {
 int Host::Run(const HostOptions& options) {
   batch_ = options.script.has_value();
   if (options.script) {
-    std::wstring error;
-    auto script = OpenScript(*options.script, error);
+    auto script = OpenScript(*options.script);
     if (!script) {
       std::fprintf(stderr, "sbcad: cannot read the script \"%s\": %s\n", options.script->c_str(),
-                   sb::ToUtf8(error).c_str());
+                   sb::ToUtf8(script.message()).c_str());
       return 1;
     }
-    sources_.push_back(std::move(script));
+    sources_.push_back(std::move(*script));
     InstallBatchMessageBoxes();
   } else if (options.input) {
     sources_.push_back(options.input());

@@ -115,13 +115,12 @@ void CmdArx() {
 void CmdScript() {
   auto name = PromptText(L"Enter script file name: ");
   if (!name || name->empty()) return;
-  std::wstring error;
-  auto script = OpenScript(sb::ToUtf8(*name), error);
+  auto script = OpenScript(sb::ToUtf8(*name));
   if (!script) {
-    H().Refuse(Format(L"Cannot open the script \"%ls\": %ls.", name->c_str(), error.c_str()));
+    H().Refuse(Format(L"Cannot open the script \"%ls\": %ls.", name->c_str(), script.message().c_str()));
     return;
   }
-  H().PushScript(std::move(script));
+  H().PushScript(std::move(*script));
 }
 
 void CmdMenuload() {

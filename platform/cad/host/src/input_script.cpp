@@ -43,14 +43,11 @@ class LineSource final : public InputSource {
 
 }  // namespace
 
-std::unique_ptr<InputSource> OpenScript(const std::string& path, std::wstring& error) {
+sb::Result<std::unique_ptr<InputSource>> OpenScript(const std::string& path) {
   auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
-  if (!*file) {
-    error = L"cannot open the file";
-    return nullptr;
-  }
+  if (!*file) return sb::Result<std::unique_ptr<InputSource>>::Error(L"cannot open the file");
   std::istream& in = *file;
-  return std::make_unique<LineSource>(std::move(file), in, sb::FromUtf8(path), true);
+  return std::unique_ptr<InputSource>(std::make_unique<LineSource>(std::move(file), in, sb::FromUtf8(path), true));
 }
 
 std::unique_ptr<InputSource> StdinLines() {

@@ -46,6 +46,16 @@ void OnLine(char* line) {
 
 void OnSigint(int) { g_interrupt = true; }
 
+// F1 as terminals send it (xterm, VT220, the Linux console).
+bool TakeF1() {
+  for (const char* key : {"\x1bOP", "\x1b[11~", "\x1b[[A"}) {
+    if (g_keys.rfind(key, 0) != 0) continue;
+    g_keys.erase(0, std::string_view(key).size());
+    return true;
+  }
+  return false;
+}
+
 // Reads what the terminal has within `ms` into g_keys; false at its end.
 bool ReadKeys(int ms) {
   pollfd p{0, POLLIN, 0};
@@ -125,6 +135,16 @@ class Terminal final : public InputSource {
             g_keys.clear();
             return Cancelled(console);
           }
+        }
+        // F1 is HELP at "Command: ", as the host's message promises; it does
+        // nothing at other prompts.
+        if (TakeF1()) {
+          if (!wake_on_work) continue;
+          console.SetEditorHooks(nullptr, nullptr);
+          rl_callback_handler_remove();
+          ClearLine();
+          console.Print(prompt + L"HELP\n");
+          return {Input::Kind::Text, L"HELP"};
         }
         if (FirstCharLength() == 0 && !ReadKeys(kKeySequenceMs)) break;
         rl_callback_read_char();

@@ -16,6 +16,7 @@ struct CallState {
   int fcode = -1;
   resbuf* args = nullptr;
   LispAtom result = LispNil{};
+  bool nothing = false;  // acedRetVoid: no value to show at the command line
   std::wstring error;
 };
 
@@ -100,7 +101,7 @@ bool Host::CallLispFunction(const std::wstring& key, const std::vector<LispAtom>
     console_.Print(L"; error: " + def.name + L" failed\n");
     return false;
   }
-  if (print_result) {
+  if (print_result && !call.nothing) {
     console_.EnsureLineStart();
     console_.Print(FormatLispAtom(call.result) + L"\n");
   }
@@ -166,10 +167,16 @@ resbuf* acedGetArgs() {
 }
 
 int acedRetVoid() {
+  if (auto* call = cadhost::CurrentCall()) {
+    call->result = cadhost::LispNil{};
+    call->nothing = true;
+  }
+  return RTNORM;
+}
+int acedRetNil() {
   if (auto* call = cadhost::CurrentCall()) call->result = cadhost::LispNil{};
   return RTNORM;
 }
-int acedRetNil() { return acedRetVoid(); }
 int acedRetT() {
   if (auto* call = cadhost::CurrentCall()) call->result = cadhost::LispT{};
   return RTNORM;

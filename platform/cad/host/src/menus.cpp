@@ -63,11 +63,11 @@ bool MenuManager::IsLoaded(const std::wstring& group) const {
 
 bool MenuManager::Load(const std::filesystem::path& file) {
   auto result = ReadCuiFile(file);
-  if (auto* error = std::get_if<std::wstring>(&result)) {
-    Say(Format(L"Cannot load the menu file \"%ls\": %ls.", sb::WideFromPath(file).c_str(), error->c_str()));
+  if (!result) {
+    Say(Format(L"Cannot load the menu file \"%ls\": %ls.", sb::WideFromPath(file).c_str(), result.message().c_str()));
     return false;
   }
-  MenuGroup group = std::move(std::get<MenuGroup>(result));
+  MenuGroup group = std::move(*result);
   if (IsLoaded(group.name)) {
     Say(Format(L"Menu group \"%ls\" is loaded already.", group.name.c_str()));
     return false;

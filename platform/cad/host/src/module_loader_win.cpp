@@ -7,21 +7,17 @@
 
 namespace cadhost {
 
-LoadedModule LoadModuleFile(const std::filesystem::path& file, std::wstring& error) {
+sb::Result<LoadedModule> LoadModuleFile(const std::filesystem::path& file) {
   // A path with a folder part is taken as it stands by the loader.
   std::wstring name = sb::WideFromPath(file);
   HMODULE h = LoadLibraryW(name.c_str());
   if (!h) {
     DWORD code = GetLastError();
-    if (code == ERROR_DLL_INIT_FAILED)
-      error = L"the module refused to attach";
-    else if (code == ERROR_BAD_EXE_FORMAT)
-      error = L"not a loadable module";
-    else if (code == ERROR_MOD_NOT_FOUND)
-      error = L"not a loadable module (it or a library it needs cannot be found)";
-    else
-      error = L"the module cannot be loaded (error " + std::to_wstring(code) + L")";
-    return {};
+    if (code == ERROR_DLL_INIT_FAILED) return sb::Status::Error(L"the module refused to attach");
+    if (code == ERROR_BAD_EXE_FORMAT) return sb::Status::Error(L"not a loadable module");
+    if (code == ERROR_MOD_NOT_FOUND)
+      return sb::Status::Error(L"not a loadable module (it or a library it needs cannot be found)");
+    return sb::Status::Error(L"the module cannot be loaded (error " + std::to_wstring(code) + L")");
   }
   return LoadedModule{reinterpret_cast<void*>(h)};
 }

@@ -1,6 +1,8 @@
 // Worksheet.
 #include <new>
 
+#include <optional>
+
 #include "objects.h"
 
 namespace sb::sheet::engine {
@@ -38,6 +40,14 @@ class WorksheetObject final : public ChildObject {
       case dispid::kRange:
         if (!call.get()) break;
         return GetRange(call);
+      case dispid::kUsedRange: {
+        // The cells that hold something (a value, a comment, bold); A1 for
+        // an empty sheet, as the spreadsheet answers.
+        if (!call.get()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        const std::optional<RangeRef> used = sheet_->UsedRange();
+        return call.Return(NewRange(app(), sheet_, used ? *used : RangeRef::Cell({1, 1})));
+      }
       case dispid::kActivate:
         if (!call.method()) break;
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;

@@ -27,16 +27,6 @@ Status CheckCell(CellRef c) {
   return Status::Ok();
 }
 
-std::wstring ColumnLetters(std::int32_t column) {
-  std::wstring out;
-  while (column > 0) {
-    int rem = (column - 1) % 26;
-    out.insert(out.begin(), static_cast<wchar_t>(L'A' + rem));
-    column = (column - 1) / 26;
-  }
-  return out;
-}
-
 std::wstring FormatA1(CellRef c) { return ColumnLetters(c.column) + std::to_wstring(c.row); }
 
 std::wstring FormatA1(const RangeRef& r) {

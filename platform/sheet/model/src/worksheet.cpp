@@ -91,7 +91,7 @@ void Worksheet::DropIfBare(CellRef c) {
   if (r == rows_.end()) return;
   auto e = FindEntry(r->second, c.column);
   if (e == r->second.end() || e->column != c.column) return;
-  if (e->data.value.empty() && e->data.format == 0 && !e->data.bold) r->second.erase(e);
+  if (e->data.bare()) r->second.erase(e);
   if (r->second.empty()) EraseRow(r);
 }
 
@@ -117,7 +117,7 @@ void Worksheet::StoreValue(CellRef c, CellInput&& input) {
     if (input.value.empty() && !FindCell(c)) return;
     CellData* d = MutableCell(c);
     d->value = std::move(input.value);
-    if (d->value.empty() && d->format == 0 && !d->bold) DropIfBare(c);
+    if (d->bare()) DropIfBare(c);
     return;
   }
   StoreTyped(c, std::move(input.value));
@@ -131,7 +131,7 @@ void Worksheet::StoreTyped(CellRef c, CellValue&& text) {
   if (!existing || text_format_ == 0 || existing->format != text_format_) return StoreTyped(c, text.text());
   CellData* d = MutableCell(c);
   d->value = text.text_utf8().empty() ? CellValue() : std::move(text);
-  if (d->value.empty() && d->format == 0 && !d->bold) DropIfBare(c);
+  if (d->bare()) DropIfBare(c);
 }
 
 void Worksheet::StoreTyped(CellRef c, std::wstring_view text) {
@@ -141,11 +141,12 @@ void Worksheet::StoreTyped(CellRef c, std::wstring_view text) {
   CellData* d = MutableCell(c);
   d->value = std::move(parsed.value);
   if (parsed.number_format) d->format = InternFormat(*parsed.number_format);
-  if (d->value.empty() && d->format == 0 && !d->bold) DropIfBare(c);
+  if (d->bare()) DropIfBare(c);
 }
 
 Status Worksheet::SetValue(CellRef c, CellValue value) {
   if (auto s = CheckCell(c); !s) return s;
+  ++cells_revision_;
   StoreValue(c, CellInput::Exact(std::move(value)));
   Notify(RangeRef::Cell(c));
   return Status::Ok();
@@ -153,6 +154,7 @@ Status Worksheet::SetValue(CellRef c, CellValue value) {
 
 Status Worksheet::SetInput(CellRef c, std::wstring_view text) {
   if (auto s = CheckCell(c); !s) return s;
+  ++cells_revision_;
   StoreTyped(c, text);
   Notify(RangeRef::Cell(c));
   return Status::Ok();
@@ -163,6 +165,7 @@ Status Worksheet::SetBlock(const RangeRef& range, std::vector<CellInput> inputs)
   if (static_cast<std::int64_t>(inputs.size()) != CellCount(range))
     return Status::Error(L"a block for " + FormatA1(range) + L" needs " + std::to_wstring(CellCount(range)) +
                          L" values, not " + std::to_wstring(inputs.size()));
+  ++cells_revision_;
   std::size_t i = 0;
   for (std::int32_t r = range.first.row; r <= range.last.row; ++r)
     for (std::int32_t col = range.first.column; col <= range.last.column; ++col) StoreValue({r, col}, std::move(inputs[i++]));
@@ -193,6 +196,7 @@ Status Worksheet::SetNumberFormat(const RangeRef& range, std::wstring_view forma
   if (CellCount(range) > kMaxCellsPerCall) return TooLarge(range);
   if (format.empty()) return Status::Error(L"a number format cannot be empty");
   std::uint32_t id = InternFormat(format);
+  ++cells_revision_;
   for (std::int32_t r = range.first.row; r <= range.last.row; ++r)
     for (std::int32_t col = range.first.column; col <= range.last.column; ++col) {
       if (id == 0 && !FindCell({r, col})) continue;
@@ -213,6 +217,7 @@ bool Worksheet::Bold(CellRef c) const {
 
 Status Worksheet::SetBold(const RangeRef& range, bool bold) {
   if (auto s = CheckRange(range); !s) return s;
+  ++cells_revision_;
   if (range.first.column == 1 && range.last.column == kMaxColumns) {
     for (std::int32_t r = range.first.row; r <= range.last.row; ++r) {
       if (bold) {
@@ -223,7 +228,7 @@ Status Worksheet::SetBold(const RangeRef& range, bool bold) {
       auto row = rows_.find(r);
       if (row == rows_.end()) continue;
       for (auto& e : row->second) e.data.bold = false;
-      std::erase_if(row->second, [](const Entry& e) { return e.data.value.empty() && e.data.format == 0; });
+      std::erase_if(row->second, [](const Entry& e) { return e.data.bare(); });
       if (row->second.empty()) EraseRow(row);
     }
     return Status::Ok();
@@ -249,6 +254,7 @@ Status Worksheet::AddComment(CellRef c, std::wstring text, std::wstring author) 
   if (auto s = CheckCell(c); !s) return s;
   if (comments_.count(c)) return Status::Error(L"the cell " + FormatA1(c) + L" already has a comment");
   comments_.emplace(c, Comment{std::move(text), std::move(author)});
+  ++comments_revision_;
   return Status::Ok();
 }
 
@@ -259,11 +265,13 @@ Result<std::wstring> Worksheet::EditCommentText(CellRef c, const std::optional<s
   auto updated = ApplyCommentText(it->second.text, text, start, overwrite);
   if (!updated) return updated;
   it->second.text = *updated;
+  ++comments_revision_;
   return updated;
 }
 
 Status Worksheet::DeleteComment(CellRef c) {
   if (comments_.erase(c) == 0) return Status::Error(L"the cell " + FormatA1(c) + L" has no comment");
+  ++comments_revision_;
   return Status::Ok();
 }
 
@@ -283,6 +291,7 @@ Status Worksheet::SetColumnWidth(std::int32_t column, double width) {
   if (!(width >= 0 && width <= kMaxColumnWidth))
     return Status::Error(L"a column width must lie between 0 and 255 characters");
   widths_[column] = width;
+  ++columns_revision_;
   return Status::Ok();
 }
 
@@ -300,6 +309,7 @@ Status Worksheet::AutoFitColumns(std::int32_t first_column, std::int32_t last_co
     }
   }
   for (const auto& [col, w] : fitted) widths_[col] = w;
+  ++columns_revision_;
   return Status::Ok();
 }
 

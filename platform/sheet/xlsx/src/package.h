@@ -4,6 +4,7 @@
 // part, one file per part. The packagers (package_writer.cpp,
 // package_reader.cpp) only coordinate these.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_map>  // IWYU: StyleTable
@@ -33,6 +34,7 @@ inline constexpr std::string_view kStylesRel = "styles";
 inline constexpr std::string_view kSharedStringsRel = "sharedStrings";
 inline constexpr std::string_view kCommentsRel = "comments";
 inline constexpr std::string_view kVmlDrawingRel = "vmlDrawing";
+inline constexpr std::string_view kStrictTypePrefix = "http://purl.oclc.org/ooxml/";
 inline constexpr const char* kRelTypeBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 // Counts shared by all parts of one read, against the ReadLimits.
@@ -49,6 +51,7 @@ struct Relationship {
   std::string type;    // the last segment of the type URI: "worksheet", ...
   std::string target;  // resolved to a part name inside the package
   bool external = false;
+  bool strict = false;  // a type of the strict form of the format
 };
 // "xl/worksheets/_rels/sheet1.xml.rels" for "xl/worksheets/sheet1.xml".
 std::string RelationshipsPartOf(std::string_view part);
@@ -60,6 +63,15 @@ void WriteRelationships(XmlWriter& xml, const std::vector<Relationship>& rels); 
 Result<std::vector<Relationship>> ReadRelationships(ZipReader& zip, std::string_view source_part);
 const Relationship* FindRelationship(const std::vector<Relationship>& rels, std::string_view type);
 const Relationship* FindRelationshipById(const std::vector<Relationship>& rels, std::string_view id);
+
+// ---- what the file is (file_kind.cpp)
+// Refuses a compound file (a legacy binary workbook, an encrypted package) by
+// what it is, from its first and its last bytes (a memory file: all of them).
+Status CheckNotCompoundFile(std::string_view head, std::string_view tail);
+Status CheckFileNotCompound(const std::filesystem::path& file);
+// Refuses the strict form of the format and binary workbooks by the
+// package's relationship to its workbook part.
+Status CheckPackageKind(const Relationship& office);
 
 // ---- content types (content_types.cpp)
 struct PartType {
@@ -82,10 +94,15 @@ inline constexpr const char* kCommentsType = "application/vnd.openxmlformats-off
 class SharedStringTable {
  public:
   void Reserve(std::size_t texts);
+  // Starts the table with the texts of a kept part, each at its index
+  // (repeated texts too), so that cells copied as they were still name theirs.
+  void Seed(const std::vector<std::string>& texts);
   std::uint32_t Add(const std::string& utf8);
   std::size_t size() const { return texts_.size(); }
   std::size_t references() const { return references_; }
   void Write(XmlWriter& xml) const;
+  // The <si> items of the texts from `first` on.
+  void AppendItems(std::string& out, std::size_t first) const;
 
  private:
   struct Slot {
@@ -93,6 +110,7 @@ class SharedStringTable {
     std::uint32_t index = 0;  // text number + 1; 0 is a free slot
   };
   void Grow(std::size_t slots);
+  void AppendItems(std::string& out, std::size_t first, std::size_t last) const;
   std::vector<Slot> slots_;
   std::vector<std::string_view> texts_;  // UTF-8, the cells' own
   std::size_t references_ = 0;
@@ -136,6 +154,7 @@ struct SheetEntry {
 struct WorkbookInfo {
   std::vector<SheetEntry> sheets;
   std::size_t active = 0;
+  bool date1904 = false;
 };
 void WriteWorkbookPart(XmlWriter& xml, const Workbook& book);  // sheet i has relationship "rId<i+1>"
 Result<WorkbookInfo> ReadWorkbookPart(ZipReader& zip, const std::string& part, ReadBudget& budget);
@@ -151,6 +170,10 @@ void WriteWorksheetPart(XmlWriter& xml, const Worksheet& sheet, StyleTable& styl
 Status ReadWorksheetPart(ZipReader& zip, const std::string& part, Worksheet& sheet,
                          const std::vector<std::string>& strings, const std::vector<CellStyle>& styles,
                          ReadBudget& budget);
+
+// One cell's XML (`style` 0 is written as no style).
+void AppendCellXml(std::string& out, std::int32_t column, std::int32_t row, const CellValue& value,
+                   std::uint32_t style, SharedStringTable& strings);
 
 // ---- comments (comments_part.cpp) and their drawing (vml_drawing_part.cpp)
 void WriteCommentsPart(XmlWriter& xml, const Worksheet& sheet);

@@ -5,6 +5,7 @@
 
 #include "base/files/atomic_replace.h"
 #include "base/text.h"
+#include "kept_package.h"
 #include "package.h"
 #include "sheet/xlsx/xlsx_file.h"
 
@@ -135,7 +136,8 @@ Status SaveWorkbook(const Workbook& book, const std::filesystem::path& file) {
   {
     ZipWriter zip;
     if (auto s = zip.Open(out.temp_path()); !s) return s;
-    if (auto s = WritePackage(book, zip); !s) return s;
+    auto* kept = dynamic_cast<const KeptPackage*>(book.kept().get());
+    if (auto s = kept ? WriteKeptPackage(book, *kept, zip) : WritePackage(book, zip); !s) return s;
     if (auto s = zip.Close(); !s) return s;
   }
   return out.Commit();

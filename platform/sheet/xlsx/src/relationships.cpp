@@ -78,6 +78,7 @@ Result<std::vector<Relationship>> ReadRelationships(ZipReader& zip, std::string_
     r.id = xml.Attr("Id").value_or("");
     std::string type = xml.Attr("Type").value_or("");
     r.type = type.substr(type.rfind('/') == std::string::npos ? 0 : type.rfind('/') + 1);
+    r.strict = type.starts_with(kStrictTypePrefix);
     r.external = xml.Attr("TargetMode").value_or("") == "External";
     std::string target = xml.Attr("Target").value_or("");
     if (r.id.empty() || target.empty()) {

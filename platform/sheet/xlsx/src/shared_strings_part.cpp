@@ -40,6 +40,24 @@ void SharedStringTable::Grow(std::size_t slots) {
   }
 }
 
+void SharedStringTable::Seed(const std::vector<std::string>& texts) {
+  Reserve(texts.size());
+  for (const std::string& text : texts) {
+    if ((texts_.size() + 1) * 2 > slots_.size()) Grow(std::max<std::size_t>(16, slots_.size() * 2));
+    const std::uint32_t hash = HashText(text);
+    const std::size_t mask = slots_.size() - 1;
+    texts_.push_back(text);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (s.index == 0) {
+        s = {hash, static_cast<std::uint32_t>(texts_.size())};
+        break;
+      }
+      if (s.hash == hash && texts_[s.index - 1] == text) break;  // the first of repeated texts is the one found
+    }
+  }
+}
+
 std::uint32_t SharedStringTable::Add(const std::string& text) {
   ++references_;
   if ((texts_.size() + 1) * 2 > slots_.size()) Grow(std::max<std::size_t>(16, slots_.size() * 2));
@@ -62,10 +80,8 @@ void SharedStringTable::Write(XmlWriter& xml) const {
   xml.Attr("count", static_cast<std::int64_t>(references_));
   xml.Attr("uniqueCount", static_cast<std::int64_t>(texts_.size()));
   std::string out;
-  for (std::string_view t : texts_) {
-    out += NeedsPreserve(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
-    AppendXmlTextUtf8(out, t);
-    out += "</t></si>";
+  for (std::size_t i = 0; i < texts_.size(); i += 1024) {
+    AppendItems(out, i, std::min(texts_.size(), i + 1024));
     if (out.size() > (1u << 16)) {
       xml.Raw(out);
       out.clear();
@@ -73,6 +89,19 @@ void SharedStringTable::Write(XmlWriter& xml) const {
   }
   xml.Raw(out);
   xml.End();
+}
+
+void SharedStringTable::AppendItems(std::string& out, std::size_t first) const {
+  AppendItems(out, first, texts_.size());
+}
+
+void SharedStringTable::AppendItems(std::string& out, std::size_t first, std::size_t last) const {
+  for (std::size_t i = first; i < last; ++i) {
+    std::string_view t = texts_[i];
+    out += NeedsPreserve(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+    AppendXmlTextUtf8(out, t);
+    out += "</t></si>";
+  }
 }
 
 Result<std::vector<std::string>> ReadSharedStrings(ZipReader& zip, const std::string& part, ReadBudget& budget) {

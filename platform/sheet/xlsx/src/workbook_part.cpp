@@ -10,6 +10,11 @@ void WriteWorkbookPart(XmlWriter& xml, const Workbook& book) {
   xml.Start("workbook");
   xml.Attr("xmlns", kMainNs);
   xml.Attr("xmlns:r", kRelNs);
+  if (book.date1904()) {
+    xml.Start("workbookPr");
+    xml.Attr("date1904", "1");
+    xml.End();
+  }
   xml.Start("bookViews");
   xml.Start("workbookView");
   long active = book.IndexOf(book.ActiveSheet());
@@ -34,7 +39,10 @@ Result<WorkbookInfo> ReadWorkbookPart(ZipReader& zip, const std::string& part, R
   WorkbookInfo info;
   std::size_t active_tab = 0;
   while (xml.Next()) {
-    if (xml.IsStart("workbookView")) {
+    if (xml.IsStart("workbookPr")) {
+      std::string flag = xml.Attr("date1904").value_or("0");
+      info.date1904 = flag == "1" || flag == "true";
+    } else if (xml.IsStart("workbookView")) {
       std::string tab = xml.Attr("activeTab").value_or("0");
       std::from_chars(tab.data(), tab.data() + tab.size(), active_tab);
     } else if (xml.IsStart("sheet")) {

@@ -65,7 +65,7 @@ void WriteCols(XmlWriter& xml, const Worksheet& sheet) {
   xml.End();
 }
 
-void AppendCell(std::string& out, const std::wstring& letters, std::int32_t row, const Worksheet::CellData& d,
+void AppendCell(std::string& out, const std::wstring& letters, std::int32_t row, const CellValue& value,
                 std::uint32_t style, SharedStringTable& strings) {
   out += "<c r=\"";
   for (wchar_t ch : letters) out.push_back(static_cast<char>(ch));
@@ -76,24 +76,33 @@ void AppendCell(std::string& out, const std::wstring& letters, std::int32_t row,
     AppendInt(out, style);
     out += '"';
   }
-  switch (d.value.kind()) {
+  switch (value.kind()) {
     case CellValue::Kind::Empty: out += "/>"; return;
     case CellValue::Kind::Text:
       out += " t=\"s\"><v>";
-      AppendInt(out, strings.Add(d.value.text_utf8()));
+      AppendInt(out, strings.Add(value.text_utf8()));
       break;
     case CellValue::Kind::Number:
       out += "><v>";
-      AppendNumber(out, std::isfinite(d.value.number()) ? d.value.number() : 0);
+      AppendNumber(out, std::isfinite(value.number()) ? value.number() : 0);
       break;
-    case CellValue::Kind::Boolean: out += d.value.boolean() ? " t=\"b\"><v>1" : " t=\"b\"><v>0"; break;
+    case CellValue::Kind::Boolean: out += value.boolean() ? " t=\"b\"><v>1" : " t=\"b\"><v>0"; break;
     case CellValue::Kind::Error:
       out += " t=\"e\"><v>";
-      for (wchar_t ch : ErrorText(d.value.error())) out.push_back(static_cast<char>(ch));
+      for (wchar_t ch : ErrorText(value.error())) out.push_back(static_cast<char>(ch));
       break;
   }
   out += "</v></c>";
 }
+
+}  // namespace
+
+void AppendCellXml(std::string& out, std::int32_t column, std::int32_t row, const CellValue& value,
+                   std::uint32_t style, SharedStringTable& strings) {
+  AppendCell(out, ColumnLetters(column), row, value, style, strings);
+}
+
+namespace {
 
 void WriteSheetData(XmlWriter& xml, const Worksheet& sheet, StyleTable& table, SharedStringTable& strings) {
   SheetStyles styles(sheet, table);
@@ -128,7 +137,7 @@ void WriteSheetData(XmlWriter& xml, const Worksheet& sheet, StyleTable& table, S
     } else {
       out += '>';
       for (const auto& e : cells)
-        AppendCell(out, letters_of(e.column), row, e.data, styles.Of(e.data.format, e.data.bold || bold_row),
+        AppendCell(out, letters_of(e.column), row, e.data.value, styles.Of(e.data.format, e.data.bold || bold_row),
                    strings);
       out += "</row>";
     }
@@ -150,6 +159,21 @@ std::optional<std::int64_t> ToInt(std::string_view s) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
   return v;
+}
+
+// A cell's number as XML Schema reads a double: blanks around it collapse,
+// a "+" may lead. INF and NaN are doubles there but no cell can hold them.
+std::optional<double> ParseXsdDouble(std::string_view v) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!v.empty() && blank(v.front())) v.remove_prefix(1);
+  while (!v.empty() && blank(v.back())) v.remove_suffix(1);
+  if (v.size() > 1 && v.front() == '+' && v[1] != '-') v.remove_prefix(1);
+  std::string_view body = !v.empty() && v.front() == '-' ? v.substr(1) : v;
+  if (body.empty() || !((body.front() >= '0' && body.front() <= '9') || body.front() == '.')) return std::nullopt;
+  double number = 0;
+  auto r = std::from_chars(v.data(), v.data() + v.size(), number);
+  if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !std::isfinite(number)) return std::nullopt;
+  return number;
 }
 
 std::optional<CellRef> ParseCellAscii(std::string_view s) {
@@ -295,6 +319,7 @@ class SheetReader {
       }
       data.format = FormatOf(static_cast<std::size_t>(*style));
       data.bold = styles_[*style].bold;
+      data.style = static_cast<std::uint32_t>(*style);
     }
     if (!Value(at, type, has_v, v, has_inline, inline_text, has_formula, formula, data.value)) return;
     if (data.value.kind() == CellValue::Kind::Text &&
@@ -303,7 +328,7 @@ class SheetReader {
            L" bytes");
       return;
     }
-    if (data.value.empty() && data.format == 0 && !data.bold) return;
+    if (data.bare()) return;
     if (++budget_.cells > budget_.limits.max_cells) {
       Fail(L"the workbook has more than " + std::to_wstring(budget_.limits.max_cells) + L" cells");
       return;
@@ -317,6 +342,8 @@ class SheetReader {
       out = CellValue::TextUtf8(DecodeXStringUtf8(inline_text));
       return true;
     }
+    // An empty <v/> (openpyxl writes one for every formula) is no value.
+    if (has_v && type != "str" && v.find_first_not_of(" \t\r\n") == std::string::npos) has_v = false;
     if (!has_v) {
       // No calculation engine: a formula without a stored result is kept as
       // its text, as a formula written into this spreadsheet is.
@@ -339,13 +366,12 @@ class SheetReader {
     } else if (type == "str" || type == "d") {
       out = CellValue::TextUtf8(DecodeXStringUtf8(v));
     } else {
-      double number = 0;
-      auto r = std::from_chars(v.data(), v.data() + v.size(), number);
-      if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !std::isfinite(number)) {
+      auto number = ParseXsdDouble(v);
+      if (!number) {
         Fail(L"the cell " + FormatA1(at) + L" holds \"" + FromUtf8(v) + L"\", which is not a number");
         return false;
       }
-      out = CellValue::Number(number);
+      out = CellValue::Number(*number);
     }
     return true;
   }

@@ -36,6 +36,24 @@ void StructuredError(void* ctx, xmlErrorPtr error) {
   Self(ctx)->OnError(error->message, error->line);
 }
 
+// Without entity substitution (which stays off: it is what expansion bombs
+// need) libxml2 hands an attribute's "&" on as the reference "&#38;", for a
+// tree builder to resolve later. Every "&#38;" it hands on stands for "&",
+// since a literal "&" of the file arrives as that reference too.
+void AppendAttrValue(std::string& out, std::string_view value) {
+  constexpr std::string_view kAmp = "&#38;";
+  for (std::size_t at = 0;;) {
+    std::size_t hit = value.find(kAmp, at);
+    if (hit == std::string_view::npos) {
+      out.append(value.substr(at));
+      return;
+    }
+    out.append(value.substr(at, hit - at));
+    out.push_back('&');
+    at = hit + kAmp.size();
+  }
+}
+
 }  // namespace
 
 XmlReader::XmlReader(ZipReader& zip, std::string part) : zip_(zip), part_(std::move(part)) {
@@ -76,9 +94,9 @@ void XmlReader::OnStart(const char* name, const char** attributes, int count) {
           Line()};
   for (int i = 0; i < count; ++i) {
     const char** a = attributes + 5 * i;  // localname, prefix, URI, value, end
-    AttrRef ref{a[0], a[2], static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(a[4] - a[3])};
-    arena_.append(a[3], static_cast<std::size_t>(a[4] - a[3]));
-    attrs_.push_back(ref);
+    const auto at = static_cast<std::uint32_t>(arena_.size());
+    AppendAttrValue(arena_, std::string_view(a[3], static_cast<std::size_t>(a[4] - a[3])));
+    attrs_.push_back(AttrRef{a[0], a[2], at, static_cast<std::uint32_t>(arena_.size() - at)});
   }
   events_.push_back(e);
 }

@@ -19,6 +19,10 @@ bool EscapeAt(std::wstring_view t, std::size_t i) {
   return true;
 }
 
+// A carriage return is an XML character, but parsers turn a literal one into a
+// line feed: it travels escaped, as the spreadsheet writes it.
+bool Escaped(wchar_t c) { return c == 0xD; }
+
 bool XmlAllowed(wchar_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
          (c >= 0x10000 && c <= 0x10FFFF);
@@ -29,13 +33,13 @@ bool XmlAllowed(wchar_t c) {
 std::string EncodeXString(std::wstring_view text) {
   bool plain = true;
   for (std::size_t i = 0; i < text.size() && plain; ++i)
-    plain = XmlAllowed(text[i]) && !(text[i] == L'_' && EscapeAt(text, i));
+    plain = XmlAllowed(text[i]) && !Escaped(text[i]) && !(text[i] == L'_' && EscapeAt(text, i));
   if (plain) return ToUtf8(text);
   std::wstring out;
   out.reserve(text.size() + 16);
   for (std::size_t i = 0; i < text.size(); ++i) {
     wchar_t c = text[i];
-    if (!XmlAllowed(c) && c <= 0xFFFF) {
+    if ((!XmlAllowed(c) || Escaped(c)) && c <= 0xFFFF) {
       wchar_t buf[8];
       std::swprintf(buf, 8, L"_x%04X_", static_cast<unsigned>(c));
       out += buf;
@@ -81,7 +85,7 @@ void AppendXmlText(std::string& out, std::wstring_view text) {
           break;
         default: break;
       }
-      if (!XmlAllowed(c)) {
+      if (!XmlAllowed(c) || Escaped(c)) {
         char buf[8];
         std::snprintf(buf, sizeof buf, "_x%04X_", static_cast<unsigned>(c));
         out += buf;
@@ -134,7 +138,7 @@ void AppendXmlTextUtf8(std::string& out, std::string_view t) {
     else if (b == '>') replacement = "&gt;";
     else if (b == '"') replacement = "&quot;";
     else if (b == '_' && escape_at(i)) replacement = "_x005F_";
-    else if (b < 0x20 && b != 0x9 && b != 0xA && b != 0xD) {
+    else if (b < 0x20 && b != 0x9 && b != 0xA) {
       std::snprintf(hex, sizeof hex, "_x%04X_", b);
       replacement = hex;
     } else if (b == 0xEF && i + 2 < t.size() && static_cast<unsigned char>(t[i + 1]) == 0xBF &&

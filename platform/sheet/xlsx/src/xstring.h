@@ -1,7 +1,8 @@
 #pragma once
 // Texts in the package's XML. XML 1.0 cannot carry most control characters,
 // so the file format escapes them as _xHHHH_ (and escapes an underscore that
-// would otherwise start such a sequence as _x005F_). Encode on the way out,
+// would otherwise start such a sequence as _x005F_); a carriage return, which
+// a parser would read back as a line feed, is escaped so too. Encode on the way out,
 // decode on the way in; everything else passes as UTF-8.
 #include <string>
 #include <string_view>

@@ -56,7 +56,7 @@ Status ZipWriter::Open(const std::filesystem::path& file) {
   return Status::Ok();
 }
 
-Status ZipWriter::OpenPart(std::string_view name, bool raw) {
+Status ZipWriter::OpenPart(std::string_view name, bool raw, int method, bool zip64) {
   if (in_part_)
     if (auto s = EndPart(); !s) return s;
   part_ = std::string(name);
@@ -65,8 +65,8 @@ Status ZipWriter::OpenPart(std::string_view name, bool raw) {
   info.tmz_date.tm_mday = 1;
   // raw: the bytes were deflated beforehand and go in as they are, with the
   // size and CRC given at the close; those parts carry the zip64 mark.
-  if (zipOpenNewFileInZip2_64(zip_, part_.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                              kCompressionLevel, raw ? 1 : 0, raw ? 1 : 0) != ZIP_OK)
+  if (zipOpenNewFileInZip2_64(zip_, part_.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
+                              method == 0 ? 0 : kCompressionLevel, raw ? 1 : 0, raw && zip64 ? 1 : 0) != ZIP_OK)
     return Status::Error(L"cannot write the part " + W(part_));
   return Status::Ok();
 }
@@ -94,14 +94,24 @@ bool ZipWriter::Write(const char* data, std::size_t size) {
 
 Status ZipWriter::AddDeflated(std::string_view name, const DeflatedPart& part) {
   if (auto s = OpenPart(name, true); !s) return s;
-  const std::string& bytes = part.bytes();
+  return AddRaw(name, part.bytes(), part.size(), part.crc(), Z_DEFLATED);
+}
+
+Status ZipWriter::AddStored(std::string_view name, const StoredPart& part) {
+  // A copied part carries the zip64 mark only when its size needs it.
+  if (auto s = OpenPart(name, true, part.method, part.size >= 0xFFFFFFFFu || part.bytes.size() >= 0xFFFFFFFFu); !s)
+    return s;
+  return AddRaw(name, part.bytes, part.size, part.crc, part.method);
+}
+
+Status ZipWriter::AddRaw(std::string_view, std::string_view bytes, std::uint64_t size, std::uint32_t crc, int) {
   bool written = true;
   for (std::size_t at = 0; written && at < bytes.size();) {
     unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size() - at, 1u << 30));
     written = zipWriteInFileInZip(zip_, bytes.data() + at, chunk) == ZIP_OK;
     at += chunk;
   }
-  bool closed = zipCloseFileInZipRaw64(zip_, part.size(), part.crc()) == ZIP_OK;
+  bool closed = zipCloseFileInZipRaw64(zip_, size, crc) == ZIP_OK;
   if (!written || !closed) return Status::Error(L"writing the part " + W(part_) + L" failed (disk full?)");
   return Status::Ok();
 }
@@ -221,20 +231,11 @@ ZipReader::~ZipReader() {
   }
 }
 
-Status ZipReader::OpenFile(const std::filesystem::path& file, const ReadLimits& limits) {
-  limits_ = limits;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec))
-    return Status::Error(L"the file " + sb::WideFromPath(file) + L" does not exist or is not a regular file");
-  unz_ = unzOpen64(file.c_str());
-  if (!unz_) return Status::Error(L"the file " + sb::WideFromPath(file) + L" is not a workbook: it is not a zip archive");
-  return Index();
-}
-
-Status ZipReader::OpenMemory(std::string_view bytes, const ReadLimits& limits) {
+Status ZipReader::OpenMemory(std::string_view bytes, const ReadLimits& limits, const std::wstring& what) {
   limits_ = limits;
   memory_ = std::make_unique<MemoryFile>();
   memory_->bytes = bytes;
+  archive_size_ = bytes.size();
   zlib_filefunc64_def funcs{};
   funcs.zopen64_file = MemoryFile::Open;
   funcs.zread_file = MemoryFile::ReadFn;
@@ -245,7 +246,7 @@ Status ZipReader::OpenMemory(std::string_view bytes, const ReadLimits& limits) {
   funcs.zerror_file = MemoryFile::Error;
   funcs.opaque = memory_.get();
   unz_ = unzOpen2_64("memory", &funcs);
-  if (!unz_) return Status::Error(L"the data is not a workbook: it is not a zip archive");
+  if (!unz_) return Status::Error(what + L" is not a workbook: it is not a zip archive");
   return Index();
 }
 
@@ -273,6 +274,7 @@ Status ZipReader::Index() {
     std::string key = Lower(n);
     if (positions_.count(key)) return Status::Error(L"the zip archive holds the part " + W(n) + L" twice");
     positions_[key] = {pos.pos_in_zip_directory, pos.num_of_file};
+    names_.emplace_back(n);
   }
   return Status::Ok();
 }
@@ -300,6 +302,42 @@ Status ZipReader::OpenPart(std::string_view part) {
   open_part_ = std::string(part);
   part_bytes_ = 0;
   return Status::Ok();
+}
+
+Result<StoredPart> ZipReader::ReadStored(std::string_view part) {
+  ClosePart();
+  auto it = positions_.find(Lower(part));
+  if (it == positions_.end()) return Result<StoredPart>::Error(L"the workbook has no part " + W(part));
+  unz64_file_pos pos{it->second.first, it->second.second};
+  unz_file_info64 info{};
+  if (unzGoToFilePos64(unz_, &pos) != UNZ_OK ||
+      unzGetCurrentFileInfo64(unz_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    return Result<StoredPart>::Error(L"the zip entry of " + W(part) + L" is damaged");
+  if (info.flag & 1) return Result<StoredPart>::Error(L"the part " + W(part) + L" is encrypted");
+  if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
+    return Result<StoredPart>::Error(L"the part " + W(part) + L" uses a compression method other than deflate");
+  int method = 0, level = 0;
+  if (unzOpenCurrentFile2(unz_, &method, &level, 1) != UNZ_OK)
+    return Result<StoredPart>::Error(L"the part " + W(part) + L" cannot be opened");
+  if (info.compressed_size > archive_size_) {
+    unzCloseCurrentFile(unz_);
+    return Result<StoredPart>::Error(L"the zip entry of " + W(part) + L" declares more bytes than the archive has");
+  }
+  StoredPart stored;
+  stored.method = static_cast<int>(info.compression_method);
+  stored.crc = static_cast<std::uint32_t>(info.crc);
+  stored.size = info.uncompressed_size;
+  stored.bytes.resize(info.compressed_size);
+  std::size_t got = 0;
+  while (got < stored.bytes.size()) {
+    unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(stored.bytes.size() - got, 1u << 30));
+    int n = unzReadCurrentFile(unz_, stored.bytes.data() + got, chunk);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  unzCloseCurrentFile(unz_);
+  if (got != stored.bytes.size()) return Result<StoredPart>::Error(L"the zip entry of " + W(part) + L" is truncated");
+  return stored;
 }
 
 int ZipReader::Read(char* buffer, int size) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sheet/model/status.h"
 #include "sheet/xlsx/limits.h"
@@ -24,6 +25,16 @@ class PartSink {
 
  protected:
   ~PartSink() = default;
+};
+
+// A part as the archive stores it: its bytes compressed as they are
+// (deflated, or stored for method 0), for a copy into another archive that
+// neither inflates nor compresses them again.
+struct StoredPart {
+  std::string bytes;
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0;  // inflated
+  int method = 0;          // 0 stored, 8 deflated
 };
 
 // A part deflated into memory (raw deflate, as a zip entry holds it), so that
@@ -71,12 +82,16 @@ class ZipWriter final : public PartSink {
   Status EndPart();
   // Adds a whole part made beforehand (the previous one is closed first).
   Status AddDeflated(std::string_view name, const DeflatedPart& part);
+  // Adds a part copied from another archive as it was stored there.
+  Status AddStored(std::string_view name, const StoredPart& part);
   // Ends the archive (writes the central directory).
   Status Close();
 
  private:
-  // Closes the current part, then opens `name` (raw: deflated beforehand).
-  Status OpenPart(std::string_view name, bool raw);
+  // Closes the current part, then opens `name` (raw: compressed beforehand
+  // with `method`).
+  Status OpenPart(std::string_view name, bool raw, int method = 8, bool zip64 = true);
+  Status AddRaw(std::string_view name, std::string_view bytes, std::uint64_t size, std::uint32_t crc, int method);
 
   void* zip_ = nullptr;
   bool in_part_ = false;
@@ -91,11 +106,18 @@ class ZipReader {
   ZipReader(const ZipReader&) = delete;
   ZipReader& operator=(const ZipReader&) = delete;
 
-  Status OpenFile(const std::filesystem::path& file, const ReadLimits& limits);
-  // The bytes must outlive the reader.
-  Status OpenMemory(std::string_view bytes, const ReadLimits& limits);
+  // The bytes must outlive the reader; `what` names them in messages.
+  Status OpenMemory(std::string_view bytes, const ReadLimits& limits, const std::wstring& what = L"the data");
 
   bool Has(std::string_view part) const;
+  // The parts' names as the archive spells them, in its order.
+  const std::vector<std::string>& parts() const { return names_; }
+  // A part's compressed bytes as stored, for a copy (not counted against
+  // the limits: they are no bigger than the archive).
+  Result<StoredPart> ReadStored(std::string_view part);
+  // Starts counting the package limit afresh: for a second reading of the
+  // same archive.
+  void ResetCounts() { total_bytes_ = 0; }
   // Opens a part for reading; only one part is open at a time.
   Status OpenPart(std::string_view part);
   // Reads up to `size` bytes of the open part; 0 at its end, -1 on failure
@@ -113,6 +135,8 @@ class ZipReader {
   std::unique_ptr<MemoryFile> memory_;
   // lower-case name -> (directory offset, entry number) of the entry
   std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> positions_;
+  std::vector<std::string> names_;
+  std::uint64_t archive_size_ = 0;
   std::string open_part_;
   std::uint64_t part_bytes_ = 0;
   std::uint64_t total_bytes_ = 0;

@@ -40,6 +40,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "win/windows.h"
 
 namespace sb::ui {
@@ -77,14 +78,14 @@ struct MenuTemplate {
   std::vector<MenuEntry> popups;
 };
 
-// The reader. Null with a message naming the line ("line 4: unknown control
-// kind \"knob\"") for text that breaks the rules above.
-std::optional<DialogTemplate> ParseDialogTemplate(std::string_view text, std::wstring* error = nullptr);
-std::optional<MenuTemplate> ParseMenuTemplate(std::string_view text, std::wstring* error = nullptr);
+// The reader. Refused with a message naming the line ("line 4: unknown
+// control kind \"knob\"") for text that breaks the rules above.
+sb::Result<DialogTemplate> ParseDialogTemplate(std::string_view text);
+sb::Result<MenuTemplate> ParseMenuTemplate(std::string_view text);
 
-// The resource of the module (null: the executable), read and parsed. Null
-// when the module lacks it (error: "no dialog 131") or it is malformed.
-std::optional<DialogTemplate> LoadDialogTemplate(HINSTANCE module, LPCWSTR name, std::wstring* error = nullptr);
-std::optional<MenuTemplate> LoadMenuTemplate(HINSTANCE module, LPCWSTR name, std::wstring* error = nullptr);
+// The resource of the module (null: the executable), read and parsed.
+// Refused when the module lacks it ("no dialog 131") or it is malformed.
+sb::Result<DialogTemplate> LoadDialogTemplate(HINSTANCE module, LPCWSTR name);
+sb::Result<MenuTemplate> LoadMenuTemplate(HINSTANCE module, LPCWSTR name);
 
 }  // namespace sb::ui

@@ -3,24 +3,20 @@
 // resource table. Exit status 1 with "file:line: message" on stderr for a
 // script that cannot be compiled; nothing is written then.
 #include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "base/files/atomic_replace.h"
+#include "base/text.h"
 #include "compiler.h"
 
 namespace {
 
+// Whole or not at all, so that a build stopped halfway never leaves a
+// half-written source that looks up to date.
 bool WriteText(const std::filesystem::path& file, const std::string& text) {
-  std::filesystem::path temp = file;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, file, ec);
-  return !ec;
+  sb::Status written = sb::ReplaceFile(file, text);
+  if (!written) std::fprintf(stderr, "sbrc: %s\n", sb::ToUtf8(written.message()).c_str());
+  return written.ok();
 }
 
 std::string DepfilePath(const std::filesystem::path& p) {
@@ -47,17 +43,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", result.error.c_str());
     return 1;
   }
-  if (!WriteText(output, sbrc::EmitSource(result.table, script.filename().string()))) {
-    std::fprintf(stderr, "sbrc: cannot write %s\n", output.c_str());
-    return 1;
-  }
+  if (!WriteText(output, sbrc::EmitSource(result.table, script.filename().string()))) return 1;
   if (argc == 5) {
     std::string deps = DepfilePath(output) + ":";
     for (const auto& input : result.inputs) deps += " " + DepfilePath(std::filesystem::absolute(input));
-    if (!WriteText(argv[4], deps + "\n")) {
-      std::fprintf(stderr, "sbrc: cannot write %s\n", argv[4]);
-      return 1;
-    }
+    if (!WriteText(argv[4], deps + "\n")) return 1;
   }
   return 0;
 }

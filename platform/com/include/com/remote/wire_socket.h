@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/files/unique_fd.h"
+#include "base/status.h"
 
 namespace sb::com::wire {
 
@@ -17,8 +18,8 @@ using UniqueFd = sb::UniqueFd;
 // A listening socket at `path`. Its folder is made (mode 0700) and must be
 // owned by this user with no access for others; a stale socket file left by
 // a dead process is replaced. The socket file itself is mode 0600. On failure
-// the result is empty and `why` says what went wrong.
-[[nodiscard]] UniqueFd Listen(const std::filesystem::path& path, std::string* why);
+// the reason.
+[[nodiscard]] Result<UniqueFd> Listen(const std::filesystem::path& path);
 
 // Connects to the socket at `path`; empty when nobody listens there (missing
 // file, refused connection) or the listener is not this user.

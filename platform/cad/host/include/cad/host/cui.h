@@ -24,6 +24,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/status.h"
+
 namespace cadhost {
 
 struct MenuItem {
@@ -61,9 +63,8 @@ struct MenuGroup {
 
 // The group, or the reason the file cannot be used ("line 12: <item> needs a
 // label"); never throws.
-std::variant<MenuGroup, std::wstring> ReadCuiFile(const std::filesystem::path& file);
-std::variant<MenuGroup, std::wstring> ReadCuiText(const std::string& xml,
-                                                  const std::filesystem::path& file);
+sb::Result<MenuGroup> ReadCuiFile(const std::filesystem::path& file);
+sb::Result<MenuGroup> ReadCuiText(const std::string& xml, const std::filesystem::path& file);
 
 // The label as shown on a menu: "&" markers removed.
 std::wstring PlainLabel(std::wstring_view label);

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/status.h"
 #include "cad/host/sysvars.h"
 
 class AcDbDatabase;
@@ -25,8 +26,8 @@ class Drawing {
   virtual bool SetHeaderValue(const VarSpec& spec, const VarValue& value) = 0;
   virtual std::wstring CurrentLayout() const = 0;
   virtual bool SetCurrentLayout(const std::wstring& name) = 0;
-  // Writes the drawing as DXF; an empty text on success, else the reason.
-  [[nodiscard]] virtual std::wstring Save(const std::filesystem::path& file) = 0;
+  // Writes the drawing as DXF; the reason when it cannot.
+  virtual sb::Status Save(const std::filesystem::path& file) = 0;
 };
 
 // A new, empty drawing.
@@ -34,9 +35,6 @@ std::unique_ptr<Drawing> NewDrawing();
 // Reads a DXF file; the drawing, or the reason it cannot be read (with the
 // line the reader names). notes receives the audit findings of a file that
 // reads but breaks the database's rules, one a line.
-std::variant<std::unique_ptr<Drawing>, std::wstring> ReadDrawing(const std::filesystem::path& file,
-                                                                 std::wstring& notes);
-// Whether this build reads and writes drawings.
-bool DrawingFilesSupported();
+sb::Result<std::unique_ptr<Drawing>> ReadDrawing(const std::filesystem::path& file, std::wstring& notes);
 
 }  // namespace cadhost

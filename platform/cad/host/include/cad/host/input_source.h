@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "base/status.h"
+
 namespace cadhost {
 
 struct Input {
@@ -40,8 +42,8 @@ class InputSource {
 // A script file: one answer per line (UTF-8, LF or CRLF); an empty line is
 // Enter, a line starting with ";" is a comment, a line holding only "^C" (or
 // the Escape character) cancels. Each answer is printed after its prompt.
-// Nullptr and the reason when the file cannot be read.
-std::unique_ptr<InputSource> OpenScript(const std::string& path, std::wstring& error);
+// The reason when the file cannot be read.
+sb::Result<std::unique_ptr<InputSource>> OpenScript(const std::string& path);
 // Standard input that is not a terminal: like a script without comments.
 std::unique_ptr<InputSource> StdinLines();
 // The terminal: a line editor with history; while it waits for a key the

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/status.h"
+
 namespace cadhost {
 
 struct LoadedModule {
@@ -12,9 +14,9 @@ struct LoadedModule {
   explicit operator bool() const { return handle != nullptr; }
 };
 
-// The module, or an empty one with the reason in error: "the module refused
-// to attach", "not a loadable module: <loader message>".
-LoadedModule LoadModuleFile(const std::filesystem::path& file, std::wstring& error);
+// The module, or the reason: "the module refused to attach", "not a
+// loadable module: <loader message>".
+sb::Result<LoadedModule> LoadModuleFile(const std::filesystem::path& file);
 void* ModuleSymbol(LoadedModule module, const char* name);
 void FreeModule(LoadedModule module);
 

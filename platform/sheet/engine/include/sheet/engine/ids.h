@@ -56,6 +56,7 @@ inline constexpr DISPID kActiveSheet = 0x133;
 inline constexpr DISPID kActiveWorkbook = 0x134;
 inline constexpr DISPID kWorksheet = 0x15C;
 inline constexpr DISPID kInteractive = 0x169;
+inline constexpr DISPID kUsedRange = 0x19C;
 inline constexpr DISPID kWorksheets = 0x1EE;
 inline constexpr DISPID kVisible = 0x22E;
 inline constexpr DISPID kWorkbooks = 0x23C;

@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/sheet_grid.h"
 #include "sheet/model/status.h"
 
 namespace sb::sheet {
 
-inline constexpr std::int32_t kMaxRows = 1048576;
-inline constexpr std::int32_t kMaxColumns = 16384;
+inline constexpr std::int32_t kMaxRows = sb::kSheetRows;
+inline constexpr std::int32_t kMaxColumns = sb::kSheetColumns;
 
 struct CellRef {
   std::int32_t row = 1;
@@ -46,7 +47,7 @@ bool IsValidRange(const RangeRef& r);
 Status CheckCell(CellRef c);
 
 // "A", "Z", "AA", ..., "XFD". Column must be valid.
-std::wstring ColumnLetters(std::int32_t column);
+using sb::ColumnLetters;
 // "B7". The cell must be valid.
 std::wstring FormatA1(CellRef c);
 // "A1" for one cell, "A1:C3" otherwise.

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet/model/kept_content.h"
 #include "sheet/model/status.h"
 #include "sheet/model/worksheet.h"
 
@@ -42,6 +43,15 @@ class Workbook {
   // save sets it again.
   bool saved() const { return saved_; }
   void set_saved(bool saved) { saved_ = saved; }
+
+  // Dates count days from 1904-01-01 instead of 1900-01-00: the date system
+  // a file declares, kept with it (its dates are stored as those numbers).
+  bool date1904() const { return date1904_; }
+  void set_date1904(bool on) { date1904_ = on; }
+
+  // What the file it was read from held beyond the model; null for a new one.
+  const std::shared_ptr<const KeptContent>& kept() const { return kept_; }
+  void set_kept(std::shared_ptr<const KeptContent> kept) { kept_ = std::move(kept); }
 
   // The application it is open in; null when it is not (yet) open.
   Application* application() const { return application_; }
@@ -78,6 +88,8 @@ class Workbook {
   friend class Application;
   std::wstring name_;
   std::filesystem::path path_;
+  bool date1904_ = false;
+  std::shared_ptr<const KeptContent> kept_;
   Application* application_ = nullptr;
   bool saved_ = true;
   std::vector<std::shared_ptr<Worksheet>> sheets_;

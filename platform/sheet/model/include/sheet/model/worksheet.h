@@ -13,6 +13,7 @@
 // for them. A worksheet is used from one thread at a time (the engine's).
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,6 +24,7 @@
 #include "sheet/model/cell_ref.h"
 #include "sheet/model/cell_value.h"
 #include "sheet/model/comment.h"
+#include "sheet/model/kept_content.h"
 #include "sheet/model/status.h"
 
 namespace sb::sheet {
@@ -45,7 +47,13 @@ class Worksheet {
   struct CellData {
     CellValue value;
     std::uint32_t format = 0;
-    bool bold = false;
+    // The file's cell format the cell was read with (0 for none): the rest
+    // of its look (font, fill, border, alignment), which the model does not
+    // hold, comes from it when the cell is written back.
+    std::uint32_t style : 31 = 0;
+    std::uint32_t bold : 1 = 0;
+    // Nothing worth storing: no value, no format, no look.
+    bool bare() const { return value.empty() && format == 0 && !bold && style == 0; }
   };
   struct Entry {
     std::int32_t column;
@@ -127,6 +135,17 @@ class Worksheet {
   // report: the file reader's way in. The cell must be valid.
   void LoadCell(CellRef c, CellData data);
 
+  // ---- what a save must write anew
+  // Counters that move on every change of the cells (values, formats, bold,
+  // bold rows), of the comments and of the column widths: a file writer
+  // compares them with the counts it saw when it read the sheet.
+  std::uint64_t cells_revision() const { return cells_revision_; }
+  std::uint64_t comments_revision() const { return comments_revision_; }
+  std::uint64_t columns_revision() const { return columns_revision_; }
+  // What the file held of this sheet beyond the model; null for a new sheet.
+  const std::shared_ptr<const KeptContent>& kept() const { return kept_; }
+  void set_kept(std::shared_ptr<const KeptContent> kept) { kept_ = std::move(kept); }
+
  private:
   friend class Workbook;
   CellData* MutableCell(CellRef c);  // creates it
@@ -148,6 +167,10 @@ class Worksheet {
   std::set<std::int32_t> bold_rows_;
   std::map<CellRef, Comment> comments_;
   std::map<std::int32_t, double> widths_;
+  std::uint64_t cells_revision_ = 0;
+  std::uint64_t comments_revision_ = 0;
+  std::uint64_t columns_revision_ = 0;
+  std::shared_ptr<const KeptContent> kept_;
 };
 
 }  // namespace sb::sheet

@@ -12,7 +12,9 @@
 // not a zip archive, a missing part, bad XML, a DTD, a cell reference outside
 // the sheet, too many sheets, cells or strings (limits.h), a part inflating
 // beyond its limit, an entry or relationship naming a path outside the
-// package.
+// package. Files whose content a save could not keep are refused for what
+// they are: a legacy binary workbook (any compound file), an encrypted one,
+// the strict form of the format, a binary (.xlsb) workbook.
 #include <filesystem>
 #include <memory>
 #include <string>

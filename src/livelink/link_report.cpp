@@ -1,0 +1,10 @@
+#include "livelink/link_report.h"
+
+#include "app/command_line_report.h"
+#include "excel/sheet_limits.h"
+
+void ReportEditNotApplied(const XLChangeInfo& change, const std::wstring& tag, const std::wstring& handle) {
+  ReportLine(L"The edit of cell " + std::wstring(change.SheetName) + L"!" + ColumnLetters(change.Column) +
+             std::to_wstring(change.Row) + L" is not applied: no reference with handle " + handle +
+             L" carries an attribute " + tag + L".");
+}
