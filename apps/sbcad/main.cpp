@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/paths.h"
+#include "base/text.h"
 #include "cad/host/host.h"
 #include "com/apartment.h"
 #include "main_window.h"
@@ -98,8 +99,8 @@ int main(int argc, char** argv) {
   // A write past the file-size limit then fails with EFBIG, which the save
   // reports, instead of ending the host with its unsaved drawings.
   std::signal(SIGXFSZ, SIG_IGN);
-  if (std::string problem = sb::UserRootProblem(); !problem.empty()) {
-    std::fprintf(stderr, "sbcad: %s\n", problem.c_str());
+  if (sb::Status root = sb::CheckUserRoot(); !root) {
+    std::fprintf(stderr, "sbcad: %s\n", sb::ToUtf8(root.message()).c_str());
     return 1;
   }
   // The host's main thread is a single-threaded apartment, as the real

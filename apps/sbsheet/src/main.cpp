@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "base/text.h"
 #include "client.h"
 #include "registration.h"
 #include "server.h"
@@ -45,8 +46,8 @@ int main(int argc, char** argv) {
   // A save past the file-size limit then fails with EFBIG and says so,
   // instead of ending the server with its open workbooks.
   std::signal(SIGXFSZ, SIG_IGN);
-  if (std::string problem = sb::UserRootProblem(); !problem.empty()) {
-    std::fprintf(stderr, "sbsheet: %s\n", problem.c_str());
+  if (sb::Status root = sb::CheckUserRoot(); !root) {
+    std::fprintf(stderr, "sbsheet: %s\n", sb::ToUtf8(root.message()).c_str());
     return 1;
   }
   if (args[0] == "serve") {

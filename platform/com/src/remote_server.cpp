@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/file_names.h"
 #include "base/files/atomic_replace.h"
 #include "base/paths.h"
 #include "base/text.h"
@@ -127,11 +128,11 @@ std::shared_ptr<KeptRef> FindBinding(const std::string& name) {
 
 bool ServerBusy() { return g_busy.load(std::memory_order_relaxed); }
 
-HRESULT FailWithReason(const std::string& why) {
-  SB_TRACE("com", "%s", why.c_str());
+HRESULT FailWithReason(const Status& why) {
+  SB_TRACE("com", "%s", ToUtf8(why.message()).c_str());
   ICreateErrorInfo* create = nullptr;
   if (SUCCEEDED(CreateErrorInfo(&create))) {
-    std::wstring text = FromUtf8(why);
+    std::wstring text = why.message();
     create->SetDescription(text.data());
     IErrorInfo* info = nullptr;
     if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
@@ -143,21 +144,15 @@ HRESULT FailWithReason(const std::string& why) {
   return E_FAIL;
 }
 
-bool WriteRegistration(const fs::path& file, const Registration& what, std::string* why) {
+Status WriteRegistration(const fs::path& file, const Registration& what) {
   try {
     EnsurePrivateDir(file.parent_path());
   } catch (const fs::filesystem_error& e) {
-    if (why) *why = "cannot create " + file.parent_path().string() + ": " + e.code().message();
-    return false;
+    return Status::SystemError(L"cannot create " + WideFromPath(file.parent_path()), e.code().value());
   }
-  if (std::string problem = PrivateDirProblem(file.parent_path()); !problem.empty()) {
-    if (why) *why = problem;
-    return false;
-  }
+  if (Status s = CheckPrivateDir(file.parent_path()); !s) return s;
   std::string text = std::to_string(what.pid) + '\n' + what.socket.string() + '\n';
-  sb::Status s = sb::ReplaceFile(file, text, {.mode = sb::ReplaceOptions::Mode::kPrivate});
-  if (!s && why) *why = ToUtf8(s.message());
-  return s.ok();
+  return sb::ReplaceFile(file, text, {.mode = sb::ReplaceOptions::Mode::kPrivate});
 }
 
 bool ReadRegistration(const fs::path& file, Registration& out) {

@@ -26,7 +26,7 @@ void CallerGone(long pid);
 
 // E_FAIL with `why` as the thread's error object, so that the caller can say
 // what went wrong (GetErrorInfo) and not only that something did.
-HRESULT FailWithReason(const std::string& why);
+HRESULT FailWithReason(const Status& why);
 
 // A registration file in the runtime folder: which process serves a name
 // and at which socket. Written whole (a new file renamed into place).
@@ -34,8 +34,7 @@ struct Registration {
   long pid = 0;
   std::filesystem::path socket;
 };
-// False with `why` when it cannot be written.
-bool WriteRegistration(const std::filesystem::path& file, const Registration& what, std::string* why = nullptr);
+Status WriteRegistration(const std::filesystem::path& file, const Registration& what);
 bool ReadRegistration(const std::filesystem::path& file, Registration& out);
 // Whether the process named in a registration still runs.
 bool ProcessAlive(long pid);
