@@ -10,10 +10,12 @@ add_custom_target(sb_threading_tests)
 #   One GoogleTest executable; every TEST in it becomes its own CTest case, so
 #   ctest -j spreads them over the cores. THREADING puts it in the
 #   thread-sanitizer pass; DEPENDS names programs or modules the test starts.
+#   WHOLE registers the executable as one CTest case, for tests that share
+#   something costly to start (one office for all of them).
 #   The main is the harness's (tests/support/src/test_main.cpp): a sanitizer
 #   report of any process the test starts, servers included, fails the test.
 function(sb_add_test name)
-  cmake_parse_arguments(T "THREADING" "TIMEOUT" "SOURCES;LIBS;DEPENDS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "THREADING;WHOLE" "TIMEOUT" "SOURCES;LIBS;DEPENDS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} sb_test_support sb_test_main GTest::gmock)
   if(T_DEPENDS)
@@ -38,5 +40,10 @@ function(sb_add_test name)
   if(labels)
     list(APPEND props LABELS "${labels}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  if(T_WHOLE)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ${props})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  endif()
 endfunction()

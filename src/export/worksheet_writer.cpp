@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr LONG kLastSearchedRow = 65535;
+// Every row the sheet has: the export writes rows past 65,535, and a search
+// that stopped there would start the next export at row 1, over them.
+constexpr LONG kLastSearchedRow = kSheetRows;
 constexpr LONG kLastSearchedColumn = 255;
 // A block of value rows is at most this many cells (one message of a few
 // hundred kilobytes): large enough that the block's own calls vanish

@@ -87,8 +87,8 @@ class SheetWriter {
 void WriteRow(bool headerMode, const TransferSettings& settings, const RowTexts& cells, const RowTexts& keys = {});
 
 // The first row of the workbook's active sheet whose first 255 displayed
-// cell texts are all empty, looking at rows 1 to 65535; 1 when there is no
-// active sheet or no such row.
+// cell texts are all empty, looking at every row of the sheet; 1 when there
+// is no active sheet or no such row.
 [[nodiscard]] LONG FindNextBlankRow(WorkbookPtr& workbook);
 
 // Adds a worksheet (where and named as the spreadsheet decides), renames it

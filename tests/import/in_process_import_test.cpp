@@ -23,6 +23,7 @@
 #include "excel/excel_app.h"
 #include "export/export_commands.h"
 #include "export/value_texts.h"
+#include "export/worksheet_writer.h"
 #include "import/worksheet_import.h"
 #include "livelink/deferred_apply.h"
 #include "livelink/app_event_handler.h"
@@ -416,4 +417,14 @@ TEST_F(InProcessImport, AnExportReadsEachSheetNameAFewTimesHoweverManySheetsItAd
   // would read 1,950.
   EXPECT_LE(*reads, 5 * kBlocks) << *reads;
   EXPECT_EQ(sb::ToUtf8(static_cast<const wchar_t*>(app_.GetActiveSheet().GetName())), "M059");
+}
+
+TEST_F(InProcessImport, TheNextBlankRowIsFoundPastRow65535) {
+  ExcelAppPtr app;
+  ASSERT_EQ(AttachExcel(kExcelProgId, app), S_OK);
+  WorkbookPtr book = app.GetWorkbooks().Add();
+  // Rows 1 to 65,600 hold a text in column A, as an export of that many
+  // references leaves them.
+  book.GetActiveSheet().GetRange(_variant_t(L"A1"), _variant_t(L"A65600")).PutValue(_variant_t(L"row"));
+  EXPECT_EQ(FindNextBlankRow(book), 65601);
 }

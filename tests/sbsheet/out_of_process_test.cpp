@@ -22,7 +22,7 @@ namespace {
 namespace d = sb::sheet::engine::dispid;
 using sb::sheet::engine::CLSID_Application;
 
-// The server's own object (apps/sbsheet/src/server_ids.h).
+// The server's own object (apps/sheet_common/include/sheetapp/server_ids.h).
 constexpr CLSID CLSID_SheetServer = {0x9F4B7E21, 0x6A3C, 0x4D58, {0xB0, 0xE2, 0x3C, 0x71, 0xA8, 0xD4, 0x5F, 0x96}};
 constexpr DISPID kEditMode = 0x10008;
 constexpr DISPID kQuit = 0x10009;

@@ -33,14 +33,19 @@ IDispatchPtr Running(const CLSID& clsid) {
   return IDispatchPtr(dispatch, false);
 }
 
-ServerProcess::ServerProcess() {
-  const std::filesystem::path program = Sbsheet();
-  const SpawnStrings argv = ArgumentVector(program, {"serve"});
-  if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.get(), environ) != 0) {
+ServerProcess::ServerProcess() : ServerProcess(Sbsheet(), {}) {}
+
+ServerProcess::ServerProcess(std::filesystem::path program, const std::vector<std::string>& serve_args)
+    : program_(std::move(program)) {
+  std::vector<std::string> args = {"serve"};
+  args.insert(args.end(), serve_args.begin(), serve_args.end());
+  const SpawnStrings argv = ArgumentVector(program_, args);
+  if (posix_spawn(&pid_, program_.c_str(), nullptr, nullptr, argv.get(), environ) != 0) {
     pid_ = -1;
     return;
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  // A server over another application may first start that application.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   while (std::chrono::steady_clock::now() < deadline) {
     if (Running(sb::sheet::engine::CLSID_Application)) {
       started_ = true;
@@ -67,7 +72,7 @@ bool ServerProcess::WaitEnded(int ms) {
 
 ServerProcess::~ServerProcess() {
   if (pid_ < 0 || reaped_) return;
-  RunProgram(Sbsheet(), {"quit", "--discard"}, {}, std::chrono::seconds(30));
+  RunProgram(program_, {"quit", "--discard"}, {}, std::chrono::seconds(30));
   if (!WaitEnded(30000)) {
     ::kill(pid_, SIGKILL);
     WaitEnded(5000);

@@ -1,6 +1,7 @@
 #pragma once
-// A spreadsheet server for one test: `sbsheet serve` started with an
-// argument vector under the test's TempHome, stopped at the end.
+// A spreadsheet server for one test: `sbsheet serve` (or another spreadsheet
+// program's) started with an argument vector under the test's TempHome,
+// stopped at the end.
 #include <sys/types.h>
 
 #include <string>
@@ -13,9 +14,11 @@ namespace sbtest {
 
 class ServerProcess {
  public:
-  // Starts the server and waits (bounded) until its application runs.
+  // Starts `program serve serve_args...` (sbsheet by default) and waits
+  // (bounded) until its application runs.
   ServerProcess();
-  // "sbsheet quit --discard", then waits for the process; kills it if it stays.
+  ServerProcess(std::filesystem::path program, const std::vector<std::string>& serve_args);
+  // "<program> quit --discard", then waits for the process; kills it if it stays.
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
@@ -26,6 +29,7 @@ class ServerProcess {
   bool WaitEnded(int ms);
 
  private:
+  std::filesystem::path program_;
   pid_t pid_ = -1;
   bool started_ = false;
   bool reaped_ = false;

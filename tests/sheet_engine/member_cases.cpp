@@ -14,6 +14,8 @@ namespace d = sb::sheet::engine::dispid;
 
 namespace {
 
+const wchar_t* expected_source = L"sbsheet";
+
 _variant_t L(long v) { return _variant_t(static_cast<LONG>(v)); }
 _variant_t S(const wchar_t* s) { return _variant_t(s); }
 
@@ -22,7 +24,7 @@ std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end(
 // A refusal as the spreadsheet raises it.
 void ExpectRefused(const Answer& a, SCODE scode = kRefused) {
   EXPECT_EQ(a.hr, DISP_E_EXCEPTION);
-  EXPECT_EQ(a.source, L"sbsheet");
+  EXPECT_EQ(a.source, expected_source);
   EXPECT_FALSE(a.description.empty());
   EXPECT_EQ(a.scode, scode) << Narrow(a.description);
 }
@@ -38,6 +40,8 @@ IDispatchPtr SheetOf(IDispatch* book, long index) {
 }
 
 }  // namespace
+
+void SetExpectedErrorSource(const wchar_t* source) { expected_source = source; }
 
 void CheckApplicationAndWorkbooks(IDispatch* app) {
   // No workbook: ActiveWorkbook and ActiveSheet are Nothing, not failures.

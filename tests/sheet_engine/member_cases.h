@@ -6,6 +6,9 @@
 
 namespace sbtest {
 
+// The source text the application's refusals carry (the program's name).
+void SetExpectedErrorSource(const wchar_t* source);
+
 void CheckApplicationAndWorkbooks(IDispatch* app);
 void CheckWorkbookAndWorksheets(IDispatch* app);
 void CheckWorksheetMembers(IDispatch* app);

@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "com/safearray.h"
 #include "memory_budget.h"
-#include "server_ids.h"
+#include "sheetapp/server_ids.h"
 #include "sheet/engine/application.h"
 #include "sheet/model/cell_ref.h"
 #include "sheet/xlsx/xlsx_file.h"
@@ -20,7 +20,7 @@ using sb::sheet::RangeRef;
 using sb::sheet::Workbook;
 using sb::sheet::Worksheet;
 using sb::sheet::engine::Call;
-namespace sd = server_dispid;
+namespace sd = sheetapp::server_dispid;
 
 class ServerObject final : public sb::sheet::engine::DispatchObject {
  public:
@@ -65,6 +65,15 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
         if (!call.get()) break;
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
         return call.ReturnText(UnsavedBooks());
+      case sd::kClose: {
+        if (!call.method()) break;
+        if (HRESULT hr = call.Expect(1, 1); FAILED(hr)) return hr;
+        HRESULT answer = S_OK;
+        Workbook* book = FindBook(call, &answer);
+        if (!book) return answer;
+        if (auto s = model_->CloseWorkbook(book); !s) return call.Refuse(L"Cannot close the workbook: " + s.message());
+        return S_OK;
+      }
       case sd::kQuit:
         if (!call.method()) break;
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;

@@ -1,4 +1,4 @@
-#include "cell_variant.h"
+#include "sheet/engine/cell_variant.h"
 
 #include <algorithm>
 #include <cstring>

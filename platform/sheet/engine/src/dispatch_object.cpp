@@ -173,10 +173,17 @@ HRESULT Call::ReturnVariant(VARIANT* value) {
   return S_OK;
 }
 
+namespace {
+// Set once at a program's start, before any call is served.
+const wchar_t* error_source = kErrorSource;
+}  // namespace
+
+void SetErrorSource(const wchar_t* source) { error_source = source; }
+
 HRESULT Call::Refuse(std::wstring_view description, HRESULT scode) {
   if (excep_) {
     *excep_ = EXCEPINFO{};
-    excep_->bstrSource = SysAllocString(kErrorSource);
+    excep_->bstrSource = SysAllocString(error_source);
     excep_->bstrDescription = SysAllocStringLen(description.data(), static_cast<UINT>(description.size()));
     excep_->scode = scode;
   }

@@ -2,7 +2,7 @@
 #include <new>
 #include <set>
 
-#include "cell_variant.h"
+#include "sheet/engine/cell_variant.h"
 #include "objects.h"
 
 namespace sb::sheet::engine {

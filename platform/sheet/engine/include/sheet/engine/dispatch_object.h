@@ -14,7 +14,7 @@
 //   - an argument that does not convert to the member's type:
 //     DISP_E_TYPEMISMATCH, *puArgErr the argument's index in rgvarg;
 //   - an operation the spreadsheet refuses: DISP_E_EXCEPTION with EXCEPINFO
-//     (source kErrorSource, a description, scode kRefused).
+//     (source kErrorSource or the program's own, a description, scode kRefused).
 // There is no type information: GetTypeInfoCount answers 0, GetTypeInfo
 // E_NOTIMPL and GetIDsOfNames DISP_E_UNKNOWNNAME (callers use member ids).
 #include <atomic>
@@ -84,6 +84,11 @@ class Call {
   UINT* arg_err_;
   DISPPARAMS none_{nullptr, nullptr, 0, 0};
 };
+
+// The source text of every automation exception this process raises, for a
+// program whose objects answer the member table over another spreadsheet;
+// `source` lives as long as the process. Set before any call is served.
+void SetErrorSource(const wchar_t* source);
 
 class DispatchObject : public IDispatch {
  public:

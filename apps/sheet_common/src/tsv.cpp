@@ -1,10 +1,10 @@
-#include "tsv.h"
+#include "sheetapp/tsv.h"
 
 #include <algorithm>
 
 #include "base/text.h"
 
-namespace sbsheet {
+namespace sheetapp {
 
 std::vector<std::vector<std::wstring>> ParseTsv(std::string_view utf8) {
   std::vector<std::vector<std::wstring>> rows;
@@ -28,4 +28,4 @@ std::vector<std::vector<std::wstring>> ParseTsv(std::string_view utf8) {
   return rows;
 }
 
-}  // namespace sbsheet
+}  // namespace sheetapp

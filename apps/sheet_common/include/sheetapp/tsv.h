@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-namespace sbsheet {
+namespace sheetapp {
 
 std::vector<std::vector<std::wstring>> ParseTsv(std::string_view utf8);
 
-}  // namespace sbsheet
+}  // namespace sheetapp

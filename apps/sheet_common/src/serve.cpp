@@ -1,4 +1,4 @@
-#include "server.h"
+#include "sheetapp/serve.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -17,16 +17,12 @@
 #include "com/apartment.h"
 #include "com/running_object_table.h"
 #include "com/server_busy.h"
-#include "client_turns.h"
-#include "registration.h"
-#include "server_ids.h"
-#include "server_object.h"
-#include "sheet/engine/application.h"
+#include "sheetapp/client_turns.h"
 #include "sheet/engine/ids.h"
+#include "sheetapp/server_ids.h"
 #include "win/kernel.h"
-#include "win/message.h"
 
-namespace sbsheet {
+namespace sheetapp {
 
 namespace {
 
@@ -77,15 +73,16 @@ std::string ReasonOfLastFailure() {
   return out;
 }
 
-void Say(bool quiet, const char* text) {
-  if (!quiet) std::fprintf(stderr, "sbsheet: %s\n", text);
+void Say(const ServeOptions& o, const char* text) {
+  if (!o.embedding) std::fprintf(stderr, "%s: %s\n", o.program.c_str(), text);
 }
 
 }  // namespace
 
-std::filesystem::path PidFile() { return sb::RuntimeDir() / "sbsheet.pid"; }
+std::filesystem::path PidFile(const std::string& program) { return sb::RuntimeDir() / (program + ".pid"); }
 
-int Serve(bool embedding) {
+int Serve(const ServeOptions& o) {
+  const char* program = o.program.c_str();
   // The signals are taken by one thread of ours; every thread made from here
   // on inherits the mask.
   sigset_t signals;
@@ -94,18 +91,18 @@ int Serve(bool embedding) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   if (FAILED(CoInitialize(nullptr))) {
-    std::fprintf(stderr, "sbsheet: cannot enter a COM apartment\n");
+    std::fprintf(stderr, "%s: cannot enter a COM apartment\n", program);
     return 1;
   }
   IUnknown* running = nullptr;
   if (SUCCEEDED(GetActiveObject(CLSID_Application, nullptr, &running))) {
     running->Release();
-    std::fprintf(stderr, "sbsheet: a spreadsheet server is running already\n");
+    std::fprintf(stderr, "%s: a spreadsheet server is running already\n", program);
     CoUninitialize();
     return 1;
   }
-  if (WriteRegistration(sb::ExecutablePath()) != ERROR_SUCCESS) {
-    std::fprintf(stderr, "sbsheet: cannot write the registration to HKEY_CLASSES_ROOT\n");
+  if (o.write_registration() != ERROR_SUCCESS) {
+    std::fprintf(stderr, "%s: cannot write the registration to HKEY_CLASSES_ROOT\n", program);
     CoUninitialize();
     return 1;
   }
@@ -118,9 +115,25 @@ int Serve(bool embedding) {
   sb::com::SetCallAdmission({[](long pid) { return turns->Admit(pid); }, [](long pid) { turns->Gone(pid); }});
 
   const DWORD main_thread = GetCurrentThreadId();
-  IDispatch* app = sb::sheet::engine::CreateApplication();
-  ServerHooks hooks{[](bool on) { sb::com::SetServerBusy(on); }, [] { PostQuitMessage(0); }};
-  IDispatch* server = CreateServerObject(app, hooks);
+  // Another thread may ask for the end (a signal, a spreadsheet that died).
+  ServerHooks hooks{[](bool on) { sb::com::SetServerBusy(on); },
+                    [main_thread] {
+                      if (GetCurrentThreadId() == main_thread)
+                        PostQuitMessage(0);
+                      else
+                        PostThreadMessageW(main_thread, WM_QUIT, 0, 0);
+                    },
+                    main_thread};
+  MSG first;
+  PeekMessageW(&first, nullptr, 0, 0, PM_NOREMOVE);  // the queue, before anyone posts to it
+  ServedObjects objects;
+  if (!o.make(hooks, &objects) || !objects.application) {
+    if (objects.server) objects.server->Release();
+    CoUninitialize();
+    return 1;
+  }
+  IDispatch* app = objects.application;
+  IDispatch* server = objects.server;
   ApplicationFactory factory(app);
   DWORD app_cookie = 0, server_cookie = 0, class_cookie = 0;
   // The running objects first, so that whoever waits for the class object
@@ -129,19 +142,20 @@ int Serve(bool embedding) {
       FAILED(RegisterActiveObject(server, CLSID_SheetServer, ACTIVEOBJECT_STRONG, &server_cookie)) ||
       FAILED(CoRegisterClassObject(CLSID_Application, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
                                    &class_cookie))) {
-    std::fprintf(stderr, "sbsheet: cannot register the spreadsheet application%s\n", ReasonOfLastFailure().c_str());
+    std::fprintf(stderr, "%s: cannot register the spreadsheet application%s\n", program, ReasonOfLastFailure().c_str());
     if (app_cookie) RevokeActiveObject(app_cookie, nullptr);
     if (server_cookie) RevokeActiveObject(server_cookie, nullptr);
+    if (o.on_end) o.on_end();
     if (server) server->Release();
     app->Release();
     CoUninitialize();
     return 1;
   }
   // Replaced, not written through: nothing in the runtime folder is followed.
-  if (sb::Status s = sb::ReplaceFile(PidFile(), std::to_string(getpid()) + "\n",
+  if (sb::Status s = sb::ReplaceFile(PidFile(o.program), std::to_string(getpid()) + "\n",
                                      {.mode = sb::ReplaceOptions::Mode::kPrivate});
       !s)
-    std::fprintf(stderr, "sbsheet: %s\n", sb::ToUtf8(s.message()).c_str());
+    std::fprintf(stderr, "%s: %s\n", program, sb::ToUtf8(s.message()).c_str());
 
   std::thread([signals, main_thread] {
     for (;;) {
@@ -156,20 +170,27 @@ int Serve(bool embedding) {
     }
   }).detach();
 
-  Say(embedding, "serving as the running spreadsheet application (\"sbsheet quit\" ends it)");
+  const std::string serving = "serving as the running spreadsheet application (\"" + o.program + " quit\" ends it)";
+  Say(o, serving.c_str());
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (!msg.hwnd && msg.message >= WM_APP && o.on_posted)
+      o.on_posted(msg);
+    else
+      DispatchMessageW(&msg);
+  }
 
   CoRevokeClassObject(class_cookie);
   RevokeActiveObject(server_cookie, nullptr);
   RevokeActiveObject(app_cookie, nullptr);
   std::error_code ignored;
-  std::filesystem::remove(PidFile(), ignored);
+  std::filesystem::remove(PidFile(o.program), ignored);
+  if (o.on_end) o.on_end();
   server->Release();
   app->Release();
   CoUninitialize();
-  Say(embedding, "the spreadsheet server has ended");
+  Say(o, "the spreadsheet server has ended");
   return 0;
 }
 
-}  // namespace sbsheet
+}  // namespace sheetapp

@@ -1,4 +1,4 @@
-#include "client_turns.h"
+#include "sheetapp/client_turns.h"
 
 #include <filesystem>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "base/paths.h"
 
-namespace sbsheet {
+namespace sheetapp {
 
 bool ClientTurns::IsThisProgram(long pid) {
   std::error_code ec;
@@ -33,4 +33,4 @@ void ClientTurns::Gone(long pid) {
   if (pid == holder_) holder_ = 0;
 }
 
-}  // namespace sbsheet
+}  // namespace sheetapp

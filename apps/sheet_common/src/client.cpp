@@ -1,4 +1,4 @@
-#include "client.h"
+#include "sheetapp/client.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -19,13 +19,13 @@
 #include "com/running_object_table.h"
 #include "com/safearray.h"
 #include "com/variant_t.h"
-#include "server.h"
-#include "server_ids.h"
+#include "sheetapp/serve.h"
+#include "sheetapp/server_ids.h"
 #include "sheet/engine/ids.h"
 #include "sheet/model/cell_ref.h"
-#include "tsv.h"
+#include "sheetapp/tsv.h"
 
-namespace sbsheet {
+namespace sheetapp {
 
 namespace {
 
@@ -38,6 +38,11 @@ struct Failure {
   std::string message;
 };
 
+// The program whose command runs ("sbsheet"), for its messages.
+std::string program_name = "sbsheet";
+
+std::string NoServer() { return "no spreadsheet server is running (\"" + program_name + " serve\" starts one)"; }
+
 std::string Narrow(std::wstring_view w) { return sb::ToUtf8(w); }
 
 std::string Describe(HRESULT hr, const std::wstring& description) {
@@ -45,10 +50,12 @@ std::string Describe(HRESULT hr, const std::wstring& description) {
     case DISP_E_EXCEPTION:
       return description.empty() ? "the spreadsheet refused the operation" : Narrow(description);
     case RPC_E_CALL_REJECTED:
-      return "the spreadsheet is busy: a cell is held in edit mode (\"sbsheet edit-mode off\" ends it)";
+      return "the spreadsheet is busy: a cell is held in edit mode (\"" + program_name + " edit-mode off\" ends it)";
     case RPC_S_SERVER_UNAVAILABLE_HR:
     case RPC_E_DISCONNECTED:
       return "the spreadsheet server has gone away";
+    case DISP_E_MEMBERNOTFOUND:
+      return "the running spreadsheet application does not offer this";
     default: {
       char text[64];
       std::snprintf(text, sizeof text, "the call failed with 0x%08x", static_cast<unsigned>(hr));
@@ -149,7 +156,7 @@ class Session {
   static IDispatchPtr Running(const CLSID& clsid) {
     IUnknown* unknown = nullptr;
     HRESULT hr = GetActiveObject(clsid, nullptr, &unknown);
-    if (FAILED(hr)) throw Failure{"no spreadsheet server is running (\"sbsheet serve\" starts one)"};
+    if (FAILED(hr)) throw Failure{NoServer()};
     IDispatchPtr dispatch;
     hr = unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
     unknown->Release();
@@ -192,6 +199,12 @@ int Quit(Session& s, bool discard) {
     if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes")) return 1;
   }
   Must(s.server(), sd::kQuit, DISPATCH_METHOD);
+  return 0;
+}
+
+int Close(Session& s, const std::string& book) {
+  s.Book(book);
+  Must(s.server(), sd::kClose, DISPATCH_METHOD, {W(book)});
   return 0;
 }
 
@@ -400,13 +413,13 @@ HRESULT Probe() {
 
 // Edit mode ends by a signal: while it lasts the server turns every call away.
 int EditModeOff() {
-  std::ifstream in(PidFile());
+  std::ifstream in(PidFile(program_name));
   long pid = 0;
-  if (!(in >> pid) || pid <= 0) throw Failure{"no spreadsheet server is running (\"sbsheet serve\" starts one)"};
-  // Only ever signal a running sbsheet: a stale file may name a reused process id.
+  if (!(in >> pid) || pid <= 0) throw Failure{NoServer()};
+  // Only ever signal a running server of this program: a stale file may name a reused process id.
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-  if (ec || exe != sb::ExecutablePath()) throw Failure{"no spreadsheet server is running (\"sbsheet serve\" starts one)"};
+  if (ec || exe != sb::ExecutablePath()) throw Failure{NoServer()};
   if (::kill(static_cast<pid_t>(pid), SIGUSR1) != 0) throw Failure{"cannot reach the spreadsheet server"};
   // Back only once calls are taken again, so that the next command finds it
   // so; until the server has taken the signal even attaching is turned away.
@@ -429,7 +442,7 @@ int EditModeOff() {
 int EditMode(const std::string& mode) {
   if (mode == "off") return EditModeOff();
   if (mode != "on") {
-    std::fprintf(stderr, "sbsheet: unknown command or wrong arguments: edit-mode takes \"on\" or \"off\"\n");
+    std::fprintf(stderr, "%s: unknown command or wrong arguments: edit-mode takes \"on\" or \"off\"\n", program_name.c_str());
     return 2;
   }
   Session s;
@@ -439,7 +452,23 @@ int EditMode(const std::string& mode) {
 
 }  // namespace
 
-int RunClientCommand(const std::vector<std::string>& args) {
+const char kClientUsage[] =
+    "  open FILE                        open a workbook (.xlsx); prints its name\n"
+    "  save BOOK FILE                   save a workbook as FILE (.xlsx)\n"
+    "  close BOOK                       close a workbook without saving it\n"
+    "  books                            the open workbooks, one a line\n"
+    "  sheets BOOK                      the sheets of a workbook, one a line\n"
+    "  activate BOOK SHEET              make a sheet and its workbook the active ones, as a click on its tab\n"
+    "  set BOOK SHEET CELL TEXT         type TEXT into a cell, as a person does\n"
+    "  paste BOOK SHEET CELL TSV-FILE   paste tab-separated text with its top left at CELL\n"
+    "  get BOOK SHEET CELL              value, displayed text, number format and comment of a cell\n"
+    "  show BOOK [SHEET]                the used range as a table (the active sheet by default)\n"
+    "  edit-mode on|off                 hold a cell in edit mode: calls from outside are refused\n"
+    "  quit [--discard]                 end the server; refused (asked at a terminal) while a\n"
+    "                                   workbook has unsaved changes, unless --discard\n";
+
+int RunClientCommand(const std::string& program, const std::vector<std::string>& args) {
+  program_name = program;
   const std::string& command = args[0];
   const std::size_t n = args.size() - 1;
   try {
@@ -450,6 +479,7 @@ int RunClientCommand(const std::vector<std::string>& args) {
     };
     if (command == "open" && n == 1) return with_session([&](Session& s) { return Open(s, args[1]); });
     if (command == "save" && n == 2) return with_session([&](Session& s) { return Save(s, args[1], args[2]); });
+    if (command == "close" && n == 1) return with_session([&](Session& s) { return Close(s, args[1]); });
     if (command == "books" && n == 0) return with_session([&](Session& s) { return Books(s); });
     if (command == "sheets" && n == 1) return with_session([&](Session& s) { return Sheets(s, args[1]); });
     if (command == "set" && n == 4)
@@ -463,18 +493,18 @@ int RunClientCommand(const std::vector<std::string>& args) {
       return with_session([&](Session& s) { return Show(s, args[1], n == 2 ? &args[2] : nullptr); });
     if (command == "quit" && (n == 0 || (n == 1 && args[1] == "--discard")))
       return with_session([&](Session& s) { return Quit(s, n == 1); });
-    std::fprintf(stderr, "sbsheet: unknown command or wrong arguments: %s\n", command.c_str());
+    std::fprintf(stderr, "%s: unknown command or wrong arguments: %s\n", program_name.c_str(), command.c_str());
     return 2;
   } catch (const Failure& f) {
-    std::fprintf(stderr, "sbsheet: %s\n", f.message.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_name.c_str(), f.message.c_str());
     return 1;
   } catch (const _com_error& e) {
-    std::fprintf(stderr, "sbsheet: %s\n", Describe(e.Error(), {}).c_str());
+    std::fprintf(stderr, "%s: %s\n", program_name.c_str(), Describe(e.Error(), {}).c_str());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "sbsheet: %s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", program_name.c_str(), e.what());
     return 1;
   }
 }
 
-}  // namespace sbsheet
+}  // namespace sheetapp

@@ -1,4 +1,4 @@
-#include "registration.h"
+#include "sheetapp/registration.h"
 
 #include <vector>
 
@@ -6,7 +6,7 @@
 #include "sheet/engine/ids.h"
 #include "win/winreg.h"
 
-namespace sbsheet {
+namespace sheetapp {
 
 namespace {
 
@@ -30,7 +30,6 @@ long SetText(const std::wstring& path, const wchar_t* name, const std::wstring& 
   return rc;
 }
 
-constexpr wchar_t kDescription[] = L"Spreadsheet application (sbsheet)";
 constexpr wchar_t kDispatchMarshaler[] = L"{00020420-0000-0000-C000-000000000046}";
 
 }  // namespace
@@ -40,21 +39,22 @@ std::wstring QuoteProgram(const std::wstring& program) {
   return L"\"" + program + L"\"";
 }
 
-long WriteRegistration(const std::filesystem::path& program) {
+long WriteRegistration(const std::filesystem::path& program, const std::wstring& description,
+                       const std::wstring& serve_options) {
   const std::wstring clsid = GuidText(CLSID_Application);
   const std::wstring quoted = QuoteProgram(sb::FromUtf8(program.string()));
   if (quoted.empty()) return ERROR_BAD_PATHNAME;
-  const std::wstring command = quoted + L" serve";
+  const std::wstring command = quoted + L" serve" + (serve_options.empty() ? L"" : L" " + serve_options);
   struct Entry {
     std::wstring path;
     const wchar_t* name;
     std::wstring value;
   };
   std::vector<Entry> entries = {
-      {L"CLSID\\" + clsid, nullptr, kDescription},
+      {L"CLSID\\" + clsid, nullptr, description},
       {L"CLSID\\" + clsid + L"\\ProgID", nullptr, sb::sheet::engine::kProgId},
       {L"CLSID\\" + clsid + L"\\LocalServer32", nullptr, command},
-      {sb::sheet::engine::kProgId, nullptr, kDescription},
+      {sb::sheet::engine::kProgId, nullptr, description},
       {std::wstring(sb::sheet::engine::kProgId) + L"\\CLSID", nullptr, clsid},
   };
   const std::pair<const IID*, const wchar_t*> interfaces[] = {
@@ -73,4 +73,4 @@ long WriteRegistration(const std::filesystem::path& program) {
   return ERROR_SUCCESS;
 }
 
-}  // namespace sbsheet
+}  // namespace sheetapp

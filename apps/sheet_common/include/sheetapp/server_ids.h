@@ -1,5 +1,5 @@
 #pragma once
-// The server's own automation object: what sbsheet's commands need beyond
+// The server's own automation object: what the programs' commands need beyond
 // the spreadsheet's member table (open and save files, a person's edit, edit
 // mode, quit, and what `get` and `show` print). It is a separate running
 // object under a class id of its own, so the application object answers
@@ -7,7 +7,7 @@
 #include "com/dispatch.h"
 #include "com/guid.h"
 
-namespace sbsheet {
+namespace sheetapp {
 
 // {9F4B7E21-6A3C-4D58-B0E2-3C71A8D45F96}
 inline constexpr CLSID CLSID_SheetServer = {0x9F4B7E21, 0x6A3C, 0x4D58, {0xB0, 0xE2, 0x3C, 0x71, 0xA8, 0xD4, 0x5F, 0x96}};
@@ -24,6 +24,7 @@ inline constexpr DISPID kComments = 0x10007;      // get Comments(book, sheet, r
 inline constexpr DISPID kEditMode = 0x10008;      // put EditMode(bool)
 inline constexpr DISPID kQuit = 0x10009;          // method Quit()
 inline constexpr DISPID kUnsaved = 0x1000A;       // get Unsaved -> the names of workbooks with unsaved changes, one a line
+inline constexpr DISPID kClose = 0x1000B;         // method Close(book): closed without saving
 }  // namespace server_dispid
 
-}  // namespace sbsheet
+}  // namespace sheetapp

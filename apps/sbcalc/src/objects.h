@@ -1,0 +1,96 @@
+#pragma once
+// The automation objects of the member table over Calc, one class per object
+// of the spreadsheet's object model, as the spreadsheet's own engine has
+// them: the same members, arguments, results and refusals, with Calc's
+// documents, sheets and cells behind them.
+//
+// Every call's exceptions from Calc are turned into what a caller of the
+// spreadsheet meets: a Calc gone away (its bridge disposed) is the failed call
+// of a dead server, RPC_S_SERVER_UNAVAILABLE (0x800706BA); anything Calc
+// refuses is the spreadsheet's refusal, DISP_E_EXCEPTION with Calc's message.
+#include <memory>
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include <com/sun/star/sheet/XSheetAnnotations.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+
+#include "books.h"
+#include "sheet/engine/dispatch_object.h"
+#include "sheet/model/cell_ref.h"
+#include "sheet/model/status.h"
+
+namespace sbcalc {
+
+using sb::sheet::CellRef;
+using sb::sheet::RangeRef;
+using sb::sheet::engine::Call;
+
+class ApplicationObject;
+
+// One sheet of a workbook, shared by the objects made from one Worksheet
+// object (its ranges, comments, fonts): what Calc gave once is asked once.
+struct SheetRef {
+  BookPtr book;
+  css::uno::Reference<css::sheet::XSpreadsheet> sheet;
+  css::uno::Reference<css::sheet::XSheetAnnotations> notes;  // asked for when first needed
+  // The cells with a note, read once from Calc for a writer of comments
+  // (AddComment, the export's call for every row) and kept up to date by
+  // this sheet's own writes; empty until then.
+  std::optional<std::set<CellRef>> noted;
+  // Calc's last column and row, from 0 (its sheets are narrower than the
+  // spreadsheet's); asked for when first needed.
+  sal_Int32 last_column = -1, last_row = -1;
+};
+using SheetPtr = std::shared_ptr<SheetRef>;
+
+class CalcObject : public sb::sheet::engine::DispatchObject {
+ public:
+  // With SHEETBOND_TRACE=calc every member call is counted and timed, by
+  // member id; this prints the table (calls, time, time a call) on stderr.
+  static void PrintCallProfile();
+
+ protected:
+  HRESULT Member(DISPID id, Call& call) final;
+  virtual HRESULT CalcMember(DISPID id, Call& call) = 0;
+
+ private:
+  HRESULT Answer(DISPID id, Call& call);
+};
+
+// Every object but the application keeps the application alive.
+class ChildObject : public CalcObject {
+ protected:
+  explicit ChildObject(ApplicationObject* app);
+  ~ChildObject() override;
+  ApplicationObject* app() const { return app_; }
+  Books& books() const;
+
+ private:
+  ApplicationObject* app_;
+};
+
+IDispatch* NewWorkbooks(ApplicationObject* app);
+IDispatch* NewWorkbook(ApplicationObject* app, BookPtr book);
+IDispatch* NewWorksheets(ApplicationObject* app, BookPtr book);
+IDispatch* NewWorksheet(ApplicationObject* app, SheetPtr sheet);
+IDispatch* NewRange(ApplicationObject* app, SheetPtr sheet, const RangeRef& range);
+IDispatch* NewComment(ApplicationObject* app, SheetPtr sheet, CellRef cell);
+IDispatch* NewFont(ApplicationObject* app, SheetPtr sheet, const RangeRef& range);
+
+// The sheet of a book at an index from 0, or the active one; null when none.
+SheetPtr SheetAt(const BookPtr& book, sal_Int32 index);
+SheetPtr ActiveSheetOf(const BookPtr& book);
+
+// The range a Range object of this server stands for, when `unknown` is
+// one (on `sheet`'s sheet, when given).
+bool RangeOf(IUnknown* unknown, const SheetRef* sheet, RangeRef* out);
+
+// "Cannot <what>: <reason>." as the exception's description.
+std::wstring Refusal(std::wstring_view what, const sb::sheet::Status& status);
+std::wstring Refusal(std::wstring_view what, const rtl::OUString& reason);
+// Collection index out of range: DISP_E_BADINDEX as the code.
+HRESULT RefuseIndex(Call& call);
+
+}  // namespace sbcalc

@@ -1,0 +1,290 @@
+#include "office.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <osl/file.hxx>
+
+#include "base/paths.h"
+#include "base/text.h"
+#include "uno_text.h"
+
+extern char** environ;
+
+namespace sbcalc {
+
+namespace {
+
+using namespace css;
+using css::uno::Reference;
+
+constexpr char kOfficeBinary[] = SB_OFFICE_PROGRAM "/soffice.bin";
+// The office asks to be started again after it made a fresh profile.
+constexpr int kRestartRequested = 81;
+constexpr auto kStartLimit = std::chrono::seconds(90);
+
+std::filesystem::path PipeFile() { return sb::RuntimeDir() / "calc.pipe"; }
+std::filesystem::path ProfileDir() { return sb::UserRoot() / "calc-profile"; }
+std::filesystem::path LogFile() { return sb::RuntimeDir() / "calc.log"; }
+
+// Where the office's runtime puts the socket of a pipe of this user.
+std::filesystem::path PipeSocket(const std::string& pipe) {
+  return std::filesystem::path("/tmp") / ("OSL_PIPE_" + std::to_string(getuid()) + "_" + pipe);
+}
+
+std::string RandomPipeName() {
+  std::random_device random;
+  char text[64];
+  std::snprintf(text, sizeof text, "sheetbond-calc-%08x%08x", random(), random());
+  return text;
+}
+
+std::string Narrow(const rtl::OUString& s) { return rtl::OUStringToOString(s, RTL_TEXTENCODING_UTF8).getStr(); }
+
+// One local UNO context for the process, over the office's own type and
+// service registries.
+Reference<uno::XComponentContext> LocalContext() {
+  static Reference<uno::XComponentContext> context = [] {
+    setenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" SB_OFFICE_PROGRAM "/fundamentalrc", 0);
+    return cppu::defaultBootstrap_InitialComponentContext();
+  }();
+  return context;
+}
+
+// A fresh profile's settings: no first-start dialog or tip takes the
+// keyboard from the workbook a person (or a test) types into, and no
+// document is offered for recovery.
+void PrepareProfile() {
+  const std::filesystem::path settings = ProfileDir() / "user" / "registrymodifications.xcu";
+  std::error_code ec;
+  if (std::filesystem::exists(settings, ec)) return;
+  sb::EnsurePrivateDir(settings.parent_path());
+  std::ofstream out(settings);
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+         "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
+  const char* items[][3] = {
+      {"/org.openoffice.Office.Common/Misc", "ShowTipOfTheDay", "false"},
+      {"/org.openoffice.Office.Common/Misc", "FirstRun", "false"},
+      {"/org.openoffice.Office.Common/Save/Document", "AutoSave", "false"},
+      {"/org.openoffice.Office.Recovery/AutoSave", "Enabled", "false"},
+  };
+  for (const auto& item : items)
+    out << "<item oor:path=\"" << item[0] << "\"><prop oor:name=\"" << item[1] << "\" oor:op=\"fuse\"><value>"
+        << item[2] << "</value></prop></item>\n";
+  out << "</oor:items>\n";
+}
+
+bool IsOffice(pid_t pid) {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+  return !ec && exe.filename() == "soffice.bin";
+}
+
+}  // namespace
+
+std::unique_ptr<Office> Office::FindOrStart(const Options& options, std::string* error) {
+  std::unique_ptr<Office> office(new Office());
+  try {
+    // Found: the pipe file names a live office that answers at once.
+    std::ifstream in(PipeFile());
+    long pid = 0;
+    std::string pipe;
+    if (in >> pid >> pipe && pid > 0 && IsOffice(static_cast<pid_t>(pid))) {
+      std::string ignored;
+      if (office->Connect(pipe, 2000, &ignored)) {
+        office->pid_ = static_cast<pid_t>(pid);
+        office->pipe_ = pipe;
+        return office;
+      }
+    }
+    if (!office->Start(options, error)) return nullptr;
+    return office;
+  } catch (const uno::Exception& e) {
+    *error = "cannot reach LibreOffice Calc: " + Narrow(e.Message);
+    return nullptr;
+  }
+}
+
+bool Office::Connect(const std::string& pipe, int wait_ms, std::string* error) {
+  Reference<bridge::XUnoUrlResolver> resolver = bridge::UnoUrlResolver::create(LocalContext());
+  const rtl::OUString url = ToOffice(sb::FromUtf8("uno:pipe,name=" + pipe + ";urp;StarOffice.ComponentContext"));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    try {
+      context_.set(resolver->resolve(url), uno::UNO_QUERY_THROW);
+      desktop_ = frame::Desktop::create(context_);
+      return true;
+    } catch (const connection::NoConnectException& e) {
+      if (std::chrono::steady_clock::now() >= deadline || (pid_ > 0 && !Alive())) {
+        *error = "LibreOffice Calc does not answer on its pipe: " + Narrow(e.Message);
+        return false;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+bool Office::Start(const Options& options, std::string* error) {
+  sb::EnsurePrivateDir(ProfileDir());
+  sb::EnsurePrivateDir(sb::RuntimeDir());
+  PrepareProfile();
+  rtl::OUString profile_url;
+  if (osl::FileBase::getFileURLFromSystemPath(ToOffice(sb::FromUtf8(ProfileDir().string())), profile_url) !=
+      osl::FileBase::E_None) {
+    *error = "cannot name the office profile folder " + ProfileDir().string();
+    return false;
+  }
+  pipe_ = RandomPipeName();
+  std::vector<std::string> args = {
+      kOfficeBinary,
+      "-env:UserInstallation=" + Narrow(profile_url),
+      "--accept=pipe,name=" + pipe_ + ";urp;StarOffice.ComponentContext",
+      "--norestore",
+      "--nologo",
+      "--nodefault",
+      "--nolockcheck",
+  };
+  if (options.headless) args.push_back("--headless");
+  headless_ = options.headless;
+  const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, LogFile().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    // The office must not inherit the server's blocked signals: it would
+    // never hear a terminate.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    const int rc = posix_spawn(&pid_, kOfficeBinary, &files, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+      pid_ = -1;
+      *error = std::string("cannot start LibreOffice Calc (") + kOfficeBinary + ")";
+      return false;
+    }
+    started_ = true;
+    reaped_ = false;
+    const int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+    if (Connect(pipe_, std::max(left, 0), error)) {
+      std::ofstream out(PipeFile(), std::ios::trunc);
+      out << pid_ << " " << pipe_ << "\n";
+      return true;
+    }
+    // Ended before it answered: a fresh profile asks for a second start.
+    if (!reaped_ && waitpid(pid_, &last_status_, 0) == pid_) reaped_ = true;
+    const int status = last_status_;
+    std::error_code ignored;
+    std::filesystem::remove(PipeSocket(pipe_), ignored);
+    if (!(WIFEXITED(status) && WEXITSTATUS(status) == kRestartRequested)) break;
+  }
+  if (pid_ > 0 && !reaped_) {
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    reaped_ = true;
+  }
+  *error += " (its messages are in " + LogFile().string() + ")";
+  return false;
+}
+
+bool Office::Alive() {
+  if (pid_ <= 0 || reaped_) return false;
+  if (started_) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      reaped_ = true;
+      last_status_ = status;
+      return false;
+    }
+    return true;
+  }
+  return ::kill(pid_, 0) == 0 || errno != ESRCH;
+}
+
+void Office::Watch(std::function<void()> on_end) {
+  StopWatching();
+  stop_ = false;
+  watcher_ = std::thread([this, on_end = std::move(on_end)] {
+    while (!stop_) {
+      if (!Alive()) {
+        on_end();
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+}
+
+void Office::StopWatching() {
+  stop_ = true;
+  if (watcher_.joinable()) watcher_.join();
+}
+
+void Office::End() {
+  StopWatching();
+  if (started_ && Alive()) {
+    // The workbooks go with the server, as sbsheet's do: Calc is told they
+    // hold nothing to save, or it would ask in its window and wait. The
+    // ending itself waits for Calc, so it runs beside a deadline after which
+    // Calc is killed (and the waiting call fails with the bridge).
+    std::thread ending([desktop = desktop_] {
+      try {
+        Reference<container::XEnumeration> all = desktop->getComponents()->createEnumeration();
+        while (all->hasMoreElements()) {
+          Reference<util::XModifiable> document(all->nextElement(), uno::UNO_QUERY);
+          if (document.is()) document->setModified(false);
+        }
+        desktop->terminate();
+      } catch (const uno::Exception&) {
+        // A bridge that went away meanwhile: the waits below decide.
+      }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (Alive() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (Alive()) {
+      ::kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      reaped_ = true;
+    }
+    ending.join();
+  }
+  desktop_.clear();
+  context_.clear();
+  if (started_) {
+    std::error_code ignored;
+    std::filesystem::remove(PipeSocket(pipe_), ignored);
+    std::filesystem::remove(PipeFile(), ignored);
+  }
+}
+
+Office::~Office() { StopWatching(); }
+
+}  // namespace sbcalc

@@ -1,0 +1,143 @@
+// Worksheet over one of Calc's sheets.
+#include <new>
+
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/sheet/XUsedAreaCursor.hpp>
+
+#include "application_object.h"
+#include "sheet/engine/ids.h"
+#include "sheet/model/sheet_name.h"
+#include "uno_text.h"
+
+namespace sbcalc {
+
+namespace {
+
+using namespace css;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+namespace dispid = sb::sheet::engine::dispid;
+
+class WorksheetObject final : public ChildObject {
+ public:
+  WorksheetObject(ApplicationObject* app, SheetPtr sheet) : ChildObject(app), sheet_(std::move(sheet)) {}
+
+ protected:
+  void* Interface(REFIID riid) override {
+    return riid == sb::sheet::engine::IID__Worksheet ? static_cast<IDispatch*>(this) : nullptr;
+  }
+
+  HRESULT CalcMember(DISPID id, Call& call) override {
+    switch (id) {
+      case dispid::kName:
+        if (call.put()) return Rename(call);
+        if (!call.get()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        return call.ReturnText(FromOffice(Named()->getName()));
+      case dispid::kCells:
+      case dispid::kColumns:
+        // Both stand for every cell of the sheet; they differ only in how
+        // the spreadsheet counts their items, which nobody here asks.
+        if (!call.get()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        return call.Return(NewRange(app(), sheet_, RangeRef::WholeSheet()));
+      case dispid::kRange:
+        if (!call.get()) break;
+        return GetRange(call);
+      case dispid::kUsedRange: {
+        // The cells that hold something, from Calc's used area (which is
+        // A1 for an empty sheet, as the spreadsheet answers too).
+        if (!call.get()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        Reference<sheet::XSheetCellCursor> cursor = sheet_->sheet->createCursor();
+        Reference<sheet::XUsedAreaCursor> used(cursor, UNO_QUERY_THROW);
+        used->gotoStartOfUsedArea(false);
+        used->gotoEndOfUsedArea(true);
+        const table::CellRangeAddress a =
+            Reference<sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
+        return call.Return(
+            NewRange(app(), sheet_, {{a.StartRow + 1, a.StartColumn + 1}, {a.EndRow + 1, a.EndColumn + 1}}));
+      }
+      case dispid::kActivate: {
+        if (!call.method()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        if (sheet_->book->closed)
+          return call.Refuse(L"Cannot run the Activate method of the Worksheet: its workbook is closed.");
+        Reference<sheet::XSpreadsheetView> view(sheet_->book->model->getCurrentController(), UNO_QUERY);
+        if (view.is()) view->setActiveSheet(sheet_->sheet);
+        return S_OK;
+      }
+      case dispid::kParent:
+        if (!call.get()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        if (sheet_->book->closed)
+          return call.Refuse(L"Cannot get the Parent property of the Worksheet: its workbook is closed.");
+        return call.Return(NewWorkbook(app(), sheet_->book));
+      default:
+        break;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+  }
+
+ private:
+  Reference<container::XNamed> Named() const { return Reference<container::XNamed>(sheet_->sheet, UNO_QUERY_THROW); }
+
+  // The spreadsheet's name rules, which are stricter than Calc's own.
+  HRESULT Rename(Call& call) {
+    if (HRESULT hr = call.ExpectPut(); FAILED(hr)) return hr;
+    std::wstring name;
+    if (HRESULT hr = call.PutText(&name); FAILED(hr)) return hr;
+    const std::wstring own = FromOffice(Named()->getName());
+    std::vector<std::wstring> names;
+    for (const rtl::OUString& other : sheet_->book->document->getSheets()->getElementNames())
+      if (FromOffice(other) != own) names.push_back(FromOffice(other));
+    std::vector<std::wstring_view> others(names.begin(), names.end());
+    if (auto s = sb::sheet::ValidateSheetName(name, others); !s)
+      return call.Refuse(Refusal(L"set the Name property of the Worksheet", s));
+    Named()->setName(ToOffice(name));
+    return S_OK;
+  }
+
+  // Range(Cell1, Cell2): each a reference in A1 form ("B2", "A1:C3") or a
+  // Range of this sheet; with both, the smallest range holding the two.
+  HRESULT GetRange(Call& call) {
+    if (HRESULT hr = call.Expect(1, 2); FAILED(hr)) return hr;
+    RangeRef parts[2];
+    unsigned given = call.Arg(1) ? 2 : 1;
+    for (unsigned i = 0; i < given; ++i) {
+      const VARIANT* v = call.Arg(i);
+      if (v->vt == VT_DISPATCH || v->vt == VT_UNKNOWN) {
+        if (!RangeOf(v->punkVal, sheet_.get(), &parts[i]))
+          return call.Refuse(L"Cannot get the Range property of the Worksheet: the argument is not a range of this sheet.");
+        continue;
+      }
+      std::wstring text;
+      if (HRESULT hr = call.Text(i, &text); FAILED(hr)) return hr;
+      auto parsed = sb::sheet::ParseA1Range(text);
+      if (!parsed) return call.Refuse(Refusal(L"get the Range property of the Worksheet", parsed.status()));
+      parts[i] = *parsed;
+    }
+    RangeRef range = parts[0];
+    if (given == 2) {
+      RangeRef a = RangeRef::Spanning(parts[0].first, parts[1].first);
+      RangeRef b = RangeRef::Spanning(parts[0].last, parts[1].last);
+      range = RangeRef::Spanning(a.first, b.last);
+    }
+    return call.Return(NewRange(app(), sheet_, range));
+  }
+
+  SheetPtr sheet_;
+};
+
+}  // namespace
+
+IDispatch* NewWorksheet(ApplicationObject* app, SheetPtr sheet) {
+  return sheet ? new (std::nothrow) WorksheetObject(app, std::move(sheet)) : nullptr;
+}
+
+}  // namespace sbcalc
