@@ -46,7 +46,9 @@ const char kUsage[] =
     "  --help         shows this text\n"
     "  --version      shows the version\n"
     "\n"
-    "Type HELP at \"Command: \" for the commands.\n";
+    "At a terminal: Esc or Ctrl+C cancels a prompt or a dialog, F1 at\n"
+    "\"Command: \" is HELP, Ctrl+D ends the session as QUIT does (asking about\n"
+    "unsaved changes). Type HELP at \"Command: \" for the commands.\n";
 
 // Lines piped or redirected in come from a program, which cannot click.
 bool InputIsFed() {

@@ -1,4 +1,5 @@
-// sbdxf - look into a drawing as the CAD host stand-in reads it.
+// sbdxf - look into a drawing, ASCII or binary DXF, as the CAD host
+// stand-in reads it.
 //
 //   sbdxf dump FILE    layers, layouts, blocks with their attribute
 //                      definitions, and every reference with its attributes
@@ -124,24 +125,25 @@ void DumpBlocks(AcDbDatabase& db) {
 }
 
 int Dump(ReadResult& r) {
-  AcDbDatabase& db = *r.database;
+  AcDbDatabase& db = *r->database;
   AcDbHeaderValue v;
   if (db.getHeaderVariable(L"$ACADVER", v) == Acad::eOk && std::holds_alternative<std::wstring>(v))
-    std::printf("version %s, %zu objects, handle seed %s\n", U(std::get<std::wstring>(v)).c_str(),
-                db.objectIds().size(), db.handseed().asciiText().c_str());
+    std::printf("version %s%s, %zu objects, handle seed %s\n", U(std::get<std::wstring>(v)).c_str(),
+                cad::dxf::FormOf(db) == cad::dxf::DxfForm::kBinary ? " (binary DXF)" : "", db.objectIds().size(),
+                db.handseed().asciiText().c_str());
   DumpLayers(db);
   DumpLayouts(db);
   DumpBlocks(db);
-  if (!r.audit.empty()) std::printf("findings:\n%s", r.audit.Describe().c_str());
+  if (!r->audit.empty()) std::printf("findings:\n%s", r->audit.Describe().c_str());
   return 0;
 }
 
 int Audit(ReadResult& r) {
-  cad::dxf::AuditReport now = cad::dxf::AuditDatabase(*r.database);
-  std::printf("reading: %zu fixed, %zu not fixed\n%s", r.audit.fixed.size(), r.audit.unfixed.size(),
-              r.audit.Describe().c_str());
+  cad::dxf::AuditReport now = cad::dxf::AuditDatabase(*r->database);
+  std::printf("reading: %zu fixed, %zu not fixed\n%s", r->audit.fixed.size(), r->audit.unfixed.size(),
+              r->audit.Describe().c_str());
   std::printf("audit: %zu not fixed\n%s", now.unfixed.size(), now.Describe().c_str());
-  return r.audit.unfixed.empty() && now.unfixed.empty() ? 0 : 1;
+  return r->audit.unfixed.empty() && now.unfixed.empty() ? 0 : 1;
 }
 
 }  // namespace
@@ -151,15 +153,15 @@ int main(int argc, char** argv) {
   std::string command = argv[1];
   if (command != "dump" && command != "audit" && command != "check") return Usage();
   ReadResult r = cad::dxf::ReadDxfFile(argv[2]);
-  if (!r.database) {
-    std::fprintf(stderr, "sbdxf: %s: %s\n", argv[2], r.error.Describe().c_str());
+  if (!r) {
+    std::fprintf(stderr, "sbdxf: %s: %s\n", argv[2], r.error().Describe().c_str());
     return 2;
   }
   if (command == "dump") return Dump(r);
   if (command == "audit") return Audit(r);
-  std::string out;
-  if (auto e = cad::dxf::WriteDxf(*r.database, out)) {
-    std::fprintf(stderr, "sbdxf: %s\n", e->Describe().c_str());
+  auto out = cad::dxf::WriteDxf(*r->database);
+  if (!out) {
+    std::fprintf(stderr, "sbdxf: %s\n", out.error().Describe().c_str());
     return 2;
   }
   std::string in;
@@ -170,7 +172,7 @@ int main(int argc, char** argv) {
     while (f && (n = std::fread(buf, 1, sizeof buf, f)) > 0) in.append(buf, n);
     if (f) std::fclose(f);
   }
-  bool same = in == out;
+  bool same = in == *out;
   std::printf("%s\n", same ? "lossless: written back byte for byte" : "NOT lossless: the text written differs");
   return same ? 0 : 1;
 }

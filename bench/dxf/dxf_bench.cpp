@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "cad/dxf/dxf_file.h"
 
 extern char** environ;
@@ -108,15 +109,15 @@ int main(int argc, char** argv) {
   auto t0 = std::chrono::steady_clock::now();
   cad::dxf::ReadResult r = cad::dxf::ReadDxfFile(drawing);
   auto t1 = std::chrono::steady_clock::now();
-  if (!r.database) {
-    std::fprintf(stderr, "our reader refused it: %s\n", r.error.Describe().c_str());
+  if (!r) {
+    std::fprintf(stderr, "our reader refused it: %s\n", r.error().Describe().c_str());
     return 1;
   }
   long load_peak_kb = PeakKb();
   auto ours = dir / "ours.dxf";
   auto t2 = std::chrono::steady_clock::now();
-  if (auto e = cad::dxf::SaveDxfFile(*r.database, ours)) {
-    std::fprintf(stderr, "our save failed: %s\n", e->Describe().c_str());
+  if (sb::Status s = cad::dxf::SaveDxfFile(*r->database, ours); !s) {
+    std::fprintf(stderr, "our save failed: %s\n", sb::ToUtf8(s.message()).c_str());
     return 1;
   }
   auto t3 = std::chrono::steady_clock::now();
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
   std::size_t changed = 0;
   {
     AcDbBlockTableRecord* msp = nullptr;
-    if (acdbOpenObject(msp, r.database->modelSpaceId(), AcDb::kForRead) == Acad::eOk) {
+    if (acdbOpenObject(msp, r->database->modelSpaceId(), AcDb::kForRead) == Acad::eOk) {
       std::size_t n = 0;
       for (const AcDbObjectId& id : msp->entityIds()) {
         AcDbBlockReference* ref = nullptr;
@@ -145,13 +146,13 @@ int main(int argc, char** argv) {
   }
   long change_peak_kb = PeakKb();
   auto t4 = std::chrono::steady_clock::now();
-  if (auto e = cad::dxf::SaveDxfFile(*r.database, ours)) {
-    std::fprintf(stderr, "our second save failed: %s\n", e->Describe().c_str());
+  if (sb::Status s = cad::dxf::SaveDxfFile(*r->database, ours); !s) {
+    std::fprintf(stderr, "our second save failed: %s\n", sb::ToUtf8(s.message()).c_str());
     return 1;
   }
   auto t5 = std::chrono::steady_clock::now();
   long peak_kb = PeakKb();
-  r.database.reset();
+  r->database.reset();
 
   std::printf("running ezdxf on the same file...\n");
   std::fflush(stdout);

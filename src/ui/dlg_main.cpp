@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/command_line_report.h"
 #include "app/res_string.h"
 #include "app/resource_scope.h"
 #include "app/sbond_app.h"
@@ -154,6 +155,12 @@ void CDlgMain::WriteSettings() {
   (void)m_import.UpdateData(TRUE);
   std::wstring path = ChooseSettingsFile(false);
   if (path.empty()) return;
-  // Write errors are not reported.
-  (void)WriteSettingsFile(path, Settings());
+  // A file that could not be written is said, not taken for written.
+  if (!WriteSettingsFile(path, Settings())) {
+    const DWORD error = GetLastError();
+    const wchar_t* why = error == ERROR_PATH_NOT_FOUND  ? L"its folder does not exist"
+                         : error == ERROR_ACCESS_DENIED ? L"access is denied"
+                                                        : L"the file system refused it";
+    ReportLine(L"Cannot write the settings file \"" + path + L"\": " + why + L".");
+  }
 }

@@ -121,6 +121,7 @@ TEST(Producers, EveryFormOpensComesBackUnchangedAndTakesAnEdit) {
       {"no-header.dxf", {}},
       {"no-eof.dxf", {AuditCode::kEndMarkerMissing}},
       {"no-endsec-before-eof.dxf", {AuditCode::kEndMarkerMissing}},
+      {"no-endblk.dxf", {AuditCode::kEndMarkerMissing}},
       {"empty-tables.dxf", {}},
       {"no-layer-table.dxf", {}},
       {"blank-end.dxf", {AuditCode::kEndMarkerMissing}},
@@ -134,22 +135,26 @@ TEST(Producers, EveryFormOpensComesBackUnchangedAndTakesAnEdit) {
     std::filesystem::path original = Producers() / c.file;
     std::string text = sbtest::ReadFile(original);
     ReadResult r = ReadDxfFile(original);
-    ASSERT_TRUE(r.database) << r.error.Describe();
-    EXPECT_EQ(CodesOf(r.audit), c.findings) << r.audit.Describe();
+    ASSERT_TRUE(r.ok()) << r.error().Describe();
+    EXPECT_EQ(CodesOf(r->audit), c.findings) << r->audit.Describe();
     std::string out;
-    ASSERT_FALSE(WriteDxf(*r.database, out));
+    auto written1 = WriteDxf(*r->database);
+    ASSERT_TRUE(written1.ok());
+    out = std::move(*written1);
     EXPECT_TRUE(out == text) << "not written back as it came";
 
-    Edit(*r.database);
+    Edit(*r->database);
     std::filesystem::path saved = dir.path() / c.file;
-    ASSERT_FALSE(SaveDxfFile(*r.database, saved));
+    ASSERT_TRUE(SaveDxfFile(*r->database, saved).ok());
     std::string edited = sbtest::ReadFile(saved);
     ReadResult back = ReadDxfFile(saved);
-    ASSERT_TRUE(back.database) << back.error.Describe();
-    EXPECT_EQ(CodesOf(back.audit), c.findings) << back.audit.Describe();
-    ASSERT_FALSE(WriteDxf(*back.database, out));
+    ASSERT_TRUE(back.ok()) << back.error().Describe();
+    EXPECT_EQ(CodesOf(back->audit), c.findings) << back->audit.Describe();
+    auto written2 = WriteDxf(*back->database);
+    ASSERT_TRUE(written2.ok());
+    out = std::move(*written2);
     EXPECT_TRUE(out == edited) << "the edited file is not written back as it came";
-    AcDbObjectId added = test::BlockNamed(*back.database, L"DOOR");
+    AcDbObjectId added = test::BlockNamed(*back->database, L"DOOR");
     AcDbBlockTableRecord* door = nullptr;
     ASSERT_EQ(acdbOpenObject(door, added, AcDb::kForRead), Acad::eOk);
     AcDbObjectIdArray refs;
@@ -181,8 +186,14 @@ TEST(Producers, EveryFormOpensComesBackUnchangedAndTakesAnEdit) {
     if (before.mode == "fail") continue;  // ezdxf cannot read the producer's form at all
     EXPECT_EQ(after.mode, before.mode);
     EXPECT_LE(after.errors, before.errors);
-    for (const char* line : {"LAYER ADDED", "ATTRIB NUMBER D01 (edited)", "ATTRIB NUMBER D02"})
-      EXPECT_NE(std::find(after.seen.begin(), after.seen.end(), line), after.seen.end()) << line;
+    auto saw = [](const Verdict& v, const char* line) { return std::find(v.seen.begin(), v.seen.end(), line) != v.seen.end(); };
+    EXPECT_TRUE(saw(after, "LAYER ADDED"));
+    // The attributes where ezdxf sees them in the original (its recover mode
+    // does not in every form).
+    if (saw(before, "ATTRIB NUMBER D01")) {
+      EXPECT_TRUE(saw(after, "ATTRIB NUMBER D01 (edited)"));
+      EXPECT_TRUE(saw(after, "ATTRIB NUMBER D02"));
+    }
   }
 }
 
@@ -192,8 +203,8 @@ TEST(Producers, EveryFormOpensComesBackUnchangedAndTakesAnEdit) {
 // (the case above).
 TEST(Producers, ADecimalCommaWhereTheDatabaseNeedsANumberIsRefusedWithItsLine) {
   ReadResult r = ReadDxfFile(Producers() / "decimal-comma-insert.dxf");
-  EXPECT_FALSE(r.database);
-  EXPECT_EQ(r.error.Describe(), "line 112: expected a floating-point number for group code 10 of INSERT, found \"5,0\"");
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.error().Describe(), "line 112: expected a floating-point number for group code 10 of INSERT, found \"5,0\"");
 }
 
 // One producer writes a text style's name where a pointer belongs, another
@@ -210,10 +221,12 @@ TEST(Producers, NamesInPointerCodesAndHandlesThatAreNoNumbersAreKeptAsWritten) {
   std::size_t handle = line + 10;
   text.replace(handle, text.find('\n', handle) - handle, "not-a-handle");
   ReadResult r = ReadDxf(text);
-  ASSERT_TRUE(r.database) << r.error.Describe();
-  EXPECT_EQ(CodesOf(r.audit), std::set<AuditCode>{AuditCode::kMissingHandle}) << r.audit.Describe();
+  ASSERT_TRUE(r.ok()) << r.error().Describe();
+  EXPECT_EQ(CodesOf(r->audit), std::set<AuditCode>{AuditCode::kMissingHandle}) << r->audit.Describe();
   std::string out;
-  ASSERT_FALSE(WriteDxf(*r.database, out));
+  auto written3 = WriteDxf(*r->database);
+  ASSERT_TRUE(written3.ok());
+  out = std::move(*written3);
   EXPECT_TRUE(out == text);
 }
 
@@ -234,12 +247,14 @@ TEST(Producers, R13AndR14DrawingsAreModelledAndWrittenBackInTheirVersion) {
     std::filesystem::path original = Producers() / (std::string(version) + "-doors.dxf");
     std::string text = sbtest::ReadFile(original);
     ReadResult r = ReadDxfFile(original);
-    ASSERT_TRUE(r.database) << r.error.Describe();
-    EXPECT_TRUE(r.audit.empty()) << r.audit.Describe();
+    ASSERT_TRUE(r.ok()) << r.error().Describe();
+    EXPECT_TRUE(r->audit.empty()) << r->audit.Describe();
     std::string out;
-    ASSERT_FALSE(WriteDxf(*r.database, out));
+    auto written4 = WriteDxf(*r->database);
+    ASSERT_TRUE(written4.ok());
+    out = std::move(*written4);
     EXPECT_TRUE(out == text);
-    AcDbDatabase& db = *r.database;
+    AcDbDatabase& db = *r->database;
     AcDbObjectId d01 = test::IdOf(db, "30"), d02 = test::IdOf(db, "34"), d03 = test::IdOf(db, "38");
     using Atts = std::vector<std::pair<std::wstring, std::wstring>>;
     EXPECT_EQ(test::AttributesOf(d02), (Atts{{L"NUMBER", L"D02"}, {L"WIDTH", L"1.2"}}));
@@ -264,7 +279,7 @@ TEST(Producers, R13AndR14DrawingsAreModelledAndWrittenBackInTheirVersion) {
     cadtest::Append(db.modelSpaceId(), new AcDbBlockReference(AcGePoint3d(1, 8, 0), window));
 
     std::filesystem::path saved = dir.path() / original.filename();
-    ASSERT_FALSE(SaveDxfFile(db, saved));
+    ASSERT_TRUE(SaveDxfFile(db, saved).ok());
     std::string edited = sbtest::ReadFile(saved);
     EXPECT_NE(edited.find(std::string("$ACADVER\n  1\n") + (version == std::string("r13") ? "AC1012" : "AC1014")),
               std::string::npos);
@@ -272,10 +287,10 @@ TEST(Producers, R13AndR14DrawingsAreModelledAndWrittenBackInTheirVersion) {
     ASSERT_NE(record, std::string::npos);
     EXPECT_EQ(edited.substr(record, 40).find("340"), std::string::npos) << "R13 and R14 block records name no layout";
     ReadResult back = ReadDxfFile(saved);
-    ASSERT_TRUE(back.database) << back.error.Describe();
-    EXPECT_TRUE(back.audit.empty()) << back.audit.Describe();
-    EXPECT_EQ(test::AttributesOf(test::IdOf(*back.database, "34")), (Atts{{L"NUMBER", L"D02 (edited)"}, {L"WIDTH", L"1.2"}}));
-    EXPECT_EQ(test::AttributesOf(test::IdOf(*back.database, "30")), (Atts{{L"NUMBER", L"D01"}, {L"WIDTH", L"0.9"}}));
+    ASSERT_TRUE(back.ok()) << back.error().Describe();
+    EXPECT_TRUE(back->audit.empty()) << back->audit.Describe();
+    EXPECT_EQ(test::AttributesOf(test::IdOf(*back->database, "34")), (Atts{{L"NUMBER", L"D02 (edited)"}, {L"WIDTH", L"1.2"}}));
+    EXPECT_EQ(test::AttributesOf(test::IdOf(*back->database, "30")), (Atts{{L"NUMBER", L"D01"}, {L"WIDTH", L"0.9"}}));
     saved_files.push_back(saved.string());
   }
   std::map<std::string, Verdict> verdicts = Verdicts(saved_files);
@@ -287,6 +302,66 @@ TEST(Producers, R13AndR14DrawingsAreModelledAndWrittenBackInTheirVersion) {
     for (const char* line : {"ATTRIB NUMBER D01", "ATTRIB NUMBER D02 (edited)", "ATTRIB NUMBER D03"})
       EXPECT_NE(std::find(seen.begin(), seen.end(), line), seen.end()) << line;
   }
+}
+
+}  // namespace
+}  // namespace cad::dxf
+
+namespace cad::dxf {
+namespace {
+
+// What a save adds goes where the producer's file has no place for it yet,
+// as a CAD host makes that place: an ENTITIES section for the first
+// reference of a block library, a HEADER for the first header variable of a
+// file without one (the layer table of a file without one is in the case
+// above).
+TEST(Producers, WhatASaveAddsGetsTheSectionTheFileLacks) {
+  sbtest::TempDir dir;
+  std::vector<std::string> saved_files;
+
+  ReadResult library = ReadDxfFile(Producers() / "blocks-only.dxf");
+  ASSERT_TRUE(library.ok()) << library.error().Describe();
+  AcDbObjectId door = test::BlockNamed(*library->database, L"DOOR");
+  auto* ref = new AcDbBlockReference(AcGePoint3d(3, 1, 0), door);
+  AcDbObjectId ref_id = cadtest::Append(library->database->modelSpaceId(), ref);
+  AcDbBlockReference* opened = nullptr;
+  ASSERT_EQ(acdbOpenObject(opened, ref_id, AcDb::kForWrite), Acad::eOk);
+  auto* number = new AcDbAttribute;
+  ASSERT_EQ(number->setTag(L"NUMBER"), Acad::eOk);
+  ASSERT_EQ(number->setTextString(L"L01"), Acad::eOk);
+  ASSERT_EQ(opened->appendAttribute(number), Acad::eOk);
+  (void)number->close();
+  (void)opened->close();
+  std::filesystem::path with_entities = dir.path() / "blocks-only.dxf";
+  ASSERT_TRUE(SaveDxfFile(*library->database, with_entities).ok());
+  std::string text = sbtest::ReadFile(with_entities);
+  std::size_t entities = text.find("0\nSECTION\n2\nENTITIES\n0\nINSERT\n");
+  EXPECT_NE(entities, std::string::npos);
+  EXPECT_GT(entities, text.find("0\nENDBLK\n"));
+  EXPECT_LT(entities, text.find("0\nEOF\n"));
+  saved_files.push_back(with_entities.string());
+
+  ReadResult bare = ReadDxfFile(Producers() / "no-header.dxf");
+  ASSERT_TRUE(bare.ok()) << bare.error().Describe();
+  ASSERT_EQ(bare->database->setHeaderVariable(L"$INSUNITS", AcDbHeaderValue(std::int64_t{4})), Acad::eOk);
+  std::filesystem::path with_header = dir.path() / "no-header.dxf";
+  ASSERT_TRUE(SaveDxfFile(*bare->database, with_header).ok());
+  text = sbtest::ReadFile(with_header);
+  EXPECT_EQ(text.find("0\nSECTION\n2\nHEADER\n"), text.find("0\nSECTION\n")) << "the header comes first";
+  EXPECT_NE(text.find("9\n$INSUNITS\n70\n4\n"), std::string::npos) << text;
+  saved_files.push_back(with_header.string());
+
+  for (const std::string& f : saved_files) {
+    ReadResult back = ReadDxfFile(f);
+    ASSERT_TRUE(back.ok()) << f << ": " << back.error().Describe();
+    EXPECT_TRUE(back->audit.empty()) << back->audit.Describe();
+  }
+  std::map<std::string, Verdict> verdicts = Verdicts(saved_files);
+  EXPECT_EQ(verdicts[saved_files[0]].mode, "read");
+  const auto& seen = verdicts[saved_files[0]].seen;
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "ATTRIB NUMBER L01"), seen.end());
+  EXPECT_EQ(verdicts[saved_files[1]].mode, "read");
+  EXPECT_EQ(verdicts[saved_files[1]].errors, 0);
 }
 
 }  // namespace

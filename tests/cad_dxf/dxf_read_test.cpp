@@ -43,9 +43,9 @@ class ReadFixture : public ::testing::TestWithParam<std::string> {};
 TEST_P(ReadFixture, GivesBlocksReferencesAttributesAndLayouts) {
   const std::string v = GetParam();
   ReadResult r = ReadDxfFile(test::SiteFixture(v));
-  ASSERT_TRUE(r.database) << r.error.Describe();
-  EXPECT_TRUE(r.audit.empty()) << r.audit.Describe();
-  AcDbDatabase& db = *r.database;
+  ASSERT_TRUE(r.ok()) << r.error().Describe();
+  EXPECT_TRUE(r->audit.empty()) << r->audit.Describe();
+  AcDbDatabase& db = *r->database;
 
   // Blocks and their flags.
   struct BlockCase {
@@ -172,20 +172,20 @@ TEST(ReadDxf, RefusesWhatIsNotADrawingAndMakesNoDatabase) {
   };
   for (const Case& c : cases) {
     ReadResult r = ReadDxf(c.text);
-    EXPECT_FALSE(r.database) << c.text;
-    EXPECT_EQ(r.error.line, c.line) << r.error.Describe();
-    EXPECT_NE(r.error.message.find(c.expected), std::string::npos) << r.error.Describe();
+    EXPECT_FALSE(r.ok()) << c.text;
+    EXPECT_EQ(r.error().line, c.line) << r.error().Describe();
+    EXPECT_NE(r.error().message.find(c.expected), std::string::npos) << r.error().Describe();
   }
   ReadResult missing = ReadDxfFile("/nonexistent/plan.dxf");
-  EXPECT_FALSE(missing.database);
-  EXPECT_NE(missing.error.message.find("No such file or directory"), std::string::npos);
+  EXPECT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().message.find("No such file or directory"), std::string::npos);
 }
 
 TEST(ReadDxf, MinimalFileWithoutHeaderReadsAsR12) {
   ReadResult r = ReadDxf("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n1\n20\n2\n11\n3\n21\n4\n0\nENDSEC\n0\nEOF\n");
-  ASSERT_TRUE(r.database) << r.error.Describe();
+  ASSERT_TRUE(r.ok()) << r.error().Describe();
   AcDbBlockTableRecord* msp = nullptr;
-  ASSERT_EQ(acdbOpenObject(msp, r.database->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(acdbOpenObject(msp, r->database->modelSpaceId(), AcDb::kForRead), Acad::eOk);
   EXPECT_EQ(msp->entityIds().size(), 1u);
   (void)msp->close();
 }
@@ -200,16 +200,18 @@ namespace {
 TEST(Sample, SitePlanReadsCleanAndWritesBackUnchanged) {
   auto file = sbtest::SourceDir() / "samples/site-plan.dxf";
   ReadResult r = ReadDxfFile(file);
-  ASSERT_TRUE(r.database) << r.error.Describe();
-  EXPECT_TRUE(r.audit.empty()) << r.audit.Describe();
+  ASSERT_TRUE(r.ok()) << r.error().Describe();
+  EXPECT_TRUE(r->audit.empty()) << r->audit.Describe();
   AcDbBlockTableRecord* door = nullptr;
-  ASSERT_EQ(acdbOpenObject(door, test::BlockNamed(*r.database, L"DOOR"), AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(acdbOpenObject(door, test::BlockNamed(*r->database, L"DOOR"), AcDb::kForRead), Acad::eOk);
   AcDbObjectIdArray refs;
   ASSERT_EQ(door->getBlockReferenceIds(refs), Acad::eOk);
   (void)door->close();
   EXPECT_EQ(refs.length(), 2);
   std::string out;
-  ASSERT_FALSE(WriteDxf(*r.database, out));
+  auto written1 = WriteDxf(*r->database);
+  ASSERT_TRUE(written1.ok());
+  out = std::move(*written1);
   EXPECT_TRUE(out == sbtest::ReadFile(file));
 }
 

@@ -66,13 +66,15 @@ TEST(Audit, RuleBreakingDrawingsLoadWithNumberedFindingsAndWriteBackAsTheyCame) 
   for (const Case& c : cases) {
     ASSERT_NE(c.text, base) << c.name;
     ReadResult r = ReadDxf(c.text);
-    ASSERT_TRUE(r.database) << c.name << ": " << r.error.Describe();
-    const auto& list = c.fixed ? r.audit.fixed : r.audit.unfixed;
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().Describe();
+    const auto& list = c.fixed ? r->audit.fixed : r->audit.unfixed;
     EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const AuditFinding& f) { return f.code == c.code; }))
-        << c.name << ":\n" << r.audit.Describe();
+        << c.name << ":\n" << r->audit.Describe();
     for (const AuditFinding& f : list) EXPECT_GT(f.line, 0u) << c.name;
     std::string out;
-    ASSERT_FALSE(WriteDxf(*r.database, out));
+    auto written1 = WriteDxf(*r->database);
+    ASSERT_TRUE(written1.ok());
+    out = std::move(*written1);
     // A handle the reader had to change is the one thing written otherwise.
     if (c.code != AuditCode::kDuplicateHandle) {
       EXPECT_TRUE(out == c.text) << c.name << ": not written back as it came";
@@ -99,37 +101,39 @@ TEST(Audit, HandlesTheReaderChangedAreSavedSoTheNextLoadKeepsThem) {
   };
   for (const Case& c : cases) {
     ReadResult first = ReadDxf(c.text);
-    ASSERT_TRUE(first.database) << c.name;
-    ASSERT_TRUE(first.audit.Has(c.code)) << c.name << ":\n" << first.audit.Describe();
-    std::string saved;
-    ASSERT_FALSE(WriteDxf(*first.database, saved)) << c.name;
+    ASSERT_TRUE(first.ok()) << c.name;
+    ASSERT_TRUE(first->audit.Has(c.code)) << c.name << ":\n" << first->audit.Describe();
+    auto written_saved = WriteDxf(*first->database);
+    ASSERT_TRUE(written_saved.ok()) << c.name;
+    std::string saved = std::move(*written_saved);
     ASSERT_NE(saved, c.text) << c.name;
     ReadResult second = ReadDxf(saved);
-    ASSERT_TRUE(second.database) << c.name;
-    EXPECT_FALSE(second.audit.Has(AuditCode::kDuplicateHandle) || second.audit.Has(AuditCode::kMissingHandle))
-        << c.name << ":\n" << second.audit.Describe();
+    ASSERT_TRUE(second.ok()) << c.name;
+    EXPECT_FALSE(second->audit.Has(AuditCode::kDuplicateHandle) || second->audit.Has(AuditCode::kMissingHandle))
+        << c.name << ":\n" << second->audit.Describe();
     // Every object has the handle it had after the first load.
-    for (const AcDbObjectId& id : first.database->objectIds()) {
+    for (const AcDbObjectId& id : first->database->objectIds()) {
       AcDbObjectId again;
-      EXPECT_EQ(second.database->getAcDbObjectId(again, false, id.handle()), Acad::eOk)
+      EXPECT_EQ(second->database->getAcDbObjectId(again, false, id.handle()), Acad::eOk)
           << c.name << ": " << id.handle().asciiText();
       EXPECT_EQ(again.objectClass(), id.objectClass()) << c.name << ": " << id.handle().asciiText();
     }
-    std::string again;
-    ASSERT_FALSE(WriteDxf(*second.database, again)) << c.name;
+    auto written_again = WriteDxf(*second->database);
+    ASSERT_TRUE(written_again.ok()) << c.name;
+    std::string again = std::move(*written_again);
     EXPECT_TRUE(again == saved) << c.name << ": the second save changed more";
-  }  // An R12 record may lack its handle (or state an empty one): nothing is
-  // repaired there, and the file writes back as it came.
-  const std::string r12 = sbtest::ReadFile(test::SiteFixture("R12"));
-  const std::string r12_window = "INSERT\n  5\n" + RefHandle("R12", "WINDOW", 0) + "\n";
-  for (const std::string& stated : {std::string(), std::string("  5\n\n")}) {
-    const std::string text = Replace(r12, r12_window, "  5\n" + RefHandle("R12", "WINDOW", 0) + "\n", stated);
-    ReadResult r = ReadDxf(text);
-    ASSERT_TRUE(r.database);
-    std::string out;
-    ASSERT_FALSE(WriteDxf(*r.database, out));
-    EXPECT_TRUE(out == text) << "R12 record with " << (stated.empty() ? "no handle" : "an empty handle");
   }
+  // Handle 0, which no object has, in an R12 file: repaired as any, and said.
+  const std::string r12 = sbtest::ReadFile(test::SiteFixture("R12"));
+  const std::string handle = RefHandle("R12", "WINDOW", 0);
+  ReadResult zero = ReadDxf(Replace(r12, "INSERT\n  5\n" + handle + "\n", "  5\n" + handle + "\n", "  5\n0\n"));
+  ASSERT_TRUE(zero.ok());
+  EXPECT_TRUE(zero->audit.Has(AuditCode::kMissingHandle)) << zero->audit.Describe();
+  auto written_zero = WriteDxf(*zero->database);
+  ASSERT_TRUE(written_zero.ok());
+  ReadResult again = ReadDxf(*written_zero);
+  ASSERT_TRUE(again.ok());
+  EXPECT_FALSE(again->audit.Has(AuditCode::kMissingHandle)) << again->audit.Describe();
 }
 
 // Blocks that nest without end, a layout's block inserted, and a reference
@@ -153,12 +157,11 @@ std::string Entities(const std::string& records) {
   return "0\nSECTION\n2\nENTITIES\n" + records + "0\nENDSEC\n0\nEOF\n";
 }
 
-// Every finding of reading the text and of an audit of what it read.
-std::vector<AuditFinding> Findings(const std::string& text, ReadResult& r) {
-  r = ReadDxf(text);
-  if (!r.database) return {};
-  std::vector<AuditFinding> all = AuditDatabase(*r.database).unfixed;
-  all.insert(all.end(), r.audit.unfixed.begin(), r.audit.unfixed.end());
+// Every finding of reading a text and of an audit of what it read.
+std::vector<AuditFinding> Findings(const ReadResult& r) {
+  if (!r) return {};
+  std::vector<AuditFinding> all = AuditDatabase(*r->database).unfixed;
+  all.insert(all.end(), r->audit.unfixed.begin(), r->audit.unfixed.end());
   return all;
 }
 
@@ -186,9 +189,9 @@ TEST(Audit, BlocksThatInsertThemselvesLayoutBlocksInsertedAndAttributesThatDoNot
        "attributes follow (66 = 1) but none do"},
   };
   for (const Case& c : cases) {
-    ReadResult r;
-    std::vector<AuditFinding> all = Findings(c.text, r);
-    ASSERT_TRUE(r.database) << c.name << ": " << r.error.Describe();
+    ReadResult r = ReadDxf(c.text);
+    std::vector<AuditFinding> all = Findings(r);
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().Describe();
     AuditReport shown{{}, all};
     EXPECT_EQ(std::count_if(all.begin(), all.end(),
                             [&](const AuditFinding& f) {
@@ -197,13 +200,15 @@ TEST(Audit, BlocksThatInsertThemselvesLayoutBlocksInsertedAndAttributesThatDoNot
               1)
         << c.name << ":\n" << shown.Describe();
     std::string out;
-    ASSERT_FALSE(WriteDxf(*r.database, out)) << c.name;
+    auto written1 = WriteDxf(*r->database);
+    ASSERT_TRUE(written1.ok()) << c.name;
+    out = std::move(*written1);
     EXPECT_TRUE(out == c.text) << c.name << ": not written back as it came";
   }
   // Blocks nested without a way back are no finding.
-  ReadResult r;
-  std::vector<AuditFinding> none = Findings(Blocks({{"A", ""}, {"B", "A"}, {"C", "B"}}) + Entities(Insert("C")), r);
-  ASSERT_TRUE(r.database);
+  ReadResult r = ReadDxf(Blocks({{"A", ""}, {"B", "A"}, {"C", "B"}}) + Entities(Insert("C")));
+  std::vector<AuditFinding> none = Findings(r);
+  ASSERT_TRUE(r.ok());
   AuditReport shown{{}, none};
   EXPECT_FALSE(shown.Has(AuditCode::kBlockCycle) || shown.Has(AuditCode::kLayoutBlockInserted)) << shown.Describe();
 }
@@ -216,26 +221,27 @@ TEST(Audit, WhatADrawingGainsAfterALastLineWithoutItsEndingStartsALine) {
       sbtest::ReadFile(sbtest::SourceDir() / "platform/cad/dxf/fuzz/corpus/last-line-without-ending.dxf");
   ASSERT_NE(text.back(), '\n');
   ReadResult r = ReadDxf(text);
-  ASSERT_TRUE(r.database) << r.error.Describe();
+  ASSERT_TRUE(r.ok()) << r.error().Describe();
+  AcDbDatabase& db = *r->database;
   AcDbLayerTable* layers = nullptr;
-  ASSERT_EQ(r.database->getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(db.getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
   auto* layer = new AcDbLayerTableRecord;
   ASSERT_EQ(layer->setName(L"NEW"), Acad::eOk);
   ASSERT_EQ(layers->add(layer), Acad::eOk);
   (void)layer->close();
   (void)layers->close();
   AcDbBlockTable* blocks = nullptr;
-  ASSERT_EQ(r.database->getBlockTable(blocks, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(db.getBlockTable(blocks, AcDb::kForWrite), Acad::eOk);
   auto* block = new AcDbBlockTableRecord;
   ASSERT_EQ(block->setName(L"NEW"), Acad::eOk);
   ASSERT_EQ(blocks->add(block), Acad::eOk);
   (void)block->close();
   (void)blocks->close();
-  std::string out;
-  ASSERT_FALSE(WriteDxf(*r.database, out));
-  ReadResult again = ReadDxf(out);
-  ASSERT_TRUE(again.database) << again.error.Describe();
-  EXPECT_FALSE(test::BlockNamed(*again.database, L"NEW").isNull());
+  auto out = WriteDxf(db);
+  ASSERT_TRUE(out.ok());
+  ReadResult again = ReadDxf(*out);
+  ASSERT_TRUE(again.ok()) << again.error().Describe();
+  EXPECT_FALSE(test::BlockNamed(*again->database, L"NEW").isNull());
 }
 
 // The R12 fixture as old programs wrote it: no handles at all.
@@ -262,16 +268,21 @@ TEST(Audit, OddDrawingsWriteBackAndStillWriteWhatTheyGain) {
       {"a block name with a NUL in it",
        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nA" + std::string(1, '\0') +
            "B\n70\n0\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n" + entities + "0\nEOF\n"},
+      {"a block named as an anonymous block's prefix alone",
+       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\n*U\n70\n1\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
+       "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\n*U\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n"},
       {"an alignment the format does not define",
        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nA\n70\n2\n10\n0\n20\n0\n30\n0\n0\nATTDEF\n8\n0\n10\n0\n20\n0\n"
        "40\n1\n1\nx\n3\nP\n2\nT\n70\n0\n72\n65\n74\n9\n0\nENDBLK\n8\n0\n0\nENDSEC\n" + entities + "0\nEOF\n"},
   };
   for (const Case& c : cases) {
     ReadResult r = ReadDxf(c.text);
-    ASSERT_TRUE(r.database) << c.name << ": " << r.error.Describe();
-    AcDbDatabase& db = *r.database;
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().Describe();
+    AcDbDatabase& db = *r->database;
     std::string out;
-    ASSERT_FALSE(WriteDxf(db, out)) << c.name;
+    auto written2 = WriteDxf(db);
+    ASSERT_TRUE(written2.ok()) << c.name;
+    out = std::move(*written2);
     EXPECT_TRUE(out == c.text) << c.name << ": not written back as it came";
 
     AcDbBlockTable* blocks = nullptr;
@@ -293,11 +304,13 @@ TEST(Audit, OddDrawingsWriteBackAndStillWriteWhatTheyGain) {
     ASSERT_EQ(model->appendAcDbEntity(ref_id, ref), Acad::eOk);
     (void)ref->close();
     (void)model->close();
-    ASSERT_FALSE(WriteDxf(db, out)) << c.name;
+    auto written3 = WriteDxf(db);
+    ASSERT_TRUE(written3.ok()) << c.name;
+    out = std::move(*written3);
     ReadResult again = ReadDxf(out);
-    ASSERT_TRUE(again.database) << c.name << ": " << again.error.Describe() << "\n" << out;
-    EXPECT_FALSE(test::BlockNamed(*again.database, L"NEW").isNull()) << c.name;
-    EXPECT_EQ(IdOf(*again.database, ref_id.handle().asciiText()).objectClass(), AcDbBlockReference::desc()) << c.name;
+    ASSERT_TRUE(again.ok()) << c.name << ": " << again.error().Describe() << "\n" << out;
+    EXPECT_FALSE(test::BlockNamed(*again->database, L"NEW").isNull()) << c.name;
+    EXPECT_EQ(IdOf(*again->database, ref_id.handle().asciiText()).objectClass(), AcDbBlockReference::desc()) << c.name;
   }
 }
 
@@ -313,20 +326,22 @@ TEST(Handles, FileWithoutHandlesGetsTheSameHandlesEveryTimeAndKeepsThemOnceChang
     return out;
   };
   ReadResult first = ReadDxf(text), second = ReadDxf(text);
-  ASSERT_TRUE(first.database && second.database);
-  EXPECT_TRUE(first.audit.empty()) << first.audit.Describe();
-  auto handles = handles_of_model_space(*first.database);
+  ASSERT_TRUE(first.ok() && second.ok());
+  EXPECT_TRUE(first->audit.empty()) << first->audit.Describe();
+  auto handles = handles_of_model_space(*first->database);
   ASSERT_GE(handles.size(), 8u);
-  EXPECT_EQ(handles, handles_of_model_space(*second.database));
+  EXPECT_EQ(handles, handles_of_model_space(*second->database));
   std::string out;
-  ASSERT_FALSE(WriteDxf(*first.database, out));
+  auto written4 = WriteDxf(*first->database);
+  ASSERT_TRUE(written4.ok());
+  out = std::move(*written4);
   EXPECT_TRUE(out == text) << "unchanged: written as it came";
 
   // Change one attribute: now written with all its handles.
   AcDbObjectId door;
   {
     AcDbBlockTableRecord* msp = nullptr;
-    ASSERT_EQ(acdbOpenObject(msp, first.database->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    ASSERT_EQ(acdbOpenObject(msp, first->database->modelSpaceId(), AcDb::kForRead), Acad::eOk);
     for (const AcDbObjectId& id : msp->entityIds())
       if (door.isNull() && id.objectClass() == AcDbBlockReference::desc()) door = id;
     (void)msp->close();
@@ -340,7 +355,7 @@ TEST(Handles, FileWithoutHandlesGetsTheSameHandlesEveryTimeAndKeepsThemOnceChang
   (void)ref->close();
   sbtest::TempDir dir;
   auto file = dir.path() / "old.dxf";
-  ASSERT_FALSE(SaveDxfFile(*first.database, file));
+  ASSERT_TRUE(SaveDxfFile(*first->database, file).ok());
   std::string saved = sbtest::ReadFile(file);
   EXPECT_NE(saved.find("$HANDLING\n 70\n1\n"), std::string::npos);
   auto after = test::Inspect(file.string());
@@ -349,8 +364,8 @@ TEST(Handles, FileWithoutHandlesGetsTheSameHandlesEveryTimeAndKeepsThemOnceChang
   std::string door_handle = door.handle().asciiText();
   EXPECT_NE(std::find(after.begin(), after.end(), "ATTRIB " + door_handle + " NUMBER changed"), after.end());
   ReadResult back = ReadDxfFile(file);
-  ASSERT_TRUE(back.database);
-  EXPECT_EQ(handles_of_model_space(*back.database), handles);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(handles_of_model_space(*back->database), handles);
 }
 
 TEST(Texts, CodePageBeforeR2007AndUtf8After) {
@@ -358,8 +373,8 @@ TEST(Texts, CodePageBeforeR2007AndUtf8After) {
     std::string text = sbtest::ReadFile(test::SiteFixture(v));
     if (v == "R2000") text = Replace(text, "$DWGCODEPAGE", "ANSI_1252", "ANSI_1250");
     ReadResult r = ReadDxf(text);
-    ASSERT_TRUE(r.database);
-    AcDbObjectId id = IdOf(*r.database, RefHandle(v, "DOOR", 0));
+    ASSERT_TRUE(r.ok());
+    AcDbObjectId id = IdOf(*r->database, RefHandle(v, "DOOR", 0));
     AcDbBlockReference* ref = nullptr;
     ASSERT_EQ(acdbOpenObject(ref, id, AcDb::kForRead), Acad::eOk);
     AcDbAttribute* att = nullptr;
@@ -369,7 +384,7 @@ TEST(Texts, CodePageBeforeR2007AndUtf8After) {
     (void)ref->close();
     sbtest::TempDir dir;
     auto file = dir.path() / "cp.dxf";
-    ASSERT_FALSE(SaveDxfFile(*r.database, file));
+    ASSERT_TRUE(SaveDxfFile(*r->database, file).ok());
     std::string saved = sbtest::ReadFile(file);
     if (v == "R2000") {
       EXPECT_NE(saved.find("\n\x8Elu\x9Dou\xE8k\xFD \\U+03A9\n"), std::string::npos) << "code page 1250, Omega escaped";
@@ -381,8 +396,8 @@ TEST(Texts, CodePageBeforeR2007AndUtf8After) {
     EXPECT_NE(std::find(after.begin(), after.end(), "ATTRIB " + RefHandle(v, "DOOR", 0) + " NUMBER " + shown), after.end())
         << v;
     ReadResult back = ReadDxfFile(file);
-    ASSERT_TRUE(back.database);
-    EXPECT_EQ(AttributesOf(IdOf(*back.database, RefHandle(v, "DOOR", 0))).front().second,
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(AttributesOf(IdOf(*back->database, RefHandle(v, "DOOR", 0))).front().second,
               L"\u017Dlu\u0165ou\u010Dk\u00FD \u03A9");
   }
 }
@@ -399,22 +414,24 @@ TEST(ReadDxfFile, RefusesAFileOverTheSizeLimitBeforeReadingIt) {
   { std::ofstream(file) << "0\n"; }
   std::filesystem::resize_file(file, kMaxFileSize + 1);  // sparse: no disk used
   ReadResult r = ReadDxfFile(file);
-  EXPECT_FALSE(r.database);
-  EXPECT_NE(r.error.message.find("are not read"), std::string::npos) << r.error.Describe();
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.error().message.find("are not read"), std::string::npos) << r.error().Describe();
 }
 
 TEST(Header, VariablesSetThroughTheDatabaseAreWritten) {
   std::string text = sbtest::ReadFile(test::SiteFixture("R2000"));
   ReadResult r = ReadDxf(text);
-  ASSERT_TRUE(r.database);
-  ASSERT_EQ(r.database->setLuprec(2), Acad::eOk);
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r->database->setLuprec(2), Acad::eOk);
   std::string out;
-  ASSERT_FALSE(WriteDxf(*r.database, out));
+  auto written5 = WriteDxf(*r->database);
+  ASSERT_TRUE(written5.ok());
+  out = std::move(*written5);
   EXPECT_NE(out.find("$LUPREC\n 70\n2\n"), std::string::npos);
   EXPECT_EQ(out.size(), text.size());  // "4" became "2": nothing else moved
   ReadResult back = ReadDxf(out);
-  ASSERT_TRUE(back.database);
-  EXPECT_EQ(back.database->luprec(), 2);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back->database->luprec(), 2);
 }
 
 }  // namespace

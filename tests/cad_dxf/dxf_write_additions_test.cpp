@@ -38,16 +38,16 @@ class Additions : public ::testing::TestWithParam<std::string> {
   void SetUp() override {
     std::filesystem::copy_file(test::SiteFixture(GetParam()), file());
     ReadResult r = ReadDxfFile(file());
-    ASSERT_TRUE(r.database) << r.error.Describe();
-    db = std::move(r.database);
+    ASSERT_TRUE(r.ok()) << r.error().Describe();
+    db = std::move(r->database);
   }
   std::filesystem::path file() const { return dir.path() / "site.dxf"; }
   // Saves, checks that a second save without a change gives the same bytes
   // (the saved file became the source), and gives ezdxf's view.
   std::vector<std::string> SaveAndInspect(const std::vector<std::string>& options = {}) {
-    EXPECT_FALSE(SaveDxfFile(*db, file()));
+    EXPECT_TRUE(SaveDxfFile(*db, file()).ok());
     std::string saved = sbtest::ReadFile(file());
-    EXPECT_FALSE(SaveDxfFile(*db, file()));
+    EXPECT_TRUE(SaveDxfFile(*db, file()).ok());
     EXPECT_TRUE(sbtest::ReadFile(file()) == saved) << "a save after a save changed the file";
     std::vector<std::string> lines = test::Inspect(file().string(), /*contents=*/true, options);
     EXPECT_FALSE(lines.empty());
@@ -58,9 +58,12 @@ class Additions : public ::testing::TestWithParam<std::string> {
   }
   std::unique_ptr<AcDbDatabase> ReadBack() {
     ReadResult r = ReadDxfFile(file());
-    EXPECT_TRUE(r.database) << r.error.Describe();
-    EXPECT_TRUE(r.audit.fixed.empty() && r.audit.unfixed.empty()) << r.audit.Describe();
-    return std::move(r.database);
+    if (!r) {
+      ADD_FAILURE() << r.error().Describe();
+      return nullptr;
+    }
+    EXPECT_TRUE(r->audit.fixed.empty() && r->audit.unfixed.empty()) << r->audit.Describe();
+    return std::move(r->database);
   }
 
   AcDbObjectId AddStyle(const wchar_t* name) {

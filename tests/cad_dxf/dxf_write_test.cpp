@@ -7,6 +7,7 @@
 #include <fstream>
 #include <numbers>
 
+#include "base/text.h"
 #include "cad/dxf/dxf_file.h"
 #include "drawing_helpers.h"
 #include "fixtures.h"
@@ -26,9 +27,11 @@ TEST(WriteDxf, UnchangedDrawingIsWrittenByteForByteInEveryStyle) {
     std::string plain = sbtest::ReadFile(test::SiteFixture(v));
     for (const std::string& text : {plain, test::WithCrlf(plain), test::UnpaddedWithComments(plain)}) {
       ReadResult r = ReadDxf(text);
-      ASSERT_TRUE(r.database) << v << ": " << r.error.Describe();
+      ASSERT_TRUE(r.ok()) << v << ": " << r.error().Describe();
       std::string out;
-      ASSERT_FALSE(WriteDxf(*r.database, out));
+      auto written1 = WriteDxf(*r->database);
+      ASSERT_TRUE(written1.ok());
+      out = std::move(*written1);
       EXPECT_TRUE(out == text) << v << ": unchanged drawing written differently";
     }
   }
@@ -37,14 +40,16 @@ TEST(WriteDxf, UnchangedDrawingIsWrittenByteForByteInEveryStyle) {
 TEST(WriteDxf, OpeningForWriteWithoutChangeKeepsTheBytes) {
   std::string text = sbtest::ReadFile(test::SiteFixture("R2018"));
   ReadResult r = ReadDxf(text);
-  ASSERT_TRUE(r.database);
+  ASSERT_TRUE(r.ok());
   AcDbBlockReference* ref = nullptr;
-  ASSERT_EQ(acdbOpenObject(ref, IdOf(*r.database, RefHandle("R2018", "DOOR", 1)), AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(acdbOpenObject(ref, IdOf(*r->database, RefHandle("R2018", "DOOR", 1)), AcDb::kForWrite), Acad::eOk);
   ASSERT_EQ(ref->setPosition(ref->position()), Acad::eOk);
   ASSERT_EQ(ref->setRotation(ref->rotation()), Acad::eOk);
   (void)ref->close();
   std::string out;
-  ASSERT_FALSE(WriteDxf(*r.database, out));
+  auto written2 = WriteDxf(*r->database);
+  ASSERT_TRUE(written2.ok());
+  out = std::move(*written2);
   EXPECT_TRUE(out == text);
 }
 
@@ -159,9 +164,9 @@ TEST_P(WriteChanged, EzdxfSeesExactlyTheChangesAndNoAuditError) {
   std::string original = sbtest::ReadFile(file);
   std::vector<std::string> before = test::Inspect(file.string());
   ReadResult r = ReadDxfFile(file);
-  ASSERT_TRUE(r.database) << r.error.Describe();
-  Edit(*r.database, v);
-  ASSERT_FALSE(SaveDxfFile(*r.database, file));
+  ASSERT_TRUE(r.ok()) << r.error().Describe();
+  Edit(*r->database, v);
+  ASSERT_TRUE(SaveDxfFile(*r->database, file).ok());
   EXPECT_EQ(sbtest::ReadFile(dir.path() / "site.bak"), original);
   std::vector<std::string> after = test::Inspect(file.string());
   ASSERT_FALSE(after.empty());
@@ -176,20 +181,22 @@ TEST_P(WriteChanged, EzdxfSeesExactlyTheChangesAndNoAuditError) {
 
   // Saving again without a change writes the same text; reading it again
   // and writing it gives it back too.
-  ASSERT_FALSE(SaveDxfFile(*r.database, file));
+  ASSERT_TRUE(SaveDxfFile(*r->database, file).ok());
   EXPECT_EQ(sbtest::ReadFile(file), saved);
   ReadResult again = ReadDxf(saved);
-  ASSERT_TRUE(again.database);
+  ASSERT_TRUE(again.ok());
   std::string out;
-  ASSERT_FALSE(WriteDxf(*again.database, out));
+  auto written3 = WriteDxf(*again->database);
+  ASSERT_TRUE(written3.ok());
+  out = std::move(*written3);
   EXPECT_TRUE(out == saved);
 
   // A further change after the save starts from the saved file.
   AcDbEntity* ent = nullptr;
-  ASSERT_EQ(acdbOpenAcDbEntity(ent, IdOf(*r.database, RefHandle(v, "DOOR", 0)), AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(acdbOpenAcDbEntity(ent, IdOf(*r->database, RefHandle(v, "DOOR", 0)), AcDb::kForWrite), Acad::eOk);
   ASSERT_EQ(ent->setLayer(L"WALLS", false), Acad::eOk);
   (void)ent->close();
-  ASSERT_FALSE(SaveDxfFile(*r.database, file));
+  ASSERT_TRUE(SaveDxfFile(*r->database, file).ok());
   EXPECT_EQ(sbtest::ReadFile(dir.path() / "site.bak"), saved);
   std::vector<std::string> third = test::Inspect(file.string());
   std::vector<std::string> want = Expected(before, v);
@@ -204,8 +211,8 @@ TEST_P(WriteChanged, NewAttributesAndReferencesAreWritten) {
   auto file = dir.path() / "site.dxf";
   std::filesystem::copy_file(test::SiteFixture(v), file);
   ReadResult r = ReadDxfFile(file);
-  ASSERT_TRUE(r.database);
-  AcDbDatabase& db = *r.database;
+  ASSERT_TRUE(r.ok());
+  AcDbDatabase& db = *r->database;
   // A new window in model space with its attributes from the definitions.
   AcDbObjectId window = BlockNamed(db, L"WINDOW");
   AcDbBlockTableRecord* msp = nullptr;
@@ -245,7 +252,7 @@ TEST_P(WriteChanged, NewAttributesAndReferencesAreWritten) {
   ASSERT_EQ(acdbOpenAcDbEntity(moved, ref_id, AcDb::kForWrite), Acad::eOk);
   ASSERT_EQ(moved->setLayer(L"GLASS"), Acad::eOk);
   (void)moved->close();
-  ASSERT_FALSE(SaveDxfFile(db, file));
+  ASSERT_TRUE(SaveDxfFile(db, file).ok());
   std::vector<std::string> after = test::Inspect(file.string());
   ASSERT_FALSE(after.empty());
   EXPECT_EQ(after[0], "AUDIT 0");
@@ -256,9 +263,9 @@ TEST_P(WriteChanged, NewAttributesAndReferencesAreWritten) {
   EXPECT_TRUE(has("ATTRIB " + new_handle + " GLAZING double"));
   // The seed moved past every handle written.
   ReadResult back = ReadDxfFile(file);
-  ASSERT_TRUE(back.database);
-  EXPECT_GT(back.database->handseed().value(), ref_id.handle().value());
-  EXPECT_EQ(AttributesOf(IdOf(*back.database, new_handle)).size(), 2u);
+  ASSERT_TRUE(back.ok());
+  EXPECT_GT(back->database->handseed().value(), ref_id.handle().value());
+  EXPECT_EQ(AttributesOf(IdOf(*back->database, new_handle)).size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, WriteChanged, ::testing::Values("R12", "R2000", "R2018"));
@@ -266,14 +273,14 @@ INSTANTIATE_TEST_SUITE_P(Versions, WriteChanged, ::testing::Values("R12", "R2000
 TEST(WriteDxf, ErasedReferenceIsLeftOutWithItsAttributes) {
   std::string text = sbtest::ReadFile(test::SiteFixture("R2000"));
   ReadResult r = ReadDxf(text);
-  ASSERT_TRUE(r.database);
+  ASSERT_TRUE(r.ok());
   std::string h = RefHandle("R2000", "DOOR", 0);
   AcDbEntity* ent = nullptr;
-  ASSERT_EQ(acdbOpenAcDbEntity(ent, IdOf(*r.database, h), AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(acdbOpenAcDbEntity(ent, IdOf(*r->database, h), AcDb::kForWrite), Acad::eOk);
   ASSERT_EQ(ent->erase(), Acad::eOk);
   (void)ent->close();
   sbtest::TempDir dir;
-  ASSERT_FALSE(SaveDxfFile(*r.database, dir.path() / "out.dxf"));
+  ASSERT_TRUE(SaveDxfFile(*r->database, dir.path() / "out.dxf").ok());
   auto after = test::Inspect((dir.path() / "out.dxf").string());
   EXPECT_EQ(after[0], "AUDIT 0");
   for (const std::string& line : after) EXPECT_EQ(line.find(" " + h + " "), std::string::npos) << line;
@@ -282,12 +289,12 @@ TEST(WriteDxf, ErasedReferenceIsLeftOutWithItsAttributes) {
 TEST(SaveDxfFile, FailureLeavesTheFileAndTheDatabaseAsTheyWere) {
   sbtest::TempDir dir;
   ReadResult r = ReadDxfFile(test::SiteFixture("R2000"));
-  ASSERT_TRUE(r.database);
-  auto e = SaveDxfFile(*r.database, dir.path() / "missing" / "plan.dxf");
-  ASSERT_TRUE(e);
-  EXPECT_NE(e->message.find("No such file or directory"), std::string::npos) << e->message;
+  ASSERT_TRUE(r.ok());
+  sb::Status e = SaveDxfFile(*r->database, dir.path() / "missing" / "plan.dxf");
+  ASSERT_FALSE(e.ok());
+  EXPECT_NE(e.message().find(L"No such file or directory"), std::wstring::npos) << sb::ToUtf8(e.message());
   // Still saves from its source afterwards.
-  ASSERT_FALSE(SaveDxfFile(*r.database, dir.path() / "plan.dxf"));
+  ASSERT_TRUE(SaveDxfFile(*r->database, dir.path() / "plan.dxf").ok());
   EXPECT_EQ(sbtest::ReadFile(dir.path() / "plan.dxf"), sbtest::ReadFile(test::SiteFixture("R2000")));
 }
 

@@ -38,6 +38,10 @@ std::filesystem::path SiteFixture(const std::string& version) {
   return FixtureDir() / ("site-" + version + ".dxf");
 }
 
+std::filesystem::path BinarySiteFixture(const std::string& version) {
+  return FixtureDir() / ("site-" + version + "-binary.dxf");
+}
+
 std::string WithCrlf(const std::string& text) {
   std::string out;
   for (char c : text) {

@@ -18,6 +18,8 @@ inline const std::vector<std::string>& Versions() {
 }
 
 std::filesystem::path SiteFixture(const std::string& version);
+// The same drawing as binary DXF, for R12, R2000 and R2018.
+std::filesystem::path BinarySiteFixture(const std::string& version);
 
 // The same drawing in other programs' styles: CR LF line endings; group codes
 // without padding and with comment lines.

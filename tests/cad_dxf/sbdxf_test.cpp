@@ -38,4 +38,22 @@ TEST(Sbdxf, DumpsAuditsAndChecksADrawing) {
       << bad.err;
 }
 
+// Binary drawings too: the same view, and written back byte for byte.
+TEST(Sbdxf, TakesBinaryDrawings) {
+  sbtest::TempDir dir;
+  std::string sample = (sbtest::SourceDir() / "samples/site-plan.dxf").string();
+  std::string binary = (dir.path() / "site-plan.dxf").string();
+  auto made = sbtest::RunProgram(sbtest::SystemPython(), {"-c", "import ezdxf, sys; ezdxf.readfile(sys.argv[1]).saveas(sys.argv[2], fmt='bin')",
+                                                         sample, binary});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  auto dump = Sbdxf({"dump", binary});
+  EXPECT_EQ(dump.exit_code, 0) << dump.err;
+  EXPECT_NE(dump.out.find(" (binary DXF), "), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("      NUMBER = \"D02\""), std::string::npos);
+  EXPECT_EQ(Sbdxf({"audit", binary}).exit_code, 0);
+  auto check = Sbdxf({"check", binary});
+  EXPECT_EQ(check.exit_code, 0);
+  EXPECT_NE(check.out.find("lossless"), std::string::npos);
+}
+
 }  // namespace

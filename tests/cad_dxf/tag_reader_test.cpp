@@ -91,7 +91,9 @@ TEST(ValueFitsCode, ChecksTheKindOfEachCode) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ValueFitsCode(c.code, c.value), c.fits) << c.code << " " << c.value;
-    if (!c.fits) EXPECT_NE(MisfitMessage(c.code, c.value).find(c.message), std::string::npos) << c.value;
+    if (!c.fits) {
+      EXPECT_NE(MisfitMessage(c.code, c.value).find(c.message), std::string::npos) << c.value;
+    }
   }
 }
 

@@ -112,7 +112,7 @@ TEST_F(DrawingFiles, ANewDrawingIsSavedUnderTheNameGiven) {
   std::string out = (dir_.path() / "fresh").string();
   auto r = Sbcad("setvar\nluprec\n1\nsaveas\n" + out + "\nsetvar\ndwgname\n", {});
   ASSERT_EQ(r.exit_code, 0) << r.err << r.out;
-  EXPECT_THAT(r.out, HasSubstr("Save drawing as <Drawing1.dxf>: " + out));
+  EXPECT_THAT(r.out, HasSubstr("Save drawing as [Ascii/Binary] <Drawing1.dxf>: " + out));
   EXPECT_THAT(r.out, HasSubstr("Saved \"" + out + ".dxf\"."));
   EXPECT_THAT(r.out, HasSubstr("DWGNAME = \"fresh.dxf\""));
   auto read = Python(R"(
@@ -122,6 +122,33 @@ print('errors', len(doc.audit().errors), 'luprec', doc.header['$LUPREC'])
 )", out + ".dxf");
   ASSERT_EQ(read.exit_code, 0) << read.err;
   EXPECT_THAT(read.out, HasSubstr("errors 0 luprec 1"));
+}
+
+// SAVEAS writes binary DXF after the keyword Binary and ASCII after Ascii;
+// QSAVE keeps the form the drawing has. ezdxf reads both forms.
+TEST_F(DrawingFiles, SaveAsConvertsBetweenAsciiAndBinary) {
+  std::string dxf = (dir_.path() / "sample.dxf").string();
+  auto made = Python(kMakeFixture, dxf);
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  std::string binary = (dir_.path() / "binary").string(), back = (dir_.path() / "back.dxf").string();
+  auto r = Sbcad("saveas\nBinary\n" + binary + "\n-attedit\n" + made.out.substr(0, made.out.find('\n')) +
+                     "\nNUM\nB-1\nqsave\nsaveas\na\n" + back + "\n",
+                 {dxf});
+  ASSERT_EQ(r.exit_code, 0) << r.err << r.out;
+  EXPECT_THAT(r.out, HasSubstr("Save drawing as [Ascii/Binary] <" + dxf + ">: Binary\nSaving as binary DXF.\n"));
+  EXPECT_THAT(r.out, HasSubstr("Saved \"" + binary + ".dxf\"."));
+  EXPECT_THAT(r.out, HasSubstr("Saving as ASCII DXF.\n"));
+  std::string bytes = sbtest::ReadFile(binary + ".dxf");
+  EXPECT_EQ(bytes.substr(0, 22), std::string("AutoCAD Binary DXF\r\n\x1a\0", 22));
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "binary.bak")) << "QSAVE wrote the binary file again";
+  EXPECT_EQ(sbtest::ReadFile(back).rfind("  0\nSECTION\n", 0), 0u);
+  for (const std::string& file : {binary + ".dxf", back}) {
+    auto read = Python(kReadBack, file);
+    ASSERT_EQ(read.exit_code, 0) << read.err;
+    EXPECT_THAT(read.out, HasSubstr("errors 0\n"));
+    EXPECT_THAT(read.out, HasSubstr("ref DOOR walls 0,0 NUM=B-1 KIND=oak\n")) << file;
+    EXPECT_THAT(read.out, HasSubstr("ref DOOR walls 10,0 NUM=102 KIND=oak\n")) << file;
+  }
 }
 
 TEST_F(DrawingFiles, BadDrawingsAreReportedAndTheHostGoesOn) {

@@ -342,7 +342,7 @@ TEST_F(Session, SeveralDrawingsEachWithItsOwnDefinitions) {
                                "TESTMOD: hello\nCommand: (tmod_add 1 1)\n2\n"));
   EXPECT_THAT(r.out, HasSubstr("Command: close\nTESTMOD: unload dwg Drawing2.dxf\nCommand: (tmod_add 2 2)\n4\n"));
   // An untitled drawing asks for a name on QSAVE.
-  EXPECT_THAT(r.out, HasSubstr("Command: qsave\nSave drawing as <Drawing1.dxf>: ^C\n*Cancel*\n"));
+  EXPECT_THAT(r.out, HasSubstr("Command: qsave\nSave drawing as [Ascii/Binary] <Drawing1.dxf>: ^C\n*Cancel*\n"));
 }
 
 TEST_F(Session, GlobalAndLocalCommandNamesAndTheHostsOwn) {

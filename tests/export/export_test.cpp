@@ -378,6 +378,8 @@ TEST(Export2, NoSpreadsheetAtAllShowsTheErrorBox) {
   EXPECT_NE(r.out.find("[No spreadsheet application runs, and none could be started] Sheetbond met a problem.\n"),
             std::string::npos)
       << r.out;
+  // A start may take a while: it is said before it begins.
+  EXPECT_LT(r.out.find("\nStarting the spreadsheet application...\n"), r.out.find("[No spreadsheet")) << r.out;
 }
 
 TEST(Export3, ARefusedSheetNameIsReportedAndTheSheetKeepsItsOwnNameAsTheExportGoesOn) {

@@ -114,9 +114,10 @@ class InProcessImport : public ::testing::Test {
   // Makes the drawing of `file` the working database.
   void ReadDrawing(const fs::path& file) {
     cad::dxf::ReadResult read = cad::dxf::ReadDxfFile(file);
-    EXPECT_NE(read.database, nullptr);
-    acdbHostApplicationServices()->setWorkingDatabase(read.database.get());
-    db_ = std::move(read.database);
+    EXPECT_TRUE(read.ok()) << (read ? std::string() : read.error().Describe());
+    if (!read) return;
+    acdbHostApplicationServices()->setWorkingDatabase(read->database.get());
+    db_ = std::move(read->database);
   }
 
   sbtest::TempHome home_;
@@ -208,7 +209,7 @@ TEST_F(InProcessImport, NothingMovesThatNobodyMovedInEveryUnitSystemAndAnEditMov
       const double expectedRotation = AngleOf(typedRotation);
 
       ImportWorksheet(sheet, settings);
-      ASSERT_FALSE(cad::dxf::SaveDxfFile(*db_, saved).has_value());
+      ASSERT_TRUE(cad::dxf::SaveDxfFile(*db_, saved).ok());
       acdbHostApplicationServices()->setWorkingDatabase(nullptr);
       std::map<std::string, std::vector<std::string>> after = Dump(saved);
       EXPECT_TRUE(boxes_->Boxes().empty());
@@ -288,7 +289,7 @@ TEST_F(InProcessImport, WithoutTheBlockNameColumnEachSectionIsReadUnderItsOwnHea
   ImportWorksheet(sheet, settings);
   EXPECT_EQ(AttributeText(handles[6], L"A"), "edited-A");
   EXPECT_EQ(AttributeText(handles[6], L"B"), "wb1");
-  ASSERT_FALSE(cad::dxf::SaveDxfFile(*db_, saved).has_value());
+  ASSERT_TRUE(cad::dxf::SaveDxfFile(*db_, saved).ok());
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   std::map<std::string, std::vector<std::string>> before = Dump(original), after = Dump(saved);
   // Nothing else changed: no reference of the second section moved.
@@ -356,7 +357,7 @@ TEST_F(InProcessImport, RowsWrittenOverEarlierRowsKeepNoneOfTheirComments) {
   EXPECT_TRUE(cells.GetItem(2, 4).GetComment());   // the header's X key
 
   ImportWorksheet(sheet, settings);
-  ASSERT_FALSE(cad::dxf::SaveDxfFile(*db_, saved).has_value());
+  ASSERT_TRUE(cad::dxf::SaveDxfFile(*db_, saved).ok());
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   EXPECT_EQ(Dump(saved), Dump(original));
 }

@@ -155,6 +155,47 @@ TEST_F(MainJob, TheDefaultEditTakesAnAttributeItsReferenceCarries) {
   EXPECT_THAT(r.out, HasSubstr("Checked with ezdxf"));
 }
 
+// Drawings older hosts wrote (R13, R14, made by hand) and binary drawings
+// (ezdxf's, R12 to R2018) make the same round trip: every reference reaches
+// the workbook, the edit reaches the drawing, which keeps its version and
+// form, and nothing else changes.
+TEST_F(MainJob, OlderVersionsAndBinaryDrawingsMakeTheSameRoundTrip) {
+  const fs::path producers = sbtest::SourceDir() / "tests" / "cad_dxf" / "fixtures" / "producers";
+  struct Case {
+    fs::path drawing;
+    std::string version;  // $ACADVER the saved drawing keeps
+    bool binary;
+    std::vector<std::string> sheets;
+  };
+  std::vector<Case> cases = {
+      {producers / "r13-doors.dxf", "AC1012", false, {"DOOR 3"}},
+      {producers / "r14-doors.dxf", "AC1014", false, {"DOOR 3"}},
+  };
+  for (const char* version : {"R12", "R2000", "R2018"}) {
+    fs::path drawing = out_.path() / ("rooms-" + std::string(version) + ".dxf");
+    auto made = RunProgram(sbtest::SystemPython(), {(Here() / "make_drawing.py").string(), drawing.string(), "--version", version, "--binary"});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    cases.push_back({drawing, version == std::string("R12") ? "AC1009" : version == std::string("R2000") ? "AC1015" : "AC1032",
+                     true, {"ROOM 2", "PILLAR 1"}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drawing.filename().string());
+    const fs::path out = out_.path() / ("result-" + c.drawing.stem().string());
+    auto r = Run({c.drawing.string(), out.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    Edit e = EditReported(r.out);
+    ASSERT_FALSE(e.handle.empty()) << r.out;
+    const fs::path saved = out / c.drawing.filename(), workbook = out / (c.drawing.stem().string() + ".xlsx");
+    Findings f = Check(c.drawing, saved, workbook, e);
+    EXPECT_THAT(f.changed, ::testing::ElementsAre(e.handle + " " + e.column + " [" + e.old_text + "] [" + e.new_text + "]"));
+    EXPECT_THAT(f.other, IsEmpty());
+    EXPECT_THAT(f.sheets, ::testing::ElementsAreArray(c.sheets));
+    std::string bytes = sbtest::ReadFile(saved);
+    EXPECT_EQ(bytes.rfind("AutoCAD Binary DXF", 0) == 0, c.binary);
+    EXPECT_NE(bytes.find(c.version), std::string::npos);
+  }
+}
+
 TEST_F(MainJob, AnEditThatNamesNoValueCellEndsBeforeTheImport) {
   const fs::path drawing = out_.path() / "rooms.dxf";
   ASSERT_EQ(RunProgram(sbtest::SystemPython(), {(Here() / "make_drawing.py").string(), drawing.string()}).exit_code, 0);

@@ -3,11 +3,15 @@
 # attributes NAME and AREA, on layer Rooms) and P1 (block PILLAR, without
 # attributes). With --lacking, R1 carries AREA only, as a reference of a
 # nested or dynamic block may lack an attribute its definition has.
+#
+#   make_drawing.py OUT.dxf [--lacking] [--version VERSION] [--binary]
+#                                       (R2000 and ASCII DXF by default)
 import sys
 
 import ezdxf
 
-doc = ezdxf.new("R2000")
+args = sys.argv[2:]
+doc = ezdxf.new(args[args.index("--version") + 1] if "--version" in args else "R2000")
 doc.layers.add("Rooms")
 room = doc.blocks.new("ROOM")
 room.add_line((0, 0), (4, 0))
@@ -25,6 +29,6 @@ for name, at, texts in (("R1", (0, 0), ("Office", "12.5")), ("R2", (5, 0), ("Sto
         ref.add_auto_attribs({"NAME": texts[0], "AREA": texts[1]})
     names[name] = ref.dxf.handle
 names["P1"] = msp.add_blockref("PILLAR", (4.5, 2)).dxf.handle
-doc.saveas(sys.argv[1])
+doc.saveas(sys.argv[1], fmt="bin" if "--binary" in args else "asc")
 for name, handle in names.items():
     print(name, handle)

@@ -21,6 +21,7 @@
 #include <cppuhelper/bootstrap.hxx>
 #include <osl/file.hxx>
 
+#include "base/files/atomic_replace.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "uno_text.h"
@@ -194,8 +195,9 @@ bool Office::Start(const Options& options, std::string* error) {
     const int left = static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
     if (Connect(pipe_, std::max(left, 0), error)) {
-      std::ofstream out(PipeFile(), std::ios::trunc);
-      out << pid_ << " " << pipe_ << "\n";
+      // Whole or not at all: the next start reads it to find this office.
+      (void)sb::ReplaceFile(PipeFile(), std::to_string(pid_) + " " + pipe_ + "\n",
+                            {.mode = sb::ReplaceOptions::Mode::kPrivate});
       return true;
     }
     // Ended before it answered: a fresh profile asks for a second start.

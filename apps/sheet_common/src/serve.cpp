@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <thread>
 
 #include "base/files/atomic_replace.h"
@@ -151,11 +150,11 @@ int Serve(const ServeOptions& o) {
     CoUninitialize();
     return 1;
   }
-  // Replaced, not written through: nothing in the runtime folder is followed.
+  // Whole or not at all: the clients read it to find the server.
   if (sb::Status s = sb::ReplaceFile(PidFile(o.program), std::to_string(getpid()) + "\n",
                                      {.mode = sb::ReplaceOptions::Mode::kPrivate});
       !s)
-    std::fprintf(stderr, "%s: %s\n", program, sb::ToUtf8(s.message()).c_str());
+    std::fprintf(stderr, "%s\n", sb::ToUtf8(s.message()).c_str());
 
   std::thread([signals, main_thread] {
     for (;;) {

@@ -20,6 +20,7 @@
 #include "base/file_names.h"
 #include "base/files/atomic_replace.h"
 #include "base/paths.h"
+#include "base/file_names.h"
 #include "base/text.h"
 #include "base/trace.h"
 #include "com/error_info.h"

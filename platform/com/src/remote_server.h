@@ -34,6 +34,7 @@ struct Registration {
   long pid = 0;
   std::filesystem::path socket;
 };
+// The reason when it cannot be written.
 Status WriteRegistration(const std::filesystem::path& file, const Registration& what);
 bool ReadRegistration(const std::filesystem::path& file, Registration& out);
 // Whether the process named in a registration still runs.

@@ -36,6 +36,15 @@ bool IsMarked(const std::wstring& line) {
 
 bool IsHelp(const std::wstring& word) { return word == L"help" || word == L"?"; }
 
+// The dialog as shown, the focus left out: a click moves the focus, and the
+// dialog is shown again only when something else changed.
+std::wstring ShownWithoutFocus(CDialog& dialog) {
+  std::wstring text = DescribeDialog(dialog);
+  for (size_t at = text.find(L" focused"); at != std::wstring::npos; at = text.find(L" focused", at))
+    text.erase(at, 8);
+  return text;
+}
+
 // ---- message boxes ----
 
 const std::pair<const wchar_t*, int> kButtonIds[] = {
@@ -202,11 +211,12 @@ class ScriptedBackend : public Backend {
         PressEnterOrCancel(dialog);
         break;
       }
-      std::wstring shown = interactive_ ? DescribeDialog(dialog) : L"";
+      std::wstring shown = interactive_ ? ShownWithoutFocus(dialog) : L"";
       ActionOutcome outcome = RunAction(dialog, t);
       if (!outcome.done) source_->Refuse(outcome.text);
       else if (!outcome.text.empty()) source_->Print(outcome.text);
-      else if (interactive_ && !dialog.IsEnded() && DescribeDialog(dialog) != shown) source_->Print(DescribeDialog(dialog));
+      else if (interactive_ && !dialog.IsEnded() && ShownWithoutFocus(dialog) != shown)
+        source_->Print(DescribeDialog(dialog));
     }
     sb::win::SetMessageBoxSink(before);
     if (giveBack) source_->GiveBack(*giveBack);

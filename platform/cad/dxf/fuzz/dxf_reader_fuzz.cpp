@@ -1,9 +1,9 @@
 // Any bytes through the reader: grouping, binding into a database and the
 // audit. Besides never crashing or leaking, the target checks the round
-// trips: whatever reads must write back byte for byte (but for handles the
-// reader had to give anew, which are written as given), and once the
-// database gained a layer, a block with a text and a reference of it, what
-// is written must read again.
+// trips: whatever reads must write back byte for byte (but for the handles
+// the reader gave records that had none or a taken one, which a save
+// writes), and once the database gained a layer, a block with a text and a
+// reference of it, what is written must read again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -56,17 +56,14 @@ void Grow(AcDbDatabase& db) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   cad::dxf::ReadResult r = cad::dxf::ReadDxf(text);
-  if (!r.database) return 0;
-  (void)cad::dxf::AuditDatabase(*r.database);
-  std::string out;
-  // A handle the reader gave anew is the one change written back (and then
-  // what is written must read again).
-  const bool renumbered = r.audit.Has(cad::dxf::AuditCode::kDuplicateHandle) ||
-                          r.audit.Has(cad::dxf::AuditCode::kMissingHandle);
-  if (cad::dxf::WriteDxf(*r.database, out) || (out != text && !renumbered)) std::abort();
-  if (renumbered && !cad::dxf::ReadDxf(out).database) std::abort();
-  Grow(*r.database);
-  if (cad::dxf::WriteDxf(*r.database, out)) std::abort();
-  if (!cad::dxf::ReadDxf(out).database) std::abort();
+  if (!r) return 0;
+  (void)cad::dxf::AuditDatabase(*r->database);
+  bool renumbered = r->audit.Has(cad::dxf::AuditCode::kDuplicateHandle) ||
+                    r->audit.Has(cad::dxf::AuditCode::kMissingHandle);
+  auto out = cad::dxf::WriteDxf(*r->database);
+  if (!out || (*out != text && !renumbered)) std::abort();
+  Grow(*r->database);
+  out = cad::dxf::WriteDxf(*r->database);
+  if (!out || !cad::dxf::ReadDxf(*out)) std::abort();
   return 0;
 }

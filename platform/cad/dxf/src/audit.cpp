@@ -15,6 +15,7 @@ std::string AuditReport::Describe() const {
   auto add = [&out](const AuditFinding& f, const char* state) {
     out += "E" + std::to_string(static_cast<int>(f.code));
     if (f.line) out += " line " + std::to_string(f.line);
+    if (!f.line && f.offset) out += " byte " + std::to_string(f.offset);
     out += " (" + std::string(state) + "): " + f.message + "\n";
   };
   for (const AuditFinding& f : unfixed) add(f, "not fixed");

@@ -28,8 +28,10 @@ namespace cad::dxf {
 
 namespace {
 
-// The records written with a handle once a file without handles is.
+// The records written with a handle once a file without handles is. An end
+// marker the file leaves out stays left out, with no handle.
 bool NeedsHandle(const Record& r) {
+  if (r.begin == r.end) return false;
   switch (r.kind) {
     case RecordKind::kTableEntry:
     case RecordKind::kBlockBegin:
@@ -77,6 +79,9 @@ class Binder {
       ++i;
     }
     EnsureBlockTable();
+    // Every drawing has its model space, a file of blocks alone too (R12
+    // implies it without writing it).
+    if (db_.modelSpaceId().isNull() && !error_) MakeSpace(false);
     EnsureLayerTable();
     LinkLayouts();
     CloseAll();
@@ -180,6 +185,10 @@ class Binder {
     } else if (r.unreadable_handle) {
       Fixed(AuditCode::kMissingHandle, r,
             std::string(Type(r)) + " has a handle that is no hexadecimal number; it gets a new one");
+    } else if (r.has_handle && NeedsHandle(r)) {
+      Fixed(AuditCode::kMissingHandle, r,
+            std::string(Type(r)) + " states handle 0, which no object has; it gets a new one, which a save writes");
+      renumbered = true;
     } else if (!src_.handle_less && NeedsHandle(r) && !src_.r12) {
       Fixed(AuditCode::kMissingHandle, r, std::string(Type(r)) + " has no handle; it gets a new one, which a save writes");
       renumbered = true;
@@ -381,14 +390,21 @@ class Binder {
   // R12 has no block record table: the block table and its records are made
   // here, with new handles.
   void EnsureBlockTable() {
-    if (!db_.blockTableId().isNull()) return;
-    auto* table = new AcDbBlockTable;
+    if (db_.blockTableId().isNull()) (void)MakeOpen<AcDbBlockTable>();
+  }
+
+  // A new object of the database that the file implies without stating it,
+  // open for write until the binding ends; null when the database refuses it.
+  template <typename T>
+  T* MakeOpen() {
+    auto* obj = new T;
     AcDbObjectId id;
-    if (db_.addAcDbObject(id, table) != Acad::eOk) {
-      delete table;
-      return;
+    if (db_.addAcDbObject(id, obj) != Acad::eOk) {
+      delete obj;
+      return nullptr;
     }
-    open_[id] = table;
+    open_[id] = obj;
+    return obj;
   }
 
   AcDbBlockTable* BlockTable() { return OpenForWrite<AcDbBlockTable>(db_.blockTableId()); }
@@ -403,13 +419,7 @@ class Binder {
     if (db_.layerTableId().isNull()) {
       for (const Record& r : src_.structure.records)
         if (r.kind == RecordKind::kTableStart && RecordName(src_.text, r) == "LAYER") return;
-      auto* made = new AcDbLayerTable;
-      AcDbObjectId id;
-      if (db_.addAcDbObject(id, made) != Acad::eOk) {
-        delete made;
-        return;
-      }
-      open_[id] = made;
+      if (!MakeOpen<AcDbLayerTable>()) return;
     }
     auto* table = OpenForWrite<AcDbLayerTable>(db_.layerTableId());
     if (!table || table->has(L"0")) return;
@@ -453,8 +463,10 @@ class Binder {
       }
       // A name the table refuses (a NUL in it, say) leaves the block to be
       // kept as its records: the record made for it goes again.
+      // A name like "*U" asks the table for the next anonymous name: once
+      // the record is in, it gets the file's own name again.
       if (name.find(L'\0') != std::wstring::npos || btr->setName(name.c_str()) != Acad::eOk ||
-          table->add(btr) != Acad::eOk) {
+          table->add(btr) != Acad::eOk || (btr->name() != name && btr->setName(name.c_str()) != Acad::eOk)) {
         (void)btr->erase();
         (void)btr->close();
         continue;

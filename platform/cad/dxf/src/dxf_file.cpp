@@ -2,16 +2,19 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "base/file_names.h"
 #include "base/files/atomic_replace.h"
 #include "base/text.h"
 #include "base/trace.h"
 #include "binder.h"
+#include "cad/dxf/binary_form.h"
 #include "writer.h"
 
 namespace cad::dxf {
@@ -51,41 +54,96 @@ bool Supported(std::string_view v) {
 
 }  // namespace
 
-ReadResult ReadDxf(std::string text) {
+namespace {
+
+// A binary file's findings and errors name bytes of the file, not lines of
+// the tag text it was read as.
+ReadResult PlaceInBinary(std::string_view bytes, ReadResult result) {
+  std::vector<AuditFinding*> findings;
+  DxfError error = result ? DxfError{} : result.error();
+  if (result)
+    for (auto* list : {&result->audit.fixed, &result->audit.unfixed})
+      for (AuditFinding& f : *list)
+        if (f.line) findings.push_back(&f);
+  std::vector<std::size_t> lines;
+  for (AuditFinding* f : findings) lines.push_back(f->line);
+  if (error.line) lines.push_back(error.line);
+  std::sort(lines.begin(), lines.end());
+  std::vector<std::size_t> offsets = OffsetsOfLines(bytes, lines);
+  auto offset_of = [&](std::size_t line) {
+    return offsets[static_cast<std::size_t>(std::lower_bound(lines.begin(), lines.end(), line) - lines.begin())];
+  };
+  for (AuditFinding* f : findings) {
+    f->offset = offset_of(f->line);
+    f->line = 0;
+  }
+  if (!error.line) return result;
+  error.offset = offset_of(error.line);
+  error.line = 0;
+  return error;
+}
+
+ReadResult ReadText(std::unique_ptr<DrawingSource> source) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point t0 = Clock::now();
-  ReadResult result;
-  auto source = std::make_unique<DrawingSource>();
-  source->text = std::move(text);
-  if (!GroupRecords(source->text, source->structure, result.error)) return result;
+  DxfError error;
+  if (!GroupRecords(source->text, source->structure, error)) return error;
   const Clock::time_point t1 = Clock::now();
   VersionInfo v = FindVersion(source->text, source->structure);
-  if (!Supported(v.acadver)) {
-    result.error = DxfError{v.line, "expected a drawing version AC1009 (R12), AC1012 (R13), AC1014 (R14) or AC1015 to "
-                                    "AC1032 (R2000 to R2018), found \"" + v.acadver.substr(0, 20) + "\""};
-    return result;
-  }
+  if (!Supported(v.acadver))
+    return DxfError{v.line, "expected a drawing version AC1009 (R12), AC1012 (R13), AC1014 (R14) or AC1015 to "
+                            "AC1032 (R2000 to R2018), found \"" + v.acadver.substr(0, 20) + "\""};
   source->acadver = v.acadver;
   source->r12 = v.acadver == "AC1009";
   source->layouts = v.acadver >= "AC1015";
   source->codec = TextCodec::ForDrawing(v.acadver >= "AC1021", v.codepage);
   source->style = TagStyle{source->structure.crlf, source->structure.padded_codes, source->structure.lower_hex};
-  auto db = std::make_unique<AcDbDatabase>(false);
+  LoadedDrawing drawing;
+  drawing.database = std::make_unique<AcDbDatabase>(false);
+  AcDbDatabase& db = *drawing.database;
   DrawingSource* src = source.get();
-  db->setFileRecord(std::move(source));
-  result.audit.fixed = std::move(src->structure.repairs);
-  if (auto e = Bind(*src, *db, result.audit)) {
-    result.error = std::move(*e);
-    result.audit = {};
-    return result;
-  }
-  db->clearModified();
-  SB_TRACE("dxf", "read %s, %zu records, %zu fixed and %zu unfixed findings; grouping %.0f ms, binding %.0f ms",
-           src->acadver.c_str(), src->structure.records.size(), result.audit.fixed.size(),
-           result.audit.unfixed.size(), std::chrono::duration<double, std::milli>(t1 - t0).count(),
+  db.setFileRecord(std::move(source));
+  drawing.audit.fixed = std::move(src->structure.repairs);
+  if (auto e = Bind(*src, db, drawing.audit)) return std::move(*e);
+  db.clearModified();
+  SB_TRACE("dxf", "read %s%s, %zu records, %zu fixed and %zu unfixed findings; grouping %.0f ms, binding %.0f ms",
+           src->acadver.c_str(), src->binary ? " (binary)" : "", src->structure.records.size(),
+           drawing.audit.fixed.size(), drawing.audit.unfixed.size(),
+           std::chrono::duration<double, std::milli>(t1 - t0).count(),
            std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
-  result.database = std::move(db);
-  return result;
+  return drawing;
+}
+
+// The source of a drawing's bytes: its tag text, from a binary file read as
+// such. Null with `error` set when the binary form does not read.
+std::unique_ptr<DrawingSource> SourceOfBytes(std::string& bytes, DxfError& error) {
+  auto source = std::make_unique<DrawingSource>();
+  if (!IsBinaryDxf(bytes)) {
+    source->text = std::move(bytes);
+    return source;
+  }
+  source->binary = true;
+  if (auto e = BinaryToText(bytes, source->text, source->one_byte_codes)) {
+    error = *e;
+    return nullptr;
+  }
+  return source;
+}
+
+}  // namespace
+
+ReadResult ReadDxf(std::string bytes) {
+  DxfError error;
+  std::unique_ptr<DrawingSource> source = SourceOfBytes(bytes, error);
+  if (!source) return error;
+  bool binary = source->binary;
+  ReadResult result = ReadText(std::move(source));
+  return binary ? PlaceInBinary(bytes, std::move(result)) : std::move(result);
+}
+
+DxfForm FormOf(const AcDbDatabase& db) {
+  const DrawingSource* src = SourceOf(db);
+  return src && src->binary ? DxfForm::kBinary : DxfForm::kAscii;
 }
 
 namespace {
@@ -109,38 +167,67 @@ std::optional<DxfError> ReadWholeFile(const std::filesystem::path& file, std::st
 
 ReadResult ReadDxfFile(const std::filesystem::path& file) {
   std::string text;
-  if (auto e = ReadWholeFile(file, text)) {
-    ReadResult result;
-    result.error = *e;
-    return result;
-  }
+  if (auto e = ReadWholeFile(file, text)) return *e;
   ReadResult result = ReadDxf(std::move(text));
-  if (result.database) result.database->setFilename(sb::WideFromPath(file));
+  if (result) result->database->setFilename(sb::WideFromPath(file));
   return result;
 }
 
-std::optional<DxfError> WriteDxf(AcDbDatabase& db, std::string& text) {
-  text.clear();
-  return WriteDrawing(db, [&text](std::string_view piece) -> std::optional<DxfError> {
+namespace {
+
+// The pieces of a drawing's text in the form it is written in.
+class FormSink {
+ public:
+  FormSink(DxfForm form, const DrawingSource* src, std::function<std::optional<DxfError>(std::string_view)> out)
+      : out_(std::move(out)) {
+    // Before R13 a binary file's group codes take one byte.
+    if (form == DxfForm::kBinary && src) binary_.emplace(src->binary ? src->one_byte_codes : src->acadver < "AC1012");
+  }
+  std::optional<DxfError> operator()(std::string_view piece) {
+    if (!binary_) return out_(piece);
+    bytes_.clear();
+    if (auto e = binary_->Append(piece, bytes_)) return e;
+    return out_(bytes_);
+  }
+
+ private:
+  std::function<std::optional<DxfError>(std::string_view)> out_;
+  std::optional<BinaryWriter> binary_;
+  std::string bytes_;
+};
+
+}  // namespace
+
+sb::Result<std::string, DxfError> WriteDxf(AcDbDatabase& db) {
+  std::string text;
+  FormSink sink(FormOf(db), SourceOf(db), [&text](std::string_view piece) -> std::optional<DxfError> {
     text.append(piece);
     return std::nullopt;
   });
+  if (auto e = WriteDrawing(db, std::ref(sink))) return *e;
+  return text;
 }
 
-std::optional<DxfError> SaveDxfFile(AcDbDatabase& db, const std::filesystem::path& file) {
+sb::Status SaveDxfFile(AcDbDatabase& db, const std::filesystem::path& file, std::optional<DxfForm> form) {
   using Clock = std::chrono::steady_clock;
   auto ms = [](Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
   };
   auto t0 = Clock::now();
-  auto failed = [](const sb::Status& s) { return std::optional<DxfError>(DxfError{0, sb::ToUtf8(s.message())}); };
+  DxfForm to = form.value_or(FormOf(db));
   sb::AtomicReplace out(file, {.mode = sb::ReplaceOptions::Mode::kKeepTarget, .keep_backup = true});
-  if (auto s = out.Open(); !s) return failed(s);
+  if (auto s = out.Open(); !s) return s;
   WrittenRecords written;
-  auto sink = [&](std::string_view piece) { auto s = out.Write(piece); return s ? std::nullopt : failed(s); };
-  if (auto e = WriteDrawing(db, sink, &written)) return e;
+  sb::Status write_failure = sb::Status::Ok();
+  FormSink sink(to, SourceOf(db), [&](std::string_view piece) -> std::optional<DxfError> {
+    write_failure = out.Write(piece);
+    if (write_failure) return std::nullopt;
+    return DxfError{};  // the reason is the write's
+  });
+  if (auto e = WriteDrawing(db, std::ref(sink), &written))
+    return write_failure ? sb::Status::Error(sb::FromUtf8(e->Describe())) : write_failure;
   auto t1 = Clock::now();
-  if (auto s = out.Commit(); !s) return failed(s);
+  if (auto s = out.Commit(); !s) return s;
   auto t2 = Clock::now();
   struct Trace {
     Clock::time_point t0, t1, t2;
@@ -155,12 +242,27 @@ std::optional<DxfError> SaveDxfFile(AcDbDatabase& db, const std::filesystem::pat
   // save never holds two copies of the drawing.
   auto* src = dynamic_cast<DrawingSource*>(db.fileRecord());
   std::string().swap(src->text);  // assigning an empty string would keep the buffer
-  std::string text;
-  std::optional<DxfError> e = ReadWholeFile(file, text);
-  if (!e && Rebase(db, std::move(text), std::move(written))) return std::nullopt;
+  std::string bytes;
+  std::optional<DxfError> e = ReadWholeFile(file, bytes);
+  if (!e) {
+    DxfError error;
+    std::unique_ptr<DrawingSource> saved = SourceOfBytes(bytes, error);
+    if (!saved) e = error;
+    if (saved && Rebase(db, std::move(saved->text), std::move(written))) {
+      if (src->binary != saved->binary) {
+        // The text of a binary file has the style the binary form reads as;
+        // that of an ASCII file written from one is the same.
+        src->style.crlf = false;
+        src->style.padded_codes = true;
+      }
+      src->binary = saved->binary;
+      src->one_byte_codes = saved->one_byte_codes;
+      return sb::Status::Ok();
+    }
+  }
   db.setFileRecord(nullptr);
-  return DxfError{0, "saved " + file.string() + ", but cannot go on from the saved file" +
-                         (e ? ": " + e->message : std::string())};
+  return sb::Status::Error(L"saved " + sb::WideFromPath(file) + L", but cannot go on from the saved file" +
+                           (e ? L": " + sb::FromUtf8(e->Describe()) : std::wstring()));
 }
 
 AuditReport AuditDatabase(const AcDbDatabase& db) {

@@ -39,6 +39,10 @@ struct DrawingSource : AcDbFileRecord {
   std::string text;
   Structure structure;
   std::string acadver;  // "AC1009" ... "AC1032"
+  // A binary file: `text` is the text of its tags (see binary_form.h), in
+  // the style the binary form reads as; one_byte_codes before R13.
+  bool binary = false;
+  bool one_byte_codes = false;
   bool r12 = false;     // no subclass markers, no owners, no BLOCK_RECORD table
   // R2000 on: layouts as objects, and block records that name theirs. R13
   // and R14 have the structure of R2000 without them (paper space is the

@@ -8,7 +8,9 @@
 // Where things go:
 // - new layers, text styles and block records at the end of their table;
 // - new block definitions (BLOCK, their entities, ENDBLK) at the end of the
-//   BLOCKS section, which is made when the file has none;
+//   BLOCKS section, which is made when the file has none; so is an ENTITIES
+//   section for new entities of the spaces, a TABLES section with a LAYER
+//   table for new layers, and a HEADER for new header variables;
 // - new entities, and entities moved to another block, at the end of their
 //   owner: model space and the current paper space in ENTITIES, other
 //   blocks before their ENDBLK. A moved entity is written from its own
@@ -287,14 +289,27 @@ class Writer {
     }
     if (r.kind == RecordKind::kSectionStart && r.section == SectionKind::kBlocks) saw_blocks_ = true;
     if (r.kind == RecordKind::kSectionEnd && r.section == SectionKind::kBlocks) EmitNewBlocks();
-    // A file without a BLOCKS section gets one for new blocks, before its
-    // entities (or its end).
+    // A file without a BLOCKS section gets one for new blocks, and one
+    // without an ENTITIES section one for new entities of the spaces, before
+    // the sections that follow them (or the end).
+    auto before = [&](std::initializer_list<SectionKind> later) {
+      if (r.kind == RecordKind::kEof) return true;
+      return r.kind == RecordKind::kSectionStart && std::find(later.begin(), later.end(), r.section) != later.end();
+    };
     if (!saw_blocks_ && !new_blocks_.empty() &&
-        ((r.kind == RecordKind::kSectionStart && r.section == SectionKind::kEntities) ||
-         r.kind == RecordKind::kEof)) {
+        before({SectionKind::kEntities, SectionKind::kObjects, SectionKind::kOther})) {
       saw_blocks_ = true;
       EmitTags({{0, "SECTION"}, {2, "BLOCKS"}});
       EmitNewBlocks();
+      EmitTags({{0, "ENDSEC"}});
+    }
+    if (r.kind == RecordKind::kSectionStart && r.section == SectionKind::kEntities) saw_entities_ = true;
+    if (!saw_entities_ && (arrivals_.count(db_.modelSpaceId()) || arrivals_.count(db_.paperSpaceId())) &&
+        before({SectionKind::kObjects, SectionKind::kOther})) {
+      saw_entities_ = true;
+      EmitTags({{0, "SECTION"}, {2, "ENTITIES"}});
+      EmitArrivalsOf(db_.modelSpaceId());
+      EmitArrivalsOf(db_.paperSpaceId());
       EmitTags({{0, "ENDSEC"}});
     }
     if (r.kind == RecordKind::kSectionEnd && r.section == SectionKind::kEntities) {
@@ -1220,6 +1235,7 @@ class Writer {
   bool any_relocated_ = false;
   bool renamed_ = false;
   bool saw_blocks_ = false;
+  bool saw_entities_ = false;
   static constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
   std::size_t header_end_ = kNoRecord;  // the last end of the header
   bool made_header_ = false;

@@ -181,13 +181,13 @@ void DocumentManager::Close(Document* doc) {
     BindWorkingDatabase(nullptr);
 }
 
-bool DocumentManager::Save(Document* doc, const std::filesystem::path& file) {
+bool DocumentManager::Save(Document* doc, const std::filesystem::path& file, std::optional<FileFormat> format) {
   Document* previous = current_;
   setCurDocument(doc);
   Host::Get().apps().Broadcast(AcRx::kSaveMsg);
   if (previous && Find(previous)) setCurDocument(previous);
   std::filesystem::path target = Normal(file);
-  if (sb::Status saved = doc->drawing().Save(target); !saved) {
+  if (sb::Status saved = doc->drawing().Save(target, format.value_or(doc->drawing().Format())); !saved) {
     SayFailed(Format(L"Cannot save \"%ls\": %ls", sb::WideFromPath(target).c_str(), saved.message().c_str()));
     return false;
   }

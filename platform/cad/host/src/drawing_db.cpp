@@ -84,8 +84,13 @@ class DbDrawing final : public Drawing {
            Acad::eOk;
   }
 
-  sb::Status Save(const std::filesystem::path& file) override {
-    if (auto error = cad::dxf::SaveDxfFile(*db_, file)) return sb::Status::Error(sb::FromUtf8(error->Describe()));
+  FileFormat Format() const override {
+    return cad::dxf::FormOf(*db_) == cad::dxf::DxfForm::kBinary ? FileFormat::kBinary : FileFormat::kAscii;
+  }
+
+  sb::Status Save(const std::filesystem::path& file, FileFormat format) override {
+    auto form = format == FileFormat::kBinary ? cad::dxf::DxfForm::kBinary : cad::dxf::DxfForm::kAscii;
+    if (sb::Status s = cad::dxf::SaveDxfFile(*db_, file, form); !s) return s;
     db_->setFilename(sb::WideFromPath(file));
     return sb::Status::Ok();
   }
@@ -94,7 +99,7 @@ class DbDrawing final : public Drawing {
   std::unique_ptr<AcDbDatabase> db_;
 };
 
-// What a file that is no text DXF is, from its first bytes, so that the
+// What a file that is no DXF drawing is, from its first bytes, so that the
 // reason names it rather than quoting its bytes; empty for anything else.
 std::wstring KindOfOtherFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -102,7 +107,7 @@ std::wstring KindOfOtherFile(const std::filesystem::path& file) {
   in.read(head, sizeof head);
   const std::string start(head, static_cast<size_t>(in.gcount()));
   if (start.rfind("PK\x03\x04", 0) == 0) return L"a zip archive (as a workbook or an office document is)";
-  if (start.rfind("AutoCAD Binary DXF", 0) == 0) return L"a binary DXF drawing (only text DXF is read)";
+  if (start.rfind("AutoCAD Binary DXF", 0) == 0) return L"";  // a drawing the reader reads
   if (start.rfind("AC10", 0) == 0) return L"a DWG drawing (only DXF is read)";
   if (start.find('\0') != std::string::npos) return L"a binary file";
   return L"";
@@ -120,7 +125,7 @@ std::unique_ptr<Drawing> NewDrawing() {
     std::error_code ec;
     if (std::filesystem::exists(tmpl, ec)) {
       cad::dxf::ReadResult r = cad::dxf::ReadDxfFile(tmpl);
-      if (r.database) return std::make_unique<DbDrawing>(std::move(r.database));
+      if (r) return std::make_unique<DbDrawing>(std::move(r->database));
     }
   }
   return std::make_unique<DbDrawing>(std::make_unique<AcDbDatabase>(true));
@@ -134,10 +139,10 @@ sb::Result<std::unique_ptr<Drawing>> ReadDrawing(const std::filesystem::path& fi
   if (std::wstring kind = KindOfOtherFile(file); !kind.empty())
     return Refused::Error(L"not a DXF drawing: it is " + kind + L".");
   cad::dxf::ReadResult r = cad::dxf::ReadDxfFile(file);
-  if (!r.database) return Refused::Error(L"not a readable DXF drawing: " + sb::FromUtf8(r.error.Describe()));
-  if (!r.audit.empty()) notes = sb::FromUtf8(r.audit.Describe());
-  r.database->setFilename(sb::WideFromPath(file));
-  return std::unique_ptr<Drawing>(std::make_unique<DbDrawing>(std::move(r.database)));
+  if (!r) return Refused::Error(L"not a readable DXF drawing: " + sb::FromUtf8(r.error().Describe()));
+  if (!r->audit.empty()) notes = sb::FromUtf8(r->audit.Describe());
+  r->database->setFilename(sb::WideFromPath(file));
+  return std::unique_ptr<Drawing>(std::make_unique<DbDrawing>(std::move(r->database)));
 }
 
 void BindWorkingDatabase(AcDbDatabase* db) { acdbHostApplicationServices()->setWorkingDatabase(db); }

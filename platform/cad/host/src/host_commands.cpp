@@ -255,29 +255,41 @@ void CmdClose() {
   if (H().documents().documentCount() == 0) H().documents().New();
 }
 
-void SaveAs(bool keep_name_default) {
+// Asks for the file; the keywords Ascii and Binary choose the form it is
+// written in (the drawing's own by default) and ask again. A file whose
+// name is a keyword ("b") is given with its extension.
+void SaveAs() {
   Document* doc = H().documents().current();
   if (!doc) return;
   std::wstring current = doc->titled() ? sb::WideFromPath(doc->path()) : std::wstring(doc->docTitle());
-  auto name = PromptText(Format(L"Save drawing as <%ls>: ", current.c_str()));
-  if (!name) return;
-  std::filesystem::path target = sb::PathFromWide(name->empty() ? current : *name);
-  if (target.extension().empty()) target += ".dxf";
-  H().documents().Save(doc, target);
-  (void)keep_name_default;
+  FileFormat format = doc->drawing().Format();
+  auto forms = KeywordList::Parse(L"Ascii Binary");
+  for (;;) {
+    auto name = PromptText(Format(L"Save drawing as [Ascii/Binary] <%ls>: ", current.c_str()));
+    if (!name) return;
+    if (auto form = forms->Match(*name)) {
+      format = *form == L"Binary" ? FileFormat::kBinary : FileFormat::kAscii;
+      Say(format == FileFormat::kBinary ? L"Saving as binary DXF." : L"Saving as ASCII DXF.");
+      continue;
+    }
+    std::filesystem::path target = sb::PathFromWide(name->empty() ? current : *name);
+    if (target.extension().empty()) target += ".dxf";
+    H().documents().Save(doc, target, format);
+    return;
+  }
 }
 
 void CmdQsave() {
   Document* doc = H().documents().current();
   if (!doc) return;
   if (!doc->titled()) {
-    SaveAs(true);
+    SaveAs();
     return;
   }
   H().documents().Save(doc, doc->path());
 }
 
-void CmdSave() { SaveAs(true); }
+void CmdSave() { SaveAs(); }
 
 }  // namespace
 

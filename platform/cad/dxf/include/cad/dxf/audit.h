@@ -40,6 +40,7 @@ struct AuditFinding {
   AuditCode code;
   std::uint32_t line = 0;  // line of the record concerned (0: none)
   std::string message;
+  std::uint64_t offset = 0;  // the record's byte in a binary file, where line is 0
 };
 
 struct AuditReport {

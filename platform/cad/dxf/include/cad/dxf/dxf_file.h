@@ -45,33 +45,48 @@
 #include <optional>
 #include <string>
 
+#include "base/status.h"
 #include "cad/dbmain.h"
 #include "cad/dxf/audit.h"
 #include "cad/dxf/error.h"
 
 namespace cad::dxf {
 
-struct ReadResult {
-  std::unique_ptr<AcDbDatabase> database;  // null when the file could not be read
-  DxfError error;                          // why, when database is null
-  AuditReport audit;                       // findings of a file that was read
+// A drawing as it was read: its database, and the findings of a file that
+// reads but breaks the database's rules.
+struct LoadedDrawing {
+  std::unique_ptr<AcDbDatabase> database;
+  AuditReport audit;
 };
+// The drawing, or why it could not be read (with the line or byte).
+using ReadResult = sb::Result<LoadedDrawing, DxfError>;
 
-// Reads the text of a drawing (the bytes of a file).
+// Reads the bytes of a drawing, ASCII or binary (see binary_form.h; the
+// findings and errors of a binary file name its bytes, not lines).
 [[nodiscard]] ReadResult ReadDxf(std::string text);
 // Reads a file: also refuses files over the size limit before reading them.
 [[nodiscard]] ReadResult ReadDxfFile(const std::filesystem::path& file);
 
-// The text of the database as a drawing; the database's source and marks
-// stay (only its handle seed moves when new records needed handles). Fails
-// for a database that was not read by ReadDxf (there is nothing to write it
-// from) and while an object is open for write.
-[[nodiscard]] std::optional<DxfError> WriteDxf(AcDbDatabase& db, std::string& text);
+// The bytes of the database as a drawing, in the form it was read in; the
+// database's source and marks stay (only its handle seed moves when new
+// records needed handles). Fails for a database that was not read by
+// ReadDxf (there is nothing to write it from) and while an object is open
+// for write.
+[[nodiscard]] sb::Result<std::string, DxfError> WriteDxf(AcDbDatabase& db);
+
+// The form a drawing was read in, and is saved in unless told otherwise.
+enum class DxfForm { kAscii, kBinary };
+DxfForm FormOf(const AcDbDatabase& db);
 
 // Writes the drawing to `file` atomically with its permissions, keeping the
-// previous file as its .bak (see base/files/atomic_replace.h). Nullopt on success, and the saved text is then
-// the database's source; the reason otherwise, the file then untouched.
-[[nodiscard]] std::optional<DxfError> SaveDxfFile(AcDbDatabase& db, const std::filesystem::path& file);
+// previous file as its .bak (see base/files/atomic_replace.h), in its own
+// form or the one given: a binary file written as ASCII gets the tag text it
+// reads as, an ASCII file written as binary loses its comments, and one
+// holding a value binary DXF cannot (a word in a number's group code) is
+// refused. On success the saved file is then the database's source; on a
+// failure the file is untouched.
+[[nodiscard]] sb::Status SaveDxfFile(AcDbDatabase& db, const std::filesystem::path& file,
+                                     std::optional<DxfForm> form = std::nullopt);
 
 // Audits a database as it stands now, without changing it (the checks a
 // command would run): owners, blocks of references, layers of entities.

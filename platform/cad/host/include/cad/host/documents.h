@@ -91,8 +91,9 @@ class DocumentManager : public AcApDocManager {
   // Closes it (applications get kUnloadDwgMsg). No question about changes:
   // the callers ask.
   void Close(Document* doc);
-  // Saves to file (kSaveMsg first); prints the outcome. Answers success.
-  bool Save(Document* doc, const std::filesystem::path& file);
+  // Saves to file (kSaveMsg first) in the drawing's own form or the one
+  // given; prints the outcome. Answers success.
+  bool Save(Document* doc, const std::filesystem::path& file, std::optional<FileFormat> format = std::nullopt);
 
   size_t resource_depth() const { return resources_.size(); }
   void RestoreResourceDepth(size_t depth);

@@ -16,6 +16,9 @@ class AcDbDatabase;
 
 namespace cadhost {
 
+// The forms a drawing file comes in: DXF as text, or as binary DXF.
+enum class FileFormat { kAscii, kBinary };
+
 class Drawing {
  public:
   virtual ~Drawing() = default;
@@ -26,8 +29,11 @@ class Drawing {
   virtual bool SetHeaderValue(const VarSpec& spec, const VarValue& value) = 0;
   virtual std::wstring CurrentLayout() const = 0;
   virtual bool SetCurrentLayout(const std::wstring& name) = 0;
-  // Writes the drawing as DXF; the reason when it cannot.
-  virtual sb::Status Save(const std::filesystem::path& file) = 0;
+  // The form the drawing was read in (ASCII for a new one): the form a
+  // save keeps unless told another.
+  virtual FileFormat Format() const = 0;
+  // Writes the drawing as DXF in that form.
+  virtual sb::Status Save(const std::filesystem::path& file, FileFormat format) = 0;
 };
 
 // A new, empty drawing.
