@@ -43,8 +43,7 @@ Status FolderIsPrivate(const fs::path& dir) {
   } catch (const fs::filesystem_error& e) {
     return Status::Error(L"cannot create the runtime folder " + WideFromPath(dir) + L": " + FromUtf8(e.code().message()));
   }
-  if (std::string problem = PrivateDirProblem(dir); !problem.empty()) return Status::Error(FromUtf8(problem));
-  return Status::Ok();
+  return CheckPrivateDir(dir);
 }
 
 bool ReadAll(int fd, std::uint8_t* data, std::size_t size) {
