@@ -53,33 +53,52 @@ long FrameChannel::PeerPid() const {
 
 void FrameChannel::Shutdown() { ::shutdown(fd_.get(), SHUT_RDWR); }
 
-std::vector<std::uint8_t> FrameChannel::TakeReleases() {
-  std::vector<wire::Release> due;
+namespace {
+
+// Encodes `message` as one frame at the end of `out`, its header written
+// once the body's size is known; `out` is left as it was when it does not
+// fit the wire.
+bool AppendFrame(const wire::Message& message, std::vector<std::uint8_t>& out) {
+  const std::size_t start = out.size();
+  out.resize(start + wire::kFrameHeaderBytes);
+  if (!wire::Encode(message, out) ||
+      !wire::PutFrameHeader(out.size() - start - wire::kFrameHeaderBytes, out.data() + start)) {
+    out.resize(start);
+    return false;
+  }
+  return true;
+}
+
+// The buffers of one write keep their room between calls, but not the room
+// of a rare large message.
+constexpr std::size_t kKeptRoom = 1 << 20;
+
+void Trim(std::vector<std::uint8_t>& buffer) {
+  buffer.clear();
+  if (buffer.capacity() > kKeptRoom) buffer.shrink_to_fit();
+}
+
+}  // namespace
+
+void FrameChannel::TakeReleasesLocked() {
   {
     std::lock_guard lock(spin_mu_);
-    due.swap(releases_);
+    releases_due_.swap(releases_);
   }
-  std::vector<std::uint8_t> frames;
-  std::vector<std::uint8_t> body;
-  for (const wire::Release& release : due) {
-    body.clear();
-    if (wire::Encode(release, body) && wire::AppendFrameHeader(body.size(), frames))
-      frames.insert(frames.end(), body.begin(), body.end());
-  }
-  return frames;
+  releases_out_.clear();
+  for (const wire::Release& release : releases_due_) (void)AppendFrame(release, releases_out_);
+  releases_due_.clear();
 }
 
-bool FrameChannel::Write(std::span<const std::uint8_t> body) {
-  std::vector<std::uint8_t> head = TakeReleases();
-  (void)wire::AppendFrameHeader(body.size(), head);
+FrameChannel::SendResult FrameChannel::Send(const wire::Message& message) {
   std::lock_guard lock(write_mu_);
-  return WriteLocked(head, body);
-}
-
-bool FrameChannel::Send(const wire::Message& message) {
-  std::vector<std::uint8_t> body;
-  if (!wire::Encode(message, body) || body.size() > wire::kMaxMessageBytes) return false;
-  return Write(body);
+  message_out_.clear();
+  if (!AppendFrame(message, message_out_)) return SendResult::kTooLarge;
+  TakeReleasesLocked();
+  const bool sent = WriteLocked(releases_out_, message_out_);
+  Trim(message_out_);
+  Trim(releases_out_);
+  return sent ? SendResult::kSent : SendResult::kGone;
 }
 
 bool FrameChannel::WriteLocked(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail) {
@@ -259,10 +278,12 @@ bool FrameChannel::AwaitReaderTurn() {
     reader_polling_ = true;
   }
   // Releases left waiting by the last run of calls go now.
-  std::vector<std::uint8_t> releases = TakeReleases();
-  if (releases.empty()) return true;
   std::lock_guard lock(write_mu_);
-  return WriteLocked(releases);
+  TakeReleasesLocked();
+  if (releases_out_.empty()) return true;
+  const bool sent = WriteLocked(releases_out_);
+  Trim(releases_out_);
+  return sent;
 }
 
 void FrameChannel::EndReaderTurn() {

@@ -39,12 +39,11 @@ class FrameChannel {
   // The calling process at the other end of the socket; 0 when not known.
   long PeerPid() const;
 
-  // Sends `body` as one frame, in one write together with the releases
-  // waiting to go; false once the channel is gone.
-  [[nodiscard]] bool Write(std::span<const std::uint8_t> body);
-  // Encodes and sends `message` (see Write); false also when it is over
-  // the size limit (the releases then keep waiting).
-  [[nodiscard]] bool Send(const wire::Message& message);
+  enum class SendResult { kSent, kTooLarge, kGone };
+  // Sends `message` as one frame, in one write together with the releases
+  // waiting to go. kTooLarge when it is over the size limit (the releases
+  // then keep waiting); kGone once the channel is gone.
+  SendResult Send(const wire::Message& message);
   // A release goes with the next message when calls are under way (they
   // come in runs and each would otherwise cost a write of its own), at once
   // when the channel is idle, and by the reader thread at the latest once
@@ -78,8 +77,9 @@ class FrameChannel {
  private:
   using Clock = std::chrono::steady_clock;
 
-  // The waiting releases as frames, and the queue emptied.
-  std::vector<std::uint8_t> TakeReleases();
+  // The waiting releases as frames in releases_out_, and the queue
+  // emptied; under write_mu_.
+  void TakeReleasesLocked();
   // Writes whole frames to the peer (ring or socket); under write_mu_.
   [[nodiscard]] bool WriteLocked(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail = {});
   // The reader thread's sleep while the rings carry the messages: on the
@@ -104,6 +104,11 @@ class FrameChannel {
   std::atomic<bool> shared_{false};
   std::atomic<bool> down_{false};  // closed: writers waiting for room give up
   std::mutex write_mu_;
+  // Under write_mu_: the frames of one write, kept between writes so that
+  // a call costs no allocation.
+  std::vector<std::uint8_t> message_out_;
+  std::vector<std::uint8_t> releases_out_;
+  std::vector<wire::Release> releases_due_;
   std::mutex read_mu_;                       // held while one thread takes one message
   wire::FrameReader frames_;                 // under read_mu_
   std::atomic<bool> frame_buffered_{false};  // frames_ holds a whole message

@@ -141,13 +141,13 @@ HRESULT Connection::Call(wire::Request& request, wire::Reply& reply) {
     request.call = ++next_call_;
     pending_[request.call] = pending;
   }
-  std::vector<std::uint8_t> body;
-  if (!wire::Encode(request, body) || body.size() > wire::kMaxMessageBytes) {
+  const FrameChannel::SendResult result = channel_.Send(request);
+  if (result == FrameChannel::SendResult::kTooLarge) {
     std::lock_guard lock(mu_);
     pending_.erase(request.call);
     return E_OUTOFMEMORY;  // over the message size limit
   }
-  const bool sent = channel_.Write(body);
+  const bool sent = result == FrameChannel::SendResult::kSent;
   if (!sent) Close();
   // Most replies come back within microseconds: for that long the caller
   // reads for itself, which spares it (and the reader thread) a sleep and a
@@ -224,7 +224,15 @@ bool Connection::HandleFrame(const std::vector<std::uint8_t>& body, HereCall* he
 }
 
 Connection::ReadResult Connection::ReadIfReady(int timeout_ms, HereCall* here) {
-  std::vector<std::uint8_t> body;
+  // Kept by each thread between its reads, so that a call costs no
+  // allocation for its bytes; the message is decoded before this thread
+  // can read again.
+  thread_local std::vector<std::uint8_t> body;
+  struct Trim {
+    ~Trim() {
+      if (body.capacity() > (1 << 20)) std::vector<std::uint8_t>().swap(body);
+    }
+  } trim;
   switch (channel_.Read(timeout_ms, body)) {
     case FrameChannel::ReadResult::kNothing: return ReadResult::kNothing;
     case FrameChannel::ReadResult::kHandled: return ReadResult::kHandled;
@@ -329,7 +337,7 @@ void Connection::Answer(const wire::Request& request, const KeptRef& target) {
       reply.hr = RPC_E_SERVERFAULT;
     }
   }
-  if (!channel_.Send(reply)) {
+  if (channel_.Send(reply) != FrameChannel::SendResult::kSent) {
     // Too large to send back: say so instead.
     wire::Reply refusal;
     refusal.call = request.call;

@@ -61,19 +61,28 @@ void GetIDsOfNames(Connection&, const wire::Request& request, IUnknown* object, 
 void Invoke(Connection& connection, const wire::Request& request, IUnknown* object, wire::Reply& reply) {
   IDispatch* dispatch = nullptr;
   if ((reply.hr = Face(object, IID_IDispatch, &dispatch)) != S_OK) return;
-  std::vector<VARIANT> args(request.args.size());
+  // Most calls carry a few arguments: those live on the stack.
+  constexpr std::size_t kInlineArgs = 8;
+  const std::size_t count = request.args.size();
+  VARIANT inline_args[kInlineArgs];
+  std::vector<VARIANT> more;
+  VARIANT* args = inline_args;
+  if (count > kInlineArgs) {
+    more.resize(count);
+    args = more.data();
+  }
   HRESULT hr = S_OK;
   std::size_t made = 0;
-  for (; made < args.size() && SUCCEEDED(hr); ++made) hr = FromWire(request.args[made], args[made], connection);
+  for (; made < count && SUCCEEDED(hr); ++made) hr = FromWire(request.args[made], args[made], connection);
   if (FAILED(hr)) {
     for (std::size_t i = 0; i < made; ++i) VariantClear(&args[i]);
     dispatch->Release();
     reply.hr = hr;
     return;
   }
-  std::vector<DISPID> named(request.named.begin(), request.named.end());
-  DISPPARAMS params{args.empty() ? nullptr : args.data(), named.empty() ? nullptr : named.data(),
-                    static_cast<UINT>(args.size()), static_cast<UINT>(named.size())};
+  auto* named = const_cast<DISPID*>(request.named.data());
+  DISPPARAMS params{count == 0 ? nullptr : args, request.named.empty() ? nullptr : named, static_cast<UINT>(count),
+                    static_cast<UINT>(request.named.size())};
   VARIANT result;
   VariantInit(&result);
   EXCEPINFO excep{};
@@ -95,7 +104,7 @@ void Invoke(Connection& connection, const wire::Request& request, IUnknown* obje
     }
     VariantClear(&result);
   }
-  for (VARIANT& a : args) VariantClear(&a);
+  for (std::size_t i = 0; i < count; ++i) VariantClear(&args[i]);
   dispatch->Release();
 }
 
