@@ -415,7 +415,11 @@ class KeptWriter {
 
   // The relationship parts and the content types with what was added and dropped.
   Status EditPackageLists() {
-    for (auto& [source, rels] : rels_) {
+    for (auto& entry : rels_) {
+      // Named, not bound: the lambdas below capture them, which clang 14
+      // does not allow of structured bindings (the fuzz build is clang's).
+      const auto& source = entry.first;
+      auto& rels = entry.second;
       if (rels.added.empty() && rels.dropped.empty()) continue;
       const std::string part = RelationshipsPartOf(source);
       if (!zip_.Has(part)) {
