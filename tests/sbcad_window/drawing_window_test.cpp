@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -138,6 +139,27 @@ TEST_F(DrawingWindow, AClickedReferenceIsThePickFirstSelectionTheModuleTakes) {
   EXPECT_EQ(doc->selection().pickfirst.size(), 1u);
   QTest::keyClick(&window.view(), Qt::Key_Escape);
   EXPECT_TRUE(doc->selection().pickfirst.empty());
+}
+
+TEST_F(DrawingWindow, AZoomWindowShowsTheDraggedBoxAndSelectsNothing) {
+  cadhost::Document* doc = Open(Source() / "samples/site-plan.dxf");
+  ASSERT_NE(doc, nullptr);
+  sbcad::MainWindow window;
+  Show(window);
+  sbcad::DrawingView& view = window.view();
+  QPoint from(view.width() / 2 - 40, view.height() / 2 - 30), to(view.width() / 2 + 40, view.height() / 2 + 30);
+  cadview::Point a = view.ToWorld(from), b = view.ToWorld(to);
+  view.ArmZoomWindow();
+  QTest::mousePress(&view, Qt::LeftButton, {}, from);
+  QTest::mouseMove(&view, to);
+  QTest::mouseRelease(&view, Qt::LeftButton, {}, to);
+  EXPECT_TRUE(doc->selection().pickfirst.empty());
+  // The box now fills the window along its tighter side, with the margin
+  // extents keep.
+  QPointF na = view.ToScreen(a), nb = view.ToScreen(b);
+  double across = std::abs(nb.x() - na.x()) / view.width(), down = std::abs(nb.y() - na.y()) / view.height();
+  EXPECT_NEAR(std::max(across, down), 0.95, 0.01);
+  EXPECT_GT(nb.x() - na.x(), 80 * 3);  // much larger than the 80 pixels dragged
 }
 
 TEST_F(DrawingWindow, AChangedAttributeIsShownAtTheNextSync) {

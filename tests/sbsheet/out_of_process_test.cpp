@@ -56,6 +56,7 @@ TEST_F(OutOfProcess, RangeFormatting) { sbtest::CheckRangeFormatting(app_); }
 TEST_F(OutOfProcess, CallFailures) { sbtest::CheckCallFailures(app_); }
 TEST_F(OutOfProcess, SheetNameRules) { sbtest::CheckSheetNameRules(app_); }
 TEST_F(OutOfProcess, TypedInputGeneralAndText) { sbtest::CheckTypedInput(app_); }
+TEST_F(OutOfProcess, FormulasCalculateAndReadBack) { sbtest::CheckFormulas(app_); }
 
 // A sink in this process hears the server's SheetChange, and reads the
 // event's objects back across while the event is delivered.

@@ -31,6 +31,7 @@ TEST_F(InProcess, RangeFormatting) { sbtest::CheckRangeFormatting(app_); }
 TEST_F(InProcess, CallFailures) { sbtest::CheckCallFailures(app_); }
 TEST_F(InProcess, SheetNameRules) { sbtest::CheckSheetNameRules(app_); }
 TEST_F(InProcess, TypedInputGeneralAndText) { sbtest::CheckTypedInput(app_); }
+TEST_F(InProcess, FormulasCalculateAndReadBack) { sbtest::CheckFormulas(app_); }
 
 // The model sees what automation wrote: bold rows, widths, formats.
 TEST_F(InProcess, WritesReachTheModel) {

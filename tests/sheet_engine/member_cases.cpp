@@ -453,7 +453,7 @@ void CheckTypedInput(IDispatch* app) {
   };
   const Case cases[] = {
       {L"1.5", VT_R8, L"1.5"},   {L"TRUE", VT_BOOL, L"TRUE"},   {L"false", VT_BOOL, L"FALSE"},
-      {L"'007", VT_BSTR, L"007"}, {L"=A1", VT_BSTR, L"=A1"},    {L"3/15/2023", VT_BSTR, L"3/15/2023"},
+      {L"'007", VT_BSTR, L"007"}, {L"3/15/2023", VT_BSTR, L"3/15/2023"},
       {L"50%", VT_R8, L"50%"},    {L"#N/A", VT_ERROR, L"#N/A"}, {L"", VT_EMPTY, L""},
   };
   long column = 3;
@@ -464,6 +464,23 @@ void CheckTypedInput(IDispatch* app) {
     EXPECT_EQ(Get(cell, d::kValue).vt, c.vt);
     EXPECT_EQ(Text(Get(cell, d::kText)), c.shown);
   }
+}
+
+void CheckFormulas(IDispatch* app) {
+  IDispatchPtr sheet = SheetOf(NewBook(app), 1);
+  IDispatchPtr a1 = Cell(sheet, 1, 1), b1 = Cell(sheet, 1, 2);
+  Put(a1, d::kValue, S(L"7"));
+  Put(b1, d::kValue, S(L"=A1*2"));  // typed: a formula, calculated at once
+  VARIANT v = Get(b1, d::kValue);
+  EXPECT_EQ(v.vt, VT_R8);
+  EXPECT_EQ(v.dblVal, 14.0);
+  Put(a1, d::kFormula, S(L"=3+4*2"));  // and again when its input changes
+  EXPECT_EQ(Get(b1, d::kValue).dblVal, 22.0);
+  // A formula reads back as itself, a value as its text.
+  EXPECT_EQ(Text(Get(b1, d::kFormula)), L"=A1*2");
+  Put(a1, d::kValue, S(L"1.5"));
+  EXPECT_EQ(Text(Get(a1, d::kFormula)), L"1.5");
+  EXPECT_EQ(Get(b1, d::kValue).dblVal, 3.0);
 }
 
 }  // namespace sbtest

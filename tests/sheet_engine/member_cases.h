@@ -19,5 +19,7 @@ void CheckRangeFormatting(IDispatch* app);
 void CheckCallFailures(IDispatch* app);
 void CheckSheetNameRules(IDispatch* app);
 void CheckTypedInput(IDispatch* app);
+// Formulas typed in, calculated, and read back through Range.Formula.
+void CheckFormulas(IDispatch* app);
 
 }  // namespace sbtest

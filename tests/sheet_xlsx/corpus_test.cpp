@@ -94,6 +94,19 @@ TEST(Corpus, WorkbooksSurviveOpenSaveAndOneEdit) {
   EXPECT_GE(workbooks, 10);
   EXPECT_GE(refused, 1);
 
+  // A renamed sheet that pivot tables summarise stays their source.
+  {
+    const auto pivots = in / "r-cran-openxlsx__loadPivotTables.xlsx", renamed = dir.path() / "renamed.xlsx";
+    auto book = LoadWorkbook(pivots);
+    ASSERT_TRUE(book.ok()) << ToUtf8(book.message());
+    ASSERT_TRUE((*book)->FindSheet(L"iris")->Rename(L"iris & more").ok());
+    ASSERT_TRUE(SaveWorkbook(**book, renamed).ok());
+    auto part = sbtest::RunProgram(sbtest::SystemPython(),
+                                   {"-c", "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())",
+                                    renamed.string(), "xl/pivotCache/pivotCacheDefinition1.xml"});
+    EXPECT_NE(part.out.find("sheet=\"iris &amp; more\""), std::string::npos) << part.out << part.err;
+  }
+
   auto checked = sbtest::RunProgram(sbtest::SystemPython(),
                                     {(scripts / "check_corpus.py").string(), dir.path().string()}, {},
                                     std::chrono::minutes(5));

@@ -84,8 +84,10 @@ TEST_F(HostileFiles, ValidFixturesLoad) {
   const Worksheet& v = *(*book)->Sheet(0);
   EXPECT_EQ(v.Value({1, 1}), CellValue::Text(L"hello"));
   EXPECT_EQ(v.Value({1, 2}), CellValue::Text(L"inline "));     // runs joined, phonetic text left out
-  EXPECT_EQ(v.Value({1, 3}), CellValue::Text(L"=A1*2"));       // a formula without a stored result
-  EXPECT_EQ(v.Value({1, 4}), CellValue::Text(L"cached"));      // a formula's stored text result
+  ASSERT_NE(v.Formula({1, 3}), nullptr);
+  EXPECT_EQ(*v.Formula({1, 3}), "G1*2");
+  EXPECT_EQ(v.Value({1, 3}), CellValue::Number(-3000));        // calculated: the file stored no result
+  EXPECT_EQ(v.Value({1, 4}), CellValue::Text(L"cached"));      // a formula's stored result stays
   EXPECT_EQ(v.Value({1, 5}), CellValue::Boolean(true));
   EXPECT_EQ(v.Value({1, 6}), CellValue::Error(CellError::Ref));
   EXPECT_EQ(v.Value({1, 7}), CellValue::Number(-1500));

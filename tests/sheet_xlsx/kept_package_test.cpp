@@ -140,5 +140,27 @@ TEST_F(KeptPackage, CommentsAddedToASheetWithoutAnyGetTheirDrawing) {
   EXPECT_LT(sheet.find("<legacyDrawing"), sheet.find("<tableParts"));
 }
 
+TEST_F(KeptPackage, NotesOfADrawingWithAButtonAreReplacedAndTheButtonStays) {
+  auto book = Load(File("xlsxwriter_macros.xlsm"));
+  ASSERT_TRUE(book);
+  Worksheet* sums = book->FindSheet(L"Sums");
+  ASSERT_TRUE(sums->AddComment({5, 2}, L"a second note", L"me").ok());
+  sbtest::TempDir out;
+  auto file = out.path() / "notes.xlsm";
+  ASSERT_TRUE(SaveWorkbook(*book, file).ok());
+  const std::string vml = Part(file, "xl/drawings/vmlDrawing1.vml");
+  auto count = [&vml](const std::string& what) {
+    int n = 0;
+    for (std::size_t at = 0; (at = vml.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("ObjectType=\"Button\""), 1) << vml;
+  EXPECT_EQ(count("ObjectType=\"Note\""), 2) << vml;
+  EXPECT_NE(vml.find("<x:Row>4</x:Row>"), std::string::npos) << "the new note sits at B5";
+  const std::string dump = sbtest::OpenpyxlDump(file);
+  EXPECT_NE(dump.find("comment\tB5\ta second note\tme"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("comment\tA2\ta comment\tTester"), std::string::npos) << dump;
+}
+
 }  // namespace
 }  // namespace sb::sheet::xlsx

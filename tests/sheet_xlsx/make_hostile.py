@@ -79,7 +79,7 @@ def main(folder):
             '<row r="1"><c r="A1" t="s"><v>0</v></c>'
             '<c r="B1" t="inlineStr"><is><r><t>in</t></r><r><t xml:space="preserve">line </t></r>'
             '<rPh><t>phonetic</t></rPh></is></c>'
-            '<c r="C1"><f>A1*2</f></c><c r="D1" t="str"><f>A1</f><v>cached</v></c>'
+            '<c r="C1"><f>G1*2</f></c><c r="D1" t="str"><f>A1</f><v>cached</v></c>'
             '<c r="E1" t="b"><v>1</v></c><c r="F1" t="e"><v>#REF!</v></c><c r="G1"><v>-1.5E3</v></c>'
             '<c t="n"><v>8</v></c></row><row><c><v>9</v></c></row>')}),
         "not_a_zip.xlsx": "this is plain text, not a workbook",

@@ -38,6 +38,7 @@ TEST(RoundTrip, KeepsEverythingTheModelHolds) {
   for (int c = 3; c <= 6; ++c) ASSERT_TRUE(s->SetColumnWidth(c, 17.25).ok());
   ASSERT_TRUE(s->SetColumnWidth(kMaxColumns, 0).ok());
   ASSERT_TRUE(book->Sheet(2)->Rename(L"it's").ok());
+  ASSERT_TRUE(s->SetInput({1, 4}, L"=B2*2+LEN(A1)").ok());  // a formula, with its result
   Worksheet* added = book->AddSheet();
   ASSERT_TRUE(added->SetInput({1, 1}, L"1e3").ok());
   book->Sheet(3)->Activate();
@@ -52,6 +53,9 @@ TEST(RoundTrip, KeepsEverythingTheModelHolds) {
   EXPECT_TRUE(r.Bold({2, 2}));
   EXPECT_TRUE(r.RowBold(20));
   EXPECT_EQ(r.Text({1, 2}), L"0");  // a custom format is kept, and drawn as General
+  ASSERT_NE(r.Formula({1, 4}), nullptr);
+  EXPECT_EQ(*r.Formula({1, 4}), "B2*2+LEN(A1)");
+  EXPECT_EQ(r.Value({1, 4}), CellValue::Number(-0.5 * 2 + 5));
   EXPECT_EQ((*back)->Sheet(0)->name(), L"Sheet3");  // added before the then active Sheet1
   EXPECT_EQ((*back)->ActiveSheet()->name(), L"it's");
   EXPECT_EQ((*back)->path(), std::filesystem::absolute(file));

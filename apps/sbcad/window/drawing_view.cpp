@@ -88,6 +88,15 @@ void DrawingView::Follow() {
 void DrawingView::ZoomExtents() {
   cadview::Box box = scene_ ? scene_->extents() : cadview::Box{};
   if (box.Empty()) box = cadview::Box{0, 0, 100, 100};
+  ZoomTo(box);
+}
+
+void DrawingView::ArmZoomWindow() {
+  zoomWindow_ = true;
+  setCursor(Qt::CrossCursor);
+}
+
+void DrawingView::ZoomTo(const cadview::Box& box) {
   double w = std::max(box.x1 - box.x0, 1e-9), h = std::max(box.y1 - box.y0, 1e-9);
   scale_ = std::min(width() / w, height() / h) * 0.95;
   if (!std::isfinite(scale_) || scale_ <= 0) scale_ = 1;
@@ -338,6 +347,11 @@ void DrawingView::mouseReleaseEvent(QMouseEvent* e) {
   cadview::Box box;
   box.Add(a);
   box.Add(b);
+  if (std::exchange(zoomWindow_, false)) {
+    unsetCursor();
+    ZoomTo(box);
+    return;
+  }
   Select(scene_->Within(box, to.x() < from.x()), remove);
 }
 

@@ -5,7 +5,7 @@
 // and the pick-first selection made by clicking and by window: left to
 // right takes what lies wholly inside, right to left what it crosses. The
 // selection is the drawing's own, the one SELECT and the module see; it is
-// drawn highlighted.
+// drawn highlighted. View -> Zoom window makes the next window a zoom.
 #include <QPainterPath>
 #include <QWidget>
 #include <map>
@@ -35,6 +35,10 @@ class DrawingView : public QWidget {
   // Zooms by `factor` about the widget point.
   void ZoomAt(QPointF at, double factor);
   void PanBy(QPointF pixels);
+  // The next window dragged zooms to it instead of selecting.
+  void ArmZoomWindow();
+  // Shows the world box whole.
+  void ZoomTo(const cadview::Box& box);
   const cadview::Scene* scene() const { return scene_.get(); }
 
   // The world point under a widget point, and back.
@@ -66,6 +70,7 @@ class DrawingView : public QWidget {
   double scale_ = 1;                    // pixels per drawing unit
   cadview::Point centre_;
   bool paper_ = false;  // a layout: white paper
+  bool zoomWindow_ = false;
   std::optional<QPoint> panFrom_, windowFrom_;
   QPoint windowTo_;
 };

@@ -21,8 +21,10 @@
 #include "cad/host/menus.h"
 #include "cad/host/message_pump.h"
 #include "cad/hostservices.h"
+#include "win/timer.h"
 #include "command_pane.h"
 #include "drawing_view.h"
+#include "ui/backend.h"
 #include "ui/windowed_qt.h"
 
 namespace sbcad {
@@ -39,6 +41,21 @@ Tee& TheTee() {
 }
 
 QString Label(const std::wstring& label) { return QString::fromStdWString(label); }
+
+MainWindow* g_window = nullptr;
+
+// While a long command runs (an export of many references) the host's loop
+// is inside it; the thread's timers still tick whenever it waits on a call
+// or serves its messages. The window repaints and its busy bar moves then;
+// the person's input waits for the command's end, so nothing the command
+// reads changes under it.
+void TickDuringCommand(HWND, UINT, UINT_PTR, DWORD) {
+  cadhost::Host& host = cadhost::Host::Get();
+  // A dialog's own loop serves the toolkit already.
+  if (!g_window || host.command_depth() == 0 || host.prompting() || sb::ui::ActiveModalDialog()) return;
+  g_window->ShowBusy(true);
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+}
 
 }  // namespace
 
@@ -109,9 +126,21 @@ MainWindow::MainWindow() {
   connect(spaces_, &QTabBar::currentChanged, this, [this](int) { spacesSignature_.clear(); });
   resize(1100, 760);
   sb::ui::SetToolkitOwner(this);
+  g_window = this;
+  tick_ = SetTimer(nullptr, 0, 100, &TickDuringCommand);
 }
 
-MainWindow::~MainWindow() { sb::ui::SetToolkitOwner(nullptr); }
+MainWindow::~MainWindow() {
+  if (tick_) KillTimer(nullptr, tick_);
+  g_window = nullptr;
+  sb::ui::SetToolkitOwner(nullptr);
+}
+
+void MainWindow::ShowBusy(bool busy) {
+  if (busy_->isVisible() == busy) return;
+  busy_->setVisible(busy);
+  where_->setText(busy ? QStringLiteral("Working...") : QString());
+}
 
 std::unique_ptr<cadhost::InputSource> MainWindow::MakeInput() { return std::make_unique<PaneInput>(*this); }
 
@@ -154,6 +183,7 @@ void MainWindow::SyncMenus() {
   if (!view) view = menuBar()->addMenu(QStringLiteral("&View"));
   view->addSeparator();
   connect(view->addAction(QStringLiteral("Zoom &extents")), &QAction::triggered, this, [this] { view_->ZoomExtents(); });
+  connect(view->addAction(QStringLiteral("Zoom &window")), &QAction::triggered, this, [this] { view_->ArmZoomWindow(); });
   for (QToolBar* bar : findChildren<QToolBar*>()) delete bar;
   for (const auto& group : menus.groups())
     for (const auto& bar : group.toolbars) {
@@ -217,8 +247,7 @@ void MainWindow::Sync() {
   SyncMenus();
   SyncSpaces();
   view_->Follow();
-  bool running = cadhost::Host::Get().command_depth() > 0 && !cadhost::Host::Get().prompting();
-  busy_->setVisible(running);
+  ShowBusy(cadhost::Host::Get().command_depth() > 0 && !cadhost::Host::Get().prompting());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

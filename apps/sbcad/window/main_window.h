@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "win/types.h"
+
 class QProgressBar;
 class QLabel;
 class QTabBar;
@@ -31,6 +33,8 @@ class MainWindow : public QMainWindow {
   CommandPane& pane() { return *pane_; }
   DrawingView& view() { return *view_; }
   bool closing() const { return closing_; }
+  // The busy bar, shown while a command runs.
+  void ShowBusy(bool busy);
 
   // The command line's source for the host: the pane.
   std::unique_ptr<cadhost::InputSource> MakeInput();
@@ -53,6 +57,7 @@ class MainWindow : public QMainWindow {
   void* shownDoc_ = nullptr;
   bool closing_ = false;
   bool macroWaiting_ = false;
+  UINT_PTR tick_ = 0;
   friend class PaneInput;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "grid_window.h"
 #include "server_object.h"
 #include "sheet/engine/application.h"
 #include "sheetapp/client.h"
@@ -20,7 +21,8 @@ constexpr char kUsageHead[] =
     "  serve                            run the spreadsheet server (until \"sbsheet quit\"); its open\n"
     "                                   workbooks take at most SBSHEET_MEMORY_LIMIT (bytes, or with K, M\n"
     "                                   or G; a quarter of the machine's memory by default)\n"
-    "  register                         register this program as the spreadsheet application\n";
+    "  register                         register this program as the spreadsheet application\n"
+    "  window                           the running server's workbooks in a window, to read and type into\n";
 
 constexpr wchar_t kDescription[] = L"Spreadsheet application (sbsheet)";
 
@@ -69,6 +71,13 @@ int main(int argc, char** argv) {
       }
     }
     return Serve(embedding);
+  }
+  if (args[0] == "window") {
+    if (args.size() != 1) {
+      std::fputs("usage: sbsheet window\n", stderr);
+      return 2;
+    }
+    return sbsheet::RunGridWindow(sb::ExecutablePath());
   }
   if (args[0] == "register") {
     if (args.size() != 1) {

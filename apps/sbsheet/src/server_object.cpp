@@ -51,8 +51,10 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
         return UsedRange(call);
       case sd::kDisplayTexts:
       case sd::kComments:
+      case sd::kBold:
+      case sd::kColumnWidths:
         if (!call.get()) break;
-        return Block(call, id == sd::kComments);
+        return Block(call, id);
       case sd::kEditMode: {
         if (!call.put()) break;
         if (HRESULT hr = call.ExpectPut(); FAILED(hr)) return hr;
@@ -199,33 +201,46 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
     return call.ReturnText(used ? sb::sheet::FormatA1(*used) : std::wstring());
   }
 
-  // The displayed texts (or the comments' texts) of a block, as a
-  // two-dimensional array indexed (row, column) from 1.
-  HRESULT Block(Call& call, bool comments) {
+  // A block as a two-dimensional array indexed (row, column) from 1: the
+  // displayed texts, the comments' texts (empty where none), whether each
+  // cell is bold; for column widths one row of the block's columns.
+  HRESULT Block(Call& call, DISPID what) {
     if (HRESULT hr = call.Expect(3, 3); FAILED(hr)) return hr;
     HRESULT answer = S_OK;
     Worksheet* sheet = FindSheet(call, &answer);
     if (!sheet) return answer;
     RangeRef range;
     if (!ParseRange(call, 2, &range, &answer)) return answer;
-    if (static_cast<std::int64_t>(range.rows()) * range.columns() > Worksheet::kMaxCellsPerCall)
+    bool widths = what == sd::kColumnWidths;
+    std::int64_t rows = widths ? 1 : range.rows();
+    if (rows * range.columns() > Worksheet::kMaxCellsPerCall)
       return call.Refuse(L"The range " + sb::sheet::FormatA1(range) + L" is too large to show.");
-    SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(range.rows()), 1}, {static_cast<ULONG>(range.columns()), 1}};
+    SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(rows), 1}, {static_cast<ULONG>(range.columns()), 1}};
     SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 2, bounds);
     if (!array) return E_OUTOFMEMORY;
-    for (std::int32_t r = range.first.row; r <= range.last.row; ++r) {
+    for (std::int32_t r = range.first.row; r < range.first.row + rows; ++r) {
       for (std::int32_t c = range.first.column; c <= range.last.column; ++c) {
+        LONG index[2] = {r - range.first.row + 1, c - range.first.column + 1};
+        VARIANT* slot = nullptr;
+        SafeArrayPtrOfIndex(array, index, reinterpret_cast<void**>(&slot));
+        if (widths) {
+          slot->vt = VT_R8;
+          slot->dblVal = sheet->ColumnWidth(c);
+          continue;
+        }
+        if (what == sd::kBold) {
+          slot->vt = VT_BOOL;
+          slot->boolVal = sheet->Bold({r, c}) ? VARIANT_TRUE : VARIANT_FALSE;
+          continue;
+        }
         std::wstring text;
-        if (comments) {
+        if (what == sd::kComments) {
           const sb::sheet::Comment* comment = sheet->FindComment({r, c});
           if (!comment) continue;
           text = comment->text;
         } else {
           text = sheet->Text({r, c});
         }
-        LONG index[2] = {r - range.first.row + 1, c - range.first.column + 1};
-        VARIANT* slot = nullptr;
-        SafeArrayPtrOfIndex(array, index, reinterpret_cast<void**>(&slot));
         slot->vt = VT_BSTR;
         slot->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
       }

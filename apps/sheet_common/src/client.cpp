@@ -19,6 +19,7 @@
 #include "com/running_object_table.h"
 #include "com/safearray.h"
 #include "com/variant_t.h"
+#include "sheetapp/automation.h"
 #include "sheetapp/serve.h"
 #include "sheetapp/server_ids.h"
 #include "sheet/engine/ids.h"
@@ -33,139 +34,17 @@ namespace d = sb::sheet::engine::dispid;
 namespace sd = server_dispid;
 using sb::sheet::engine::CLSID_Application;
 
-// A command that cannot go on: its message, printed once by RunClientCommand.
-struct Failure {
-  std::string message;
-};
-
-// The program whose command runs ("sbsheet"), for its messages.
-std::string program_name = "sbsheet";
-
-std::string NoServer() { return "no spreadsheet server is running (\"" + program_name + " serve\" starts one)"; }
-
-std::string Narrow(std::wstring_view w) { return sb::ToUtf8(w); }
-
-std::string Describe(HRESULT hr, const std::wstring& description) {
-  switch (hr) {
-    case DISP_E_EXCEPTION:
-      return description.empty() ? "the spreadsheet refused the operation" : Narrow(description);
-    case RPC_E_CALL_REJECTED:
-      return "the spreadsheet is busy: a cell is held in edit mode (\"" + program_name + " edit-mode off\" ends it)";
-    case RPC_S_SERVER_UNAVAILABLE_HR:
-    case RPC_E_DISCONNECTED:
-      return "the spreadsheet server has gone away";
-    case DISP_E_MEMBERNOTFOUND:
-      return "the running spreadsheet application does not offer this";
-    default: {
-      char text[64];
-      std::snprintf(text, sizeof text, "the call failed with 0x%08x", static_cast<unsigned>(hr));
-      return text;
-    }
-  }
-}
-
-struct Reply {
-  HRESULT hr = S_OK;
-  _variant_t value;
-  std::wstring description;
-  SCODE scode = 0;
-};
-
-// Invoke by member id: arguments in declared order; a put's value last.
-Reply Call(IDispatch* object, DISPID id, WORD kind, std::vector<_variant_t> args = {}) {
-  Reply r;
-  std::vector<VARIANT> packed(args.rbegin(), args.rend());
-  DISPID put = DISPID_PROPERTYPUT;
-  DISPPARAMS params{packed.data(), nullptr, static_cast<UINT>(packed.size()), 0};
-  if (kind == DISPATCH_PROPERTYPUT) {
-    params.rgdispidNamedArgs = &put;
-    params.cNamedArgs = 1;
-  }
-  EXCEPINFO excep{};
-  UINT arg_err = 0;
-  r.hr = object->Invoke(id, IID_NULL, 0, kind, &params, kind == DISPATCH_PROPERTYPUT ? nullptr : &r.value, &excep,
-                        &arg_err);
-  if (r.hr == DISP_E_EXCEPTION) {
-    if (excep.pfnDeferredFillIn) excep.pfnDeferredFillIn(&excep);
-    if (excep.bstrDescription) r.description.assign(excep.bstrDescription, SysStringLen(excep.bstrDescription));
-    r.scode = excep.scode;
-  }
-  SysFreeString(excep.bstrSource);
-  SysFreeString(excep.bstrDescription);
-  SysFreeString(excep.bstrHelpFile);
-  return r;
-}
-
-_variant_t Must(IDispatch* object, DISPID id, WORD kind, std::vector<_variant_t> args = {}) {
-  Reply r = Call(object, id, kind, std::move(args));
-  if (FAILED(r.hr)) throw Failure{Describe(r.hr, r.description)};
-  return r.value;
-}
-
-IDispatchPtr MustObject(IDispatch* object, DISPID id, std::vector<_variant_t> args = {}) {
-  _variant_t v = Must(object, id, DISPATCH_PROPERTYGET, std::move(args));
-  if (v.vt != VT_DISPATCH || !v.pdispVal) throw Failure{"the spreadsheet gave no object"};
-  return IDispatchPtr(v.pdispVal);
-}
-
-std::wstring AsText(const _variant_t& v) {
-  if (v.vt == VT_BSTR) return v.bstrVal ? std::wstring(v.bstrVal, SysStringLen(v.bstrVal)) : std::wstring();
-  _variant_t text;
-  // A person reads TRUE and FALSE as words.
-  if (FAILED(VariantChangeType(&text, &v, VARIANT_ALPHABOOL, VT_BSTR))) return {};
-  return text.bstrVal ? std::wstring(text.bstrVal, SysStringLen(text.bstrVal)) : std::wstring();
-}
-
-_variant_t W(const std::string& utf8) { return _variant_t(sb::FromUtf8(utf8).c_str()); }
-_variant_t L(long v) { return _variant_t(static_cast<LONG>(v)); }
-
-// The running server, attached as the module attaches.
-class Session {
- public:
-  Session() {
+// An apartment for the length of one command.
+struct Apartment {
+  Apartment() {
     if (FAILED(CoInitialize(nullptr))) throw Failure{"cannot enter a COM apartment"};
-    app_ = Running(CLSID_Application);
-    server_ = Running(CLSID_SheetServer);
   }
-  ~Session() {
-    app_ = nullptr;
-    server_ = nullptr;
-    CoUninitialize();
-  }
-  IDispatch* app() const { return app_; }
-  IDispatch* server() const { return server_; }
-
-  // A workbook or sheet by name, with a clear message for an unknown one.
-  IDispatchPtr Book(const std::string& name) {
-    IDispatchPtr books = MustObject(app_, d::kWorkbooks);
-    Reply r = Call(books, d::kItem, DISPATCH_PROPERTYGET, {W(name)});
-    if (r.hr == DISP_E_EXCEPTION && r.scode == DISP_E_BADINDEX) throw Failure{"no workbook named \"" + name + "\" is open"};
-    if (FAILED(r.hr)) throw Failure{Describe(r.hr, r.description)};
-    return IDispatchPtr(r.value);
-  }
-  IDispatchPtr Sheet(IDispatch* book, const std::string& book_name, const std::string& name) {
-    IDispatchPtr sheets = MustObject(book, d::kWorksheets);
-    Reply r = Call(sheets, d::kItem, DISPATCH_PROPERTYGET, {W(name)});
-    if (r.hr == DISP_E_EXCEPTION && r.scode == DISP_E_BADINDEX)
-      throw Failure{"the workbook \"" + book_name + "\" has no sheet named \"" + name + "\""};
-    if (FAILED(r.hr)) throw Failure{Describe(r.hr, r.description)};
-    return IDispatchPtr(r.value);
-  }
-
- private:
-  static IDispatchPtr Running(const CLSID& clsid) {
-    IUnknown* unknown = nullptr;
-    HRESULT hr = GetActiveObject(clsid, nullptr, &unknown);
-    if (FAILED(hr)) throw Failure{NoServer()};
-    IDispatchPtr dispatch;
-    hr = unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
-    unknown->Release();
-    if (FAILED(hr) || !dispatch) throw Failure{Describe(hr, {})};
-    return dispatch;
-  }
-
-  IDispatchPtr app_, server_;
+  ~Apartment() { CoUninitialize(); }
 };
+
+// The running server for one command: the apartment is entered first and
+// left last.
+class CommandSession : Apartment, public Session {};
 
 _variant_t Absolute(const std::string& file) {
   return _variant_t(sb::WideFromPath(std::filesystem::absolute(file).lexically_normal()).c_str());
@@ -399,53 +278,20 @@ int Show(Session& s, const std::string& book, const std::string* sheet_name) {
   return 0;
 }
 
-// Attaches to the running application and asks it one thing.
-HRESULT Probe() {
-  IUnknown* unknown = nullptr;
-  HRESULT hr = GetActiveObject(CLSID_Application, nullptr, &unknown);
-  if (FAILED(hr)) return hr;
-  IDispatchPtr app;
-  hr = unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&app));
-  unknown->Release();
-  if (FAILED(hr)) return hr;
-  return Call(app, d::kWorkbooks, DISPATCH_PROPERTYGET).hr;
-}
-
 // Edit mode ends by a signal: while it lasts the server turns every call away.
 int EditModeOff() {
-  std::ifstream in(PidFile(program_name));
-  long pid = 0;
-  if (!(in >> pid) || pid <= 0) throw Failure{NoServer()};
-  // Only ever signal a running server of this program: a stale file may name a reused process id.
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-  if (ec || exe != sb::ExecutablePath()) throw Failure{NoServer()};
-  if (::kill(static_cast<pid_t>(pid), SIGUSR1) != 0) throw Failure{"cannot reach the spreadsheet server"};
-  // Back only once calls are taken again, so that the next command finds it
-  // so; until the server has taken the signal even attaching is turned away.
-  if (FAILED(CoInitialize(nullptr))) throw Failure{"cannot enter a COM apartment"};
-  struct Leave {
-    ~Leave() { CoUninitialize(); }
-  } leave;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (;;) {
-    HRESULT hr = Probe();
-    if (hr != RPC_E_CALL_REJECTED) {
-      if (FAILED(hr)) throw Failure{Describe(hr, {})};
-      return 0;
-    }
-    if (std::chrono::steady_clock::now() > deadline) throw Failure{"the spreadsheet server stays in edit mode"};
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  Apartment apartment;
+  EndEditMode(sb::ExecutablePath());
+  return 0;
 }
 
 int EditMode(const std::string& mode) {
   if (mode == "off") return EditModeOff();
   if (mode != "on") {
-    std::fprintf(stderr, "%s: unknown command or wrong arguments: edit-mode takes \"on\" or \"off\"\n", program_name.c_str());
+    std::fprintf(stderr, "%s: unknown command or wrong arguments: edit-mode takes \"on\" or \"off\"\n", ProgramName().c_str());
     return 2;
   }
-  Session s;
+  CommandSession s;
   Must(s.server(), sd::kEditMode, DISPATCH_PROPERTYPUT, {_variant_t(true)});
   return 0;
 }
@@ -468,13 +314,13 @@ const char kClientUsage[] =
     "                                   workbook has unsaved changes, unless --discard\n";
 
 int RunClientCommand(const std::string& program, const std::vector<std::string>& args) {
-  program_name = program;
+  SetProgramName(program);
   const std::string& command = args[0];
   const std::size_t n = args.size() - 1;
   try {
     if (command == "edit-mode" && n == 1) return EditMode(args[1]);
     auto with_session = [&](auto body) {
-      Session s;
+      CommandSession s;
       return body(s);
     };
     if (command == "open" && n == 1) return with_session([&](Session& s) { return Open(s, args[1]); });
@@ -493,16 +339,16 @@ int RunClientCommand(const std::string& program, const std::vector<std::string>&
       return with_session([&](Session& s) { return Show(s, args[1], n == 2 ? &args[2] : nullptr); });
     if (command == "quit" && (n == 0 || (n == 1 && args[1] == "--discard")))
       return with_session([&](Session& s) { return Quit(s, n == 1); });
-    std::fprintf(stderr, "%s: unknown command or wrong arguments: %s\n", program_name.c_str(), command.c_str());
+    std::fprintf(stderr, "%s: unknown command or wrong arguments: %s\n", ProgramName().c_str(), command.c_str());
     return 2;
   } catch (const Failure& f) {
-    std::fprintf(stderr, "%s: %s\n", program_name.c_str(), f.message.c_str());
+    std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), f.message.c_str());
     return 1;
   } catch (const _com_error& e) {
-    std::fprintf(stderr, "%s: %s\n", program_name.c_str(), Describe(e.Error(), {}).c_str());
+    std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), Describe(e.Error(), {}).c_str());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", program_name.c_str(), e.what());
+    std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), e.what());
     return 1;
   }
 }

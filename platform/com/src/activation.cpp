@@ -261,10 +261,9 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD dwClsContex
     entry.name = ClassName(rclsid);
     entry.file = ClassFile(rclsid);
     AddBinding(entry.name, entry.object);
-    std::string why;
-    if (!WriteRegistration(entry.file, {static_cast<long>(::getpid()), *socket}, &why)) {
+    if (sb::Status written = WriteRegistration(entry.file, {static_cast<long>(::getpid()), *socket}); !written) {
       RemoveBinding(entry.name, entry.object.get());
-      return FailWithReason(why);
+      return FailWithReason(sb::ToUtf8(written.message()));
     }
   }
   ClassTable& t = Classes();

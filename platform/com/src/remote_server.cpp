@@ -18,6 +18,7 @@
 
 #include "base/files/atomic_replace.h"
 #include "base/paths.h"
+#include "base/file_names.h"
 #include "base/text.h"
 #include "base/trace.h"
 #include "com/error_info.h"
@@ -142,21 +143,16 @@ HRESULT FailWithReason(const std::string& why) {
   return E_FAIL;
 }
 
-bool WriteRegistration(const fs::path& file, const Registration& what, std::string* why) {
+Status WriteRegistration(const fs::path& file, const Registration& what) {
   try {
     EnsurePrivateDir(file.parent_path());
   } catch (const fs::filesystem_error& e) {
-    if (why) *why = "cannot create " + file.parent_path().string() + ": " + e.code().message();
-    return false;
+    return Status::Error(L"cannot create " + WideFromPath(file.parent_path()) + L": " + FromUtf8(e.code().message()));
   }
-  if (std::string problem = PrivateDirProblem(file.parent_path()); !problem.empty()) {
-    if (why) *why = problem;
-    return false;
-  }
+  if (std::string problem = PrivateDirProblem(file.parent_path()); !problem.empty())
+    return Status::Error(FromUtf8(problem));
   std::string text = std::to_string(what.pid) + '\n' + what.socket.string() + '\n';
-  sb::Status s = sb::ReplaceFile(file, text, {.mode = sb::ReplaceOptions::Mode::kPrivate});
-  if (!s && why) *why = ToUtf8(s.message());
-  return s.ok();
+  return sb::ReplaceFile(file, text, {.mode = sb::ReplaceOptions::Mode::kPrivate});
 }
 
 bool ReadRegistration(const fs::path& file, Registration& out) {

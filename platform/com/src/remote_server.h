@@ -34,8 +34,8 @@ struct Registration {
   long pid = 0;
   std::filesystem::path socket;
 };
-// False with `why` when it cannot be written.
-bool WriteRegistration(const std::filesystem::path& file, const Registration& what, std::string* why = nullptr);
+// The reason when it cannot be written.
+Status WriteRegistration(const std::filesystem::path& file, const Registration& what);
 bool ReadRegistration(const std::filesystem::path& file, Registration& out);
 // Whether the process named in a registration still runs.
 bool ProcessAlive(long pid);

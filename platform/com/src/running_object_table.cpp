@@ -61,10 +61,9 @@ HRESULT RegisterActiveObject(IUnknown* punk, REFCLSID rclsid, DWORD, DWORD* pdwR
   if (!socket) return FailWithReason(sb::ToUtf8(socket.message()));
   Entry entry{ActiveName(rclsid), ActiveFile(rclsid), apartment->Keep(punk)};
   AddBinding(entry.name, entry.object);
-  std::string why;
-  if (!WriteRegistration(entry.file, {static_cast<long>(::getpid()), *socket}, &why)) {
+  if (sb::Status written = WriteRegistration(entry.file, {static_cast<long>(::getpid()), *socket}); !written) {
     RemoveBinding(entry.name, entry.object.get());
-    return FailWithReason(why);
+    return FailWithReason(sb::ToUtf8(written.message()));
   }
   Table& t = TheTable();
   std::lock_guard lock(t.mu);

@@ -9,12 +9,16 @@ typed text). For each workbook:
      save every part is equal; in the edited one every part is equal but the
      edited sheet, whose other elements and other rows are equal, and the
      lists that grow (shared strings, styles, content types, relationships),
-     whose original entries all stay; the calculation chain may be left out.
+     whose original entries all stay; the calculation chain may be left out,
+     the workbook may ask for a full calculation on opening, and formulas'
+     results may change (see without_results).
   2. openpyxl: every cell (formulas as their text) reads the same, but the
      edited cell, which reads the typed value; cached results of formulas
      may differ in the edited save only.
   3. LibreOffice (one headless run converting every file, each sheet to
-     CSV): every sheet reads the same, but the edited cell and formulas.
+     CSV, calculating every formula anew): every sheet reads the same, but
+     the edited cell and formulas; and the results of the edited saves'
+     formulas are the ones LibreOffice calculates.
 Prints a line per workbook and a summary; exits 1 when anything differs.
 """
 import csv
@@ -79,8 +83,29 @@ def children_kept(before, after):
     return b[:len(a)] == a
 
 
+def without_results(root):
+    """A sheet with its formulas' results left out: an edit calculates them
+    anew (they are checked as values, not as parts)."""
+    for c in root.iter(MAIN + "c"):
+        if c.find(MAIN + "f") is not None:
+            for v in c.findall(MAIN + "v"):
+                c.remove(v)
+            c.attrib.pop("t", None)
+    return root
+
+
+def without_full_calculation(root):
+    """A workbook part without the request to calculate every formula on
+    opening, which a save after an edit makes."""
+    for calc in root.findall(MAIN + "calcPr"):
+        calc.attrib.pop("fullCalcOnLoad", None)
+        if not calc.attrib:
+            root.remove(calc)
+    return root
+
+
 def compare_edited_sheet(before, after, row):
-    old, new = ET.fromstring(before), ET.fromstring(after)
+    old, new = without_results(ET.fromstring(before)), without_results(ET.fromstring(after))
     others = lambda root: [canon(c) for c in root if c.tag not in (MAIN + "sheetData", MAIN + "dimension")]
     if others(old) != others(new):
         return "elements besides the cells differ"
@@ -109,6 +134,9 @@ def compare_parts(original, saved, edit):
             why = compare_edited_sheet(data, new, row)
             if why:
                 faults.append("%s: %s" % (name, why))
+        elif key == "xl/workbook.xml":
+            if canon(without_full_calculation(ET.fromstring(data))) != canon(without_full_calculation(ET.fromstring(new))):
+                faults.append("%s differs" % name)
         elif key.endswith(("sharedstrings.xml", "styles.xml", "[content_types].xml", ".rels")):
             old_root, new_root = ET.fromstring(data), ET.fromstring(new)
             lists = [old_root] if not key.endswith("styles.xml") else list(old_root)
@@ -166,6 +194,14 @@ def libreoffice_csv(files, work):
     """Every file's sheets as CSV texts, by (file, sheet file suffix): one run."""
     staged, out = os.path.join(work, "lo_in"), os.path.join(work, "lo_out")
     os.makedirs(staged)
+    # LibreOffice calculates every formula of the files anew, so that its
+    # results check the ones the edited saves carry.
+    os.makedirs(os.path.join(work, "profile", "user"))
+    with open(os.path.join(work, "profile", "user", "registrymodifications.xcu"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?><oor:items xmlns:oor="http://openoffice.org/2001/registry" '
+                'xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">'
+                '<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" '
+                'oor:op="fuse"><value>0</value></prop></item></oor:items>')
     for tag, path in files:
         shutil.copy(path, os.path.join(staged, tag + "__" + os.path.basename(path)))
     subprocess.run(["soffice", "--headless", "--norestore", "-env:UserInstallation=file://" + os.path.join(work, "profile"),
@@ -210,6 +246,42 @@ def compare_csv(sheets, name, tag, edit, formulas):
     return faults[:5]
 
 
+def lo_number(text):
+    """A number as LibreOffice shows it in CSV ("12", "4000%", "1.5E+03")."""
+    text = text.replace(",", "")
+    return float(text[:-1]) / 100 if text.endswith("%") else float(text)
+
+
+def compare_results(sheets, name, original, saved_path):
+    """The results this spreadsheet calculated in an edited save (those that
+    differ from the original's) as LibreOffice calculates them."""
+    stem = os.path.splitext(name)[0]
+    faults, checked = [], 0
+    formulas = cell_values(saved_path, False)
+    ours = cell_values(saved_path, True)
+    before = cell_values(original, True)
+    for (sheet, coordinate), formula in formulas.items():
+        if not (isinstance(formula, str) and formula.startswith("=")) or any(f in formula.upper() for f in VOLATILE):
+            continue
+        if ours.get((sheet, coordinate)) == before.get((sheet, coordinate)):
+            continue
+        rows = sheets.get("edited__%s-%s.csv" % (stem, sheet))
+        if rows is None:
+            continue
+        column, row = coordinate_from_string(coordinate)
+        c = column_index_from_string(column) - 1
+        theirs = rows[row - 1][c] if row - 1 < len(rows) and c < len(rows[row - 1]) else ""
+        mine = ours.get((sheet, coordinate))
+        checked += 1
+        try:
+            same = abs(lo_number(theirs) - float(mine)) <= 1e-9 * max(1.0, abs(float(mine)))
+        except (TypeError, ValueError):
+            same = str(mine if mine is not None else "") == theirs or (isinstance(mine, bool) and str(mine).upper() == theirs)
+        if not same:
+            faults.append("%s!%s (%s) holds %r, LibreOffice calculates %r" % (sheet, coordinate, formula, mine, theirs))
+    return faults[:5], checked
+
+
 def main(folder):
     edits = {}
     with open(os.path.join(folder, "edits_done.tsv"), encoding="utf-8") as f:
@@ -226,7 +298,7 @@ def main(folder):
     failed = 0
     total_parts = kept_parts = 0
     openpyxl_equal = lo_equal = 0
-    chains_left_out = 0
+    chains_left_out = results_checked = 0
     unreadable = []  # originals openpyxl itself cannot read
     for name in names:
         original = os.path.join(folder, "in", name)
@@ -250,7 +322,11 @@ def main(folder):
             csv_faults = compare_csv(sheets, name, tag, edit, formulas)
             openpyxl_equal += readable and not value_faults
             lo_equal += not csv_faults
-            faults += ["%s: %s" % (tag, f) for f in part_faults + value_faults + csv_faults]
+            result_faults = []
+            if edit and readable:
+                result_faults, checked = compare_results(sheets, name, original, saved_path)
+                results_checked += checked
+            faults += ["%s: %s" % (tag, f) for f in part_faults + value_faults + csv_faults + result_faults]
         failed += bool(faults)
         print("%-48s %s" % (name, "ok" if not faults else "FAILED"))
         for f in faults:
@@ -259,6 +335,7 @@ def main(folder):
     print("corpus: %d workbooks, %d failed; parts kept %d of %d (%d calculation chains left out after an edit); values equal after open+save and open+edit+save: "
           "openpyxl %d of %d, LibreOffice %d of %d" % (len(names), failed, kept_parts, total_parts, chains_left_out, openpyxl_equal,
                                                       2 * (len(names) - len(unreadable)), lo_equal, 2 * len(names)))
+    print("results calculated by the edited saves and checked against LibreOffice's calculation: %d" % results_checked)
     if unreadable:
         print("originals openpyxl cannot read: " + ", ".join(unreadable))
     return 1 if failed else 0

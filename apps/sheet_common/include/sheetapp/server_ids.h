@@ -25,6 +25,8 @@ inline constexpr DISPID kEditMode = 0x10008;      // put EditMode(bool)
 inline constexpr DISPID kQuit = 0x10009;          // method Quit()
 inline constexpr DISPID kUnsaved = 0x1000A;       // get Unsaved -> the names of workbooks with unsaved changes, one a line
 inline constexpr DISPID kClose = 0x1000B;         // method Close(book): closed without saving
+inline constexpr DISPID kBold = 0x1000C;          // get Bold(book, sheet, range) -> 2-D array of booleans
+inline constexpr DISPID kColumnWidths = 0x1000D;  // get ColumnWidths(book, sheet, range) -> 1 x n array of widths
 }  // namespace server_dispid
 
 }  // namespace sheetapp

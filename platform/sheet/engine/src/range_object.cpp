@@ -2,7 +2,9 @@
 #include <new>
 #include <set>
 
+#include "base/text.h"
 #include "sheet/engine/cell_variant.h"
+#include "sheet/model/display_text.h"
 #include "objects.h"
 
 namespace sb::sheet::engine {
@@ -35,6 +37,17 @@ class RangeObject final : public ChildObject {
         if (call.put()) return PutValue(call);
         if (!call.get()) break;
         return GetValue(call);
+      case dispid::kFormula:
+        // Put as Value takes a typed text: "=..." becomes a formula. Into a
+        // block the same text goes into every cell, references unmoved
+        // (the spreadsheet would move relative ones), knowingly.
+        if (call.put()) return PutValue(call);
+        if (!call.get()) break;
+        if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
+        if (!range_.single())
+          return call.Refuse(L"Cannot get the Formula property of the Range: only a single cell's is answered here.");
+        if (const std::string* f = sheet_->Formula(range_.first)) return call.ReturnText(L"=" + FromUtf8(*f));
+        return call.ReturnText(DisplayText(sheet_->Value(range_.first), kGeneralFormat));
       case dispid::kText:
         if (!call.get()) break;
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;

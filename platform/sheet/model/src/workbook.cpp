@@ -4,10 +4,13 @@
 #include <cwchar>
 
 #include "base/text.h"
+#include "formula_engine.h"
 #include "sheet/model/application.h"
 #include "sheet/model/sheet_name.h"
 
 namespace sb::sheet {
+
+Workbook::Workbook(std::wstring name) : name_(std::move(name)) {}
 
 Workbook::~Workbook() {
   for (auto& s : sheets_) s->parent_ = nullptr;
@@ -71,6 +74,7 @@ Result<Worksheet*> Workbook::AppendSheet(std::wstring_view name) {
   sheet->parent_ = this;
   sheets_.push_back(sheet);
   if (sheets_.size() == 1) active_ = 0;
+  SheetsChanged();
   return sheet.get();
 }
 
@@ -87,7 +91,42 @@ Worksheet* Workbook::AddSheet() {
   std::size_t at = sheets_.empty() ? 0 : active_;
   sheets_.insert(sheets_.begin() + static_cast<long>(at), sheet);
   active_ = at;
+  SheetsChanged();
   return sheet.get();
+}
+
+// ---- formulas
+
+namespace {
+bool HasFormulas(const Workbook& book) {
+  for (std::size_t i = 0; i < book.SheetCount(); ++i)
+    if (!book.Sheet(i)->formulas().empty()) return true;
+  return false;
+}
+}  // namespace
+
+void Workbook::CalculateMissing() {
+  if (!HasFormulas(*this)) return;
+  formulas_ = std::make_unique<FormulaEngine>(*this);
+  formulas_->CalculateMissing();
+}
+
+void Workbook::Recalculate(Worksheet& sheet, const RangeRef& range) {
+  if (!formulas_) {
+    if (!HasFormulas(*this)) return;
+    // The first formula of a workbook: the engine starts from the sheets as
+    // they are now, the cells just written included.
+    formulas_ = std::make_unique<FormulaEngine>(*this);
+    formulas_->CalculateMissing();
+    return;
+  }
+  if (!formulas_->Matches(*this)) SheetsChanged();
+  formulas_->Changed(sheet, range);
+}
+
+void Workbook::SheetsChanged() {
+  if (!formulas_) return;
+  formulas_ = std::make_unique<FormulaEngine>(*this);
 }
 
 }  // namespace sb::sheet

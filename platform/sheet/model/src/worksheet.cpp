@@ -1,7 +1,9 @@
 #include "sheet/model/worksheet.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "base/text.h"
 #include "sheet/model/application.h"
 #include "sheet/model/column_width.h"
 #include "sheet/model/display_text.h"
@@ -42,7 +44,18 @@ Status Worksheet::Rename(std::wstring_view name) {
   } else if (auto s = ValidateSheetName(name, {}); !s) {
     return s;
   }
-  name_ = std::wstring(name);
+  std::wstring old = std::exchange(name_, std::wstring(name));
+  if (parent_) {
+    // Formulas follow the sheet to its new name, as the spreadsheet has them.
+    for (std::size_t i = 0; i < parent_->SheetCount(); ++i)
+      for (auto& [cell, formula] : parent_->Sheet(i)->formulas_) {
+        std::string moved = RenameSheetInFormula(formula, old, name_);
+        if (moved == formula) continue;
+        formula = std::move(moved);
+        ++parent_->Sheet(i)->cells_revision_;
+      }
+    parent_->SheetsChanged();
+  }
   return Status::Ok();
 }
 
@@ -114,6 +127,7 @@ std::wstring Worksheet::Text(CellRef c) const {
 
 void Worksheet::StoreValue(CellRef c, CellInput&& input) {
   if (!input.typed) {
+    if (!formulas_.empty()) formulas_.erase(c);
     if (input.value.empty() && !FindCell(c)) return;
     CellData* d = MutableCell(c);
     d->value = std::move(input.value);
@@ -129,6 +143,7 @@ void Worksheet::StoreTyped(CellRef c, CellValue&& text) {
   // export writes every cell of its rows so.
   const CellData* existing = FindCell(c);
   if (!existing || text_format_ == 0 || existing->format != text_format_) return StoreTyped(c, text.text());
+  if (!formulas_.empty()) formulas_.erase(c);
   CellData* d = MutableCell(c);
   d->value = text.text_utf8().empty() ? CellValue() : std::move(text);
   if (d->bare()) DropIfBare(c);
@@ -136,7 +151,15 @@ void Worksheet::StoreTyped(CellRef c, CellValue&& text) {
 
 void Worksheet::StoreTyped(CellRef c, std::wstring_view text) {
   const CellData* existing = FindCell(c);
-  TypedInput parsed = ParseTypedInput(text, formats_[existing ? existing->format : 0]);
+  const std::uint32_t format = existing ? existing->format : 0;
+  if (!formulas_.empty()) formulas_.erase(c);
+  // "=..." is a formula, as the spreadsheet takes it, except under the text format.
+  if (text.size() > 1 && text.front() == L'=' && formats_[format] != kTextFormat) {
+    formulas_[c] = ToUtf8(text.substr(1));
+    MutableCell(c)->value = CellValue();  // until it is calculated
+    return;
+  }
+  TypedInput parsed = ParseTypedInput(text, formats_[format]);
   if (parsed.value.empty() && !parsed.number_format && !existing) return;
   CellData* d = MutableCell(c);
   d->value = std::move(parsed.value);
@@ -171,6 +194,19 @@ Status Worksheet::SetBlock(const RangeRef& range, std::vector<CellInput> inputs)
     for (std::int32_t col = range.first.column; col <= range.last.column; ++col) StoreValue({r, col}, std::move(inputs[i++]));
   Notify(range);
   return Status::Ok();
+}
+
+// ---- formulas
+
+const std::string* Worksheet::Formula(CellRef c) const {
+  if (formulas_.empty()) return nullptr;
+  auto it = formulas_.find(c);
+  return it == formulas_.end() ? nullptr : &it->second;
+}
+
+void Worksheet::StoreResult(CellRef c, CellValue value) {
+  CellData* d = MutableCell(c);
+  d->value = std::move(value);
 }
 
 // ---- formats
@@ -339,7 +375,9 @@ std::optional<RangeRef> Worksheet::UsedRange() const {
 }
 
 void Worksheet::Notify(const RangeRef& range) {
-  if (parent_ && parent_->application()) parent_->application()->NotifyChange(*this, range);
+  if (!parent_) return;
+  parent_->Recalculate(*this, range);
+  if (parent_->application()) parent_->application()->NotifyChange(*this, range);
 }
 
 }  // namespace sb::sheet

@@ -108,11 +108,18 @@ struct SheetRename {
 // the model does not hold, chart sheets, staying where they stood), `active`
 // (an index into `sheets`) the active tab, and the formulas of its defined
 // names following the renamed sheets.
+// `full_calculation` asks the next application to calculate every formula
+// when it opens the file.
 std::string RewriteWorkbookPart(std::string_view xml, const std::vector<WorkbookSheet>& sheets, std::size_t active,
-                                const std::vector<SheetRename>& renamed);
+                                const std::vector<SheetRename>& renamed, bool full_calculation);
 // A formula's references to renamed sheets made to name their new names
 // ("Old!A1" and "'Old one'!A1" alike), as the spreadsheet rewrites them.
 std::string RenameSheetReferences(std::string formula, const std::vector<SheetRename>& renamed);
+
+// ---- the notes of a kept legacy drawing (kept_vml.cpp)
+// `kept` with its comments' notes replaced by those of `notes` (a drawing
+// WriteVmlDrawingPart made, its shapes numbered in `block`).
+std::string ReplaceNotes(std::string_view kept, std::string_view notes, std::uint32_t block);
 
 // ---- the save of a kept package (kept_package_writer.cpp)
 Status WriteKeptPackage(const Workbook& book, const KeptPackage& kept, ZipWriter& zip);

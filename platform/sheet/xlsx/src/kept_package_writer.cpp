@@ -8,12 +8,11 @@
 //  - the calculation chain (xl/calcChain.xml) is left out once cells are
 //    written, since it may name cells that no longer hold formulas; the
 //    spreadsheet builds it again;
-//  - comments written anew lose their text formatting, and a legacy drawing
-//    holding other shapes besides the comments' notes (form controls) is kept
-//    as it was, without notes for comments that were added;
-//  - references to a renamed sheet are followed in defined names and charts,
-//    not in other sheets' formulas, validations or conditional formats, nor
-//    in the document properties' list of sheet names.
+//  - comments written anew lose their text formatting, and their notes their
+//    size and place (a legacy drawing's other shapes, form controls, stay);
+//  - references to a renamed sheet are followed in cells' formulas, defined
+//    names, charts and pivot caches, not in validations or conditional
+//    formats, nor in the document properties' list of sheet names.
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -65,6 +64,12 @@ Result<std::string> PartText(ZipReader& zip, std::string_view part) {
   }
   zip.ClosePart();
   return text;
+}
+
+bool HasFormulas(const Workbook& book) {
+  for (std::size_t i = 0; i < book.SheetCount(); ++i)
+    if (!book.Sheet(i)->formulas().empty()) return true;
+  return false;
 }
 
 // A legacy drawing holding nothing but the notes of comments.
@@ -240,14 +245,18 @@ class KeptWriter {
     bool listed_as_read = list.size() == kept_.sheets.size() && now_active == was_active;
     for (std::size_t i = 0; listed_as_read && i < list.size(); ++i)
       listed_as_read = records[i] == kept_.sheets[i].first && list[i].name == kept_.sheets[i].second;
-    if (!listed_as_read) {
+    // Results this spreadsheet could not calculate may have moved: the next
+    // application calculates every formula again.
+    const bool full_calculation = cells_written && HasFormulas(book_);
+    if (!listed_as_read || full_calculation) {
       auto text = PartText(zip_, kept_.workbook_part);
       if (!text) return text.status();
-      replaced_[Lower(kept_.workbook_part)] = RewriteWorkbookPart(
-          *text, list, static_cast<std::size_t>(std::max(0L, book_.IndexOf(book_.ActiveSheet()))), renamed);
+      replaced_[Lower(kept_.workbook_part)] =
+          RewriteWorkbookPart(*text, list, static_cast<std::size_t>(std::max(0L, book_.IndexOf(book_.ActiveSheet()))),
+                              renamed, full_calculation);
     }
     if (!renamed.empty())
-      if (auto s = FollowRenamesInCharts(renamed); !s) return s;
+      if (auto s = FollowRenames(renamed); !s) return s;
     if (cells_written)
       if (auto s = DropCalcChain(); !s) return s;
     if (auto s = StringsAndStyles(); !s) return s;
@@ -268,6 +277,7 @@ class KeptWriter {
       AddPart(part, std::move(*comments), kCommentsType);
       if (auto id = AddRelationship(sheet_part, "comments", part); !id) return id.status();
     }
+    const std::uint32_t block = next_shape_block_;
     auto drawing = MakeXml([&](XmlWriter& x) { next_shape_block_ += WriteVmlDrawingPart(x, sheet, next_shape_block_); });
     if (!drawing) return drawing.status();
     if (vml_part.empty()) {
@@ -281,7 +291,7 @@ class KeptWriter {
     }
     auto old = PartText(zip_, vml_part);
     if (!old) return old.status();
-    if (OnlyNotes(*old)) replaced_[Lower(vml_part)] = std::move(*drawing);
+    replaced_[Lower(vml_part)] = OnlyNotes(*old) ? std::move(*drawing) : ReplaceNotes(*old, *drawing, block);
     return Status::Ok();
   }
 
@@ -313,25 +323,36 @@ class KeptWriter {
     return id;
   }
 
-  Status FollowRenamesInCharts(const std::vector<SheetRename>& renamed) {
+  // Charts' formulas and pivot caches' sources name sheets: they follow renames.
+  Status FollowRenames(const std::vector<SheetRename>& renamed) {
     for (const auto& name : zip_.parts()) {
-      if (!Lower(name).starts_with("xl/charts/chart") || !name.ends_with(".xml")) continue;
+      const std::string key = Lower(name);
+      const bool chart = key.starts_with("xl/charts/chart"), pivot = key.starts_with("xl/pivotcache/pivotcachedefinition");
+      if (!(chart || pivot) || !key.ends_with(".xml")) continue;
       auto text = PartText(zip_, name);
       if (!text) return text.status();
       std::vector<TextEdit> edits;
       // Every formula of the chart (<c:f>), wherever it stands.
-      std::function<void(const XmlSpan&)> walk = [&](const XmlSpan& parent) {
+      // Charts nest a few levels deep; a part nesting deeper than any chart
+      // does is not searched further (nor can it overflow the stack).
+      std::function<void(const XmlSpan&, int)> walk = [&](const XmlSpan& parent, int depth) {
+        if (depth > 64) return;
         for (const XmlSpan& child : ChildElements(*text, parent)) {
-          if (child.name == "f" && !child.self_closing()) {
+          if (child.name == "worksheetSource") {
+            std::string tag(child.StartTag(*text));
+            for (const auto& r : renamed)
+              if (FromUtf8(TagAttr(tag, "sheet").value_or("")) == r.from) tag = SetTagAttr(tag, "sheet", ToUtf8(r.to));
+            if (tag != child.StartTag(*text)) edits.push_back({child.begin, child.tag_end, tag});
+          } else if (child.name == "f" && !child.self_closing()) {
             std::string formula = UnescapeXml(std::string_view(*text).substr(child.tag_end, child.content_end - child.tag_end));
             std::string moved = RenameSheetReferences(formula, renamed);
             if (moved != formula) edits.push_back({child.tag_end, child.content_end, EscapeXml(moved)});
           } else {
-            walk(child);
+            walk(child, depth + 1);
           }
         }
       };
-      if (auto root = RootElement(*text)) walk(*root);
+      if (auto root = RootElement(*text)) walk(*root, 0);
       if (!edits.empty()) replaced_[Lower(name)] = ApplyEdits(*text, std::move(edits));
     }
     return Status::Ok();

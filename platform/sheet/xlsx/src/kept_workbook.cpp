@@ -1,65 +1,30 @@
 // The workbook part of a kept package written anew: only its sheet list, its
 // active tab and the sheet names inside its defined names change.
 #include <algorithm>
-#include <cctype>
 #include <charconv>
+#include <iterator>
 #include <map>
 
 #include "base/text.h"
 #include "kept_package.h"
+#include "sheet/model/sheet_name.h"
 
 namespace sb::sheet::xlsx {
 
 namespace {
-
-bool NameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-         static_cast<unsigned char>(c) >= 0x80;
-}
-
-// A sheet name as a reference writes it: bare when it is a plain name that
-// cannot be taken for a cell, quoted (with doubled apostrophes) otherwise.
-std::string Reference(const std::string& name) {
-  bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
-  for (char c : name) plain = plain && NameChar(c) && static_cast<unsigned char>(c) < 0x80;
-  std::size_t letters = 0;
-  while (letters < name.size() && std::isalpha(static_cast<unsigned char>(name[letters]))) ++letters;
-  if (plain && letters > 0 && letters < name.size() &&
-      std::all_of(name.begin() + static_cast<long>(letters), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    plain = false;  // "AB12" would read as a cell
-  if (plain) return name;
-  std::string out = "'";
-  for (char c : name) out += c == '\'' ? std::string("''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to, bool bare) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos;) {
-    if (bare && at > 0 && (NameChar(text[at - 1]) || text[at - 1] == '\'')) {
-      at += from.size();
-      continue;
-    }
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
-  return text;
-}
-
+// The elements the calculation properties come before, in the workbook's order.
+constexpr std::string_view kAfterCalcPr[] = {"oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
+                                             "smartTagTypes", "webPublishing", "fileRecoveryPr", "webPublishObjects",
+                                             "extLst"};
 }  // namespace
 
 std::string RenameSheetReferences(std::string formula, const std::vector<SheetRename>& renamed) {
-  for (const auto& r : renamed) {
-    std::string from = ToUtf8(r.from), to = Reference(ToUtf8(r.to)) + "!";
-    std::string quoted = "'";
-    for (char c : from) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-    formula = ReplaceAll(std::move(formula), quoted + "'!", to, false);
-    formula = ReplaceAll(std::move(formula), from + "!", to, true);
-  }
+  for (const auto& r : renamed) formula = RenameSheetInFormula(std::move(formula), r.from, r.to);
   return formula;
 }
 
 std::string RewriteWorkbookPart(std::string_view xml, const std::vector<WorkbookSheet>& sheets, std::size_t active,
-                                const std::vector<SheetRename>& renamed) {
+                                const std::vector<SheetRename>& renamed, bool full_calculation) {
   auto root = RootElement(xml);
   if (!root) return std::string(xml);
   const std::string prefix(PrefixOfElement(xml, *root));
@@ -149,6 +114,19 @@ std::string RewriteWorkbookPart(std::string_view xml, const std::vector<Workbook
                                                   : EscapeXml(renamed_formula) + "</" + std::string(PrefixOfElement(xml, name)) +
                                                         "definedName>")});
     }
+  if (full_calculation) {
+    if (auto calc = FindChild(xml, *root, "calcPr")) {
+      edits.push_back({calc->begin, calc->tag_end, SetTagAttr(calc->StartTag(xml), "fullCalcOnLoad", "1")});
+    } else {
+      std::size_t at = root->content_end;
+      for (const XmlSpan& child : ChildElements(xml, *root))
+        if (std::find(std::begin(kAfterCalcPr), std::end(kAfterCalcPr), child.name) != std::end(kAfterCalcPr)) {
+          at = child.begin;
+          break;
+        }
+      edits.push_back({at, at, "<" + prefix + "calcPr fullCalcOnLoad=\"1\"/>"});
+    }
+  }
   return ApplyEdits(xml, std::move(edits));
 }
 

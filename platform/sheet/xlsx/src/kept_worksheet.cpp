@@ -100,26 +100,62 @@ class Rewriter {
     return a.value == b.value && a.bold == b.bold && a.style == b.style &&
            now_.FormatText(a.format) == before_.FormatText(b.format);
   }
-  bool SameRow(const Worksheet::Row* a, const Worksheet::Row* b) const {
+  bool SameFormula(CellRef c) const {
+    const std::string* a = now_.Formula(c);
+    const std::string* b = before_.Formula(c);
+    return a ? b && *a == *b : !b;
+  }
+  bool SameRow(std::int32_t n, const Worksheet::Row* a, const Worksheet::Row* b) const {
     if (!a || !b) return !a && !b;
     if (a->size() != b->size()) return false;
     for (std::size_t i = 0; i < a->size(); ++i)
-      if ((*a)[i].column != (*b)[i].column || !SameCell((*a)[i].data, (*b)[i].data)) return false;
+      if ((*a)[i].column != (*b)[i].column || !SameCell((*a)[i].data, (*b)[i].data) || !SameFormula({n, (*a)[i].column}))
+        return false;
     return true;
+  }
+
+  // Whether the columns a row declares it spans ("1:8") still hold its cells.
+  static bool SpansHold(std::string_view tag, const Worksheet::Row* cells) {
+    auto spans = TagAttr(tag, "spans");
+    if (!spans || !cells || cells->empty()) return true;
+    std::int64_t first = 0, last = 0;
+    auto colon = spans->find(':');
+    if (colon == std::string::npos) return false;
+    std::from_chars(spans->data(), spans->data() + colon, first);
+    std::from_chars(spans->data() + colon + 1, spans->data() + spans->size(), last);
+    return cells->front().column >= first && cells->back().column <= last;
+  }
+
+  // The file's cell with a new result of its unchanged formula: its <f>
+  // (a shared formula's range, say) stays as written.
+  std::string WithResult(const XmlSpan& cell, std::string start, const CellValue& value) const {
+    switch (value.kind()) {
+      case CellValue::Kind::Text: start = SetTagAttr(start, "t", "str"); break;
+      case CellValue::Kind::Boolean: start = SetTagAttr(start, "t", "b"); break;
+      case CellValue::Kind::Error: start = SetTagAttr(start, "t", "e"); break;
+      default: start = RemoveTagAttr(start, "t"); break;
+    }
+    std::string v;
+    AppendValue(v, value);
+    std::vector<TextEdit> edits;
+    if (auto old = FindChild(xml_, cell, "v")) edits.push_back({old->begin - cell.tag_end, old->end - cell.tag_end, v});
+    else edits.push_back({cell.content_end - cell.tag_end, cell.content_end - cell.tag_end, v});
+    return start + ApplyEdits(xml_.substr(cell.tag_end, cell.end - cell.tag_end), std::move(edits));
   }
 
   void Row(std::string& out, std::int32_t n, const XmlSpan* orig) {
     const Worksheet::Row* now = RowOf(now_, n);
     const Worksheet::Row* before = RowOf(before_, n);
     const bool bold = now_.RowBold(n), was_bold = before_.RowBold(n);
-    if (orig && bold == was_bold && SameRow(now, before)) {
+    if (orig && bold == was_bold && SameRow(n, now, before)) {
       out.append(orig->Of(xml_));
       return;
     }
     if (!orig && !now && !bold) return;
     std::string tag = orig ? std::string(orig->StartTag(xml_)) : "<" + std::string(prefix_) + "row>";
     if (tag.ends_with("/>")) tag.replace(tag.size() - 2, 2, ">");
-    tag = SetTagAttr(RemoveTagAttr(tag, "spans"), "r", std::to_string(n));  // spans may no longer hold
+    tag = SetTagAttr(tag, "r", std::to_string(n));
+    if (!SpansHold(tag, now)) tag = RemoveTagAttr(tag, "spans");
     if (bold != was_bold) {
       auto base = IntAttr(tag, "s");
       std::uint32_t style = styles_.WithBold(base ? static_cast<std::uint32_t>(*base) : 0, bold);
@@ -148,20 +184,26 @@ class Rewriter {
       while (file_cell != cells.end() && file_cell->first < e.column) ++file_cell;
       const XmlSpan* o = file_cell != cells.end() && file_cell->first == e.column ? &file_cell->second : nullptr;
       const Worksheet::CellData* b = CellOf(before, e.column);
-      if (o && b && SameCell(e.data, *b)) {
+      const CellRef at{n, e.column};
+      const bool same_formula = SameFormula(at);
+      if (o && b && same_formula && SameCell(e.data, *b)) {
         out.append(o->Of(xml_));
         continue;
       }
       std::uint32_t style = styles_.Derive(e.data.style, now_.FormatText(e.data.format), e.data.bold || bold);
-      if (o && b && e.data.value == b->value) {
-        // Only the look changed: the cell keeps its formula and all else.
+      if (o && b && same_formula && (e.data.value == b->value || now_.Formula(at))) {
+        // The look or a formula's result changed: the cell keeps all else.
         std::string start(o->StartTag(xml_));
         start = style == 0 ? RemoveTagAttr(start, "s") : SetTagAttr(start, "s", std::to_string(style));
-        out += start;
-        out.append(xml_.substr(o->tag_end, o->end - o->tag_end));
+        if (e.data.value == b->value) {
+          out += start;
+          out.append(xml_.substr(o->tag_end, o->end - o->tag_end));
+        } else {
+          out += WithResult(*o, start, e.data.value);
+        }
         continue;
       }
-      AppendCellXml(out, e.column, n, e.data.value, style, strings_);
+      AppendCellXml(out, e.column, n, e.data.value, style, strings_, now_.Formula(at));
     }
     out += other;
     out += "</" + std::string(prefix_) + "row>";

@@ -171,9 +171,12 @@ Status ReadWorksheetPart(ZipReader& zip, const std::string& part, Worksheet& she
                          const std::vector<std::string>& strings, const std::vector<CellStyle>& styles,
                          ReadBudget& budget);
 
-// One cell's XML (`style` 0 is written as no style).
+// One cell's XML (`style` 0 is written as no style), with its formula when
+// it has one.
 void AppendCellXml(std::string& out, std::int32_t column, std::int32_t row, const CellValue& value,
-                   std::uint32_t style, SharedStringTable& strings);
+                   std::uint32_t style, SharedStringTable& strings, const std::string* formula = nullptr);
+// A value as the <v> element of a cell with a formula (nothing for none).
+void AppendValue(std::string& out, const CellValue& value);
 
 // ---- comments (comments_part.cpp) and their drawing (vml_drawing_part.cpp)
 void WriteCommentsPart(XmlWriter& xml, const Worksheet& sheet);

@@ -86,6 +86,7 @@ Result<std::shared_ptr<Workbook>> ReadPackage(std::shared_ptr<KeptPackage> kept,
   if (book->SheetCount() == 0)
     return Result<std::shared_ptr<Workbook>>::Error(L"the workbook has no worksheet this spreadsheet can read");
   (void)book->SetActiveSheet(active ? active : book->Sheet(0));
+  book->CalculateMissing();
   kept->active = static_cast<std::size_t>(book->IndexOf(book->ActiveSheet()));
   book->set_kept(std::move(kept));
   return book;

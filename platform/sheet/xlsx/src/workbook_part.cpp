@@ -30,6 +30,15 @@ void WriteWorkbookPart(XmlWriter& xml, const Workbook& book) {
     xml.End();
   }
   xml.End();
+  // Formulas this spreadsheet could not calculate are calculated by the next
+  // application to open the file.
+  for (std::size_t i = 0; i < book.SheetCount(); ++i)
+    if (!book.Sheet(i)->formulas().empty()) {
+      xml.Start("calcPr");
+      xml.Attr("fullCalcOnLoad", "1");
+      xml.End();
+      break;
+    }
   xml.End();
 }
 

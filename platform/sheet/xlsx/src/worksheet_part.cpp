@@ -65,8 +65,34 @@ void WriteCols(XmlWriter& xml, const Worksheet& sheet) {
   xml.End();
 }
 
+}  // namespace
+
+void AppendValue(std::string& out, const CellValue& value) {
+  switch (value.kind()) {
+    case CellValue::Kind::Empty: return;
+    case CellValue::Kind::Text:
+      out += "<v>";
+      AppendXmlTextUtf8(out, value.text_utf8());
+      break;
+    case CellValue::Kind::Number:
+      out += "<v>";
+      AppendNumber(out, std::isfinite(value.number()) ? value.number() : 0);
+      break;
+    case CellValue::Kind::Boolean: out += value.boolean() ? "<v>1" : "<v>0"; break;
+    case CellValue::Kind::Error:
+      out += "<v>";
+      for (wchar_t ch : ErrorText(value.error())) out.push_back(static_cast<char>(ch));
+      break;
+  }
+  out += "</v>";
+}
+
+namespace {
+
+// A formula's cell carries its formula and its last result (a text result
+// inline, as the format wants it for formulas).
 void AppendCell(std::string& out, const std::wstring& letters, std::int32_t row, const CellValue& value,
-                std::uint32_t style, SharedStringTable& strings) {
+                std::uint32_t style, SharedStringTable& strings, const std::string* formula = nullptr) {
   out += "<c r=\"";
   for (wchar_t ch : letters) out.push_back(static_cast<char>(ch));
   AppendInt(out, row);
@@ -76,30 +102,37 @@ void AppendCell(std::string& out, const std::wstring& letters, std::int32_t row,
     AppendInt(out, style);
     out += '"';
   }
+  if (formula) {
+    if (value.kind() == CellValue::Kind::Text) out += " t=\"str\"";
+    else if (value.kind() == CellValue::Kind::Boolean) out += " t=\"b\"";
+    else if (value.kind() == CellValue::Kind::Error) out += " t=\"e\"";
+    out += "><f>";
+    AppendXmlTextUtf8(out, *formula);
+    out += "</f>";
+    AppendValue(out, value);
+    out += "</c>";
+    return;
+  }
   switch (value.kind()) {
     case CellValue::Kind::Empty: out += "/>"; return;
     case CellValue::Kind::Text:
       out += " t=\"s\"><v>";
       AppendInt(out, strings.Add(value.text_utf8()));
-      break;
-    case CellValue::Kind::Number:
-      out += "><v>";
-      AppendNumber(out, std::isfinite(value.number()) ? value.number() : 0);
-      break;
-    case CellValue::Kind::Boolean: out += value.boolean() ? " t=\"b\"><v>1" : " t=\"b\"><v>0"; break;
-    case CellValue::Kind::Error:
-      out += " t=\"e\"><v>";
-      for (wchar_t ch : ErrorText(value.error())) out.push_back(static_cast<char>(ch));
-      break;
+      out += "</v></c>";
+      return;
+    case CellValue::Kind::Number: out += '>'; break;
+    case CellValue::Kind::Boolean: out += " t=\"b\">"; break;
+    case CellValue::Kind::Error: out += " t=\"e\">"; break;
   }
-  out += "</v></c>";
+  AppendValue(out, value);
+  out += "</c>";
 }
 
 }  // namespace
 
 void AppendCellXml(std::string& out, std::int32_t column, std::int32_t row, const CellValue& value,
-                   std::uint32_t style, SharedStringTable& strings) {
-  AppendCell(out, ColumnLetters(column), row, value, style, strings);
+                   std::uint32_t style, SharedStringTable& strings, const std::string* formula) {
+  AppendCell(out, ColumnLetters(column), row, value, style, strings, formula);
 }
 
 namespace {
@@ -113,6 +146,7 @@ void WriteSheetData(XmlWriter& xml, const Worksheet& sheet, StyleTable& table, S
     return letters[col];
   };
   const std::uint32_t bold_row_style = table.Intern(L"General", true);
+  const bool formulas = !sheet.formulas().empty();
   xml.Start("sheetData");
   std::string out;
   const auto& rows = sheet.rows();
@@ -138,7 +172,7 @@ void WriteSheetData(XmlWriter& xml, const Worksheet& sheet, StyleTable& table, S
       out += '>';
       for (const auto& e : cells)
         AppendCell(out, letters_of(e.column), row, e.data.value, styles.Of(e.data.format, e.data.bold || bold_row),
-                   strings);
+                   strings, formulas ? sheet.Formula({row, e.column}) : nullptr);
       out += "</row>";
     }
     if (r != rows.end() && r->first == row) ++r;
@@ -307,7 +341,13 @@ class SheetReader {
       if (!xml_.IsStart()) continue;
       if (xml_.Name() == "v") v = xml_.ReadText(), has_v = true;
       else if (xml_.Name() == "is") inline_text = xml_.ReadRichText(), has_inline = true;
-      else if (xml_.Name() == "f") formula = xml_.ReadText(), has_formula = true;
+      else if (xml_.Name() == "f") {
+        // A shared formula's other cells (no text) and array formulas are
+        // read as their stored results; the file keeps their formulas.
+        std::string kind = xml_.Attr("t").value_or("normal");
+        formula = xml_.ReadText();
+        has_formula = !formula.empty() && (kind == "normal" || kind == "shared");
+      }
       else xml_.Skip();
     }
 
@@ -321,14 +361,15 @@ class SheetReader {
       data.bold = styles_[*style].bold;
       data.style = static_cast<std::uint32_t>(*style);
     }
-    if (!Value(at, type, has_v, v, has_inline, inline_text, has_formula, formula, data.value)) return;
+    if (!Value(at, type, has_v, v, has_inline, inline_text, data.value)) return;
+    if (has_formula) sheet_.LoadFormula(at, DecodeXStringUtf8(std::move(formula)));
     if (data.value.kind() == CellValue::Kind::Text &&
         (budget_.text_bytes += data.value.text_utf8().size()) > budget_.limits.max_text_bytes) {
       Fail(L"the workbook's cell texts exceed the limit of " + std::to_wstring(budget_.limits.max_text_bytes) +
            L" bytes");
       return;
     }
-    if (data.bare()) return;
+    if (data.bare() && !has_formula) return;
     if (++budget_.cells > budget_.limits.max_cells) {
       Fail(L"the workbook has more than " + std::to_wstring(budget_.limits.max_cells) + L" cells");
       return;
@@ -337,19 +378,14 @@ class SheetReader {
   }
 
   bool Value(CellRef at, std::string_view type, bool has_v, const std::string& v, bool has_inline,
-             const std::string& inline_text, bool has_formula, const std::string& formula, CellValue& out) {
+             const std::string& inline_text, CellValue& out) {
     if (type == "inlineStr") {
       out = CellValue::TextUtf8(DecodeXStringUtf8(inline_text));
       return true;
     }
     // An empty <v/> (openpyxl writes one for every formula) is no value.
     if (has_v && type != "str" && v.find_first_not_of(" \t\r\n") == std::string::npos) has_v = false;
-    if (!has_v) {
-      // No calculation engine: a formula without a stored result is kept as
-      // its text, as a formula written into this spreadsheet is.
-      if (has_formula) out = CellValue::TextUtf8("=" + DecodeXStringUtf8(formula));
-      return true;
-    }
+    if (!has_v) return true;  // a formula without a stored result is calculated once the file is read
     if (type == "s") {
       auto index = ToInt(v);
       if (!index || *index < 0 || static_cast<std::size_t>(*index) >= strings_.size()) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/text.h"
+
 namespace sb::sheet::xlsx {
 
 namespace {
@@ -131,21 +133,7 @@ std::string UnescapeText(std::string_view v) {
       std::string digits(ref.substr(1));
       unsigned long code = digits.starts_with("x") ? std::strtoul(digits.c_str() + 1, nullptr, 16)
                                                    : std::strtoul(digits.c_str(), nullptr, 10);
-      if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-      } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-      } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-      } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-      }
+      out += ToUtf8(std::wstring(1, static_cast<wchar_t>(code)));
     } else {
       out.append(v.substr(i, semi - i + 1));
     }

@@ -51,6 +51,7 @@ inline constexpr DISPID kColumn = 0xF0;
 inline constexpr DISPID kColumns = 0xF1;
 inline constexpr DISPID kEntireRow = 0xF7;
 inline constexpr DISPID kRow = 0x101;
+inline constexpr DISPID kFormula = 0x105;
 inline constexpr DISPID kActivate = 0x130;
 inline constexpr DISPID kActiveSheet = 0x133;
 inline constexpr DISPID kActiveWorkbook = 0x134;

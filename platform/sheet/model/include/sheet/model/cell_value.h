@@ -1,7 +1,7 @@
 #pragma once
 // What a cell holds: nothing, a text, a number, a boolean or an error value.
-// Formulas are not calculated by this spreadsheet: a formula is kept as the
-// text that was written (see typed_input.h).
+// A formula's cell holds its last result; the formula itself is the
+// worksheet's (worksheet.h).
 //
 // A text is stored as UTF-8, the form the files carry: most cell texts are
 // short and then live inside the value without an allocation of their own,

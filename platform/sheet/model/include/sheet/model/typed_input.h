@@ -13,8 +13,8 @@
 //   - a number followed by "%": "50%" -> 0.5; under General the cell takes
 //     the format "0%" ("0.00%" when decimals were typed), as the spreadsheet does
 //   - everything else stays text, as written. In particular:
-//       formulas ("=A1", "=1+2"): this spreadsheet has no calculation engine,
-//         so a formula is kept as its text rather than shown as a wrong result;
+//       formulas ("=A1", "=1+2"): here a text; the worksheet takes them as
+//         formulas before this parse (worksheet.h);
 //       dates and times ("3/15/2023", "12:30"), fractions ("1/2", which the
 //         real spreadsheet would read as a date), currency ("$12.50") and
 //         numbers with thousands separators ("1,000"): kept as text, so what

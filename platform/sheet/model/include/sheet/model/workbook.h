@@ -21,11 +21,12 @@
 namespace sb::sheet {
 
 class Application;
+class FormulaEngine;
 
 class Workbook {
  public:
   // An empty workbook (no sheets yet): the file reader's start.
-  explicit Workbook(std::wstring name) : name_(std::move(name)) {}
+  explicit Workbook(std::wstring name);
   ~Workbook();
   Workbook(const Workbook&) = delete;
   Workbook& operator=(const Workbook&) = delete;
@@ -81,6 +82,17 @@ class Workbook {
   // the sheets so named, made active.
   Worksheet* AddSheet();
 
+  // ---- formulas
+  // Calculates the formulas that have no result yet (a file's formulas
+  // whose results were not stored): the file reader's last step.
+  void CalculateMissing();
+  // After cells of `sheet` in `range` were written: their dependants are
+  // calculated. Called by the sheets.
+  void Recalculate(Worksheet& sheet, const RangeRef& range);
+  // The sheet list changed (a sheet added or renamed): the formula engine
+  // follows it before the next change is calculated.
+  void SheetsChanged();
+
   // Whether `name` may become the name of `sheet` (null: of a new sheet).
   Status CheckSheetName(std::wstring_view name, const Worksheet* sheet) const;
 
@@ -90,6 +102,7 @@ class Workbook {
   std::filesystem::path path_;
   bool date1904_ = false;
   std::shared_ptr<const KeptContent> kept_;
+  std::unique_ptr<FormulaEngine> formulas_;
   Application* application_ = nullptr;
   bool saved_ = true;
   std::vector<std::shared_ptr<Worksheet>> sheets_;

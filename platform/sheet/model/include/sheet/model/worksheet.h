@@ -113,6 +113,17 @@ class Worksheet {
   void ClearComments(const RangeRef& range);
   const std::map<CellRef, Comment>& comments() const { return comments_; }
 
+  // ---- formulas (calculated by the workbook's formula engine, formula_engine.h)
+  // A cell's formula as the file format writes it (UTF-8, without its "=");
+  // null for a cell that holds a value. The cell's value is its last result.
+  const std::string* Formula(CellRef c) const;
+  // Typed input (SetInput) starting with "=" (and more) becomes the cell's
+  // formula, calculated at once, except under the text format "@".
+  const std::map<CellRef, std::string>& formulas() const { return formulas_; }
+  // The file reader's way in: the cell's stored value stays its result
+  // until a change calculates it.
+  void LoadFormula(CellRef c, std::string utf8) { formulas_[c] = std::move(utf8); }
+
   // ---- column widths (column_width.h)
   double ColumnWidth(std::int32_t column) const;
   // 0 to 255; refused otherwise or for a column outside the sheet.
@@ -148,7 +159,11 @@ class Worksheet {
 
  private:
   friend class Workbook;
+  friend class FormulaEngine;
   CellData* MutableCell(CellRef c);  // creates it
+  // A formula's new result, kept with the cell's format (no change report:
+  // the spreadsheet reports the written cells, not their dependants).
+  void StoreResult(CellRef c, CellValue value);
   void StoreValue(CellRef c, CellInput&& input);
   void StoreTyped(CellRef c, std::wstring_view text);
   // The same for a typed text already held as a value (SetBlock's inputs).
@@ -167,6 +182,7 @@ class Worksheet {
   std::set<std::int32_t> bold_rows_;
   std::map<CellRef, Comment> comments_;
   std::map<std::int32_t, double> widths_;
+  std::map<CellRef, std::string> formulas_;
   std::uint64_t cells_revision_ = 0;
   std::uint64_t comments_revision_ = 0;
   std::uint64_t columns_revision_ = 0;

@@ -1,12 +1,14 @@
 #pragma once
-// Workbooks in .xlsx files. What is kept: the sheets in their order and
+// Workbooks in .xlsx files. The model holds the sheets in their order and
 // names, the active sheet, cell values (texts, numbers, booleans, error
-// values), number formats (the text format "@" and any other, as text), bold
-// cells and bold rows, column widths, comments with their authors (and the
-// legacy drawing the spreadsheet needs to show them). Not kept: anything
-// else a file may hold (other fonts, colours, merged cells, charts...), which
-// reading ignores. Formulas are not calculated: a formula's stored result is
-// read, and a formula without one is read as its text ("=A1").
+// values), formulas with their results, number formats, bold cells and bold
+// rows, column widths, comments with their authors. A workbook read from a
+// file keeps everything else the file holds (charts, images, tables, macros,
+// merged cells, validations, each cell's font, fill and border, page setup,
+// properties, ...): saving copies every part as it was stored and rewrites
+// only what the model changed in its place (kept_package_writer.cpp lists
+// what it knowingly cannot keep). A formula's stored result is read as its
+// value; one without is calculated once the file is read.
 //
 // Reading refuses a damaged or hostile file with a message naming the part:
 // not a zip archive, a missing part, bad XML, a DTD, a cell reference outside
