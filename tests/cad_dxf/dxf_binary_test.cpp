@@ -163,12 +163,6 @@ TEST(BinaryForm, NamesBytesAndRefusesWhatItCannotHold) {
   EXPECT_FALSE(std::filesystem::exists(refused));
 }
 
-}  // namespace
-}  // namespace cad::dxf
-
-namespace cad::dxf {
-namespace {
-
 // Every kind of value, in both forms of group codes, reads as tag text and
 // writes back as the same bytes: a zero's sign and a number that is none
 // included, and what follows 0 EOF.

@@ -230,12 +230,6 @@ TEST(Producers, NamesInPointerCodesAndHandlesThatAreNoNumbersAreKeptAsWritten) {
   EXPECT_TRUE(out == text);
 }
 
-}  // namespace
-}  // namespace cad::dxf
-
-namespace cad::dxf {
-namespace {
-
 // R13 and R14 have R2000's structure without layouts and, as their hosts
 // wrote them, without owners in entities: the doors are modelled as in any
 // drawing, and what a save adds is written the way those versions have it.
@@ -303,12 +297,6 @@ TEST(Producers, R13AndR14DrawingsAreModelledAndWrittenBackInTheirVersion) {
       EXPECT_NE(std::find(seen.begin(), seen.end(), line), seen.end()) << line;
   }
 }
-
-}  // namespace
-}  // namespace cad::dxf
-
-namespace cad::dxf {
-namespace {
 
 // What a save adds goes where the producer's file has no place for it yet,
 // as a CAD host makes that place: an ENTITIES section for the first

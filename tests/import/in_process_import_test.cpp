@@ -215,8 +215,9 @@ TEST_F(InProcessImport, NothingMovesThatNobodyMovedInEveryUnitSystemAndAnEditMov
       EXPECT_TRUE(boxes_->Boxes().empty());
 
       ASSERT_EQ(after.size(), before.size());
-      for (std::size_t i = 1; i < handles.size(); ++i)
+      for (std::size_t i = 1; i < handles.size(); ++i) {
         if (i != 2) EXPECT_EQ(after[handles[i]], before[handles[i]]) << "reference " << i + 1;
+      }
       // The edited references: only the edited value changed (their
       // attributes follow them to their new places).
       const std::vector<std::string>& moved = after[handles[2]];
