@@ -3,12 +3,14 @@
 // display is there, in its window with the drawing view.
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "base/paths.h"
+#include "base/text.h"
 #include "cad/host/host.h"
 #include "com/apartment.h"
 #include "main_window.h"
@@ -96,8 +98,11 @@ int main(int argc, char** argv) {
       options.drawings.push_back(a);
     }
   }
-  if (std::string problem = sb::UserRootProblem(); !problem.empty()) {
-    std::fprintf(stderr, "sbcad: %s\n", problem.c_str());
+  // A write past the file-size limit then fails with EFBIG, which the save
+  // reports, instead of ending the host with its unsaved drawings.
+  std::signal(SIGXFSZ, SIG_IGN);
+  if (sb::Status root = sb::CheckUserRoot(); !root) {
+    std::fprintf(stderr, "sbcad: %s\n", sb::ToUtf8(root.message()).c_str());
     return 1;
   }
   // The host's main thread is a single-threaded apartment, as the real

@@ -201,8 +201,8 @@ int Export(const std::wstring& root_name) {
 int main(int argc, char** argv) {
   try {
     if (argc < 3) return Usage();
-    if (std::string problem = sb::UserRootProblem(); !problem.empty()) {
-      std::fprintf(stderr, "sbreg: %s\n", problem.c_str());
+    if (sb::Status root = sb::CheckUserRoot(); !root) {
+      std::fprintf(stderr, "sbreg: %s\n", sb::ToUtf8(root.message()).c_str());
       return 1;
     }
     std::string command = argv[1];

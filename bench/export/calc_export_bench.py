@@ -16,6 +16,20 @@ one bare UNO round trip to Calc (timed by `sbcalc probe` in the same run).
 Goal: 10,000 references into Calc faster than the reference.
 Not a test: run it by hand after a build, e.g. pinned to two cores of their
 own with `taskset -c 2,3`.
+
+Last figures, on the shared 16-core machine (load average 12 to 19), not
+pinned: 10,000 references into Calc 35.9 to 50.8 s against 5.1 to 7.8 s for
+the reference and 0.3 to 0.4 s into sbsheet; 20,000: 124.3 s against 11.2 s
+(0.5 s into sbsheet). The goal is not met. Two member calls a reference (the
+first cell, then AddComment), and AddComment is the time: 1.9 to 2.2 ms a
+call at 10,000 and 4.3 ms at 20,000, for Calc's note (a drawing object of
+its own, each insertion walking the ones before it: the drawing layer's
+object iteration leads a profile of Calc). Calc's save of the workbook takes
+7 to 11 s of the rest at 10,000; the value blocks, formats and AutoFit
+under 3 s. One UNO round trip costs 45 to 170 us here, and AddComment makes
+two, so a component inside Calc would save at most about a tenth of it.
+100,000 references were not run: at that growth they would take over half
+an hour.
 """
 import argparse
 import os

@@ -15,6 +15,9 @@ host's prompt after "_import2"). Prints the median and the 99th percentile
 (goal: at most 1.1 s). Then the drawing is saved and read back with ezdxf:
 every edited attribute must hold its text (none lost), or the run fails.
 Not a test: run it by hand after a build (needs xvfb and xdotool).
+
+Last figures, 100 typed edits on the shared machine (load average about
+15): median 0.607 s, 99th percentile 1.051 s, max 1.066 s; none lost.
 """
 import argparse
 import os

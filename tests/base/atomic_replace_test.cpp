@@ -144,5 +144,27 @@ TEST(AtomicReplace, InPiecesAndAbandonedLeavesNoTrace) {
   EXPECT_EQ(FilesIn(dir.path()), 1);
 }
 
+// A temporary file a killed save left behind goes at the next replace of its
+// target; one a save under way holds (locked) stays, and so do files whose
+// names only look alike.
+TEST(AtomicReplace, WhatAKilledSaveLeftGoesAtTheNextReplaceOfItsTarget) {
+  sbtest::TempDir dir;
+  auto target = dir.path() / "plan.dxf";
+  ASSERT_TRUE(ReplaceFile(target, "old"));
+  const fs::path abandoned = dir.path() / ".plan.dxf.k1ll3d", others = dir.path() / ".plan.dxf.longer-name",
+                 another = dir.path() / ".site.dxf.k1ll3d";
+  for (const fs::path& p : {abandoned, others, another}) sbtest::WriteFile(p, "half a drawing");
+  AtomicReplace live(target);
+  ASSERT_TRUE(live.Open());
+  ASSERT_TRUE(ReplaceFile(target, "new"));
+  EXPECT_FALSE(fs::exists(abandoned));
+  EXPECT_TRUE(fs::exists(live.temp_path())) << "a save under way lost its file";
+  EXPECT_TRUE(fs::exists(others));
+  EXPECT_TRUE(fs::exists(another));
+  ASSERT_TRUE(live.Write("newer"));
+  ASSERT_TRUE(live.Commit());
+  EXPECT_EQ(sbtest::ReadFile(target), "newer");
+}
+
 }  // namespace
 }  // namespace sb

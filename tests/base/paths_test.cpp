@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 
+#include "base/text.h"
 #include "testsupport/other_user.h"
 #include "testsupport/temp_home.h"
 
@@ -38,6 +39,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string Message(const sb::Status& s) { return sb::ToUtf8(s.message()); }
+
 // Sets or clears environment variables for one test and restores them.
 class ScopedEnv {
  public:
@@ -65,48 +68,48 @@ TEST(Paths, WithoutHomeVariablesTheRootIsInThePasswordDatabasesHome) {
   EXPECT_EQ(sb::RuntimeDir(), fs::path(pw->pw_dir) / ".config" / "sheetbond" / "run");
 }
 
-TEST(Paths, UserRootProblemMakesTheFoldersPrivateAndRefusesOpenOnes) {
+TEST(Paths, TheUserRootIsMadePrivateAndOpenFoldersAreRefused) {
   sbtest::TempHome home;
-  EXPECT_EQ(sb::UserRootProblem(), "");
+  EXPECT_TRUE(sb::CheckUserRoot()) << Message(sb::CheckUserRoot());
   for (const fs::path& dir : {home.path(), home.path() / "registry", home.path() / "run"}) {
     struct stat st {};
     ASSERT_EQ(lstat(dir.c_str(), &st), 0) << dir;
     EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
   }
   chmod((home.path() / "registry").c_str(), 0750);
-  EXPECT_EQ(sb::UserRootProblem(), "the folder " + (home.path() / "registry").string() +
-                                       " is open to other users (mode 750); make it private with: chmod 700 " +
-                                       (home.path() / "registry").string());
+  EXPECT_EQ(Message(sb::CheckUserRoot()), "the folder " + (home.path() / "registry").string() +
+                                              " is open to other users (mode 750); make it private with: chmod 700 " +
+                                              (home.path() / "registry").string());
   chmod((home.path() / "registry").c_str(), 0700);
 
   sbtest::TempDir dir;
   fs::create_directory_symlink(home.path(), dir.path() / "link");
-  EXPECT_THAT(sb::PrivateDirProblem(dir.path() / "link"), testing::HasSubstr("is a symbolic link"));
+  EXPECT_THAT(Message(sb::CheckPrivateDir(dir.path() / "link")), testing::HasSubstr("is a symbolic link"));
   fs::create_directory(dir.path() / "open");
   chmod((dir.path() / "open").c_str(), 0777);
   fs::create_directory(dir.path() / "open" / "home");
   chmod((dir.path() / "open" / "home").c_str(), 0700);
-  EXPECT_THAT(sb::PrivateDirProblem(dir.path() / "open" / "home"),
+  EXPECT_THAT(Message(sb::CheckPrivateDir(dir.path() / "open" / "home")),
               testing::HasSubstr("the folder " + (dir.path() / "open").string() + " above"));
   chmod((dir.path() / "open").c_str(), 01777);  // sticky: nobody can swap what is not theirs
-  EXPECT_EQ(sb::PrivateDirProblem(dir.path() / "open" / "home"), "");
+  EXPECT_TRUE(sb::CheckPrivateDir(dir.path() / "open" / "home"));
 }
 
 TEST(Paths, FoldersAndFilesAnotherUserOwnsAreRefused) {
   sbtest::OtherUser other;
   if (!other) GTEST_SKIP() << other.why_not();
   sbtest::TempHome home;
-  EXPECT_EQ(sb::UserRootProblem(), "");
+  EXPECT_TRUE(sb::CheckUserRoot());
   other.Own(home.path() / "registry");
-  EXPECT_EQ(sb::UserRootProblem(), "the folder " + (home.path() / "registry").string() + " belongs to user id " +
+  EXPECT_EQ(Message(sb::CheckUserRoot()), "the folder " + (home.path() / "registry").string() + " belongs to user id " +
                                        std::to_string(other.uid()) +
                                        ", not to you; remove it (a private folder is made in its place) or set "
                                        "SHEETBOND_HOME to a folder of your own");
   const fs::path list = home.path() / "acad.rx";
   sbtest::WriteFile(list, "x\n");
-  EXPECT_EQ(sb::UntrustedFileProblem(list), "");
+  EXPECT_TRUE(sb::CheckTrustedFile(list));
   other.Own(list);
-  EXPECT_THAT(sb::UntrustedFileProblem(list), testing::HasSubstr("neither you nor root"));
+  EXPECT_THAT(Message(sb::CheckTrustedFile(list)), testing::HasSubstr("neither you nor root"));
 }
 
 }  // namespace

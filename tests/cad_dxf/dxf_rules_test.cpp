@@ -213,6 +213,37 @@ TEST(Audit, BlocksThatInsertThemselvesLayoutBlocksInsertedAndAttributesThatDoNot
   EXPECT_FALSE(shown.Has(AuditCode::kBlockCycle) || shown.Has(AuditCode::kLayoutBlockInserted)) << shown.Describe();
 }
 
+// A file whose last line lacks its line ending (and which has no EOF) gets
+// what it gained on lines of their own, so that what is written reads again
+// (a drawing the reader's fuzz target found).
+TEST(Audit, WhatADrawingGainsAfterALastLineWithoutItsEndingStartsALine) {
+  const std::string text =
+      sbtest::ReadFile(sbtest::SourceDir() / "platform/cad/dxf/fuzz/corpus/last-line-without-ending.dxf");
+  ASSERT_NE(text.back(), '\n');
+  ReadResult r = ReadDxf(text);
+  ASSERT_TRUE(r.ok()) << r.error().Describe();
+  AcDbDatabase& db = *r->database;
+  AcDbLayerTable* layers = nullptr;
+  ASSERT_EQ(db.getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
+  auto* layer = new AcDbLayerTableRecord;
+  ASSERT_EQ(layer->setName(L"NEW"), Acad::eOk);
+  ASSERT_EQ(layers->add(layer), Acad::eOk);
+  (void)layer->close();
+  (void)layers->close();
+  AcDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(db.getBlockTable(blocks, AcDb::kForWrite), Acad::eOk);
+  auto* block = new AcDbBlockTableRecord;
+  ASSERT_EQ(block->setName(L"NEW"), Acad::eOk);
+  ASSERT_EQ(blocks->add(block), Acad::eOk);
+  (void)block->close();
+  (void)blocks->close();
+  auto out = WriteDxf(db);
+  ASSERT_TRUE(out.ok());
+  ReadResult again = ReadDxf(*out);
+  ASSERT_TRUE(again.ok()) << again.error().Describe();
+  EXPECT_FALSE(test::BlockNamed(*again->database, L"NEW").isNull());
+}
+
 // The R12 fixture as old programs wrote it: no handles at all.
 std::string WithoutHandles(const std::string& text) {
   std::string out = Replace(text, "$HANDLING", " 70\n1\n", " 70\n0\n");

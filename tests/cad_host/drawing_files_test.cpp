@@ -221,4 +221,37 @@ TEST_F(DrawingFiles, AnInsertWhoseAttributesCannotBePlacedIsRefusedAndTheDrawing
   EXPECT_THAT(read.out, HasSubstr("errors 0\n"));
 }
 
+// What a save killed midway left beside the drawing (a temporary file as
+// large as the drawing) goes at the next save of that drawing; a save that
+// meets the file-size limit reports it, where the host used to die of it.
+TEST_F(DrawingFiles, AnAbandonedSaveGoesAtTheNextSaveAndAFileSizeLimitIsReported) {
+  std::string dxf = (dir_.path() / "sample.dxf").string();
+  auto made = Python(kMakeFixture, dxf);
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const auto abandoned = dir_.path() / ".sample.dxf.Ab12Cd", unrelated = dir_.path() / ".sample.dxf.notes";
+  sbtest::WriteFile(abandoned, std::string(20000, 'x'));
+  sbtest::WriteFile(unrelated, "kept");
+  auto saved = Sbcad("setvar\nluprec\n3\nqsave\n", {dxf});
+  EXPECT_EQ(saved.exit_code, 0) << saved.out << saved.err;
+  EXPECT_FALSE(std::filesystem::exists(abandoned));
+  EXPECT_TRUE(std::filesystem::exists(unrelated));
+
+  auto script = dir_.path() / "limited.scr";
+  const std::string big = (dir_.path() / "big.dxf").string();
+  sbtest::WriteFile(script, "saveas\n" + big + "\n");
+  auto limited = RunProgram(sbtest::SystemPython(),
+                            {"-c",
+                             "import os, resource, sys\nresource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))\n"
+                             "os.execv(sys.argv[1], sys.argv[1:])\n",
+                             (BuildBin() / "sbcad").string(), "--no-startup", "-b", script.string(), dxf});
+  EXPECT_EQ(limited.exit_code, 1) << limited.out << limited.err;
+  EXPECT_THAT(limited.out, HasSubstr("Cannot save \"" + big + "\": "));
+  EXPECT_THAT(limited.out, HasSubstr("File too large"));
+  EXPECT_FALSE(std::filesystem::exists(big));
+  int left = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+    left += entry.path().filename().string().rfind(".big.dxf.", 0) == 0;
+  EXPECT_EQ(left, 0) << "the failed save's temporary file stayed";
+}
+
 }  // namespace

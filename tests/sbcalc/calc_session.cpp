@@ -1,10 +1,6 @@
 #include "calc_session.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdlib>
 
 #include "com/apartment.h"
 #include "office.h"
@@ -12,8 +8,7 @@
 #include "sheetapp/server_ids.h"
 #include "testsupport/temp_home.h"
 #include "../sheet_engine/automation.h"
-
-extern char** environ;
+#include "../windowed/x_server.h"
 
 namespace sbtest {
 
@@ -48,49 +43,26 @@ class SharedCalc final : public ::testing::Environment {
 
 SharedCalc* shared = nullptr;
 
-// The display server, ended (by its process id) when the program ends.
+// The display server, ended when the program ends.
 class Display final : public ::testing::Environment {
  public:
-  explicit Display(pid_t pid) : pid_(pid) {}
-  void TearDown() override {
-    ::kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
+  explicit Display(std::unique_ptr<XServer> server) : server_(std::move(server)) {}
+  void TearDown() override { server_.reset(); }
 
  private:
-  pid_t pid_;
+  std::unique_ptr<XServer> server_;
 };
 
 }  // namespace
 
 bool StartDisplay(std::string* why) {
-  int fds[2];
-  if (pipe(fds) != 0) {
-    *why = "no pipe for the display server's answer";
-    return false;
-  }
-  const std::string fd = std::to_string(fds[1]);
-  const SpawnStrings argv = ArgumentVector("/usr/bin/Xvfb", {"-displayfd", fd, "-screen", "0", "1280x1024x24",
-                                                             "-nolisten", "tcp"});
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addclose(&files, fds[0]);
-  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, "/usr/bin/Xvfb", &files, nullptr, argv.get(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  close(fds[1]);
-  std::string number;
-  char c = 0;
-  while (rc == 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (rc != 0 || number.empty()) {
-    if (rc == 0) waitpid(pid, nullptr, 0);
+  auto server = std::make_unique<XServer>();
+  if (server->display().empty()) {
     *why = "no display server can be started (Xvfb)";
     return false;
   }
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  ::testing::AddGlobalTestEnvironment(new Display(pid));  // owned by GoogleTest
+  setenv("DISPLAY", server->display().c_str(), 1);
+  ::testing::AddGlobalTestEnvironment(new Display(std::move(server)));  // owned by GoogleTest
   return true;
 }
 

@@ -18,6 +18,7 @@
 namespace {
 
 namespace d = sb::sheet::engine::dispid;
+namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using sbtest::RunSbsheet;
 
@@ -126,6 +127,20 @@ TEST_F(SbsheetSession, EditsPastesAndReadsWithEventsInAnotherProcess) {
 
   EXPECT_EQ(sbtest::Unadvise(app_, cookie), S_OK);
   sink->Release();
+}
+
+// A save over a workbook keeps the file's permissions: a private workbook
+// stays private.
+TEST_F(SbsheetSession, ASaveOverAWorkbookKeepsItsPermissions) {
+  IDispatchPtr book(sbtest::Method(sbtest::Object(app_, d::kWorkbooks), d::kAdd, {sbtest::Missing()}));
+  const auto file = dir_.path() / "private.xlsx";
+  Ok({"save", "Book1", file.string()});
+  for (auto mode : {fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
+    fs::permissions(file, mode);
+    Ok({"save", "Book1", file.string()});
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, mode);
+  }
 }
 
 TEST_F(SbsheetSession, SavesOpensAndNamesWorkbooksByTheirFile) {

@@ -198,6 +198,14 @@ TEST_F(Profile, WhereFilesAre) {
   ASSERT_TRUE(WritePrivateProfileStringW(L"E", L"A", L"2", link.c_str()));
   EXPECT_TRUE(fs::is_symlink(dir_.path() / "link.ini"));
   EXPECT_EQ(sbtest::ReadFile(Ini()), "[E]\nA=2\n");
+
+  // But nothing in the per-user root is read or written through a link.
+  fs::create_symlink(Ini(), home.path() / "planted.ini");
+  wchar_t buffer[16];
+  EXPECT_EQ(GetPrivateProfileStringW(L"E", L"A", L"none", buffer, 16, L"planted.ini"), 4u);
+  EXPECT_EQ(std::wstring(buffer), L"none");
+  EXPECT_FALSE(WritePrivateProfileStringW(L"E", L"A", L"3", L"planted.ini"));
+  EXPECT_EQ(sbtest::ReadFile(Ini()), "[E]\nA=2\n");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "application_object.h"
 #include "base/paths.h"
+#include "base/text.h"
 #include "office.h"
 #include "server_object.h"
 #include "sheet/engine/dispatch_object.h"
@@ -123,8 +124,8 @@ int main(int argc, char** argv) {
     Usage(args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
   }
-  if (std::string problem = sb::UserRootProblem(); !problem.empty()) {
-    std::fprintf(stderr, "sbcalc: %s\n", problem.c_str());
+  if (sb::Status root = sb::CheckUserRoot(); !root) {
+    std::fprintf(stderr, "sbcalc: %s\n", sb::ToUtf8(root.message()).c_str());
     return 1;
   }
   if (args[0] == "probe" && args.size() == 1) return Probe();

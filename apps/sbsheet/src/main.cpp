@@ -1,11 +1,13 @@
 // sbsheet: the spreadsheet program. `serve` runs the automation server,
 // `register` writes its registration, every other command is a client of
 // the running server.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/paths.h"
+#include "base/text.h"
 #include "grid_window.h"
 #include "server_object.h"
 #include "sheet/engine/application.h"
@@ -55,8 +57,11 @@ int main(int argc, char** argv) {
     Usage(args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
   }
-  if (std::string problem = sb::UserRootProblem(); !problem.empty()) {
-    std::fprintf(stderr, "sbsheet: %s\n", problem.c_str());
+  // A save past the file-size limit then fails with EFBIG and says so,
+  // instead of ending the server with its open workbooks.
+  std::signal(SIGXFSZ, SIG_IGN);
+  if (sb::Status root = sb::CheckUserRoot(); !root) {
+    std::fprintf(stderr, "sbsheet: %s\n", sb::ToUtf8(root.message()).c_str());
     return 1;
   }
   if (args[0] == "serve") {

@@ -7,8 +7,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <system_error>
 #include <vector>
+
+#include "base/file_names.h"
+#include "base/text.h"
 
 namespace sb {
 namespace fs = std::filesystem;
@@ -37,21 +41,22 @@ bool OthersCanSwapEntries(const struct stat& st) {
   return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
 }
 
+std::wstring Shown(const fs::path& p) { return WideFromPath(p); }
+
 // The folders above `path`, up to "/", each checked as a place no other user
 // can swap what lies below.
-std::string AncestorProblem(const fs::path& path) {
+Status CheckAncestors(const fs::path& path) {
   fs::path abs = fs::absolute(path).lexically_normal();
   for (fs::path dir = abs.parent_path(); !dir.empty(); dir = dir.parent_path()) {
     struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0)
-      return "cannot examine the folder " + dir.string() + ": " + std::strerror(errno);
+    if (::stat(dir.c_str(), &st) != 0) return Status::SystemError(L"cannot examine the folder " + Shown(dir), errno);
     if (!TrustedOwner(st.st_uid) || OthersCanSwapEntries(st))
-      return "the folder " + dir.string() + " above " + abs.string() +
-             " is open to other users, who could replace what is in it; use a folder below one only you "
-             "can write (or set SHEETBOND_HOME to one)";
+      return Status::Error(L"the folder " + Shown(dir) + L" above " + Shown(abs) +
+                           L" is open to other users, who could replace what is in it; use a folder below one only "
+                           L"you can write (or set SHEETBOND_HOME to one)");
     if (dir == dir.root_path()) break;
   }
-  return {};
+  return Status::Ok();
 }
 }  // namespace
 
@@ -79,59 +84,60 @@ void EnsurePrivateDir(const fs::path& dir) {
     throw fs::filesystem_error("cannot create folder", dir, std::error_code(errno, std::generic_category()));
 }
 
-std::string PrivateDirProblem(const fs::path& dir) {
+Status CheckPrivateDir(const fs::path& dir) {
   struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0)
-    return "cannot examine the folder " + dir.string() + ": " + std::strerror(errno);
+  if (::lstat(dir.c_str(), &st) != 0) return Status::SystemError(L"cannot examine the folder " + Shown(dir), errno);
   if (S_ISLNK(st.st_mode))
-    return "the folder " + dir.string() + " is a symbolic link; remove the link (a private folder is made in its place)";
-  if (!S_ISDIR(st.st_mode)) return dir.string() + " is not a folder; move it away";
+    return Status::Error(L"the folder " + Shown(dir) +
+                         L" is a symbolic link; remove the link (a private folder is made in its place)");
+  if (!S_ISDIR(st.st_mode)) return Status::Error(Shown(dir) + L" is not a folder; move it away");
   if (st.st_uid != ::geteuid())
-    return "the folder " + dir.string() + " belongs to user id " + std::to_string(st.st_uid) +
-           ", not to you; remove it (a private folder is made in its place) or set SHEETBOND_HOME to a folder of "
-           "your own";
+    return Status::Error(L"the folder " + Shown(dir) + L" belongs to user id " + std::to_wstring(st.st_uid) +
+                         L", not to you; remove it (a private folder is made in its place) or set SHEETBOND_HOME to "
+                         L"a folder of your own");
   if ((st.st_mode & 077) != 0) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
-    return "the folder " + dir.string() + " is open to other users (mode " + mode +
-           "); make it private with: chmod 700 " + dir.string();
+    wchar_t mode[8];
+    std::swprintf(mode, 8, L"%03o", static_cast<unsigned>(st.st_mode & 0777));
+    return Status::Error(L"the folder " + Shown(dir) + L" is open to other users (mode " + mode +
+                         L"); make it private with: chmod 700 " + Shown(dir));
   }
-  return AncestorProblem(dir);
+  return CheckAncestors(dir);
 }
 
-std::string UserRootProblem() {
+Status CheckUserRoot() {
   const fs::path root = UserRoot();
   if (root.empty())
-    return "there is no home folder for the per-user settings: HOME is unset and the password database has none "
-           "for user id " + std::to_string(::geteuid()) + "; set HOME or SHEETBOND_HOME to a folder of your own";
+    return Status::Error(L"there is no home folder for the per-user settings: HOME is unset and the password "
+                         L"database has none for user id " + std::to_wstring(::geteuid()) +
+                         L"; set HOME or SHEETBOND_HOME to a folder of your own");
   const fs::path runtime = RuntimeDir();
   for (const fs::path& dir : {root, root / "registry", runtime}) {
     try {
       EnsurePrivateDir(dir);
     } catch (const fs::filesystem_error& e) {
-      return "cannot create the folder " + dir.string() + ": " + e.code().message() +
-             "; make its parent writable or set SHEETBOND_HOME to a folder of your own";
+      return Status::SystemError(L"cannot create the folder " + Shown(dir), e.code().value());
     }
-    if (std::string problem = PrivateDirProblem(dir); !problem.empty()) return problem;
+    if (Status s = CheckPrivateDir(dir); !s) return s;
     if (::access(dir.c_str(), W_OK) != 0)
-      return "the folder " + dir.string() + " cannot be written (" + std::strerror(errno) +
-             "); make it writable with: chmod u+w " + dir.string();
+      return Status::Error(L"the folder " + Shown(dir) + L" cannot be written (" + FromUtf8(std::strerror(errno)) +
+                           L"); make it writable with: chmod u+w " + Shown(dir));
   }
-  return {};
+  return Status::Ok();
 }
 
-std::string UntrustedFileProblem(const fs::path& file) {
+Status CheckTrustedFile(const fs::path& file) {
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return "cannot examine " + file.string() + ": " + std::strerror(errno);
+  if (::stat(file.c_str(), &st) != 0) return Status::SystemError(L"cannot examine " + Shown(file), errno);
   if (!TrustedOwner(st.st_uid))
-    return file.string() + " belongs to user id " + std::to_string(st.st_uid) + ", neither you nor root";
+    return Status::Error(Shown(file) + L" belongs to user id " + std::to_wstring(st.st_uid) + L", neither you nor root");
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-    return file.string() + " can be changed by other users; make it yours alone with: chmod go-w " + file.string();
+    return Status::Error(Shown(file) + L" can be changed by other users; make it yours alone with: chmod go-w " +
+                         Shown(file));
   struct stat dir {};
   const fs::path folder = fs::absolute(file).parent_path();
   if (::stat(folder.c_str(), &dir) == 0 && (!TrustedOwner(dir.st_uid) || OthersCanSwapEntries(dir)))
-    return "its folder " + folder.string() + " lets other users replace " + file.filename().string();
-  return {};
+    return Status::Error(L"its folder " + Shown(folder) + L" lets other users replace " + Shown(file.filename()));
+  return Status::Ok();
 }
 
 fs::path ExecutablePath() {

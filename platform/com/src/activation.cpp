@@ -257,13 +257,13 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD dwClsContex
   ClassEntry entry{rclsid, dwClsContext, {}, {}, apartment->Keep(pUnk)};
   if (dwClsContext & (CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)) {
     auto socket = ServerSocket();
-    if (!socket) return FailWithReason(sb::ToUtf8(socket.message()));
+    if (!socket) return FailWithReason(sb::Status::Error(socket.message()));
     entry.name = ClassName(rclsid);
     entry.file = ClassFile(rclsid);
     AddBinding(entry.name, entry.object);
     if (sb::Status written = WriteRegistration(entry.file, {static_cast<long>(::getpid()), *socket}); !written) {
       RemoveBinding(entry.name, entry.object.get());
-      return FailWithReason(sb::ToUtf8(written.message()));
+      return FailWithReason(written);
     }
   }
   ClassTable& t = Classes();

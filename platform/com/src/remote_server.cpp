@@ -2,6 +2,7 @@
 // peer check on every connection, the bound names and the registration files.
 #include "remote_server.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/file_names.h"
 #include "base/files/atomic_replace.h"
 #include "base/paths.h"
 #include "base/file_names.h"
@@ -127,11 +129,11 @@ std::shared_ptr<KeptRef> FindBinding(const std::string& name) {
 
 bool ServerBusy() { return g_busy.load(std::memory_order_relaxed); }
 
-HRESULT FailWithReason(const std::string& why) {
-  SB_TRACE("com", "%s", why.c_str());
+HRESULT FailWithReason(const Status& why) {
+  SB_TRACE("com", "%s", ToUtf8(why.message()).c_str());
   ICreateErrorInfo* create = nullptr;
   if (SUCCEEDED(CreateErrorInfo(&create))) {
-    std::wstring text = FromUtf8(why);
+    std::wstring text = why.message();
     create->SetDescription(text.data());
     IErrorInfo* info = nullptr;
     if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
@@ -147,16 +149,23 @@ Status WriteRegistration(const fs::path& file, const Registration& what) {
   try {
     EnsurePrivateDir(file.parent_path());
   } catch (const fs::filesystem_error& e) {
-    return Status::Error(L"cannot create " + WideFromPath(file.parent_path()) + L": " + FromUtf8(e.code().message()));
+    return Status::SystemError(L"cannot create " + WideFromPath(file.parent_path()), e.code().value());
   }
-  if (std::string problem = PrivateDirProblem(file.parent_path()); !problem.empty())
-    return Status::Error(FromUtf8(problem));
+  if (Status s = CheckPrivateDir(file.parent_path()); !s) return s;
   std::string text = std::to_string(what.pid) + '\n' + what.socket.string() + '\n';
   return sb::ReplaceFile(file, text, {.mode = sb::ReplaceOptions::Mode::kPrivate});
 }
 
 bool ReadRegistration(const fs::path& file, Registration& out) {
-  std::ifstream in(file);
+  // In the runtime folder: never read through a link.
+  sb::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return false;
+  char buffer[4096];
+  ssize_t n;
+  do n = ::read(fd.get(), buffer, sizeof buffer);
+  while (n < 0 && errno == EINTR);
+  if (n <= 0) return false;
+  std::istringstream in(std::string(buffer, static_cast<std::size_t>(n)));
   std::string pid, socket;
   if (!std::getline(in, pid) || !std::getline(in, socket) || socket.empty()) return false;
   try {

@@ -26,7 +26,7 @@ void CallerGone(long pid);
 
 // E_FAIL with `why` as the thread's error object, so that the caller can say
 // what went wrong (GetErrorInfo) and not only that something did.
-HRESULT FailWithReason(const std::string& why);
+HRESULT FailWithReason(const Status& why);
 
 // A registration file in the runtime folder: which process serves a name
 // and at which socket. Written whole (a new file renamed into place).

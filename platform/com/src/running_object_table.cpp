@@ -58,12 +58,12 @@ HRESULT RegisterActiveObject(IUnknown* punk, REFCLSID rclsid, DWORD, DWORD* pdwR
   std::shared_ptr<Apartment> apartment = Apartment::Current();
   if (!apartment) return CO_E_NOTINITIALIZED;
   auto socket = ServerSocket();
-  if (!socket) return FailWithReason(sb::ToUtf8(socket.message()));
+  if (!socket) return FailWithReason(sb::Status::Error(socket.message()));
   Entry entry{ActiveName(rclsid), ActiveFile(rclsid), apartment->Keep(punk)};
   AddBinding(entry.name, entry.object);
   if (sb::Status written = WriteRegistration(entry.file, {static_cast<long>(::getpid()), *socket}); !written) {
     RemoveBinding(entry.name, entry.object.get());
-    return FailWithReason(sb::ToUtf8(written.message()));
+    return FailWithReason(written);
   }
   Table& t = TheTable();
   std::lock_guard lock(t.mu);

@@ -43,8 +43,7 @@ Status FolderIsPrivate(const fs::path& dir) {
   } catch (const fs::filesystem_error& e) {
     return Status::Error(L"cannot create the runtime folder " + WideFromPath(dir) + L": " + FromUtf8(e.code().message()));
   }
-  if (std::string problem = PrivateDirProblem(dir); !problem.empty()) return Status::Error(FromUtf8(problem));
-  return Status::Ok();
+  return CheckPrivateDir(dir);
 }
 
 bool ReadAll(int fd, std::uint8_t* data, std::size_t size) {
@@ -177,9 +176,16 @@ bool WriteFrame(int fd, std::span<const std::uint8_t> body) {
   return SendAll(fd, parts);
 }
 
-bool AppendFrameHeader(std::size_t size, std::vector<std::uint8_t>& out) {
+bool PutFrameHeader(std::size_t size, std::uint8_t* at) {
   if (size > kMaxMessageBytes) return false;
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(size >> shift));
+  for (std::size_t i = 0; i < kFrameHeaderBytes; ++i) at[i] = static_cast<std::uint8_t>(size >> (8 * i));
+  return true;
+}
+
+bool AppendFrameHeader(std::size_t size, std::vector<std::uint8_t>& out) {
+  std::uint8_t header[kFrameHeaderBytes];
+  if (!PutFrameHeader(size, header)) return false;
+  out.insert(out.end(), header, header + kFrameHeaderBytes);
   return true;
 }
 

@@ -50,10 +50,14 @@ DWORD ErrorOf(int err) {
   }
 }
 
+// A file named without a folder lies in the per-user root, where nothing is
+// followed through a symbolic link (see base/paths.h).
+bool InUserRoot(const fs::path& file) { return file.parent_path() == sb::UserRoot(); }
+
 // Reads the whole file; false with errno when it cannot be read (ENOENT for a
-// file that is not there).
+// file that is not there, ELOOP for a link in the per-user root).
 bool ReadAll(const fs::path& file, std::string& out) {
-  sb::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  sb::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | (InUserRoot(file) ? O_NOFOLLOW : 0)));
   if (!fd) return false;
   char buffer[16384];
   while (true) {
@@ -67,10 +71,11 @@ bool ReadAll(const fs::path& file, std::string& out) {
 
 // Replaces the file whole, with the old file's permissions. The INI file's
 // name is the caller's own choice, so a symbolic link there is followed on
-// purpose (the link stays a link); the replace itself follows none.
+// purpose (the link stays a link), but for one in the per-user root; the
+// replace itself follows none.
 DWORD WriteAll(fs::path file, const std::string& bytes) {
   std::error_code ec;
-  if (fs::is_symlink(file, ec)) {
+  if (!InUserRoot(file) && fs::is_symlink(file, ec)) {
     fs::path target = fs::canonical(file, ec);
     if (ec) return ERROR_PATH_NOT_FOUND;
     file = target;

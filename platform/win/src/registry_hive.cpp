@@ -83,12 +83,12 @@ void Hive::Sync() {
     Forget();
     user_root_ = root.native();
     file_ = root / "registry" / file_name_;
-    folder_problem_ = root.empty() ? sb::UserRootProblem() : FolderProblem();
-    if (!folder_problem_.empty())
+    folder_ = root.empty() ? sb::CheckUserRoot() : CheckFolders();
+    if (!folder_)
       std::fprintf(stderr, "sheetbond: the registry in %s is not used: %s\n", file_.parent_path().c_str(),
-                   folder_problem_.c_str());
+                   sb::ToUtf8(folder_.message()).c_str());
   }
-  if (!folder_problem_.empty()) {
+  if (!folder_) {
     seen_valid_ = true;  // nothing is read from a folder another user may have planted
     return;
   }
@@ -114,14 +114,14 @@ void Hive::Reload() {
   seen_valid_ = true;
 }
 
-std::string Hive::FolderProblem() const {
+sb::Status Hive::CheckFolders() const {
   // What does not exist yet is made private when first written.
   for (const std::filesystem::path& dir : {file_.parent_path().parent_path(), file_.parent_path()}) {
     struct stat st{};
-    if (dir.empty() || (::lstat(dir.c_str(), &st) != 0 && errno == ENOENT)) return {};
-    if (std::string problem = sb::PrivateDirProblem(dir); !problem.empty()) return problem;
+    if (dir.empty() || (::lstat(dir.c_str(), &st) != 0 && errno == ENOENT)) return sb::Status::Ok();
+    if (sb::Status s = sb::CheckPrivateDir(dir); !s) return s;
   }
-  return {};
+  return sb::Status::Ok();
 }
 
 bool Hive::ReadFile(Key& out, FileStamp& stamp, bool locked) {
@@ -202,8 +202,8 @@ void Hive::Change(Op op) {
 
 LONG Hive::Write() {
   if (journal_.empty()) return ERROR_SUCCESS;
-  if (!folder_problem_.empty()) {
-    ReportWriteFailure(folder_problem_);
+  if (!folder_) {
+    ReportWriteFailure(sb::ToUtf8(folder_.message()));
     return ERROR_ACCESS_DENIED;
   }
   try {
@@ -212,8 +212,8 @@ LONG Hive::Write() {
     ReportWriteFailure("cannot create its folder: " + e.code().message());
     return ERROR_CANTWRITE;
   }
-  if (std::string problem = FolderProblem(); !problem.empty()) {
-    ReportWriteFailure(problem);
+  if (sb::Status folders = CheckFolders(); !folders) {
+    ReportWriteFailure(sb::ToUtf8(folders.message()));
     return ERROR_ACCESS_DENIED;
   }
   FileLock lock(file_.string() + ".lock");

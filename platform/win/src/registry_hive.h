@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "registry_tree.h"
 #include "win/types.h"
 
@@ -62,8 +63,8 @@ class Hive {
   void ReportDamage(int line, const std::string& reason, const std::string& outcome);
   void ReportRefusal(const std::string& why);
   void ReportWriteFailure(const std::string& why);
-  // Why the root or registry folder may not be trusted, "" when it may.
-  std::string FolderProblem() const;
+  // Whether the root and registry folder, where they exist, are the user's own.
+  sb::Status CheckFolders() const;
 
   std::wstring root_name_;
   std::string file_name_;
@@ -75,7 +76,7 @@ class Hive {
   bool seen_valid_ = false;
   bool unwritable_ = false;  // a damaged file is still in place: never overwrite it
   FileStamp reported_;       // the damaged file last reported
-  std::string folder_problem_;    // the folder is not the user's own: nothing read or written
+  sb::Status folder_ = sb::Status::Ok();  // refused: the folder is not the user's own, nothing read or written
   std::string reported_refusal_;  // the last refused file's reason, reported once
 };
 

@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <string>
 
+#include "base/status.h"
+
 namespace sb {
 
-// Empty when there is no home to put it in (see UserRootProblem).
+// Empty when there is no home to put it in (see CheckUserRoot).
 std::filesystem::path UserRoot();
 std::filesystem::path RuntimeDir();
 
@@ -22,23 +24,23 @@ std::filesystem::path RuntimeDir();
 // std::filesystem::filesystem_error when that fails.
 void EnsurePrivateDir(const std::filesystem::path& dir);
 
-// Why `dir` may not hold this user's private state, or "" when it may: it
-// must be a folder (not a symlink) owned by the effective user with no group
-// or other bits, and no folder above it may let another user swap it (each
-// owned by the user or root, writable by others only when sticky). The text
-// names the folder and the fix.
-std::string PrivateDirProblem(const std::filesystem::path& dir);
+// Whether `dir` may hold this user's private state: a folder (not a
+// symlink) owned by the effective user with no group or other bits, below
+// folders none of which lets another user swap it (each owned by the user or
+// root, writable by others only when sticky). A refusal names the folder and
+// the fix.
+Status CheckPrivateDir(const std::filesystem::path& dir);
 
 // Makes the root, its registry/ and the runtime folder (0700) where missing
-// and checks each as PrivateDirProblem does. "" when all is well, otherwise
-// what is wrong and how to mend it. Every program calls it at start.
-std::string UserRootProblem();
+// and checks each as CheckPrivateDir does, and that each can be written; a
+// refusal says what is wrong and how to mend it. Every program calls it at
+// start.
+Status CheckUserRoot();
 
-// Why a file that is about to be run or trusted as a list of code to run
-// (a module, a startup list) must not be, or "": it must be owned by the
-// user or root and writable by nobody else, and so must its folder (unless
-// sticky).
-std::string UntrustedFileProblem(const std::filesystem::path& file);
+// Whether a file that is about to be run, or trusted as a list of code to
+// run (a module, a startup list), may be: owned by the user or root and
+// writable by nobody else, and so its folder (unless sticky).
+Status CheckTrustedFile(const std::filesystem::path& file);
 
 // Full path of the running executable (/proc/self/exe).
 std::filesystem::path ExecutablePath();

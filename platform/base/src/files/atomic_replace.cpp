@@ -1,6 +1,8 @@
 #include "base/files/atomic_replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,11 +23,13 @@ std::wstring Shown(const fs::path& p) { return WideFromPath(p); }
 
 fs::path FolderOf(const fs::path& target) { return target.parent_path().empty() ? "." : target.parent_path(); }
 
+constexpr std::size_t kSuffixLength = 6;
+
 // Six random letters or digits: a name nobody can guess ahead and plant a
 // link at (and if one is there all the same, the exclusive open refuses it).
 std::string RandomSuffix() {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[6] = {};
+  unsigned char bytes[kSuffixLength] = {};
   if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
     // Only a kernel without the call gets here; the exclusive open still
     // protects, the name is merely easier to guess.
@@ -44,6 +48,30 @@ UniqueFd CreateExclusive(const fs::path& file, mode_t mode) {
   do fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   while (fd < 0 && errno == EINTR);
   return UniqueFd(fd);
+}
+
+// The temporary files of `stem` (".plan.dxf.") that a save killed midway
+// left beside its target, as large as the drawing it was writing. Each save
+// holds a lock on its own temporary file until the rename, so one that can
+// be locked is nobody's; only regular files of this user with the name's
+// exact form are looked at, and never through a link.
+void RemoveAbandoned(const fs::path& folder, const std::string& stem) {
+  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return;
+  DIR* listing = ::fdopendir(::dup(dir.get()));
+  if (!listing) return;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != stem.size() + kSuffixLength || name.substr(0, stem.size()) != stem) continue;
+    UniqueFd file(::openat(dir.get(), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {}, now {};
+    if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save under way
+    if (::fstatat(dir.get(), entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == st.st_ino &&
+        now.st_dev == st.st_dev)
+      (void)::unlinkat(dir.get(), entry->d_name, 0);
+  }
+  ::closedir(listing);
 }
 
 Status CopyForBackup(const fs::path& target, const fs::path& bak) {
@@ -119,11 +147,14 @@ Status AtomicReplace::Open() {
   const bool private_file = options_.mode == ReplaceOptions::Mode::kPrivate;
   const fs::path folder = FolderOf(target_);
   const std::string stem = "." + target_.filename().native() + ".";
+  RemoveAbandoned(folder, stem);
   for (int attempt = 0; attempt < 100 && !fd_; ++attempt) {
     fs::path temp = folder / (stem + RandomSuffix());
     // The umask applies to a new file's 0666 as to any file made here.
     fd_ = CreateExclusive(temp, private_file ? 0600 : 0666);
     if (fd_) {
+      // Held until the rename: the mark of a save under way (RemoveAbandoned).
+      (void)::flock(fd_.get(), LOCK_EX | LOCK_NB);
       temp_ = std::move(temp);
     } else if (errno != EEXIST) {
       break;
@@ -146,6 +177,7 @@ Status AtomicReplace::Commit() {
   if (!fd_) return Status::Error(L"cannot write " + Shown(target_) + L": the file is not open");
   if (::fsync(fd_.get()) != 0)
     return Fail(Status::SystemError(L"cannot flush " + Shown(target_) + L" to the disk", errno));
+  UniqueFd held(::dup(fd_.get()));  // the lock stays on until the rename
   if (!fd_.Close()) return Fail(Status::SystemError(L"cannot write " + Shown(target_), errno));
   struct stat st {};
   if (options_.keep_backup && ::lstat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode))

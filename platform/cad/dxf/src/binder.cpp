@@ -170,12 +170,17 @@ class Binder {
     std::uint64_t handle = r.has_handle ? r.handle : src_.handle_less ? src_.assigned[index] : 0;
     AcDbObjectId id;
     Acad::ErrorStatus es = Acad::eNullHandle;
+    // A handle given anew here is written so at the next save (see
+    // DrawingSource::renumbered), but for one that is no number, which stays
+    // as the file writes it (another program's own form).
+    bool renumbered = false;
     if (handle != 0) {
       es = db_.addAcDbObject(id, obj, AcDbHandle(handle));
       if (es == Acad::eHandleInUse) {
         Fixed(AuditCode::kDuplicateHandle, r,
               "handle " + FormatHandle(handle) + " of " + std::string(Type(r)) +
                   " is used twice; this one gets a new handle, which a save writes");
+        renumbered = true;
       }
     } else if (r.unreadable_handle) {
       Fixed(AuditCode::kMissingHandle, r,
@@ -183,13 +188,11 @@ class Binder {
     } else if (r.has_handle && NeedsHandle(r)) {
       Fixed(AuditCode::kMissingHandle, r,
             std::string(Type(r)) + " states handle 0, which no object has; it gets a new one, which a save writes");
+      renumbered = true;
     } else if (!src_.handle_less && NeedsHandle(r) && !src_.r12) {
       Fixed(AuditCode::kMissingHandle, r, std::string(Type(r)) + " has no handle; it gets a new one, which a save writes");
+      renumbered = true;
     }
-    // A handle that is no number stays as the file writes it (another
-    // program's own form); the others are written as given here.
-    const bool renumbered =
-        es != Acad::eOk && !src_.handle_less && NeedsHandle(r) && !r.unreadable_handle && (r.has_handle || !src_.r12);
     if (es != Acad::eOk) es = db_.addAcDbObject(id, obj);
     if (es != Acad::eOk) {
       delete obj;

@@ -202,11 +202,24 @@ class Writer {
     if ((with_handles_ && src_.assigned[i] != 0 && !r.has_handle) || Renumbered(i)) {
       RecordPatch patch(src_.text, RecordTags(src_.text, r), Style());
       StateHandle(patch, i);
-      patch.AppendTo(out_);
+      patch.AppendTo(Line());
       return Mark(i);
     }
-    out_.append(src_.text, r.begin, r.end - r.begin);
+    if (r.end > r.begin) Line().append(src_.text, r.begin, r.end - r.begin);  // implied records have no text
+    // A file's last line may lack its line ending: anything written after
+    // it (what the drawing gained) starts a line of its own.
+    if (r.end == src_.text.size() && r.end > r.begin && src_.text.back() != '\n') line_end_owed_ = true;
     Mark(i);
+  }
+
+  // The output, with the line ending the file's last line lacked when
+  // anything follows it.
+  std::string& Line() {
+    if (line_end_owed_) {
+      out_ += src_.style.crlf ? "\r\n" : "\n";
+      line_end_owed_ = false;
+    }
+    return out_;
   }
 
   bool Renumbered(std::size_t i) const {
@@ -218,6 +231,7 @@ class Writer {
   // object the reader renumbered (see DrawingSource::renumbered).
   void StateHandle(RecordPatch& patch, std::size_t i) {
     const Record& r = src_.structure.records[i];
+    if (patch.tags().empty()) return;  // no record to state it in
     if (with_handles_ && !r.has_handle && src_.assigned[i] != 0) {
       patch.Insert(1, 5, Hex(src_.assigned[i]));
       return;
@@ -485,8 +499,8 @@ class Writer {
   }
 
   void EmitHeaderVar(const char* name, int code, const std::string& value) {
-    AppendTag(out_, Style(), 9, name);
-    AppendTag(out_, Style(), code, value);
+    AppendTag(Line(), Style(), 9, name);
+    AppendTag(Line(), Style(), code, value);
     MarkNew(nullptr, Role::kNone);
   }
 
@@ -510,7 +524,7 @@ class Writer {
     } else if (Type(r).size() > 1) {
       PatchHeaderValue(r, tags, patch);
     }
-    patch.AppendTo(out_);
+    patch.AppendTo(Line());
     Mark(i);
   }
 
@@ -531,22 +545,22 @@ class Writer {
       for (auto [k, c] : kCodes)
         if (name.substr(1) == k) code = c;
       if (auto* i = std::get_if<std::int64_t>(&v)) {
-        AppendTag(out_, Style(), 9, name);
-        AppendTag(out_, Style(), code ? code : 70, FormatInt(*i));
+        AppendTag(Line(), Style(), 9, name);
+        AppendTag(Line(), Style(), code ? code : 70, FormatInt(*i));
       } else if (auto* d = std::get_if<double>(&v)) {
-        AppendTag(out_, Style(), 9, name);
-        AppendTag(out_, Style(), code ? code : 40, key == L"ANGBASE" ? Degrees(*d) : Number(*d));
+        AppendTag(Line(), Style(), 9, name);
+        AppendTag(Line(), Style(), code ? code : 40, key == L"ANGBASE" ? Degrees(*d) : Number(*d));
       } else if (auto* t = std::get_if<std::wstring>(&v)) {
-        AppendTag(out_, Style(), 9, name);
-        AppendTag(out_, Style(), code ? code : 1, src_.codec.Encode(*t));
+        AppendTag(Line(), Style(), 9, name);
+        AppendTag(Line(), Style(), code ? code : 1, src_.codec.Encode(*t));
       } else if (auto* h = std::get_if<AcDbHandle>(&v)) {
-        AppendTag(out_, Style(), 9, name);
-        AppendTag(out_, Style(), code ? code : 5, Hex(h->value()));
+        AppendTag(Line(), Style(), 9, name);
+        AppendTag(Line(), Style(), code ? code : 5, Hex(h->value()));
       } else if (auto* p = std::get_if<AcGePoint3d>(&v)) {
-        AppendTag(out_, Style(), 9, name);
-        AppendTag(out_, Style(), 10, Number(p->x));
-        AppendTag(out_, Style(), 20, Number(p->y));
-        AppendTag(out_, Style(), 30, Number(p->z));
+        AppendTag(Line(), Style(), 9, name);
+        AppendTag(Line(), Style(), 10, Number(p->x));
+        AppendTag(Line(), Style(), 20, Number(p->y));
+        AppendTag(Line(), Style(), 30, Number(p->z));
       } else {
         continue;
       }
@@ -616,7 +630,7 @@ class Writer {
       FieldMap map(AnyEntityClass(), tags);
       PatchPaperSpace(*ent, map, patch);
     }
-    patch.AppendTo(out_);
+    patch.AppendTo(Line());
     spare_tags_ = std::move(patch).TakeTags();
     Mark(i);
   }
@@ -682,7 +696,7 @@ class Writer {
       if (src_.codec.Decode(map.Text(FieldId::kXrefPath)) != now_path)
         Set(patch, map, FieldId::kXrefPath, src_.codec.Encode(now_path));
     }
-    patch.AppendTo(out_);
+    patch.AppendTo(Line());
     Mark(i);
   }
 
@@ -717,7 +731,7 @@ class Writer {
       FieldMap map(AnyEntityClass(), tags);
       PatchPaperSpace(*ent, map, patch);
     }
-    patch.AppendTo(out_);
+    patch.AppendTo(Line());
     spare_tags_ = std::move(patch).TakeTags();
     Mark(i);
   }
@@ -958,7 +972,7 @@ class Writer {
   }
 
   void Put(const NewRecord& rec, AcDbObject* obj, Role role) {
-    for (const auto& [code, value] : rec.tags) AppendTag(out_, Style(), code, value);
+    for (const auto& [code, value] : rec.tags) AppendTag(Line(), Style(), code, value);
     MarkNew(obj, role);
   }
 
@@ -1094,7 +1108,7 @@ class Writer {
 
   void EmitTags(std::initializer_list<std::pair<int, std::string>> tags, AcDbObject* obj = nullptr,
                 Role role = Role::kNone) {
-    for (const auto& [code, value] : tags) AppendTag(out_, Style(), code, value);
+    for (const auto& [code, value] : tags) AppendTag(Line(), Style(), code, value);
     MarkNew(obj, role);
   }
 
@@ -1236,6 +1250,7 @@ class Writer {
   std::unordered_set<std::string> header_seen_;
   bool saw_handseed_ = false;
   std::optional<double> non_finite_;
+  bool line_end_owed_ = false;
 };
 
 }  // namespace

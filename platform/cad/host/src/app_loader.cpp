@@ -160,8 +160,8 @@ bool AppLoader::Load(const std::wstring& name, bool verbose) {
   }
   // Mapping a module runs its code: one that another user could have put
   // there or changed is refused before that.
-  if (std::string problem = sb::UntrustedFileProblem(path); !problem.empty()) {
-    Say(Format(L"Cannot load \"%ls\": %ls.", shown.c_str(), sb::FromUtf8(problem).c_str()));
+  if (sb::Status trusted = sb::CheckTrustedFile(path); !trusted) {
+    Say(Format(L"Cannot load \"%ls\": %ls.", shown.c_str(), trusted.message().c_str()));
     return false;
   }
   auto app = std::make_unique<AppRecord>();
@@ -264,9 +264,13 @@ void AppLoader::UnloadAll() {
 
 void AppLoader::LoadList(const std::filesystem::path& list) {
   std::error_code ec;
-  if (!std::filesystem::exists(list, ec)) return;
-  if (std::string problem = sb::UntrustedFileProblem(list); !problem.empty()) {
-    Say(Format(L"The startup list \"%ls\" is not read: %ls.", list.wstring().c_str(), sb::FromUtf8(problem).c_str()));
+  if (!std::filesystem::exists(list, ec) && !std::filesystem::is_symlink(list, ec)) return;
+  sb::Status trusted = sb::CheckTrustedFile(list);
+  // Nothing in the per-user root is followed through a link.
+  if (trusted && list.parent_path() == sb::UserRoot() && std::filesystem::is_symlink(list, ec))
+    trusted = sb::Status::Error(L"it is a symbolic link, and nothing in the per-user folder is read through one");
+  if (!trusted) {
+    Say(Format(L"The startup list \"%ls\" is not read: %ls.", list.wstring().c_str(), trusted.message().c_str()));
     return;
   }
   std::ifstream in(list);

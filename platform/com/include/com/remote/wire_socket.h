@@ -45,6 +45,10 @@ enum class ReadStatus { kOk, kClosed, kMalformed, kNothing };
 // Appends the frame header for a body of `size` bytes to `out`; false (and
 // nothing appended) for a body over kMaxMessageBytes.
 [[nodiscard]] bool AppendFrameHeader(std::size_t size, std::vector<std::uint8_t>& out);
+// The same written over the kFrameHeaderBytes at `at`, for a body encoded
+// in place after room left for its header.
+inline constexpr std::size_t kFrameHeaderBytes = 4;
+[[nodiscard]] bool PutFrameHeader(std::size_t size, std::uint8_t* at);
 // Writes `head` and then `tail` in one go: bytes that together are whole
 // frames (each a header and its body); false when the connection is gone.
 [[nodiscard]] bool WriteFrames(int fd, std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail = {});
