@@ -169,6 +169,13 @@ TEST_F(Profile, Utf16FilesAreReadAndStayUtf16) {
     EXPECT_EQ(written.substr(0, 2), bytes.substr(0, 2)) << big;
     EXPECT_EQ(written.size(), bytes.size()) << big;  // one character for one
     EXPECT_EQ(GetPrivateProfileIntW(L"Export", L"XCoord", 9, IniName().c_str()), 1u) << big;
+  }  // After the mark, bytes that are no UTF-16 (half a unit at the end, a
+  // surrogate alone) are kept as the bytes they are: an edit elsewhere
+  // leaves them as they came (found by the INI reader's fuzz target).
+  for (const std::string& odd : {std::string("\xFF\xFE\n\n\xD7"), std::string("\xFF\xFE\x00\xD8\n\x00")}) {
+    sbtest::WriteFile(Ini(), odd);
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Other", L"Key", L"1", IniName().c_str()));
+    EXPECT_EQ(sbtest::ReadFile(Ini()).substr(0, odd.size()), odd);
   }
 }
 

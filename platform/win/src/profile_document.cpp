@@ -30,6 +30,22 @@ std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
   return sb::ToUtf8(wide);
 }
 
+// Whether the bytes after a UTF-16 mark are UTF-16 that converts both ways
+// unchanged: whole code units, every surrogate in its pair. Anything else is
+// kept as the bytes it is, so that it is written back as it came.
+bool IsCleanUtf16(std::string_view bytes, bool big_endian) {
+  if (bytes.size() % 2 != 0) return false;
+  bool high = false;
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    auto lo = static_cast<unsigned char>(bytes[i]), hi = static_cast<unsigned char>(bytes[i + 1]);
+    char32_t unit = big_endian ? (lo << 8 | hi) : (hi << 8 | lo);
+    const bool is_high = unit >= 0xD800 && unit < 0xDC00, is_low = unit >= 0xDC00 && unit < 0xE000;
+    if (is_low != high) return false;
+    high = is_high;
+  }
+  return !high;
+}
+
 std::string Utf8ToUtf16(std::string_view text, bool big_endian) {
   std::string out;
   auto put = [&](char32_t unit) {
@@ -53,7 +69,8 @@ std::string Utf8ToUtf16(std::string_view text, bool big_endian) {
 Document::Document(std::string_view raw) {
   std::string decoded;
   std::string_view bytes = raw;
-  if (raw.size() >= 2 && (raw.substr(0, 2) == "\xFF\xFE" || raw.substr(0, 2) == "\xFE\xFF")) {
+  if (raw.size() >= 2 && (raw.substr(0, 2) == "\xFF\xFE" || raw.substr(0, 2) == "\xFE\xFF") &&
+      IsCleanUtf16(raw.substr(2), raw[0] == '\xFE')) {
     utf16_ = raw[0] == '\xFF' ? Utf16::Little : Utf16::Big;
     decoded = Utf16ToUtf8(raw.substr(2), utf16_ == Utf16::Big);
     bytes = decoded;
