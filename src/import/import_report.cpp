@@ -12,6 +12,8 @@ void ReportImport(const ImportTally& tally) {
   std::wstring line = L"Imported " + Counted(applied, L"row", L"rows") + L" into the drawing";
   if (tally.unmatched > 0)
     line += L"; " + Counted(tally.unmatched, L"row names", L"rows name") + L" no reference of this drawing";
+  if (tally.refused > 0)
+    line += L"; " + Counted(tally.refused, L"cell holds", L"cells hold") + L" no value the drawing reads";
   ReportLine(line + L".");
   if (tally.too_long.empty()) return;
   // The first few of many by name: the import went on without them.

@@ -39,59 +39,64 @@ bool IsBlank(const VARIANT& cell) {
 }
 
 // The distance a cell gives when it says something new.
-std::optional<double> NewDistance(const VARIANT& cell, const std::wstring& exported) {
-  if (IsBlank(cell) || ShowsExportedText(cell, exported)) return std::nullopt;
+CellChange NewDistance(const VARIANT& cell, const std::wstring& exported) {
+  if (IsBlank(cell) || ShowsExportedText(cell, exported)) return {};
   double value = 0;
-  if (CellToDouble(cell, value, CellQuantity::Distance) == CellReading::None) return std::nullopt;
-  return value;
+  if (CellToDouble(cell, value, CellQuantity::Distance) == CellReading::None) return {std::nullopt, true};
+  return {value};
 }
 
 // Nothing when the new value is the current one: a reference is only
 // touched for a real change (its attributes are re-placed on every change).
-std::optional<double> Differing(std::optional<double> value, double current) {
-  if (value && *value == current) return std::nullopt;
-  return value;
+CellChange Differing(CellChange change, double current) {
+  if (change.value && *change.value == current) change.value.reset();
+  return change;
 }
 
 }  // namespace
 
-std::optional<double> NewCoordinate(const VARIANT& cell, double current, bool jtsk) {
-  std::optional<double> shown = NewDistance(cell, CoordinateText(current, jtsk));
-  if (shown && jtsk && current < 0) shown = -*shown;
+CellChange NewCoordinate(const VARIANT& cell, double current, bool jtsk) {
+  CellChange shown = NewDistance(cell, CoordinateText(current, jtsk));
+  if (shown.value && jtsk && current < 0) shown.value = -*shown.value;
   return Differing(shown, current);
 }
 
-std::optional<double> NewScale(const VARIANT& cell, double current) {
+CellChange NewScale(const VARIANT& cell, double current) {
   return Differing(NewDistance(cell, DistanceText(current)), current);
 }
 
-std::optional<double> NewRotation(const VARIANT& cell, double current) {
-  if (IsBlank(cell) || ShowsExportedText(cell, AngleText(current))) return std::nullopt;
+CellChange NewRotation(const VARIANT& cell, double current) {
+  if (IsBlank(cell) || ShowsExportedText(cell, AngleText(current))) return {};
   double value = 0;
   switch (CellToDouble(cell, value, CellQuantity::Angle)) {
-    case CellReading::Number: return Differing(value * kPi / 180, current);
-    case CellReading::Radians: return Differing(value, current);
+    case CellReading::Number: return Differing({value * kPi / 180}, current);
+    case CellReading::Radians: return Differing({value}, current);
     case CellReading::None: break;
   }
-  return std::nullopt;
+  return {std::nullopt, true};
 }
 
-void AddPropertyChanges(const ACHAR* handle, const PropertyCells& cells, bool jtsk, ReferenceChanges& changes) {
+int AddPropertyChanges(const ACHAR* handle, const PropertyCells& cells, bool jtsk, ReferenceChanges& changes) {
   AcDbObjPtr<AcDbEntity> entity;
-  if (!OpenEntityByHandle(handle, AcDb::kForRead, entity.receive())) return;
+  if (!OpenEntityByHandle(handle, AcDb::kForRead, entity.receive())) return 0;
   const AcDbBlockReference* ref = AcDbBlockReference::cast(entity.get());
   if (!ref) {
     // Only the layer applies to an entity of another kind.
     changes.layer = cells.layer;
-    return;
+    return 0;
   }
+  int refused = 0;
+  auto taken = [&refused](CellChange change) {
+    if (change.refused) ++refused;
+    return change.value;
+  };
   if (cells.coordinates == 3) {
     const AcGePoint3d now = ref->position();
     double point[3] = {now.x, now.y, now.z};
     bool moved = false;
     for (int i = 0; i < 3; ++i) {
       if (!cells.point[i]) continue;
-      if (std::optional<double> v = NewCoordinate(*cells.point[i], point[i], jtsk)) {
+      if (std::optional<double> v = taken(NewCoordinate(*cells.point[i], point[i], jtsk))) {
         point[i] = *v;
         moved = true;
       }
@@ -103,13 +108,14 @@ void AddPropertyChanges(const ACHAR* handle, const PropertyCells& cells, bool jt
     double factors[3] = {now.sx, now.sy, now.sz};
     bool scaled = false;
     for (int i = 0; i < 3; ++i) {
-      if (std::optional<double> v = NewScale(*cells.scale[i], factors[i])) {
+      if (std::optional<double> v = taken(NewScale(*cells.scale[i], factors[i]))) {
         factors[i] = *v;
         scaled = true;
       }
     }
     if (scaled) changes.scale = AcGeScale3d(factors[0], factors[1], factors[2]);
   }
-  if (cells.rotation) changes.rotation = NewRotation(*cells.rotation, ref->rotation());
+  if (cells.rotation) changes.rotation = taken(NewRotation(*cells.rotation, ref->rotation()));
   if (cells.layer && !cells.layer->empty() && *cells.layer != TakeHostText(ref->layer())) changes.layer = cells.layer;
+  return refused;
 }

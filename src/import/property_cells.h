@@ -11,17 +11,26 @@
 #include "cmd/cmdsbond.h"
 #include "com/variant.h"
 
-// The new coordinate a cell gives, or nothing. Under JTSK the cell shows a
-// negative coordinate negated (as the export wrote it), so a new value for
-// a coordinate that is negative now is negated back.
-std::optional<double> NewCoordinate(const VARIANT& cell, double current, bool jtsk);
+// What a property cell says against the current value: a new value, or
+// nothing, and then whether that is because no conversion reads the cell
+// (the person wrote something the import refuses) rather than because the
+// cell leaves the value as it is.
+struct CellChange {
+  std::optional<double> value;
+  bool refused = false;
+};
 
-// The new scale factor a cell gives, or nothing.
-std::optional<double> NewScale(const VARIANT& cell, double current);
+// The new coordinate a cell gives. Under JTSK the cell shows a negative
+// coordinate negated (as the export wrote it), so a new value for a
+// coordinate that is negative now is negated back.
+CellChange NewCoordinate(const VARIANT& cell, double current, bool jtsk);
 
-// The new rotation (radians) a cell gives, or nothing: a text in the
-// drawing's angle units, or a plain number of degrees.
-std::optional<double> NewRotation(const VARIANT& cell, double current);
+// The new scale factor a cell gives.
+CellChange NewScale(const VARIANT& cell, double current);
+
+// The new rotation (radians) a cell gives: a text in the drawing's angle
+// units, or a plain number of degrees.
+CellChange NewRotation(const VARIANT& cell, double current);
 
 // The property cells of one data row, as the row's header columns found
 // them (the values belong to the caller and stay valid meanwhile).
@@ -40,5 +49,5 @@ struct PropertyCells {
 // something new (the others keep their exact values), the scale likewise,
 // the rotation and the layer when their cells say something new. Nothing
 // for a handle of no block reference: the drawing's write then refuses the
-// row as it did.
-void AddPropertyChanges(const ACHAR* handle, const PropertyCells& cells, bool jtsk, ReferenceChanges& changes);
+// row as it did. Answers how many of the cells read were refused.
+int AddPropertyChanges(const ACHAR* handle, const PropertyCells& cells, bool jtsk, ReferenceChanges& changes);

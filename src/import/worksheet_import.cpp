@@ -162,12 +162,14 @@ void TakeCell(const HeaderColumn& header, const VARIANT& value, RowValues& row) 
   }
 }
 
-// Answers whether the row's handle names a reference of the drawing.
-bool ApplyRow(RowValues& row, const TransferSettings& settings, WorksheetReading reading) {
+// Answers whether the row's handle names a reference of the drawing, and
+// counts the row's refused property cells into `refused`.
+bool ApplyRow(RowValues& row, const TransferSettings& settings, WorksheetReading reading, long& refused) {
   ReferenceChanges changes;
   changes.tags = std::move(row.tags);
   changes.texts = std::move(row.texts);
-  if (!settings.Import.IgnoreProps) AddPropertyChanges(row.handle.c_str(), row.properties, settings.JTSK, changes);
+  if (!settings.Import.IgnoreProps)
+    refused += AddPropertyChanges(row.handle.c_str(), row.properties, settings.JTSK, changes);
   if (reading == WorksheetReading::Batched) return ApplyReferenceChanges(row.handle.c_str(), changes);
   return ApplyEachReferenceChange(row.handle.c_str(), changes);
 }
@@ -216,7 +218,7 @@ void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings, Works
   RowValues row;
   RowReader reader(sheet, cells, reading, tally ? tally->too_long : unread);
   StepTimes times;
-  long dataRows = 0;
+  long dataRows = 0, refused = 0;
 
   for (LONG r = parameters.StartRow; r <= kLastRow; ++r) {
     RangePtr first = cells.GetItem(r, 1);
@@ -251,7 +253,7 @@ void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings, Works
     times.Mark(StepTimes::kBlocks);
     for (std::size_t i = 0; i < header->size(); ++i) TakeCell((*header)[i], *values[i], row);
     times.Mark(StepTimes::kValues);
-    const bool matched = ApplyRow(row, settings, reading);
+    const bool matched = ApplyRow(row, settings, reading, refused);
     times.Mark(StepTimes::kApply);
     if (tally) {
       ++tally->rows;
@@ -260,6 +262,7 @@ void ImportWorksheet(WorksheetPtr sheet, const TransferSettings& settings, Works
     ++dataRows;
   }
   times.Report(dataRows);
+  if (tally) tally->refused += refused;
 }
 
 bool ImportFromExcel() { return ImportFromExcelReading(WorksheetReading::Batched); }

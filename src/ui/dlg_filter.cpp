@@ -3,6 +3,7 @@
 #include "app/host/host_api.h"
 #include "drawing/block_references.h"
 #include "drawing/db_holders.h"
+#include "drawing/name_compare.h"
 #include "res/ids.h"
 
 namespace {
@@ -27,7 +28,13 @@ END_MESSAGE_MAP()
 // Until an OK takes a pattern, the one to show again is the "*" the dialog
 // first showed: a cancelled first opening must not leave an empty pattern,
 // which would match no name at the next OK.
-CDlgFilter::CDlgFilter(CWnd* parent) : CAcUiDialog(IDD, parent), m_strPattern(kInitialPattern) {}
+//
+// The layer filter outlives this dialog, so a new one shows it as the export
+// will apply it: 1030 on and its layers selected while it filters. Shown
+// off, it would look switched off while every export still kept only those
+// layers.
+CDlgFilter::CDlgFilter(CWnd* parent)
+    : CAcUiDialog(IDD, parent), m_bByLayers(LayerFilterState.Enabled ? 1 : 0), m_strPattern(kInitialPattern) {}
 
 void CDlgFilter::DoDataExchange(CDataExchange* dx) {
   CAcUiDialog::DoDataExchange(dx);
@@ -89,6 +96,13 @@ void CDlgFilter::FillLayerList() {
   if (m_bShownBefore) {
     for (UINT index : m_selectedLayers)
       m_lstLayers.SetItemState(static_cast<int>(index), LVIS_SELECTED, LVIS_SELECTED);
+  } else if (LayerFilterState.Enabled) {
+    // Compared as the export compares them.
+    for (int i = 0; i < m_lstLayers.GetItemCount(); ++i) {
+      const std::wstring name = m_lstLayers.GetItemText(i, 0);
+      for (const std::wstring& chosen : LayerFilterState.Layers)
+        if (EqualsIgnoringCase(name, chosen)) m_lstLayers.SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    }
   }
   m_lstLayers.RedrawWindow();
   m_bShownBefore = true;

@@ -37,7 +37,7 @@ class CDlgFilter : public CAcUiDialog {
 
   CListCtrl m_lstLayers;    // 1005
   CEdit m_edtPattern;       // 1032
-  int m_bByLayers = 0;      // 1030: filter the export by layers
+  int m_bByLayers = 0;      // 1030: filter the export by layers (on when it does)
   int m_bByPattern = 0;     // 1031: filter the names by the pattern
   int m_bSelection = 0;     // 1033: the export keeps selected references only
   std::wstring m_strPattern;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/command_line_report.h"
+#include "app/host/host_api.h"
 #include "app/res_string.h"
 #include "app/resource_scope.h"
 #include "app/sbond_app.h"
@@ -161,6 +162,8 @@ void CDlgMain::WriteSettings() {
     const wchar_t* why = error == ERROR_PATH_NOT_FOUND  ? L"its folder does not exist"
                          : error == ERROR_ACCESS_DENIED ? L"access is denied"
                                                         : L"the file system refused it";
-    ReportLine(L"Cannot write the settings file \"" + path + L"\": " + why + L".");
+    const std::wstring line = L"Cannot write the settings file \"" + path + L"\": " + why + L".";
+    ReportLine(line);
+    sbcadNoteFailure(line.c_str());
   }
 }

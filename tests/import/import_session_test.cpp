@@ -453,15 +453,24 @@ TEST(Import, NoRunningSpreadsheetEndsWithALineSayingSo) {
   EXPECT_EQ(d.refs[s.H("W1")].texts.at("TAG1"), "W1-1");
 }
 
-TEST(Import, TheResultLineCountsTheRowsAppliedAndThoseThatNameNoReference) {
+// Property cells no conversion reads are counted as refused; a cell left
+// empty or as exported is no refusal.
+TEST(Import, TheResultLineCountsTheRowsAppliedThoseThatNameNoReferenceAndRefusedCells) {
   ImportSession s;
+  s.Use({{"IgnoreProps", 0}});
   s.StartServer();
-  s.Open("sheet Blocks\n" + std::string(kHeader) + Row(2, s.H("W1"), {"one"}) + Row(3, "FFFF0", {"lost"}) +
-         Row(4, s.H("W2"), {"two"}));
+  s.Open("sheet Blocks\n" + std::string(kHeader) + Row(2, s.H("W1"), {"one", "", "abc", "", "", "abc"}) +
+         Row(3, "FFFF0", {"lost", "", "abc"}) + Row(4, s.H("W2"), {"two", "", "", "41"}));
   std::string out;
   Drawing d = s.Import(&out);
-  EXPECT_NE(out.find("\nImported 2 rows into the drawing; 1 row names no reference of this drawing.\n"),
+  EXPECT_NE(out.find("\nImported 2 rows into the drawing; 1 row names no reference of this drawing; "
+                     "2 cells hold no value the drawing reads.\n"),
             std::string::npos)
       << out;
+  const Reference& w1 = d.refs[s.H("W1")];
+  EXPECT_EQ(w1.texts.at("TAG1"), "one");
+  EXPECT_NEAR(w1.x, 10, 1e-9);
+  EXPECT_NEAR(w1.rotation, 0, 1e-9);
   EXPECT_EQ(d.refs[s.H("W2")].texts.at("TAG1"), "two");
+  EXPECT_NEAR(d.refs[s.H("W2")].y, 41, 1e-9);
 }

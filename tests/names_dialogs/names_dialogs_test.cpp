@@ -285,12 +285,16 @@ TEST_F(NamesDialog, ReopenedFilterShowsTheLastPatternAndLayersAndANewRunStartsAf
   // The 1011 mark follows the filter's boxes.
   EXPECT_EQ(backend_->menus, (std::vector<std::string>{"32778", "32778 1011"}));
 
-  // A new names dialog: "*", no layer selected, 1030 off, though the state
-  // still filters.
+  // A new names dialog: "*" again, but the layer filter, which still
+  // applies, is shown as it applies (names compared without case), and the
+  // filter command carries its mark.
+  LayerFilterState.Layers = {L"0", L"DOORS"};
+  backend_->menus.clear();
   ASSERT_EQ(Run(Join({Menu(1011), {L"~show", L"~cancel", L"~cancel"}})), IDCANCEL);
   EXPECT_EQ(Shown("1032 edit")[0], "\"*\" disabled");
-  EXPECT_EQ(Shown("1005 listview")[0], "\"\" disabled items: 0[ ]0 1[ ]Walls 2[ ]Doors");
-  EXPECT_NE(Shown("1030 check")[0].find(" unchecked"), std::string::npos);
+  EXPECT_EQ(Shown("1005 listview")[0], "\"\" enabled items: 0[x]0 1[ ]Walls 2[x]Doors");
+  EXPECT_NE(Shown("1030 check")[0].find(" checked"), std::string::npos);
+  EXPECT_EQ(backend_->menus, (std::vector<std::string>{"32778 1011"}));
   EXPECT_TRUE(LayerFilterState.Enabled);
 }
 

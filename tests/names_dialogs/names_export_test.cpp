@@ -185,7 +185,8 @@ TEST_F(NamesExport, LayerFilterOnWithNoLayerKeepsNothingUntilAFilterSwitchesItOf
   auto r = Run(
       "sbond\nExport\n~rclick 1005\n~menu 1011\n~check 1030 1\n~ok\n~ok\n"
       "sbond\nExport2\nApple,abc\n"
-      "sbond\nExport\n~rclick 1005\n~menu 1011\n~ok\n~ok\n");
+      // The dialog shows the filter on: switched off by hand.
+      "sbond\nExport\n~rclick 1005\n~menu 1011\n~check 1030 0\n~ok\n~ok\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(Exported(0), Rows{});
   EXPECT_EQ(Exported(1), Rows{});  // the typed names' export is filtered too

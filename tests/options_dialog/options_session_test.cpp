@@ -47,10 +47,12 @@ TEST_F(OptionsSession, OkSavesWithTheNoticeF1OpensTheHelpAndAboutShowsTheModules
   EXPECT_TRUE(HiveHas("Import", "\"IgnoreProps\"=dword:00000001"));
 }
 
-TEST_F(OptionsSession, ASettingsFileThatCannotBeWrittenIsSaid) {
+// Said, and the batch run fails as it does for a drawing it cannot save.
+TEST_F(OptionsSession, ASettingsFileThatCannotBeWrittenIsSaidAndFailsTheRun) {
   fs::path nowhere = dir_.path() / "missing" / "settings.ini";
   auto r = Run("sbond\nOptions\n~click 3\n~menu 32772\n~file " + nowhere.string() + "\n~cancel\n");
-  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("Cannot write the settings file"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("Cannot write the settings file \"" + nowhere.string() + "\": its folder does not exist."),
             std::string::npos)
       << r.out;

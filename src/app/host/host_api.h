@@ -9,7 +9,8 @@
 //   acrxEntryPoint / acrxGetApiVersion are the module's exports; AcRx message
 //   and result codes; acrxUnlockApplication, acrxBuildClassHierarchy,
 //   acrxSysRegistry with AcRxDynamicLinker::registerAppMDIAware (the frame's
-//   init sequence); acdbFail (the LISP table's report).
+//   init sequence); acdbFail (the LISP table's report); sbcadNoteFailure
+//   (a file the settings dialog could not write fails a batch run).
 // Commands (app/, cmd/):
 //   acrxSysRegistry "ACAD_REGISTERED_COMMANDS" as AcEdCommandStack with
 //   addCommand and removeGroup; ACRX_CMD_MODAL.

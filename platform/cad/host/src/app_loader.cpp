@@ -326,3 +326,5 @@ void acdbFail(const ACHAR* text) {
   c.EnsureLineStart();
   c.Print(std::wstring(L"*** ") + (text ? text : L"") + L"\n");
 }
+
+void sbcadNoteFailure(const ACHAR* text) { Host::Get().NoteFailure(text ? text : L""); }

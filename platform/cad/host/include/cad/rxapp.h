@@ -68,3 +68,9 @@ void acrxBuildClassHierarchy();
 // Prints the text on the command line as the host reports an application's
 // internal failure ("\n*** <text>").
 void acdbFail(const ACHAR* text);
+
+// Of this host, not the platform: what a command was asked to do failed (a
+// file it could not write; the module has said so on the command line). A
+// batch run then ends with status 1 and the text on standard error, as it
+// does for a drawing that could not be saved; interactively nothing more.
+void sbcadNoteFailure(const ACHAR* text);
