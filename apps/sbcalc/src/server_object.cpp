@@ -71,7 +71,7 @@ class ServerObject final : public CalcObject {
         SheetPtr sheet = FindSheet(call, &answer);
         if (!sheet) return answer;
         RangeRef range;
-        if (!ParseRange(call, 2, &range, &answer)) return answer;
+        if (HRESULT hr = call.A1Range(2, &range); FAILED(hr)) return hr;
         Reference<beans::XPropertySet> cell(
             sheet->sheet->getCellByPosition(range.first.column - 1, range.first.row - 1), UNO_QUERY_THROW);
         return call.ReturnText(FormatCode(*sheet->book, cell));
@@ -132,20 +132,6 @@ class ServerObject final : public CalcObject {
     *answer = call.Refuse(L"The workbook \"" + book->name + L"\" has no sheet named \"" + name + L"\".");
     return nullptr;
   }
-  bool ParseRange(Call& call, unsigned i, RangeRef* out, HRESULT* answer) {
-    std::wstring text;
-    if (HRESULT hr = call.Text(i, &text); FAILED(hr)) {
-      *answer = hr;
-      return false;
-    }
-    auto parsed = sb::sheet::ParseA1Range(text);
-    if (!parsed) {
-      *answer = call.Refuse(L"\"" + text + L"\" is no cell or range: " + parsed.message() + L".");
-      return false;
-    }
-    *out = *parsed;
-    return true;
-  }
 
   HRESULT Open(Call& call) {
     if (HRESULT hr = call.Expect(1, 1); FAILED(hr)) return hr;
@@ -193,7 +179,7 @@ class ServerObject final : public CalcObject {
     SheetPtr sheet = FindSheet(call, &answer);
     if (!sheet) return answer;
     RangeRef range;
-    if (!ParseRange(call, 2, &range, &answer)) return answer;
+    if (HRESULT hr = call.A1Range(2, &range); FAILED(hr)) return hr;
     std::wstring text;
     if (HRESULT hr = call.Text(3, &text); FAILED(hr)) return hr;
     if (!range.single()) return call.Refuse(L"A person edits one cell at a time, not " + sb::sheet::FormatA1(range) + L".");
@@ -229,7 +215,7 @@ class ServerObject final : public CalcObject {
     SheetPtr sheet = FindSheet(call, &answer);
     if (!sheet) return answer;
     RangeRef range;
-    if (!ParseRange(call, 2, &range, &answer)) return answer;
+    if (HRESULT hr = call.A1Range(2, &range); FAILED(hr)) return hr;
     if (static_cast<std::int64_t>(range.rows()) * range.columns() > sb::sheet::Worksheet::kMaxCellsPerCall)
       return call.Refuse(L"The range " + sb::sheet::FormatA1(range) + L" is too large to show.");
     SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(range.rows()), 1}, {static_cast<ULONG>(range.columns()), 1}};

@@ -112,21 +112,6 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
     if (!sheet) *answer = call.Refuse(L"The workbook \"" + book->name() + L"\" has no sheet named \"" + name + L"\".");
     return sheet;
   }
-  // Argument i in A1 form; false with the call answered when it is no range.
-  bool ParseRange(Call& call, unsigned i, RangeRef* out, HRESULT* answer) {
-    std::wstring text;
-    if (HRESULT hr = call.Text(i, &text); FAILED(hr)) {
-      *answer = hr;
-      return false;
-    }
-    auto parsed = sb::sheet::ParseA1Range(text);
-    if (!parsed) {
-      *answer = call.Refuse(L"\"" + text + L"\" is no cell or range: " + parsed.message() + L".");
-      return false;
-    }
-    *out = *parsed;
-    return true;
-  }
 
   std::wstring UnsavedBooks() const {
     std::wstring names;
@@ -174,7 +159,7 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
     Worksheet* sheet = FindSheet(call, &answer);
     if (!sheet) return answer;
     RangeRef range;
-    if (!ParseRange(call, 2, &range, &answer)) return answer;
+    if (HRESULT hr = call.A1Range(2, &range); FAILED(hr)) return hr;
     std::wstring text;
     if (HRESULT hr = call.Text(3, &text); FAILED(hr)) return hr;
     if (!range.single()) return call.Refuse(L"A person edits one cell at a time, not " + sb::sheet::FormatA1(range) + L".");
@@ -188,7 +173,7 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
     Worksheet* sheet = FindSheet(call, &answer);
     if (!sheet) return answer;
     RangeRef range;
-    if (!ParseRange(call, 2, &range, &answer)) return answer;
+    if (HRESULT hr = call.A1Range(2, &range); FAILED(hr)) return hr;
     return call.ReturnText(sheet->NumberFormat(range.first));
   }
 
@@ -210,7 +195,7 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
     Worksheet* sheet = FindSheet(call, &answer);
     if (!sheet) return answer;
     RangeRef range;
-    if (!ParseRange(call, 2, &range, &answer)) return answer;
+    if (HRESULT hr = call.A1Range(2, &range); FAILED(hr)) return hr;
     bool widths = what == sd::kColumnWidths;
     std::int64_t rows = widths ? 1 : range.rows();
     if (rows * range.columns() > Worksheet::kMaxCellsPerCall)

@@ -130,6 +130,15 @@ HRESULT Call::Bool(unsigned i, bool* out) const {
   return S_OK;
 }
 
+HRESULT Call::A1Range(unsigned i, RangeRef* out) {
+  std::wstring text;
+  if (HRESULT hr = Text(i, &text); FAILED(hr)) return hr;
+  auto parsed = ParseA1Range(text);
+  if (!parsed) return Refuse(L"\"" + text + L"\" is no cell or range: " + parsed.message() + L".");
+  *out = *parsed;
+  return S_OK;
+}
+
 HRESULT Call::PutText(std::wstring* out) const {
   return FAILED(ToText(&PutValue(), out)) ? PutMismatch() : S_OK;
 }

@@ -23,6 +23,7 @@
 
 #include "com/dispatch.h"
 #include "sheet/engine/ids.h"
+#include "sheet/model/cell_ref.h"
 
 namespace sb::sheet::engine {
 
@@ -56,6 +57,9 @@ class Call {
   [[nodiscard]] HRESULT Bool(unsigned i, bool* out) const;
   [[nodiscard]] HRESULT PutText(std::wstring* out) const;
   [[nodiscard]] HRESULT PutBool(bool* out) const;
+  // Argument i as a cell or range in A1 form; a text that is none is
+  // refused as the spreadsheet refuses it, naming the text.
+  [[nodiscard]] HRESULT A1Range(unsigned i, RangeRef* out);
 
   // Results: each fills the result variant when the caller gave one.
   // Return takes over the object's reference; null gives VT_DISPATCH null
