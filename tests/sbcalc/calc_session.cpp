@@ -21,7 +21,7 @@ class SharedCalc final : public ::testing::Environment {
   explicit SharedCalc(bool windowed) : windowed_(windowed) {}
   void SetUp() override {
     home_ = std::make_unique<TempHome>();
-    office_ = sb::sbcalc::Office::FindOrStart({!windowed_}, &why_);
+    office_ = sb::sbcalc::Office::FindOrStart({.headless = !windowed_, .ends_with_starter = true}, &why_);
   }
   void TearDown() override {
     if (office_) office_->End();
