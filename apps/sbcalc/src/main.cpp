@@ -76,6 +76,7 @@ int Serve(bool embedding, bool headless) {
     if (msg.message == kChangesHeard && app) app->FireChanges();
   };
   o.on_end = [&] {
+    if (app) app->burst().End();
     if (office) office->End();
     sb::sbcalc::CalcObject::PrintCallProfile();
   };
@@ -86,7 +87,7 @@ int Serve(bool embedding, bool headless) {
 // repeated, on a workbook of its own.
 int Probe() {
   std::string error;
-  auto office = sb::sbcalc::Office::FindOrStart({true}, &error);
+  auto office = sb::sbcalc::Office::FindOrStart({.headless = true, .ends_with_starter = true}, &error);
   if (!office) {
     std::fprintf(stderr, "sbcalc: %s\n", error.c_str());
     return 1;
