@@ -131,6 +131,10 @@ void FrameChannel::SendRelease(const wire::Release& release) {
 
 FrameChannel::ReadResult FrameChannel::Read(int timeout_ms, std::vector<std::uint8_t>& body) {
   const bool shared = shared_.load(std::memory_order_acquire);
+  // A thread spinning for its reply looks here again and again: with
+  // nothing new in the ring that is one load, no lock.
+  if (timeout_ms == 0 && shared && !frame_buffered_.load(std::memory_order_relaxed) && !rings_->in().Readable())
+    return ReadResult::kNothing;
   if (timeout_ms != 0 && !frame_buffered_.load()) {
     if (shared) {
       const ReadResult slept = SleepOnRing(timeout_ms);

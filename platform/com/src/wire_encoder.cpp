@@ -9,14 +9,17 @@ using namespace detail;
 
 namespace {
 
+// Appends to the end of `out`. Each field is one grow of the buffer and a
+// copy of its bytes, not a push per byte: in a kept buffer that is a bounds
+// check and a store.
 class Writer {
  public:
   explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
 
   void U8(std::uint8_t v) { out_.push_back(v); }
-  void U16(std::uint16_t v) { Raw(v, 2); }
-  void U32(std::uint32_t v) { Raw(v, 4); }
-  void U64(std::uint64_t v) { Raw(v, 8); }
+  void U16(std::uint16_t v) { Raw(v); }
+  void U32(std::uint32_t v) { Raw(v); }
+  void U64(std::uint64_t v) { Raw(v); }
   void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
   void F32(float v) {
     std::uint32_t bits;
@@ -30,9 +33,9 @@ class Writer {
   }
   void Text(const std::string& s) {
     U32(static_cast<std::uint32_t>(s.size()));
-    out_.insert(out_.end(), s.begin(), s.end());
+    Append(s.data(), s.size());
   }
-  void Bytes(const Guid& g) { out_.insert(out_.end(), g.begin(), g.end()); }
+  void Bytes(const Guid& g) { Append(g.data(), g.size()); }
   void Ref(const ObjRef& r) {
     U8(static_cast<std::uint8_t>(r.owner));
     U64(r.owner == ObjRef::Owner::kNone ? 0 : r.id);
@@ -81,9 +84,17 @@ class Writer {
   }
 
  private:
+  void Append(const void* data, std::size_t size) {
+    const std::size_t at = out_.size();
+    out_.resize(at + size);
+    if (size > 0) std::memcpy(out_.data() + at, data, size);
+  }
+  // Little-endian whatever the machine.
   template <typename T>
-  void Raw(T v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out_.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i)));
+  void Raw(T v) {
+    std::uint8_t bytes[sizeof(T)];
+    for (std::size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    Append(bytes, sizeof bytes);
   }
   std::vector<std::uint8_t>& out_;
 };
