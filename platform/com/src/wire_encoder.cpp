@@ -142,22 +142,36 @@ bool EncodeReply(Writer& w, const Reply& r) {
 
 bool IsWireType(std::uint16_t vt) { return LayoutOf(vt) != Layout::kBad; }
 
-bool Encode(const Message& message, std::vector<std::uint8_t>& out) {
+namespace {
+
+template <typename Body>
+bool EncodeWithin(std::vector<std::uint8_t>& out, Body body) {
   const std::size_t start = out.size();
   Writer w(out);
-  bool ok = false;
-  if (const auto* req = std::get_if<Request>(&message)) {
-    ok = EncodeRequest(w, *req);
-  } else if (const auto* rep = std::get_if<Reply>(&message)) {
-    ok = EncodeReply(w, *rep);
-  } else {
-    const auto& rel = std::get<Release>(message);
+  return body(w) && out.size() - start <= kMaxMessageBytes;
+}
+
+}  // namespace
+
+bool Encode(const Request& message, std::vector<std::uint8_t>& out) {
+  return EncodeWithin(out, [&](Writer& w) { return EncodeRequest(w, message); });
+}
+
+bool Encode(const Reply& message, std::vector<std::uint8_t>& out) {
+  return EncodeWithin(out, [&](Writer& w) { return EncodeReply(w, message); });
+}
+
+bool Encode(const Release& message, std::vector<std::uint8_t>& out) {
+  return EncodeWithin(out, [&](Writer& w) {
     w.U8(static_cast<std::uint8_t>(Kind::kRelease));
-    w.U64(rel.object);
-    w.U32(rel.count);
-    ok = true;
-  }
-  return ok && out.size() - start <= kMaxMessageBytes;
+    w.U64(message.object);
+    w.U32(message.count);
+    return true;
+  });
+}
+
+bool Encode(const Message& message, std::vector<std::uint8_t>& out) {
+  return std::visit([&out](const auto& m) { return Encode(m, out); }, message);
 }
 
 }  // namespace sb::com::wire

@@ -16,6 +16,10 @@ namespace sb::com::wire {
 // wire cannot carry (a variant type outside the list in wire_format.h, too deep
 // a nesting) or a body over kMaxMessageBytes; `out` is then unspecified.
 [[nodiscard]] bool Encode(const Message& message, std::vector<std::uint8_t>& out);
+// The same for a message not held in a Message (no copy of it is made).
+[[nodiscard]] bool Encode(const Request& message, std::vector<std::uint8_t>& out);
+[[nodiscard]] bool Encode(const Reply& message, std::vector<std::uint8_t>& out);
+[[nodiscard]] bool Encode(const Release& message, std::vector<std::uint8_t>& out);
 
 // The message in `body`, or the first fault found in it.
 [[nodiscard]] Result<Message> Decode(std::span<const std::uint8_t> body);
