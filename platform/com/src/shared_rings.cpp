@@ -15,6 +15,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/processors.h"
+
 namespace sb::com {
 
 namespace {
@@ -196,13 +198,6 @@ std::unique_ptr<SharedRings> SharedRings::Adopt(int fd) {
 
 namespace {
 
-unsigned UsableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return static_cast<unsigned>(CPU_COUNT(&set));
-}
-
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
@@ -221,7 +216,7 @@ bool SpinPacer::Past(std::chrono::steady_clock::time_point deadline) {
 void SpinPacer::Idle(int peer_cpu) {
   // Asked once: a process moved to fewer processors later spins a little
   // longer between yields, no more.
-  static const bool alone = UsableProcessors() <= 1;
+  static const bool alone = sb::UsableProcessors() <= 1;
   ++looks_;
   // Where we run is asked every few looks, not at each: a look is a load
   // and a pause, and a peer that moved here waits a few of them more.
