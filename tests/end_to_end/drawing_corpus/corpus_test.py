@@ -31,7 +31,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "cad_dxf" / "fixtures"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "platform" / "cad" / "dxf" / "fixtures"))
 import ezdxf_verdicts  # noqa: E402
 
 PACKAGES = ["librecad-data", "freecad-common", "openscad-testing-data"]

@@ -22,7 +22,7 @@ using sb::test::RunProgram;
 
 namespace {
 
-fs::path Here() { return sb::test::SourceDir() / "tests" / "main_job"; }
+fs::path Here() { return sb::test::SourceDir() / "tests/end_to_end/main_job"; }
 
 // The edit the script reports it made.
 struct Edit {
@@ -160,7 +160,7 @@ TEST_F(MainJob, TheDefaultEditTakesAnAttributeItsReferenceCarries) {
 // the workbook, the edit reaches the drawing, which keeps its version and
 // form, and nothing else changes.
 TEST_F(MainJob, OlderVersionsAndBinaryDrawingsMakeTheSameRoundTrip) {
-  const fs::path producers = sb::test::SourceDir() / "tests" / "cad_dxf" / "fixtures" / "producers";
+  const fs::path producers = sb::test::SourceDir() / "tests/platform/cad/dxf" / "fixtures" / "producers";
   struct Case {
     fs::path drawing;
     std::string version;  // $ACADVER the saved drawing keeps

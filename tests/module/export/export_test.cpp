@@ -26,7 +26,7 @@ using sb::test::RunProgram;
 
 namespace {
 
-fs::path Here() { return sb::test::SourceDir() / "tests" / "export"; }
+fs::path Here() { return sb::test::SourceDir() / "tests/module/export"; }
 
 struct Cell {
   std::string value, type, format, comment;
@@ -405,7 +405,7 @@ TEST(Export2, ASheetNameInCapitalsOfAnotherAlphabetIsTakenAsTheSpreadsheetTakesI
   s.StartServer();
   const fs::path book = s.folder() / "taken.xlsx";
   auto made = RunProgram(sb::test::SystemPython(),
-                         {(sb::test::SourceDir() / "tests" / "import" / "make_workbook.py").string(), book.string()},
+                         {(sb::test::SourceDir() / "tests/module/import" / "make_workbook.py").string(), book.string()},
                          "sheet DVEŘE\ncell A1 kept\n");
   ASSERT_EQ(made.exit_code, 0) << made.err;
   ASSERT_EQ(s.Sbsheet({"open", book.string()}).exit_code, 0);

@@ -24,7 +24,7 @@ using sb::test::RunProgram;
 
 namespace {
 
-fs::path Here() { return sb::test::SourceDir() / "tests" / "import"; }
+fs::path Here() { return sb::test::SourceDir() / "tests/module/import"; }
 
 struct Reference {
   double x = 0, y = 0, z = 0, rotation = 0, sx = 0, sy = 0, sz = 0;

@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Here() { return sb::test::SourceDir() / "tests" / "import"; }
+fs::path Here() { return sb::test::SourceDir() / "tests/module/import"; }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -25,7 +25,7 @@ using sb::test::RunProgram;
 
 namespace {
 
-fs::path Here() { return sb::test::SourceDir() / "tests" / "names_dialogs"; }
+fs::path Here() { return sb::test::SourceDir() / "tests/module/ui/names_dialogs"; }
 
 std::vector<std::string> Split(const std::string& line, char sep) {
   std::vector<std::string> parts;
@@ -97,7 +97,7 @@ class NamesExport : public ::testing::Test {
     auto saved = sb::test::RunSbsheet({"save", books[index], out.string()});
     EXPECT_EQ(saved.exit_code, 0) << saved.err;
     auto read = RunProgram(sb::test::SystemPython(),
-                           {(sb::test::SourceDir() / "tests" / "export" / "read_workbook.py").string(), out.string()});
+                           {(sb::test::SourceDir() / "tests/module/export" / "read_workbook.py").string(), out.string()});
     EXPECT_EQ(read.exit_code, 0) << read.err;
     std::map<std::string, std::string> values;  // "Sheet!B2" -> value
     std::vector<std::string> handleRows;        // "Sheet!2"
