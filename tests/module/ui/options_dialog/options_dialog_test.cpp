@@ -112,8 +112,7 @@ TEST_F(OptionsDialog, FirstUseShowsTheDefaultsWithTheActiveWorksheetControlsDisa
   std::wstring page = run.Show(0);
   ASSERT_FALSE(page.empty());
   EXPECT_TRUE(Has(page, L"dialog 1001 \"Sheetbond options\"")) << page;
-  EXPECT_TRUE(Has(Control(page, ids::options_dialog::kTabControl, false), L"tabs: *\"Export\" \"Import\" \"About\""))
-      << page;
+  EXPECT_TRUE(Has(Control(page, ids::options_dialog::kTabControl, false), L"tabs: *\"Export\" \"Import\" \"About\"")) << page;
   for (int id : {ex::kStartRow, ex::kStartRowSpin, ex::kAddHeader, ex::kFindNextBlankLine})
     EXPECT_TRUE(Has(Control(page, id), L" disabled")) << id << page;
   EXPECT_TRUE(Has(Control(page, ex::kStartRow), L"\"1\"")) << page;
@@ -126,8 +125,7 @@ TEST_F(OptionsDialog, FirstUseShowsTheDefaultsWithTheActiveWorksheetControlsDisa
 
   page = run.Show(1);
   EXPECT_TRUE(Has(page, L"page 1002")) << page;
-  EXPECT_TRUE(Has(Control(page, im::kActiveWorksheet), L"checked") &&
-              !Has(Control(page, im::kActiveWorksheet), L"unchecked"))
+  EXPECT_TRUE(Has(Control(page, im::kActiveWorksheet), L"checked") && !Has(Control(page, im::kActiveWorksheet), L"unchecked"))
       << page;
   EXPECT_TRUE(Has(Control(page, im::kIgnoreProps), L"enabled checked")) << page;
   EXPECT_TRUE(Has(Control(page, im::kStartCol), L"\"1\" enabled")) << page;
@@ -316,8 +314,8 @@ TEST_F(OptionsDialog, ResetKeepsTheTwoFieldsAsTheirBoxesShowThem) {
 TEST_F(OptionsDialog, ASettingsFileWithOnlyXCoordTurnsOffXAndLeavesTheRest) {
   fs::path file = dir_.path() / "x.ini";
   sb::test::WriteFile(file, "[Export]\r\nXCoord=0\r\n");
-  DialogRun run = Open(
-      {L"~show", L"~click 3", L"~menu 32771", L"~file " + file.wstring(), L"~show", L"~tab 1", L"~show", L"~cancel"});
+  DialogRun run = Open({L"~show", L"~click 3", L"~menu 32771", L"~file " + file.wstring(), L"~show", L"~tab 1", L"~show",
+                  L"~cancel"});
   std::wstring before = run.Show(0), after = run.Show(1);
   EXPECT_TRUE(Has(Control(before, 1006), L"enabled checked")) << before;
   EXPECT_TRUE(Has(Control(after, 1006), L"enabled unchecked")) << after;
