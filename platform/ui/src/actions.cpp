@@ -29,8 +29,9 @@ struct ActionLine {
   std::wstring rest;
 };
 
-ActionOutcome Done(std::wstring text = {}) { return {true, std::move(text)}; }
-ActionOutcome Refused(std::wstring reason) { return {false, std::move(reason)}; }
+ActionOutcome Done(std::wstring text = {}) { return text; }
+ActionOutcome Refused(std::wstring reason) { return ActionOutcome::Error(std::move(reason)); }
+using Found = sb::Result<WindowState*>;
 
 bool IsControl(const WindowState* s) { return !s->IsDialog() && s->kind != L"tooltip"; }
 
@@ -50,25 +51,21 @@ WindowState* FindControl(CDialog& dialog, UINT id) {
   return nullptr;
 }
 
-// The control named by word `at`; null with the reason in `why`.
-WindowState* ControlAt(const ActionLine& a, size_t at, std::wstring& why) {
+// The control named by word `at`.
+Found ControlAt(const ActionLine& a, size_t at) {
   long id = 0;
-  if (a.words.size() <= at || !ParseInt(a.words[at], id) || id < 0 || id > 0xFFFF) {
-    why = a.action + L" needs a control id";
-    return nullptr;
-  }
+  if (a.words.size() <= at || !ParseInt(a.words[at], id) || id < 0 || id > 0xFFFF)
+    return Found::Error(a.action + L" needs a control id");
   WindowState* s = FindControl(a.dialog, static_cast<UINT>(id));
-  if (!s) why = L"no control " + a.words[at];
+  if (!s) return Found::Error(L"no control " + a.words[at]);
   return s;
 }
 
 // The control of word 1 when a person could act on it now.
-WindowState* UsableControl(const ActionLine& a, std::wstring& why) {
-  WindowState* s = ControlAt(a, 1, why);
-  if (s && (!s->IsEnabled() || !s->IsVisible())) {
-    why = L"control " + std::to_wstring(s->id) + (s->IsEnabled() ? L" is hidden" : L" is disabled");
-    return nullptr;
-  }
+Found UsableControl(const ActionLine& a) {
+  Found s = ControlAt(a, 1);
+  if (s && (!(*s)->IsEnabled() || !(*s)->IsVisible()))
+    return Found::Error(L"control " + std::to_wstring((*s)->id) + ((*s)->IsEnabled() ? L" is hidden" : L" is disabled"));
   return s;
 }
 
@@ -92,17 +89,17 @@ ActionOutcome PressOkOrCancel(ActionLine& a) {
 }
 
 ActionOutcome ClickControl(ActionLine& a) {
-  std::wstring why;
-  WindowState* s = UsableControl(a, why);
-  if (!s) return Refused(why);
+  Found control = UsableControl(a);
+  if (!control) return control.status();
+  WindowState* s = *control;
   Click(s);
   return Done();
 }
 
 ActionOutcome Check(ActionLine& a) {
-  std::wstring why;
-  WindowState* s = UsableControl(a, why);
-  if (!s) return Refused(why);
+  Found control = UsableControl(a);
+  if (!control) return control.status();
+  WindowState* s = *control;
   long value = 0;
   if (a.words.size() != 3 || !ParseInt(a.words[2], value) || (value != 0 && value != 1))
     return Refused(L"check takes an id and 0 or 1");
@@ -113,9 +110,9 @@ ActionOutcome Check(ActionLine& a) {
 }
 
 ActionOutcome Text(ActionLine& a) {
-  std::wstring why;
-  WindowState* s = UsableControl(a, why);
-  if (!s) return Refused(why);
+  Found control = UsableControl(a);
+  if (!control) return control.status();
+  WindowState* s = *control;
   if (s->kind != L"edit") return Refused(L"control " + a.words[1] + L" is not an edit");
   if (s->style & ES_READONLY) return Refused(L"control " + a.words[1] + L" is read-only");
   // The text is the rest of the line after the id.
@@ -127,33 +124,31 @@ ActionOutcome Text(ActionLine& a) {
   return Done();
 }
 
-// The item indices of words 2..; false with the reason for one out of range.
-bool ItemIndices(const ActionLine& a, const WindowState* list, std::vector<size_t>& chosen, std::wstring& why) {
+// The item indices of words 2.. of a list.
+sb::Result<std::vector<size_t>> ItemIndices(const ActionLine& a, const WindowState* list) {
+  std::vector<size_t> chosen;
   for (size_t i = 2; i < a.words.size(); ++i) {
     long index = 0;
-    if (!ParseInt(a.words[i], index) || index < 0 || static_cast<size_t>(index) >= list->items.size()) {
-      why = L"no item " + a.words[i] + L" in list " + a.words[1];
-      return false;
-    }
+    if (!ParseInt(a.words[i], index) || index < 0 || static_cast<size_t>(index) >= list->items.size())
+      return sb::Result<std::vector<size_t>>::Error(L"no item " + a.words[i] + L" in list " + a.words[1]);
     chosen.push_back(static_cast<size_t>(index));
   }
-  return true;
+  return chosen;
 }
 
-WindowState* UsableList(const ActionLine& a, std::wstring& why) {
-  WindowState* s = UsableControl(a, why);
-  if (s && s->kind != L"listview") {
-    why = L"control " + a.words[1] + L" is not a list";
-    return nullptr;
-  }
+Found UsableList(const ActionLine& a) {
+  Found s = UsableControl(a);
+  if (s && (*s)->kind != L"listview") return Found::Error(L"control " + a.words[1] + L" is not a list");
   return s;
 }
 
 ActionOutcome Select(ActionLine& a) {
-  std::wstring why;
-  std::vector<size_t> chosen;
-  WindowState* s = UsableList(a, why);
-  if (!s || !ItemIndices(a, s, chosen, why)) return Refused(why);
+  Found list = UsableList(a);
+  if (!list) return list.status();
+  WindowState* s = *list;
+  sb::Result<std::vector<size_t>> indices = ItemIndices(a, s);
+  if (!indices) return indices.status();
+  const std::vector<size_t>& chosen = *indices;
   s->Target()->SetFocus();
   for (size_t i = 0; i < s->items.size(); ++i) {
     if (std::find(chosen.begin(), chosen.end(), i) != chosen.end()) s->items[i].state |= LVIS_SELECTED;
@@ -164,10 +159,12 @@ ActionOutcome Select(ActionLine& a) {
 }
 
 ActionOutcome Focus(ActionLine& a) {
-  std::wstring why;
-  std::vector<size_t> chosen;
-  WindowState* s = UsableList(a, why);
-  if (!s || !ItemIndices(a, s, chosen, why)) return Refused(why);
+  Found list = UsableList(a);
+  if (!list) return list.status();
+  WindowState* s = *list;
+  sb::Result<std::vector<size_t>> indices = ItemIndices(a, s);
+  if (!indices) return indices.status();
+  const std::vector<size_t>& chosen = *indices;
   if (chosen.size() != 1) return Refused(L"focus takes a list id and one item");
   s->Target()->SetFocus();
   for (auto& item : s->items) item.state &= ~static_cast<UINT>(LVIS_FOCUSED);
@@ -177,9 +174,9 @@ ActionOutcome Focus(ActionLine& a) {
 }
 
 ActionOutcome RightClick(ActionLine& a) {
-  std::wstring why;
-  WindowState* s = UsableControl(a, why);
-  if (!s) return Refused(why);
+  Found control = UsableControl(a);
+  if (!control) return control.status();
+  WindowState* s = *control;
   MovePointerOver(s->hwnd);
   PressButton(WM_RBUTTONDOWN);
   PressButton(WM_RBUTTONUP);
@@ -193,9 +190,9 @@ ActionOutcome Hover(ActionLine& a) {
     MovePointerAway();
     return Done();
   }
-  std::wstring why;
-  WindowState* s = ControlAt(a, 1, why);
-  if (!s) return Refused(why);
+  Found control = ControlAt(a, 1);
+  if (!control) return control.status();
+  WindowState* s = *control;
   if (!s->IsVisible()) return Refused(L"control " + a.words[1] + L" is hidden");
   MovePointerOver(s->hwnd);
   return Done();
@@ -221,9 +218,9 @@ ActionOutcome Tab(ActionLine& a) {
 }
 
 ActionOutcome Spin(ActionLine& a) {
-  std::wstring why;
-  WindowState* s = UsableControl(a, why);
-  if (!s) return Refused(why);
+  Found control = UsableControl(a);
+  if (!control) return control.status();
+  WindowState* s = *control;
   if (s->kind != L"spin") return Refused(L"control " + a.words[1] + L" is not a spin control");
   long clicks = 0;
   if (a.words.size() != 3 || (a.words[2][0] != L'+' && a.words[2][0] != L'-') || !ParseInt(a.words[2], clicks) ||

@@ -213,8 +213,8 @@ class ScriptedBackend : public Backend {
       }
       std::wstring shown = interactive_ ? ShownWithoutFocus(dialog) : L"";
       ActionOutcome outcome = RunAction(dialog, t);
-      if (!outcome.done) source_->Refuse(outcome.text);
-      else if (!outcome.text.empty()) source_->Print(outcome.text);
+      if (!outcome) source_->Refuse(outcome.message());
+      else if (!outcome->empty()) source_->Print(*outcome);
       else if (interactive_ && !dialog.IsEnded() && ShownWithoutFocus(dialog) != shown)
         source_->Print(DescribeDialog(dialog));
     }
