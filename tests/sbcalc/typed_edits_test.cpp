@@ -12,6 +12,7 @@
 #include "../livelink/terminal_session.h"
 #include "../sheet_engine/automation.h"
 #include "../sheet_engine/event_sink.h"
+#include "base/text.h"
 #include "calc_session.h"
 #include "sheet/engine/ids.h"
 #include "sheetapp/server_ids.h"
@@ -25,10 +26,10 @@ namespace {
 
 namespace d = sb::sheet::engine::dispid;
 
-std::string display_missing;
-const bool installed = [] {
-  if (sbtest::StartDisplay(&display_missing)) sbtest::UseSharedCalc(true);
-  return true;
+const sb::Status display = [] {
+  sb::Status started = sbtest::StartDisplay();
+  if (started) sbtest::UseSharedCalc(true);
+  return started;
 }();
 
 // xdotool as a person's keyboard; its output.
@@ -61,7 +62,7 @@ class TypedIntoCalc : public sbtest::CalcSession {
  protected:
   TypedIntoCalc() : CalcSession(true) {}
   void SetUp() override {
-    if (!display_missing.empty()) GTEST_SKIP() << display_missing;
+    if (!display) GTEST_SKIP() << sb::ToUtf8(display.message());
     CalcSession::SetUp();
   }
   // The workbook's window, focused for the keyboard.

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "../sheet_engine/automation.h"
+#include "base/text.h"
 #include "calc_session.h"
 #include "com/apartment.h"
 #include "testsupport/host_script.h"
@@ -69,8 +70,8 @@ std::vector<std::string> ReadWorkbook(const fs::path& file) {
 // One application's export is the other's, cell by cell: values, their
 // types and number formats, comments, bold cells and rows, sheet order.
 TEST(CalcWorkbooks, TheSampleExportedIntoCalcEqualsSbsheetsExportCellByCell) {
-  std::string why;
-  ASSERT_TRUE(sbtest::CalcAvailable(&why)) << why;
+  sb::Status available = sbtest::CalcAvailable();
+  ASSERT_TRUE(available) << sb::ToUtf8(available.message());
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
   struct Leave {
     ~Leave() { CoUninitialize(); }
