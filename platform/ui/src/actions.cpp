@@ -1,12 +1,14 @@
 // The actions a script or a person takes on an open dialog, one function
 // each, looked up in a table by name (in any case).
 #include <algorithm>
+#include <optional>
 
 #include "actions.h"
 #include "script_text.h"
 #include "ui/adui.h"
 #include "ui/backend.h"
 #include "ui/pointer.h"
+#include "ui/script_names.h"
 #include "window_state.h"
 
 namespace sb::ui {
@@ -51,13 +53,37 @@ WindowState* FindControl(CDialog& dialog, UINT id) {
   return nullptr;
 }
 
-// The control named by word `at`.
+// The control a name stands for: in the template of the visible page first,
+// then the dialog's own, as FindControl looks for ids.
+WindowState* FindNamedControl(CDialog& dialog, const std::wstring& name) {
+  WindowState* d = dialog.State();
+  if (!d) return nullptr;
+  auto in = [&](WindowState* window) -> WindowState* {
+    std::optional<UINT> id = ControlNamed(window->resources, window->id, name);
+    if (!id) return nullptr;
+    for (WindowState* c : window->children)
+      if (c->id == *id && IsControl(c)) return c;
+    return nullptr;
+  };
+  for (WindowState* page : d->children)
+    if (page->IsDialog() && page->IsVisible())
+      if (WindowState* c = in(page)) return c;
+  return in(d);
+}
+
+// The control named by word `at`: its id, or a name its module gave it.
 Found ControlAt(const ActionLine& a, size_t at) {
+  if (a.words.size() <= at) return Found::Error(a.action + L" needs a control id");
+  const std::wstring& word = a.words[at];
   long id = 0;
-  if (a.words.size() <= at || !ParseInt(a.words[at], id) || id < 0 || id > 0xFFFF)
-    return Found::Error(a.action + L" needs a control id");
-  WindowState* s = FindControl(a.dialog, static_cast<UINT>(id));
-  if (!s) return Found::Error(L"no control " + a.words[at]);
+  WindowState* s = nullptr;
+  if (ParseInt(word, id)) {
+    if (id < 0 || id > 0xFFFF) return Found::Error(a.action + L" needs a control id");
+    s = FindControl(a.dialog, static_cast<UINT>(id));
+  } else {
+    s = FindNamedControl(a.dialog, word);
+  }
+  if (!s) return Found::Error(L"no control " + word);
   return s;
 }
 
@@ -282,7 +308,7 @@ void PressKey(CDialog& dialog, WPARAM key) {
 }
 
 std::wstring ActionHelp() {
-  std::wstring text = L"Actions (the ids are those show prints):\n";
+  std::wstring text = L"Actions (the ids are those show prints, or the names the dialog's module gives them):\n";
   for (const ActionEntry& e : kActions)
     if (e.usage) text += std::wstring(L"  ") + e.usage + L"\n";
   text += L"A menu takes a command id (Enter closes it), a file dialog a path (Enter takes the name shown),\n"
