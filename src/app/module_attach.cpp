@@ -6,7 +6,7 @@
 #include "app/sbond_app.h"
 #include "livelink/com_module.h"
 #include "res/script_names.h"
-#include "ui/resources.h"
+#include "framework/resources.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // so the framework never reaches into the module for them.
 #include <span>
 
-#include "ui/script_names.h"
+#include "framework/script_names.h"
 #include "win/windows.h"
 
 // One template's names.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "res/ids.h"
-#include "ui/adui.h"
+#include "framework/adui.h"
 #include "ui/hyper_link.h"
 
 class CDlgAbout : public CAcUiTabChildDialog {

@@ -5,7 +5,7 @@
 // its number) between the dialog's opening and its OK.
 #include "res/ids.h"
 #include "settings/transfer_settings.h"
-#include "ui/adui.h"
+#include "framework/adui.h"
 #include "ui/st_num_spin_ctrl.h"
 
 class CDlgExport : public CAcUiTabChildDialog {

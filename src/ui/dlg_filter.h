@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "res/ids.h"
-#include "ui/afxwin.h"
+#include "framework/afxwin.h"
 
 class CDlgFilter : public CAcUiDialog {
  public:

@@ -4,7 +4,7 @@
 // properties alone. The import fields live here as plain integers.
 #include "res/ids.h"
 #include "settings/transfer_settings.h"
-#include "ui/adui.h"
+#include "framework/adui.h"
 #include "ui/st_num_spin_ctrl.h"
 
 class CDlgImport : public CAcUiTabChildDialog {

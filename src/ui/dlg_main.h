@@ -6,7 +6,7 @@
 // reading a file changes what the pages hold, never the registry.
 #include "res/ids.h"
 #include "settings/transfer_settings.h"
-#include "ui/adui.h"
+#include "framework/adui.h"
 #include "ui/dlg_about.h"
 #include "ui/dlg_export.h"
 #include "ui/dlg_import.h"

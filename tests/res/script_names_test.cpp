@@ -13,7 +13,7 @@
 #include "base/text.h"
 #include "res/script_names.h"
 #include "testsupport/temp_home.h"
-#include "ui/templates.h"
+#include "framework/templates.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ struct Blob {
 
 // The resource script's "blob RT_DIALOG 131 "dialogs/131_block_names.dlg"" lines.
 std::vector<Blob> TemplatesOfTheScript() {
-  const fs::path res = sbtest::SourceDir() / "src" / "res";
-  std::istringstream script(sbtest::ReadFile(res / "sbond17res.sbrc"));
+  const fs::path res = sb::test::SourceDir() / "src" / "res";
+  std::istringstream script(sb::test::ReadFile(res / "sbond17res.sbrc"));
   const std::regex blob(R"(^blob\s+(RT_DIALOG|RT_MENU)\s+(\d+)\s+"([^"]+)\")");
   std::vector<Blob> blobs;
   std::smatch m;
@@ -55,7 +55,7 @@ TEST(ScriptNames, EveryControlAndCommandOfEveryTemplateHasOneAndEveryNameAnId) {
   for (const Blob& blob : blobs) {
     SCOPED_TRACE(blob.file.filename().string());
     const bool menu = blob.type == "RT_MENU";
-    const std::string text = sbtest::ReadFile(blob.file);
+    const std::string text = sb::test::ReadFile(blob.file);
     std::set<UINT> ids;
     if (menu) {
       auto tpl = sb::ui::ParseMenuTemplate(text);

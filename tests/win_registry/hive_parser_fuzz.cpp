@@ -9,11 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  auto root = sbwin::reg::ParseHive(bytes, L"HKEY_CURRENT_USER");
+  auto root = sb::win::reg::ParseHive(bytes, L"HKEY_CURRENT_USER");
   if (!root) return 0;
-  std::string once = sbwin::reg::FormatHive(*root, L"HKEY_CURRENT_USER");
-  auto again = sbwin::reg::ParseHive(once, L"HKEY_CURRENT_USER");
+  std::string once = sb::win::reg::FormatHive(*root, L"HKEY_CURRENT_USER");
+  auto again = sb::win::reg::ParseHive(once, L"HKEY_CURRENT_USER");
   if (!again) std::abort();
-  if (sbwin::reg::FormatHive(*again, L"HKEY_CURRENT_USER") != once) std::abort();
+  if (sb::win::reg::FormatHive(*again, L"HKEY_CURRENT_USER") != once) std::abort();
   return 0;
 }

@@ -29,7 +29,7 @@
 
 extern char** environ;
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 namespace {
 
@@ -284,4 +284,4 @@ void Office::End() {
 
 Office::~Office() { StopWatching(); }
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

@@ -23,7 +23,7 @@
 
 #include "base/status.h"
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 class Office {
  public:
@@ -70,4 +70,4 @@ class Office {
   std::atomic<bool> stop_{false};
 };
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

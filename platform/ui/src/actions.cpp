@@ -5,10 +5,10 @@
 
 #include "actions.h"
 #include "script_text.h"
-#include "ui/adui.h"
-#include "ui/backend.h"
-#include "ui/pointer.h"
-#include "ui/script_names.h"
+#include "framework/adui.h"
+#include "framework/backend.h"
+#include "framework/pointer.h"
+#include "framework/script_names.h"
 #include "window_state.h"
 
 namespace sb::ui {

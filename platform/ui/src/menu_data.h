@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/menu.h"
+#include "framework/menu.h"
 
 namespace sb::ui {
 
@@ -18,7 +18,7 @@ struct MenuItem {
 struct MenuData {
   std::vector<MenuItem> items;
   // The template a loaded menu and its popups come from, for the names a
-  // script may use (ui/script_names.h).
+  // script may use (framework/script_names.h).
   HINSTANCE resources = nullptr;
   UINT template_id = 0;
 };

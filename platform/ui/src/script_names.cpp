@@ -1,4 +1,4 @@
-#include "ui/script_names.h"
+#include "framework/script_names.h"
 
 #include <map>
 #include <mutex>

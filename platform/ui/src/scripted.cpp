@@ -6,9 +6,9 @@
 #include "actions.h"
 #include "menu_data.h"
 #include "script_text.h"
-#include "ui/backend.h"
-#include "ui/filedialog.h"
-#include "ui/script_names.h"
+#include "framework/backend.h"
+#include "framework/filedialog.h"
+#include "framework/script_names.h"
 #include "win/msgbox_sink.h"
 #include "window_state.h"
 

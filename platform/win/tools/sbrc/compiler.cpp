@@ -14,7 +14,7 @@
 #include "base/text.h"
 #include "win/resource_format.h"
 
-namespace sbrc {
+namespace sb::win::rc {
 namespace fs = std::filesystem;
 namespace resfmt = sb::win::resfmt;
 namespace {
@@ -548,4 +548,4 @@ std::string EmitSource(const std::vector<unsigned char>& table, const std::strin
   return out;
 }
 
-}  // namespace sbrc
+}  // namespace sb::win::rc

@@ -8,7 +8,7 @@
 
 #include "base/status.h"
 
-namespace sbrc {
+namespace sb::win::rc {
 
 struct Compiled {
   std::vector<unsigned char> table;           // the SbResourceData bytes
@@ -21,4 +21,4 @@ sb::Result<Compiled> Compile(const std::filesystem::path& script);
 // The C++ source that defines the exported table.
 std::string EmitSource(const std::vector<unsigned char>& table, const std::string& origin);
 
-}  // namespace sbrc
+}  // namespace sb::win::rc

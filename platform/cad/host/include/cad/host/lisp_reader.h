@@ -10,7 +10,7 @@
 
 #include "base/status.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 
 struct LispNil {};
 struct LispT {};
@@ -27,4 +27,4 @@ sb::Result<LispCall> ReadLispCall(std::wstring_view text);
 // How the host prints a LISP value ("nil", "T", "\"text\"", 12, 1.5).
 std::wstring FormatLispAtom(const LispAtom& atom);
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

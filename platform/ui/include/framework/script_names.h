@@ -5,7 +5,7 @@
 // The framework itself knows resources only by number. A module that wants
 // its scripts readable gives the names of its templates' ids here when it
 // attaches its resource module, as it gives the framework the resources
-// themselves (ui/resources.h), and takes them back when it detaches. Names
+// themselves (framework/resources.h), and takes them back when it detaches. Names
 // are kept per resource module and template, since two dialogs may use one
 // control id for different things; they are matched ignoring ASCII case,
 // as the actions are. A number always means itself.
