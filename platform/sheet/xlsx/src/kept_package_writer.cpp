@@ -10,9 +10,10 @@
 //    spreadsheet builds it again;
 //  - comments written anew lose their text formatting, and their notes their
 //    size and place (a legacy drawing's other shapes, form controls, stay);
-//  - references to a renamed sheet are followed in cells' formulas, defined
-//    names, charts and pivot caches, not in validations or conditional
-//    formats, nor in the document properties' list of sheet names.
+//  - references to a renamed sheet are followed wherever the format names
+//    sheets in formulas or references (kept_renames.cpp); macros, and any
+//    other place that names it, are not rewritten.
+// Each of these is said in the save's warnings when it happens, naming the part.
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -107,7 +108,8 @@ constexpr std::string_view kNewSheet =
 
 class KeptWriter {
  public:
-  KeptWriter(const Workbook& book, const KeptPackage& kept) : book_(book), kept_(kept), zip_(*kept.zip) {
+  KeptWriter(const Workbook& book, const KeptPackage& kept, std::vector<std::wstring>& warnings)
+      : book_(book), kept_(kept), zip_(*kept.zip), warnings_(warnings) {
     for (const auto& name : zip_.parts()) used_.insert(Lower(name));
   }
 
@@ -255,6 +257,8 @@ class KeptWriter {
           RewriteWorkbookPart(*text, list, static_cast<std::size_t>(std::max(0L, book_.IndexOf(book_.ActiveSheet()))),
                               renamed, full_calculation);
     }
+    if (!listed_as_read)
+      if (auto s = AppProperties(list, renamed); !s) return s;
     if (!renamed.empty())
       if (auto s = FollowRenames(renamed); !s) return s;
     if (cells_written)
@@ -323,46 +327,65 @@ class KeptWriter {
     return id;
   }
 
-  // Charts' formulas and pivot caches' sources name sheets: they follow renames.
+  // The parts that name sheets outside cells follow renames; a part still
+  // naming a sheet by its old name, or macros that may, are said.
   Status FollowRenames(const std::vector<SheetRename>& renamed) {
+    std::set<std::string> people;  // parts of people's texts, which may say anything
+    people.insert(Lower(kept_.strings_part));
+    for (const auto& [record, name] : kept_.sheets) people.insert(Lower(record->comments_part));
     for (const auto& name : zip_.parts()) {
       const std::string key = Lower(name);
-      const bool chart = key.starts_with("xl/charts/chart"), pivot = key.starts_with("xl/pivotcache/pivotcachedefinition");
-      if (!(chart || pivot) || !key.ends_with(".xml")) continue;
-      auto text = PartText(zip_, name);
-      if (!text) return text.status();
-      std::vector<TextEdit> edits;
-      // Every formula of the chart (<c:f>), wherever it stands.
-      // Charts nest a few levels deep; a part nesting deeper than any chart
-      // does is not searched further (nor can it overflow the stack).
-      std::function<void(const XmlSpan&, int)> walk = [&](const XmlSpan& parent, int depth) {
-        if (depth > 64) return;
-        for (const XmlSpan& child : ChildElements(*text, parent)) {
-          if (child.name == "worksheetSource") {
-            std::string tag(child.StartTag(*text));
-            for (const auto& r : renamed)
-              if (FromUtf8(TagAttr(tag, "sheet").value_or("")) == r.from) tag = SetTagAttr(tag, "sheet", ToUtf8(r.to));
-            if (tag != child.StartTag(*text)) edits.push_back({child.begin, child.tag_end, tag});
-          } else if (child.name == "f" && !child.self_closing()) {
-            std::string formula = UnescapeXml(std::string_view(*text).substr(child.tag_end, child.content_end - child.tag_end));
-            std::string moved = RenameSheetReferences(formula, renamed);
-            if (moved != formula) edits.push_back({child.tag_end, child.content_end, EscapeXml(moved)});
-          } else {
-            walk(child, depth + 1);
-          }
-        }
-      };
-      if (auto root = RootElement(*text)) walk(*root, 0);
-      if (!edits.empty()) replaced_[Lower(name)] = ApplyEdits(*text, std::move(edits));
+      if (key.ends_with("vbaproject.bin")) {
+        for (const auto& r : renamed)
+          Warn(name, L"the macros are kept as they were; any that name the sheet \"" + r.from +
+                         L"\" must be changed to name \"" + r.to + L"\"");
+        continue;
+      }
+      if (!(key.ends_with(".xml") || key.ends_with(".vml")) || people.count(key) || key == app_properties_ ||
+          key.starts_with("xl/threadedcomments/"))
+        continue;
+      std::string text;
+      if (auto it = replaced_.find(key); it != replaced_.end()) {
+        text = it->second;
+      } else {
+        auto read = PartText(zip_, name);
+        if (!read) return read.status();
+        text = std::move(*read);
+      }
+      if (auto moved = FollowRenamesInPart(text, renamed)) text = replaced_[key] = std::move(*moved);
+      if (NamesRenamedSheet(text, renamed))
+        Warn(name, L"still names a renamed sheet by its old name, in a place this spreadsheet does not rewrite");
     }
     return Status::Ok();
   }
+
+  // The document properties' list of sheets, kept in step with the sheets.
+  Status AppProperties(const std::vector<WorkbookSheet>& list, const std::vector<SheetRename>& renamed) {
+    auto rels = ReadRelationships(zip_, "");
+    if (!rels) return rels.status();
+    const Relationship* app = FindRelationship(*rels, "extended-properties");
+    if (!app || app->external || !zip_.Has(app->target)) return Status::Ok();
+    app_properties_ = Lower(app->target);
+    auto text = PartText(zip_, app->target);
+    if (!text) return text.status();
+    std::vector<std::wstring> as_read, now;
+    for (const auto& [record, name] : kept_.sheets) as_read.push_back(name);
+    for (const auto& s : list) now.push_back(s.name);
+    auto rewritten = RewriteAppProperties(*text, as_read, now, renamed);
+    if (!rewritten) Warn(app->target, rewritten.message() + L"; left as it was");
+    else if (*rewritten) replaced_[app_properties_] = std::move(**rewritten);
+    return Status::Ok();
+  }
+
+  void Warn(const std::string& part, const std::wstring& what) { warnings_.push_back(FromUtf8(part) + L": " + what); }
 
   Status DropCalcChain() {
     auto rels = ReadRelationships(zip_, kept_.workbook_part);
     if (!rels) return rels.status();
     for (const auto& r : *rels)
       if (r.type == "calcChain" && !r.external) {
+        Warn(r.target, L"left out, since cells changed; the next spreadsheet application to open the file builds "
+                       L"it again");
         dropped_.insert(Lower(r.target));
         rels_[kept_.workbook_part].dropped.insert(r.id);
       }
@@ -485,6 +508,8 @@ class KeptWriter {
   const Workbook& book_;
   const KeptPackage& kept_;
   ZipReader& zip_;
+  std::vector<std::wstring>& warnings_;
+  std::string app_properties_;  // lower-case part name, once looked for
   std::set<std::string> used_;                      // lower-case part names
   std::map<std::string, std::string> replaced_;     // lower-case part name -> its new text
   std::set<std::string> dropped_;                   // lower-case part names
@@ -503,8 +528,9 @@ class KeptWriter {
 
 }  // namespace
 
-Status WriteKeptPackage(const Workbook& book, const KeptPackage& kept, ZipWriter& zip) {
-  return KeptWriter(book, kept).Run(zip);
+Status WriteKeptPackage(const Workbook& book, const KeptPackage& kept, ZipWriter& zip,
+                        std::vector<std::wstring>& warnings) {
+  return KeptWriter(book, kept, warnings).Run(zip);
 }
 
 }  // namespace sb::sheet::xlsx
