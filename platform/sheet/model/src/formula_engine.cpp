@@ -122,9 +122,11 @@ void FormulaEngine::Mirror(std::size_t s, CellRef c, bool as_value) {
   const Key key{s, c};
   const auto address = Address(s, c);
   const std::string* formula = sheet.Formula(c);
-  if (formula && !as_value && Calculable(*formula)) {
+  std::optional<std::string> for_ixion;
+  if (formula && !as_value && Calculable(*formula)) for_ixion = ForIxion(key, *formula);
+  if (for_ixion) {
     try {
-      doc_->set_formula_cell(address, *formula);
+      doc_->set_formula_cell(address, *for_ixion);
       uncalculable_.erase(key);
       results_.try_emplace(key);
       return;
@@ -172,6 +174,9 @@ std::optional<CellValue> FormulaEngine::Result(const Key& key, const CellValue& 
           case ixion::formula_error_t::division_by_zero: return CellValue::Error(CellError::Div0);
           case ixion::formula_error_t::ref_result_not_available: return CellValue::Error(CellError::Ref);
           case ixion::formula_error_t::invalid_value_type: return CellValue::Error(CellError::Value);
+          case ixion::formula_error_t::invalid_expression:
+            if (value_errors_.count(key)) return CellValue::Error(CellError::Value);
+            return std::nullopt;
           case ixion::formula_error_t::no_range_intersection: return CellValue::Error(CellError::Null);
           case ixion::formula_error_t::name_not_found:
             // A defined name ixion does not know, unless the file said so too.
@@ -218,6 +223,7 @@ void FormulaEngine::Changed(Worksheet& sheet, const RangeRef& range) {
     for (std::int32_t r = range.first.row; r <= range.last.row; ++r)
       for (std::int32_t c = range.first.column; c <= range.last.column; ++c) Mirror(static_cast<std::size_t>(s), {r, c});
   }
+  for (const Key& f : ArithmeticOn(static_cast<std::size_t>(s), range)) Mirror(f.sheet, f.cell);
   Calculate();
   Collect(false);
 }

@@ -19,6 +19,7 @@
 
 #include "sheet/model/cell_ref.h"
 #include "sheet/model/cell_value.h"
+#include "sheet/model/formula_text.h"
 
 namespace ixion {
 class document;
@@ -51,6 +52,11 @@ class FormulaEngine {
   };
   // The cell's content into ixion; `as_value`: a formula as its last result.
   void Mirror(std::size_t sheet, CellRef c, bool as_value = false);
+  // The formula of `key` as ixion is to calculate it, or nothing when ixion
+  // cannot give the spreadsheet's result (text_operands.cpp).
+  std::optional<std::string> ForIxion(const Key& key, const std::string& formula);
+  // The formulas whose arithmetic takes cells of `sheet` in `range`.
+  std::set<Key> ArithmeticOn(std::size_t sheet, const RangeRef& range) const;
   // A new ixion document with every cell and formula, calculated.
   void Build();
   // Takes note of the function an ixion failure names; false when it names none anew.
@@ -67,6 +73,12 @@ class FormulaEngine {
   std::unique_ptr<ixion::document> doc_;
   std::map<Key, CellValue> results_;  // of the formulas ixion calculates, as last calculated
   std::set<Key> uncalculable_;
+  // The cells formulas take in their arithmetic, with those formulas: how
+  // ixion is to calculate them depends on whether those cells hold texts.
+  std::map<Key, std::set<Key>> arithmetic_on_;
+  // Formulas whose failure in ixion is the spreadsheet's #VALUE! (a text
+  // that is no number taken in arithmetic).
+  std::set<Key> value_errors_;
   std::set<std::string> unimplemented_;  // functions ixion refused, upper case
   bool calculate_nothing_ = false;       // ixion failed beyond a function
 };
