@@ -59,6 +59,7 @@ class FormulaEngine {
   std::set<Key> ArithmeticOn(std::size_t sheet, const RangeRef& range) const;
   // A new ixion document with every cell and formula, calculated.
   void Build();
+  void BuildDocument();
   // Takes note of the function an ixion failure names; false when it names none anew.
   bool Refused(const std::string& what);
   bool Calculable(const std::string& formula) const;
@@ -79,6 +80,13 @@ class FormulaEngine {
   // Formulas whose failure in ixion is the spreadsheet's #VALUE! (a text
   // that is no number taken in arithmetic).
   std::set<Key> value_errors_;
+  // Formulas given to ixion otherwise than written (texts in arithmetic).
+  std::map<Key, std::string> given_;
+  // Formulas ixion gave no result: they stand in with their last results
+  // until they are written anew.
+  std::set<Key> as_values_;
+  bool building_ = false;  // the document is being built
+  bool stale_ = false;     // the document no longer mirrors the workbook: built anew before calculating
   std::set<std::string> unimplemented_;  // functions ixion refused, upper case
   bool calculate_nothing_ = false;       // ixion failed beyond a function
 };
