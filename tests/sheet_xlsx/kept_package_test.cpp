@@ -182,6 +182,44 @@ TEST_F(KeptPackage, ASaveSaysWhatItCouldNotKeep) {
   }
 }
 
+TEST_F(KeptPackage, CommentsKeepTheirRunsAndNotesAndAChangedOneItsFirstRunsLook) {
+  auto book = Load(File("calc_chain.xlsx"));
+  ASSERT_TRUE(book);
+  Worksheet* sums = book->FindSheet(L"Sums");
+  ASSERT_EQ(sums->FindComment({2, 1})->text, L"a bold comment");
+  ASSERT_TRUE(sums->AddComment({5, 2}, L"new", L"me").ok());
+  sb::test::TempDir out;
+  auto file = out.path() / "added.xlsx";
+  ASSERT_TRUE(SaveWorkbook(*book, file).ok());
+  const std::string original = Part(File("calc_chain.xlsx"), "xl/comments1.xml");
+  const std::string two_runs = original.substr(original.find("<comment ref=\"A2\""));
+  std::string comments = Part(file, "xl/comments1.xml");
+  EXPECT_NE(comments.find(two_runs.substr(0, two_runs.find("</comment>"))), std::string::npos) << comments;
+  EXPECT_NE(comments.find("<authors><author>Tester</author><author>me</author></authors>"), std::string::npos);
+  // The A2 note keeps its shape as the file had it; B5 gets one.
+  const std::string note = Part(File("calc_chain.xlsx"), "xl/drawings/vmlDrawing1.vml");
+  const std::size_t shape = note.find("<v:shape id=");
+  const std::string kept_shape = note.substr(shape, note.find("</v:shape>", shape) - shape);
+  std::string vml = Part(file, "xl/drawings/vmlDrawing1.vml");
+  EXPECT_NE(vml.find(kept_shape), std::string::npos) << vml;
+  EXPECT_NE(vml.find("<x:Row>4</x:Row><x:Column>1</x:Column>"), std::string::npos) << vml;
+
+  ASSERT_TRUE(sums->EditCommentText({2, 1}, std::wstring(L"changed"), std::nullopt, std::nullopt).ok());
+  ASSERT_TRUE(sums->DeleteComment({5, 2}).ok());
+  ASSERT_TRUE(SaveWorkbook(*book, file).ok());
+  comments = Part(file, "xl/comments1.xml");
+  EXPECT_NE(comments.find("<text><r><rPr><sz val=\"8\"/><color indexed=\"81\"/><rFont val=\"Tahoma\"/><family val=\"2\"/>"
+                          "</rPr><t xml:space=\"preserve\">changed</t></r></text>"),
+            std::string::npos)
+      << comments;
+  EXPECT_EQ(comments.find("B5"), std::string::npos) << comments;
+  vml = Part(file, "xl/drawings/vmlDrawing1.vml");
+  EXPECT_NE(vml.find(kept_shape), std::string::npos) << vml;
+  EXPECT_EQ(vml.find("<x:Row>4</x:Row>"), std::string::npos) << vml;
+  const std::string dump = sb::test::OpenpyxlDump(file);
+  EXPECT_NE(dump.find("comment\tA2\tchanged\tTester"), std::string::npos) << dump;
+}
+
 TEST_F(KeptPackage, CommentsAddedToASheetWithoutAnyGetTheirDrawing) {
   auto book = Load(File("openpyxl_rich.xlsx"));
   ASSERT_TRUE(book);

@@ -174,11 +174,15 @@ def xlsxwriter_rich(path, image, macros=None):
 
 def with_calc_chain(source, path):
     """A copy of a workbook with the calculation chain spreadsheet programs
-    write beside formulas (the makers here write none), and a custom XML
-    part."""
+    write beside formulas (the makers here write none), a comment of two
+    runs and a custom XML part."""
     with zipfile.ZipFile(source) as z:
         parts = {i.filename: z.read(i) for i in z.infolist()}
     ns = "http://schemas.openxmlformats.org/"
+    # a comment in two runs, the second bold, as spreadsheet programs write them
+    comments = parts["xl/comments1.xml"].decode()
+    parts["xl/comments1.xml"] = comments.replace("<t>a comment</t></r>", '<t xml:space="preserve">a </t></r><r><rPr>'
+                                                 '<b/><sz val="8"/><rFont val="Tahoma"/></rPr><t>bold comment</t></r>').encode()
     # and a part of a kind nobody here knows that names a sheet
     parts["customXml/item1.xml"] = b"<links><link>'Other sheet'!A1</link></links>"
     parts["xl/calcChain.xml"] = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<calcChain xmlns="%s'

@@ -136,9 +136,16 @@ Result<std::optional<std::string>> RewriteAppProperties(std::string_view xml, co
                                                         const std::vector<SheetRename>& renamed);
 
 // ---- the notes of a kept legacy drawing (kept_vml.cpp)
-// `kept` with its comments' notes replaced by those of `notes` (a drawing
-// WriteVmlDrawingPart made, its shapes numbered in `block`).
-std::string ReplaceNotes(std::string_view kept, std::string_view notes, std::uint32_t block);
+// `kept` with the notes of the comments `sheet` holds: its notes of those
+// stay, the others go, and comments without one take theirs from `notes`
+// (a drawing WriteVmlDrawingPart made, its shapes numbered in `block`).
+std::string ReplaceNotes(std::string_view kept, std::string_view notes, std::uint32_t block, const Worksheet& sheet);
+
+// ---- the comments of a kept sheet written anew (kept_comments.cpp)
+// The comments part `xml` (from which `as_read` was read) with the comments
+// `sheet` holds: unchanged ones as written, changed ones with their new
+// text in their first run's look, new ones added, deleted ones left out.
+std::string RewriteCommentsPart(std::string_view xml, const Worksheet& sheet, const Worksheet& as_read);
 
 // ---- the save of a kept package (kept_package_writer.cpp)
 // `warnings` gets a line for each kept part the changes break and the save

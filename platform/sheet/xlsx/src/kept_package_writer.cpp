@@ -1,18 +1,19 @@
 // Saving a workbook read from a file: every part of the file is copied as it
 // was stored, except the parts whose model content changed, which are
 // written anew with only the changed elements replaced (kept_workbook.cpp,
-// kept_worksheet.cpp, kept_styles.cpp), and the parts the changes add
+// kept_worksheet.cpp, kept_styles.cpp, kept_comments.cpp, kept_vml.cpp,
+// kept_renames.cpp), and the parts the changes add
 // (comments of a sheet that had none, new sheets, strings or formats).
 //
 // What a save cannot keep, knowingly:
 //  - the calculation chain (xl/calcChain.xml) is left out once cells are
 //    written, since it may name cells that no longer hold formulas; the
 //    spreadsheet builds it again;
-//  - comments written anew lose their text formatting, and their notes their
-//    size and place (a legacy drawing's other shapes, form controls, stay);
 //  - references to a renamed sheet are followed wherever the format names
 //    sheets in formulas or references (kept_renames.cpp); macros, and any
-//    other place that names it, are not rewritten.
+//    other place that names it, are not rewritten;
+//  - threaded comments are kept as they were when the plain comments beside
+//    them change.
 // Each of these is said in the save's warnings when it happens, naming the part.
 #include <algorithm>
 #include <functional>
@@ -71,13 +72,6 @@ bool HasFormulas(const Workbook& book) {
   for (std::size_t i = 0; i < book.SheetCount(); ++i)
     if (!book.Sheet(i)->formulas().empty()) return true;
   return false;
-}
-
-// A legacy drawing holding nothing but the notes of comments.
-bool OnlyNotes(std::string_view vml) {
-  for (std::size_t at = 0; (at = vml.find("ObjectType=", at)) != std::string_view::npos; at += 11)
-    if (vml.substr(at + 12, 5) != "Note\"" && vml.substr(at + 12, 5) != "Note'") return false;
-  return true;
 }
 
 // The highest shape block a legacy drawing claims (<o:idmap data="1,2"/>).
@@ -272,11 +266,22 @@ class KeptWriter {
   Status Comments(const Worksheet& sheet, const std::string& sheet_part, const std::string& comments_part,
                   const std::string& vml_part, SheetRewrite& what) {
     if (comments_part.empty() && sheet.comments().empty()) return Status::Ok();
-    auto comments = MakeXml([&](XmlWriter& x) { WriteCommentsPart(x, sheet); });
-    if (!comments) return comments.status();
     if (!comments_part.empty()) {
-      replaced_[Lower(comments_part)] = std::move(*comments);
+      // Threaded comments stand beside the plain ones the model holds.
+      auto rels = ReadRelationships(zip_, sheet_part);
+      if (!rels) return rels.status();
+      for (const auto& r : *rels)
+        if (r.type == "threadedComment")
+          Warn(r.target, L"kept as it was, though the sheet's comments changed: its threads may no longer match them");
+      auto text = PartText(zip_, comments_part);
+      if (!text) return text.status();
+      Worksheet as_read(L"as read");
+      ReadBudget budget{kept_.limits};
+      if (auto s = ReadCommentsPart(zip_, comments_part, as_read, budget); !s) return s;
+      replaced_[Lower(comments_part)] = RewriteCommentsPart(*text, sheet, as_read);
     } else {
+      auto comments = MakeXml([&](XmlWriter& x) { WriteCommentsPart(x, sheet); });
+      if (!comments) return comments.status();
       std::string part = FreeName("xl/comments", ".xml");
       AddPart(part, std::move(*comments), kCommentsType);
       if (auto id = AddRelationship(sheet_part, "comments", part); !id) return id.status();
@@ -295,7 +300,7 @@ class KeptWriter {
     }
     auto old = PartText(zip_, vml_part);
     if (!old) return old.status();
-    replaced_[Lower(vml_part)] = OnlyNotes(*old) ? std::move(*drawing) : ReplaceNotes(*old, *drawing, block);
+    replaced_[Lower(vml_part)] = ReplaceNotes(*old, *drawing, block, sheet);
     return Status::Ok();
   }
 
