@@ -198,7 +198,7 @@ TEST_F(SbsheetSession, SavesOpensAndNamesWorkbooksByTheirFile) {
 // client that asked for it (the server's log has it too).
 TEST_F(SbsheetSession, ASaveSaysWhatItCouldNotKeep) {
   auto made = sb::test::RunProgram(sb::test::SystemPython(),
-                                 {(sb::test::SourceDir() / "tests/sheet_xlsx/corpus/make_corpus.py").string(),
+                                 {(sb::test::SourceDir() / "tests/platform/sheet/xlsx/corpus/make_corpus.py").string(),
                                   dir_.path().string()});
   ASSERT_EQ(made.exit_code, 0) << made.err;
   Ok({"open", (dir_.path() / "calc_chain.xlsx").string()});
