@@ -232,6 +232,12 @@ void FormulaEngine::Collect(bool missing) {
 
 void FormulaEngine::CalculateMissing() { Collect(true); }
 
+std::vector<std::pair<std::size_t, CellRef>> FormulaEngine::Uncalculated() const {
+  std::vector<std::pair<std::size_t, CellRef>> out;
+  for (const Key& key : uncalculable_) out.emplace_back(key.sheet, key.cell);
+  return out;
+}
+
 void FormulaEngine::Changed(Worksheet& sheet, const RangeRef& range) {
   const long s = book_.IndexOf(&sheet);
   if (s < 0) return;

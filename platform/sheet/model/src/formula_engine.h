@@ -43,6 +43,8 @@ class FormulaEngine {
   void CalculateMissing();
   // The cells of `sheet` in `range` were written.
   void Changed(Worksheet& sheet, const RangeRef& range);
+  // The formulas standing in with their last results, as (sheet, cell).
+  std::vector<std::pair<std::size_t, CellRef>> Uncalculated() const;
 
  private:
   struct Key {

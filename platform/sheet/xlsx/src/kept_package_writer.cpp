@@ -21,6 +21,7 @@
 #include <set>
 
 #include "base/text.h"
+#include "sheet/model/cell_ref.h"
 #include "kept_package.h"
 #include "xml_reader.h"
 
@@ -235,6 +236,8 @@ class KeptWriter {
         if (!text) return text.status();
         replaced_[Lower(record->part)] = std::move(*text);
       }
+      if (what.cells)
+        if (auto s = TableHeaders(sheet, record->part); !s) return s;
       cells_written = cells_written || what.cells;
     }
 
@@ -244,6 +247,7 @@ class KeptWriter {
     // Results this spreadsheet could not calculate may have moved: the next
     // application calculates every formula again.
     const bool full_calculation = cells_written && HasFormulas(book_);
+    if (full_calculation) UncalculatedFormulas();
     if (!listed_as_read || full_calculation) {
       auto text = PartText(zip_, kept_.workbook_part);
       if (!text) return text.status();
@@ -380,6 +384,51 @@ class KeptWriter {
     if (!rewritten) Warn(app->target, rewritten.message() + L"; left as it was");
     else if (*rewritten) replaced_[app_properties_] = std::move(**rewritten);
     return Status::Ok();
+  }
+
+  // A table's columns are named by its header cells: a header cell written
+  // with another text leaves the column's name behind, which is said (the
+  // spreadsheet would rename the column, and every formula naming it).
+  Status TableHeaders(const Worksheet& sheet, const std::string& sheet_part) {
+    auto rels = ReadRelationships(zip_, sheet_part);
+    if (!rels) return rels.status();
+    for (const auto& r : *rels) {
+      if (r.type != "table" || r.external || !zip_.Has(r.target)) continue;
+      auto text = PartText(zip_, r.target);
+      if (!text) return text.status();
+      auto root = RootElement(*text);
+      if (!root) continue;
+      std::string_view tag = root->StartTag(*text);
+      auto range = ParseA1Range(FromUtf8(TagAttr(tag, "ref").value_or("")));
+      if (!range || TagAttr(tag, "headerRowCount") == "0") continue;
+      auto columns = FindChild(*text, *root, "tableColumns");
+      if (!columns) continue;
+      std::int32_t column = range->first.column;
+      for (const XmlSpan& c : ChildElements(*text, *columns)) {
+        const CellRef header{range->first.row, column++};
+        const std::wstring name = FromUtf8(TagAttr(c.StartTag(*text), "name").value_or(""));
+        const std::wstring shown = sheet.Text(header);
+        if (shown != name)
+          Warn(r.target, L"the header cell " + FormatA1(header) + L" of the table \"" +
+                             FromUtf8(TagAttr(tag, "displayName").value_or("")) + L"\" now reads \"" + shown +
+                             L"\"; its column keeps the name \"" + name + L"\"");
+      }
+    }
+    return Status::Ok();
+  }
+
+  // Formulas the engine could not calculate keep their last results; the
+  // next application to open the file calculates them.
+  void UncalculatedFormulas() {
+    std::size_t count = 0;
+    std::wstring first;
+    for (const auto& [sheet, cell] : book_.UncalculatedFormulas())
+      if (count++ == 0) first = sheet->name() + L"!" + FormatA1(cell);
+    if (count)
+      Warn(kept_.workbook_part, std::to_wstring(count) + (count == 1 ? L" formula (" : L" formulas (the first ") + first +
+                                    (count == 1 ? L") keeps the result" : L") keep the results") +
+                                    L" stored with the file, which this spreadsheet cannot calculate; the file asks the "
+                                    L"next application to calculate every formula on opening");
   }
 
   void Warn(const std::string& part, const std::wstring& what) { warnings_.push_back(FromUtf8(part) + L": " + what); }

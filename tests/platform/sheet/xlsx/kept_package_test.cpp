@@ -164,6 +164,10 @@ TEST_F(KeptPackage, ASaveSaysWhatItCouldNotKeep) {
       {"calc_chain.xlsx", [](Workbook& b) { ASSERT_TRUE(b.Sheet(0)->SetInput({3, 2}, L"20").ok()); }, "xl/calcChain.xml"},
       {"xlsxwriter_macros.xlsm", [](Workbook& b) { ASSERT_TRUE(b.Sheet(0)->Rename(L"Totals").ok()); },
        "xl/vbaProject.bin"},
+      {"openpyxl_rich.xlsx", [](Workbook& b) { ASSERT_TRUE(b.FindSheet(L"Table")->SetInput({1, 1}, L"Label").ok()); },
+       "xl/tables/table1.xml"},
+      {"xlsxwriter_rich.xlsx", [](Workbook& b) { ASSERT_TRUE(b.Sheet(0)->SetInput({1, 11}, L"=RAND()").ok()); },
+       "xl/workbook.xml"},
       // A part of a kind this spreadsheet does not know names the renamed sheet.
       {"calc_chain.xlsx", [](Workbook& b) { ASSERT_TRUE(b.FindSheet(L"Other sheet")->Rename(L"Lists").ok()); },
        "customXml/item1.xml"},
