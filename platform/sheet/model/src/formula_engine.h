@@ -9,7 +9,9 @@
 // A formula ixion cannot evaluate (a function it does not implement or
 // know, a defined name, another workbook's cells) keeps the result it had,
 // and stands in with it for what depends on it; a file saved after changes
-// asks the next application to calculate its formulas again.
+// asks the next application to calculate its formulas again. Array formulas
+// are not the model's (ixion's document has none; only its lower-level
+// model context groups formula cells), so they too keep their results.
 #include <map>
 #include <memory>
 #include <optional>

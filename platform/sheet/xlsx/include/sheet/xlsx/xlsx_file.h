@@ -7,8 +7,11 @@
 // merged cells, validations, each cell's font, fill and border, page setup,
 // properties, ...): saving copies every part as it was stored and rewrites
 // only what the model changed in its place (kept_package_writer.cpp lists
-// what it knowingly cannot keep). A formula's stored result is read as its
-// value; one without is calculated once the file is read.
+// what it knowingly cannot keep, and a save says so when it happens). A
+// formula's stored result is read as its value; one without is calculated
+// once the file is read. The cells of a shared formula after its first hold
+// the first's formula moved to them; array formulas are kept in the file
+// and read as their stored results.
 //
 // Reading refuses a damaged or hostile file with a message naming the part:
 // not a zip archive, a missing part, bad XML, a DTD, a cell reference outside
