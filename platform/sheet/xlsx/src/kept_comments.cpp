@@ -80,24 +80,8 @@ std::string RewriteCommentsPart(std::string_view xml, const Worksheet& sheet, co
     added += "<" + prefix + "comment ref=\"" + ToUtf8(FormatA1(cell)) + "\" authorId=\"" + author_id(c.author) + "\">" +
              text_element(c.text, "") + "</" + prefix + "comment>";
   }
-  if (!added.empty()) {
-    if (list->self_closing()) {
-      std::string open(list->StartTag(xml));
-      open.replace(open.size() - 2, 2, ">");
-      edits.push_back({list->begin, list->end, open + added + "</" + prefix + "commentList>"});
-    } else {
-      edits.push_back({list->content_end, list->content_end, added});
-    }
-  }
-  if (!new_authors.empty()) {
-    if (authors->self_closing()) {
-      std::string open(authors->StartTag(xml));
-      open.replace(open.size() - 2, 2, ">");
-      edits.push_back({authors->begin, authors->end, open + new_authors + "</" + prefix + "authors>"});
-    } else {
-      edits.push_back({authors->content_end, authors->content_end, new_authors});
-    }
-  }
+  if (!added.empty()) edits.push_back(AppendToElement(xml, *list, added));
+  if (!new_authors.empty()) edits.push_back(AppendToElement(xml, *authors, new_authors));
   return ApplyEdits(xml, std::move(edits));
 }
 

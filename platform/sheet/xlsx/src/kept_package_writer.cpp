@@ -518,13 +518,7 @@ class KeptWriter {
       for (const auto& r : rels.added)
         items += "<" + prefix + "Relationship Id=\"" + r.id + "\" Type=\"" + kRelTypeBase + r.type + "\" Target=\"" +
                  EscapeXml(r.target) + "\"/>";
-      if (root->self_closing()) {
-        edits.push_back({root->begin, root->end,
-                         std::string(root->StartTag(*text)).substr(0, root->tag_end - root->begin - 2) + ">" + items +
-                             "</" + prefix + "Relationships>"});
-      } else {
-        edits.push_back({root->content_end, root->content_end, items});
-      }
+      edits.push_back(AppendToElement(*text, *root, items));
       replaced_[Lower(part)] = ApplyEdits(*text, std::move(edits));
     }
     if (new_types_.empty() && dropped_.empty() && !vml_default_needed_) return Status::Ok();
