@@ -255,7 +255,7 @@ class KeptWriter {
           RewriteWorkbookPart(*text, list, static_cast<std::size_t>(std::max(0L, book_.IndexOf(book_.ActiveSheet()))),
                               renamed, full_calculation);
     }
-    if (!listed_as_read)
+    if (!renamed.empty() || list.size() != kept_.sheets.size())
       if (auto s = AppProperties(list, renamed); !s) return s;
     if (!renamed.empty())
       if (auto s = FollowRenames(renamed); !s) return s;
