@@ -149,8 +149,9 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
     if (!saved) return call.Refuse(L"Cannot save \"" + book->name() + L"\" as \"" + path + L"\": " + saved.message());
     book->set_path(file);
     book->set_saved(true);
-    // What the save could not keep goes to the server's log and, one line
-    // each, back to the caller to show.
+    // What the save could not keep goes back to the caller to show, one line
+    // each, and to the server's standard error (a terminal's, when a person
+    // started it; COM's activation gives it none).
     std::wstring warnings;
     for (const auto& w : saved->warnings) {
       std::fprintf(stderr, "sbsheet: saving %s: %s\n", sb::ToUtf8(path).c_str(), sb::ToUtf8(w).c_str());
