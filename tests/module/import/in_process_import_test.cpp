@@ -216,7 +216,9 @@ TEST_F(InProcessImport, NothingMovesThatNobodyMovedInEveryUnitSystemAndAnEditMov
 
       ASSERT_EQ(after.size(), before.size());
       for (std::size_t i = 1; i < handles.size(); ++i) {
-        if (i != 2) EXPECT_EQ(after[handles[i]], before[handles[i]]) << "reference " << i + 1;
+        if (i != 2) {
+          EXPECT_EQ(after[handles[i]], before[handles[i]]) << "reference " << i + 1;
+        }
       }
       // The edited references: only the edited value changed (their
       // attributes follow them to their new places).
@@ -227,8 +229,11 @@ TEST_F(InProcessImport, NothingMovesThatNobodyMovedInEveryUnitSystemAndAnEditMov
       const std::vector<std::string>& turned = after[handles[0]];
       EXPECT_NEAR(std::stod(turned[kFieldRotation]) * degree, expectedRotation, 1e-9)
           << sb::ToUtf8(typedRotation);
-      for (std::size_t f = kFieldX; f <= kFieldLayer; ++f)
-        if (f != kFieldRotation) EXPECT_EQ(turned[f], before[handles[0]][f]) << f;
+      for (std::size_t f = kFieldX; f <= kFieldLayer; ++f) {
+        if (f != kFieldRotation) {
+          EXPECT_EQ(turned[f], before[handles[0]][f]) << f;
+        }
+      }
     }
   }
 }
