@@ -27,6 +27,7 @@ class CommandPane : public QWidget {
   // An answer as if typed (a keyword clicked, a menu's command).
   void Answer(const std::wstring& text);
   QString Output() const;
+  QString Prompt() const { return QString::fromStdWString(shownPrompt_); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
