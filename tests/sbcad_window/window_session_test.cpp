@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -29,6 +31,7 @@
 #include "drawing_view.h"
 #include "main_window.h"
 #include "server_process.h"
+#include "testsupport/drawing.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 #include "ui/wnd.h"
@@ -115,7 +118,7 @@ class WindowSession : public ::testing::Test {
 
   // The session, with the steps taken in turn as they become ready; a
   // step not ready in time ends it with a failure.
-  void Run(std::deque<Step> steps) {
+  void Run(std::deque<Step> steps, const std::vector<std::string>& drawings) {
     sb::ui::SetHostWindowedBackend([] { return sb::ui::MakeWindowedBackend(); });
     window_ = std::make_unique<sbcad::MainWindow>();
     window_->resize(900, 640);
@@ -154,7 +157,7 @@ class WindowSession : public ::testing::Test {
     });
     person.start(20);
     cadhost::HostOptions options;
-    options.drawings = {drawing_.string()};
+    options.drawings = drawings;
     options.input = [this] { return window_->MakeInput(); };
     EXPECT_EQ(cadhost::Host::Get().Run(options), 0);
     person.stop();
@@ -262,7 +265,7 @@ TEST_F(WindowSession, AClickedReferenceIsExportedAloneAndALiveEditShowsInTheView
       {"discard the change", [&] { return window_->pane().Prompt().startsWith("Save changes"); },
        [&] { Type("No"); }},
   };
-  Run(std::move(steps));
+  Run(std::move(steps), {drawing_.string()});
   EXPECT_EQ(dialogs, 1);
   // Exactly one reference row, the clicked one's (its handle is the note
   // on its block-name cell), and one header row.
@@ -271,6 +274,95 @@ TEST_F(WindowSession, AClickedReferenceIsExportedAloneAndALiveEditShowsInTheView
     if (c.column == 1 && c.row > 1) rows.push_back(&c);
   ASSERT_EQ(rows.size(), 1u) << output_;
   EXPECT_EQ(rows[0]->comment, handle);
+}
+
+}  // namespace
+
+namespace {
+
+// The progress bar as the person saw it at one moment of a command.
+struct Seen {
+  int value = 0, maximum = 0;
+  bool inputOn = false;
+};
+
+double PixelsPerUnit(const sbcad::DrawingView& view) { return view.ToScreen({1, 0}).x() - view.ToScreen({0, 0}).x(); }
+
+// Counts the paints of a widget while a flag holds.
+class PaintCounter : public QObject {
+ public:
+  PaintCounter(QWidget* widget, const bool& when) : when_(when) { widget->installEventFilter(this); }
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    paints += e->type() == QEvent::Paint && when_;
+    return false;
+  }
+
+ private:
+  const bool& when_;
+};
+
+TEST_F(WindowSession, ALongExportShowsItsProgressAndTheViewStillZooms) {
+  constexpr int kReferences = 100000;
+  std::vector<Seen> seen;
+  double before = 0, during = 0;
+  bool running = false, asked = false;
+  std::unique_ptr<PaintCounter> paints;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    running = window_ && window_->commandRunning();
+    if (!running) return;
+    const QProgressBar& bar = window_->progressBar();
+    seen.push_back({bar.value(), bar.maximum(), window_->pane().findChild<QLineEdit*>()->isEnabled()});
+    sbcad::DrawingView& view = window_->view();
+    if (!asked && bar.value() > 0) {
+      // Mid-export: a wheel step zooms, and Escape asks the command to stop.
+      asked = true;
+      before = PixelsPerUnit(view);
+      QPointF centre(view.width() / 2.0, view.height() / 2.0);
+      QWheelEvent wheel(centre, view.mapToGlobal(centre), {}, {0, 120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(&view, &wheel);
+      during = PixelsPerUnit(view);
+      QTest::keyClick(window_.get(), Qt::Key_Escape);
+    }
+  });
+  watcher.start(10);
+  std::deque<Step> steps = {
+      {"draw the references", [&] { return AtCommand(); },
+       [&] {
+         paints = std::make_unique<PaintCounter>(&window_->view(), running);
+         AcDbDatabase& db = *cadhost::Host::Get().documents().current()->database();
+         AcDbObjectId block = cadtest::AddBlock(db, L"TAG");
+         cadtest::AddAttdef(block, L"A", {0, 0, 0});
+         cadtest::AddAttdef(block, L"B", {0, 1, 0});
+         for (int i = 0; i < kReferences; ++i) cadtest::Insert(db.modelSpaceId(), block, {i % 200 * 3.0, i / 200 * 3.0, 0});
+         Type("sbond");
+       }},
+      {"choose Export2", [&] { return window_->pane().Prompt().contains("Export2"); }, [&] { Type("Export2"); }},
+      {"take every block", [&] { return window_->pane().Prompt().startsWith("Block names"); }, [&] { Type(""); }},
+      {"quit", [&] { return AtCommand() && window_->pane().Output().contains("Exported"); }, [&] { Type("QUIT"); }},
+      {"discard the drawing", [&] { return window_->pane().Prompt().startsWith("Save changes"); },
+       [&] { Type("No"); }},
+  };
+  Run(std::move(steps), {});  // a new drawing
+  // The bar counted the references as the export went, to their number.
+  ASSERT_GE(seen.size(), 2u) << output_;
+  bool between = false;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].maximum, kReferences) << i;
+    EXPECT_FALSE(seen[i].inputOn) << i;
+    if (i > 0) {
+      EXPECT_GE(seen[i].value, seen[i - 1].value) << i;
+    }
+    between = between || (seen[i].value > 0 && seen[i].value < kReferences);
+  }
+  EXPECT_TRUE(between);
+  EXPECT_NEAR(during / before, 1.25, 1e-9);  // one wheel step
+  EXPECT_GT(paints->paints, 0);
+  // The export asks nothing once it writes: the stop asked for waits for a
+  // question that does not come, and it runs to its end.
+  EXPECT_TRUE(asked);
+  EXPECT_NE(output_.find("Exported 100,000 references"), std::string::npos) << output_;
 }
 
 }  // namespace

@@ -91,6 +91,11 @@ void DrawingView::ZoomExtents() {
   ZoomTo(box);
 }
 
+void DrawingView::SetCommandRunning(bool running) {
+  commandRunning_ = running;
+  if (running) windowFrom_.reset();
+}
+
 void DrawingView::ArmZoomWindow() {
   zoomWindow_ = true;
   setCursor(Qt::CrossCursor);
@@ -311,7 +316,7 @@ void DrawingView::Select(const std::vector<AcDbObjectId>& ids, bool remove) {
 void DrawingView::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::MiddleButton) {
     panFrom_ = e->position().toPoint();
-  } else if (e->button() == Qt::LeftButton) {
+  } else if (e->button() == Qt::LeftButton && !commandRunning_) {
     windowFrom_ = e->position().toPoint();
     windowTo_ = *windowFrom_;
   }
@@ -356,7 +361,7 @@ void DrawingView::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void DrawingView::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && doc_) {
+  if (e->key() == Qt::Key_Escape && doc_ && !commandRunning_) {
     doc_->selection().pickfirst.clear();
     update();
     return;

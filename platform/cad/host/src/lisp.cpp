@@ -118,9 +118,9 @@ void Host::EvalLisp(const std::wstring& text, bool print_result) {
       console_.Print(L"; error: " + r.error + L"\n");
     return;
   }
-  ++command_depth_;
+  EnterCommand();
   bool ok = CallLispFunction(Upper(r.call.name), r.call.args, print_result);
-  --command_depth_;
+  LeaveCommand();
   if (!ok && print_result) Refuse(L"LISP error in " + text, true);
 }
 

@@ -287,6 +287,7 @@ namespace {
 Document* CurrentDoc() { return Host::Get().documents().current(); }
 
 int HandOut(Document& doc, std::vector<AcDbObjectId> ids, ads_name ss) {
+  Host::Get().progress().NoteSelection(static_cast<std::int64_t>(ids.size()));
   std::int64_t n = cadhost::g_next_set++;
   cadhost::Sets()[n] = cadhost::SetRecord{&doc, std::move(ids)};
   doc.selection().sets.push_back(n);
