@@ -18,17 +18,17 @@
 
 namespace {
 
-using cadhost::Host;
+using sb::cad::host::Host;
 
 // The person's lines, then the end.
-class Lines : public cadhost::InputSource {
+class Lines : public sb::cad::host::InputSource {
  public:
   explicit Lines(std::deque<std::wstring> lines) : lines_(std::move(lines)) {}
-  cadhost::Input Read(const std::wstring&, bool) override {
-    if (lines_.empty()) return {cadhost::Input::Kind::End, {}};
+  sb::cad::host::Input Read(const std::wstring&, bool) override {
+    if (lines_.empty()) return {sb::cad::host::Input::Kind::End, {}};
     std::wstring line = lines_.front();
     lines_.pop_front();
-    return {cadhost::Input::Kind::Text, line};
+    return {sb::cad::host::Input::Kind::Text, line};
   }
   bool IsScript() const override { return false; }
   std::wstring Position() const override { return L"the test"; }
@@ -55,8 +55,8 @@ void OpenReferences(int count) {
 }
 
 void Count() {
-  cadhost::CommandProgress& progress = Host::Get().progress();
-  cadhost::Progress p = progress.Now();
+  sb::cad::host::CommandProgress& progress = Host::Get().progress();
+  sb::cad::host::Progress p = progress.Now();
   EXPECT_EQ(p.done, 0);
   EXPECT_EQ(p.total, 10);  // every reference of the spaces
   OpenReferences(4);
@@ -90,12 +90,12 @@ void After() {
 }
 
 TEST(CommandProgress, CountsOpenedReferencesAndHearsAStopAtTheNextQuestion) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   auto* commands = AcEdCommandStack::cast(acrxSysRegistry()->at(L"ACAD_REGISTERED_COMMANDS"));
   ASSERT_NE(commands, nullptr);
   for (auto [name, fn] : {std::pair{L"tdraw", &DrawReferences}, {L"tcount", &Count}, {L"tstop", &Stop}, {L"tafter", &After}})
     ASSERT_EQ(commands->addCommand(L"TESTGRP", name, name, ACRX_CMD_MODAL, fn), 0);
-  cadhost::HostOptions options;
+  sb::cad::host::HostOptions options;
   options.startup_lists = false;
   options.input = [] {
     return std::make_unique<Lines>(std::deque<std::wstring>{L"tdraw", L"tcount", L"tstop", L"typed", L"tafter", L"QUIT", L"No"});

@@ -34,10 +34,10 @@
 #include "testsupport/drawing.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
-#include "ui/wnd.h"
-#include "ui/host_backend.h"
-#include "ui/windowed.h"
-#include "ui/windowed_qt.h"
+#include "framework/wnd.h"
+#include "framework/host_backend.h"
+#include "framework/windowed.h"
+#include "framework/windowed_qt.h"
 
 namespace fs = std::filesystem;
 
@@ -57,7 +57,7 @@ struct Cell {
   std::string value, comment;
 };
 std::vector<Cell> ReadCells(const fs::path& book) {
-  auto r = sbtest::RunProgram(sbtest::SystemPython(),
+  auto r = sb::test::RunProgram(sb::test::SystemPython(),
                               {"-c",
                                "import sys, openpyxl\n"
                                "for s in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
@@ -100,7 +100,7 @@ class WindowSession : public ::testing::Test {
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     server_.emplace();
     ASSERT_TRUE(server_->started());
-    ASSERT_EQ(sbtest::RunSbsheet({"register"}).exit_code, 0);
+    ASSERT_EQ(sb::test::RunSbsheet({"register"}).exit_code, 0);
     fs::copy_file(Source() / "samples/site-plan.dxf", drawing_);
   }
   void TearDown() override {
@@ -108,7 +108,7 @@ class WindowSession : public ::testing::Test {
     CoUninitialize();
   }
 
-  bool AtCommand() const { return window_->pane().Prompt() == QStringLiteral("Command: ") && cadhost::Host::Get().Idle(); }
+  bool AtCommand() const { return window_->pane().Prompt() == QStringLiteral("Command: ") && sb::cad::host::Host::Get().Idle(); }
   void Type(const QString& line) {
     auto* input = window_->pane().findChild<QLineEdit*>();
     ASSERT_NE(input, nullptr);
@@ -120,9 +120,9 @@ class WindowSession : public ::testing::Test {
   // step not ready in time ends it with a failure.
   void Run(std::deque<Step> steps, const std::vector<std::string>& drawings) {
     sb::ui::SetHostWindowedBackend([] { return sb::ui::MakeWindowedBackend(); });
-    window_ = std::make_unique<sbcad::MainWindow>();
+    window_ = std::make_unique<sb::sbcad::MainWindow>();
     window_->resize(900, 640);
-    sbcad::InstallConsoleTee();
+    sb::sbcad::InstallConsoleTee();
     window_->show();
     Clock::time_point since = Clock::now();
     bool gaveUp = false;
@@ -156,10 +156,10 @@ class WindowSession : public ::testing::Test {
       }
     });
     person.start(20);
-    cadhost::HostOptions options;
+    sb::cad::host::HostOptions options;
     options.drawings = drawings;
     options.input = [this] { return window_->MakeInput(); };
-    EXPECT_EQ(cadhost::Host::Get().Run(options), 0);
+    EXPECT_EQ(sb::cad::host::Host::Get().Run(options), 0);
     person.stop();
     EXPECT_TRUE(steps.empty()) << steps.size() << " steps not taken, the next: " << steps.front().what;
     output_ = window_->pane().Output().toStdString();
@@ -167,37 +167,37 @@ class WindowSession : public ::testing::Test {
     sb::ui::SetDialogShownHook(nullptr);
   }
 
-  sbtest::TempHome home_;
-  sbtest::TempDir dir_;
+  sb::test::TempHome home_;
+  sb::test::TempDir dir_;
   fs::path drawing_ = dir_.path() / "site plan é.dxf";
-  std::optional<sbtest::ServerProcess> server_;
-  std::unique_ptr<sbcad::MainWindow> window_;
+  std::optional<sb::test::ServerProcess> server_;
+  std::unique_ptr<sb::sbcad::MainWindow> window_;
   std::string output_;  // the command line's, at the session's end
 };
 
 // A reference of the view and a point on its lines that picks it.
 struct Target {
   AcDbObjectId id;
-  cadview::Point onLine;
+  sb::cad::view::Point onLine;
 };
-Target PickableReference(const sbcad::DrawingView& view) {
-  const cadview::Scene& scene = *view.scene();
+Target PickableReference(const sb::sbcad::DrawingView& view) {
+  const sb::cad::view::Scene& scene = *view.scene();
   double pixel = 1 / (view.ToScreen({1, 0}).x() - view.ToScreen({0, 0}).x());
-  for (const cadview::Item& item : scene.items())
+  for (const sb::cad::view::Item& item : scene.items())
     if (item.block)
-      for (const cadview::Shape& s : item.block->shapes)
-        for (size_t i = 0; s.kind == cadview::Shape::Kind::Path && i + 1 < s.points.size(); ++i) {
-          cadview::Point p = item.places[0].Map(
+      for (const sb::cad::view::Shape& s : item.block->shapes)
+        for (size_t i = 0; s.kind == sb::cad::view::Shape::Kind::Path && i + 1 < s.points.size(); ++i) {
+          sb::cad::view::Point p = item.places[0].Map(
               {(s.points[i].x + s.points[i + 1].x) / 2, (s.points[i].y + s.points[i + 1].y) / 2});
           if (scene.Pick(p, 5 * pixel) == item.id) return {item.id, p};
         }
   return {};
 }
 
-bool ShowsText(const sbcad::DrawingView& view, AcDbObjectId id, const std::wstring& text) {
-  for (const cadview::Item& item : view.scene()->items())
+bool ShowsText(const sb::sbcad::DrawingView& view, AcDbObjectId id, const std::wstring& text) {
+  for (const sb::cad::view::Item& item : view.scene()->items())
     if (item.id == id)
-      for (const cadview::Shape& s : item.own)
+      for (const sb::cad::view::Shape& s : item.own)
         if (!s.lines.empty() && s.lines[0] == text) return true;
   return false;
 }
@@ -205,7 +205,7 @@ bool ShowsText(const sbcad::DrawingView& view, AcDbObjectId id, const std::wstri
 TEST_F(WindowSession, AClickedReferenceIsExportedAloneAndALiveEditShowsInTheView) {
   Target target;
   std::string handle;
-  std::future<sbtest::ProgramResult> program;
+  std::future<sb::test::ProgramResult> program;
   auto finished = [&] { return program.valid() && program.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
   std::vector<Cell> cells;
   int dialogs = 0;
@@ -226,7 +226,7 @@ TEST_F(WindowSession, AClickedReferenceIsExportedAloneAndALiveEditShowsInTheView
          ASSERT_FALSE(target.id.isNull());
          handle = target.id.handle().asciiText();
          QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, window_->view().ToScreen(target.onLine).toPoint());
-         cadhost::Document* doc = cadhost::Host::Get().documents().current();
+         sb::cad::host::Document* doc = sb::cad::host::Host::Get().documents().current();
          ASSERT_EQ(doc->selection().pickfirst.size(), 1u);
          Type("sbond");
        }},
@@ -234,7 +234,7 @@ TEST_F(WindowSession, AClickedReferenceIsExportedAloneAndALiveEditShowsInTheView
        [&] { Type("Selection+export"); }},
       {"save the exported workbook", [&] { return AtCommand() && window_->pane().Output().contains("Exported"); },
        [&] { program = std::async(std::launch::async, [&] {
-               return sbtest::RunProgram(sbtest::Sbsheet(), {"save", "Book1", book.string()});
+               return sb::test::RunProgram(sb::test::Sbsheet(), {"save", "Book1", book.string()});
              }); }},
       {"connect the live link", finished,
        [&] {
@@ -253,7 +253,7 @@ TEST_F(WindowSession, AClickedReferenceIsExportedAloneAndALiveEditShowsInTheView
            if (c.row == 2 && c.column == 1) name = &c;
          ASSERT_NE(name, nullptr);
          program = std::async(std::launch::async, [sheet = name->sheet] {
-           return sbtest::RunProgram(sbtest::Sbsheet(), {"set", "Book1", sheet, "B2", "CHANGED-7"});
+           return sb::test::RunProgram(sb::test::Sbsheet(), {"set", "Book1", sheet, "B2", "CHANGED-7"});
          });
        }},
       {"see the edit in the view",
@@ -286,7 +286,7 @@ struct Seen {
   bool inputOn = false;
 };
 
-double PixelsPerUnit(const sbcad::DrawingView& view) { return view.ToScreen({1, 0}).x() - view.ToScreen({0, 0}).x(); }
+double PixelsPerUnit(const sb::sbcad::DrawingView& view) { return view.ToScreen({1, 0}).x() - view.ToScreen({0, 0}).x(); }
 
 // Counts the paints of a widget while a flag holds.
 class PaintCounter : public QObject {
@@ -314,7 +314,7 @@ TEST_F(WindowSession, ALongExportShowsItsProgressAndTheViewStillZooms) {
     if (!running) return;
     const QProgressBar& bar = window_->progressBar();
     seen.push_back({bar.value(), bar.maximum(), window_->pane().findChild<QLineEdit*>()->isEnabled()});
-    sbcad::DrawingView& view = window_->view();
+    sb::sbcad::DrawingView& view = window_->view();
     if (!asked && bar.value() > 0) {
       // Mid-export: a wheel step zooms, and Escape asks the command to stop.
       asked = true;
@@ -331,7 +331,7 @@ TEST_F(WindowSession, ALongExportShowsItsProgressAndTheViewStillZooms) {
       {"draw the references", [&] { return AtCommand(); },
        [&] {
          paints = std::make_unique<PaintCounter>(&window_->view(), running);
-         AcDbDatabase& db = *cadhost::Host::Get().documents().current()->database();
+         AcDbDatabase& db = *sb::cad::host::Host::Get().documents().current()->database();
          AcDbObjectId block = cadtest::AddBlock(db, L"TAG");
          cadtest::AddAttdef(block, L"A", {0, 0, 0});
          cadtest::AddAttdef(block, L"B", {0, 1, 0});

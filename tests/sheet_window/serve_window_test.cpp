@@ -23,15 +23,15 @@
 #include "testsupport/host_script.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
-#include "ui/windowed.h"
+#include "framework/windowed.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-sbsheet::GridWindow* ShownGrid() {
+sb::sbsheet::GridWindow* ShownGrid() {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* grid = dynamic_cast<sbsheet::GridWindow*>(w); grid && grid->isVisible()) return grid;
+    if (auto* grid = dynamic_cast<sb::sbsheet::GridWindow*>(w); grid && grid->isVisible()) return grid;
   return nullptr;
 }
 
@@ -42,21 +42,21 @@ struct Step {
 };
 
 TEST(ServeWindow, TheServerFillsItsWindowAndEndsWithIt) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ASSERT_TRUE(sb::ui::StartToolkit());
   const char* source = std::getenv("SB_SOURCE_DIR");
   const fs::path drawing = dir.path() / "plan.dxf";
   fs::copy_file(fs::path(source ? source : ".") / "samples/site-plan.dxf", drawing);
 
-  std::future<sbtest::ProgramResult> exported;
-  sbtest::ProgramResult result;
+  std::future<sb::test::ProgramResult> exported;
+  sb::test::ProgramResult result;
   std::deque<Step> steps = {
       {"see the window", [] { return ShownGrid() != nullptr; },
        [&] {
          exported = std::async(std::launch::async,
-                               [&] { return sbtest::RunHostScript(dir.path(), "sbond\nExport2\n\n", {drawing.string()}); });
+                               [&] { return sb::test::RunHostScript(dir.path(), "sbond\nExport2\n\n", {drawing.string()}); });
        }},
       {"see the exported rows",
        [&] {
@@ -73,7 +73,7 @@ TEST(ServeWindow, TheServerFillsItsWindowAndEndsWithIt) {
        [] {
          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
          EXPECT_EQ(box->text(), QStringLiteral("Unsaved changes in \"Book1\". Quit and discard them?"));
-         sbtest::ExpectPicture(box->grab().toImage(), "sbsheet-quit-box");
+         sb::test::ExpectPicture(box->grab().toImage(), "sbsheet-quit-box");
          box->button(QMessageBox::Yes)->click();
        }},
   };
@@ -93,11 +93,11 @@ TEST(ServeWindow, TheServerFillsItsWindowAndEndsWithIt) {
     }
   });
   person.start(20);
-  EXPECT_EQ(sbsheet::ServeWithWindow(sbsheet::ServeOptions(false)), 0);
+  EXPECT_EQ(sb::sbsheet::ServeWithWindow(sb::sbsheet::ServeOptions(false)), 0);
   EXPECT_TRUE(steps.empty());
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
   // The server went with its window.
-  EXPECT_NE(sbtest::RunProgram(sbtest::BuildBin() / "sbsheet", {"books"}).exit_code, 0);
+  EXPECT_NE(sb::test::RunProgram(sb::test::BuildBin() / "sbsheet", {"books"}).exit_code, 0);
 }
 
 }  // namespace

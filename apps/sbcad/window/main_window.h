@@ -19,11 +19,11 @@ class QProgressBar;
 class QLabel;
 class QTabBar;
 
-namespace cadhost {
+namespace sb::cad::host {
 class InputSource;
 }
 
-namespace sbcad {
+namespace sb::sbcad {
 
 class CommandPane;
 class DrawingView;
@@ -47,7 +47,7 @@ class MainWindow : public QMainWindow {
   const QProgressBar& progressBar() const { return *busy_; }
 
   // The command line's source for the host: the pane.
-  std::unique_ptr<cadhost::InputSource> MakeInput();
+  std::unique_ptr<sb::cad::host::InputSource> MakeInput();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -78,4 +78,4 @@ class MainWindow : public QMainWindow {
 void InstallConsoleTee();
 std::wstring TakeConsoleText();
 
-}  // namespace sbcad
+}  // namespace sb::sbcad

@@ -27,7 +27,7 @@ constexpr char kUsageHead[] =
 
 void Usage(FILE* to) {
   std::fputs(kUsageHead, to);
-  std::fputs(sheetapp::kClientUsage, to);
+  std::fputs(sb::sheetapp::kClientUsage, to);
 }
 
 }  // namespace
@@ -58,29 +58,29 @@ int main(int argc, char** argv) {
         return 2;
       }
     }
-    return window ? sbsheet::ServeWithWindow(sbsheet::ServeOptions(embedding))
-                  : sheetapp::Serve(sbsheet::ServeOptions(embedding));
+    return window ? sb::sbsheet::ServeWithWindow(sb::sbsheet::ServeOptions(embedding))
+                  : sb::sheetapp::Serve(sb::sbsheet::ServeOptions(embedding));
   }
   if (args[0] == "window") {
     if (args.size() != 1) {
       std::fputs("usage: sbsheet window\n", stderr);
       return 2;
     }
-    return sbsheet::RunGridWindow(sb::ExecutablePath());
+    return sb::sbsheet::RunGridWindow(sb::ExecutablePath());
   }
   if (args[0] == "register") {
     if (args.size() != 1) {
       std::fputs("usage: sbsheet register\n", stderr);
       return 2;
     }
-    long rc = sbsheet::Register();
+    long rc = sb::sbsheet::Register();
     if (rc != ERROR_SUCCESS) {
       std::fprintf(stderr, "sbsheet: cannot write the registration (error %ld)\n", rc);
       return 1;
     }
     return 0;
   }
-  int status = sheetapp::RunClientCommand("sbsheet", args);
+  int status = sb::sheetapp::RunClientCommand("sbsheet", args);
   if (status == 2) Usage(stderr);
   return status;
 }

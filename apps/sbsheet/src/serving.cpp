@@ -5,20 +5,20 @@
 #include "sheet/engine/application.h"
 #include "sheetapp/registration.h"
 
-namespace sbsheet {
+namespace sb::sbsheet {
 
 namespace {
 constexpr wchar_t kDescription[] = L"Spreadsheet application (sbsheet)";
 }  // namespace
 
-long Register() { return sheetapp::WriteRegistration(sb::ExecutablePath(), kDescription); }
+long Register() { return sb::sheetapp::WriteRegistration(sb::ExecutablePath(), kDescription); }
 
-sheetapp::ServeOptions ServeOptions(bool embedding) {
-  sheetapp::ServeOptions o;
+sb::sheetapp::ServeOptions ServeOptions(bool embedding) {
+  sb::sheetapp::ServeOptions o;
   o.program = "sbsheet";
   o.embedding = embedding;
   o.write_registration = Register;
-  o.make = [](const sheetapp::ServerHooks& hooks, sheetapp::ServedObjects* out) {
+  o.make = [](const sb::sheetapp::ServerHooks& hooks, sb::sheetapp::ServedObjects* out) {
     out->application = sb::sheet::engine::CreateApplication();
     if (!out->application) return false;
     out->server = CreateServerObject(out->application, hooks);
@@ -27,4 +27,4 @@ sheetapp::ServeOptions ServeOptions(bool embedding) {
   return o;
 }
 
-}  // namespace sbsheet
+}  // namespace sb::sbsheet

@@ -3,11 +3,11 @@
 // it makes (the spreadsheet engine's application and the server object).
 #include "sheetapp/serve.h"
 
-namespace sbsheet {
+namespace sb::sbsheet {
 
 // Registers this program as the spreadsheet application; ERROR_SUCCESS or why not.
 long Register();
 // The options of `sbsheet serve` (embedding: started by activation).
-sheetapp::ServeOptions ServeOptions(bool embedding);
+sb::sheetapp::ServeOptions ServeOptions(bool embedding);
 
-}  // namespace sbsheet
+}  // namespace sb::sbsheet

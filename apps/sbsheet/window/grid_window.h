@@ -18,7 +18,7 @@ class QLineEdit;
 class QTabBar;
 class QLabel;
 
-namespace sbsheet {
+namespace sb::sbsheet {
 
 class GridView : public QAbstractScrollArea {
  public:
@@ -93,4 +93,4 @@ class GridWindow : public QMainWindow {
 // (owns_server: see GridWindow).
 int RunGridWindow(const std::filesystem::path& server_program, bool owns_server = false);
 
-}  // namespace sbsheet
+}  // namespace sb::sbsheet

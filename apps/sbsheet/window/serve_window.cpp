@@ -11,11 +11,11 @@
 
 #include "base/paths.h"
 #include "grid_window.h"
-#include "ui/windowed.h"
+#include "framework/windowed.h"
 
-namespace sbsheet {
+namespace sb::sbsheet {
 
-int ServeWithWindow(sheetapp::ServeOptions serving) {
+int ServeWithWindow(sb::sheetapp::ServeOptions serving) {
   // Every thread made from here on, the toolkit's too, leaves these signals
   // to the server's own signal thread.
   sigset_t taken;
@@ -30,11 +30,11 @@ int ServeWithWindow(sheetapp::ServeOptions serving) {
   int served = 0;
   std::thread server([&] {
     bool told = false;
-    serving.on_ready = [&](const sheetapp::ServerHooks& hooks) {
+    serving.on_ready = [&](const sb::sheetapp::ServerHooks& hooks) {
       told = true;
       ready.set_value(hooks.quit);
     };
-    served = sheetapp::Serve(serving);
+    served = sb::sheetapp::Serve(serving);
     if (!told) ready.set_value(nullptr);
     QMetaObject::invokeMethod(qApp, [] { QApplication::quit(); }, Qt::QueuedConnection);
   });
@@ -45,4 +45,4 @@ int ServeWithWindow(sheetapp::ServeOptions serving) {
   return served != 0 ? served : shown;
 }
 
-}  // namespace sbsheet
+}  // namespace sb::sbsheet

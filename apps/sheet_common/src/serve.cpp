@@ -21,7 +21,7 @@
 #include "sheetapp/server_ids.h"
 #include "win/kernel.h"
 
-namespace sheetapp {
+namespace sb::sheetapp {
 
 namespace {
 
@@ -193,4 +193,4 @@ int Serve(const ServeOptions& o) {
   return 0;
 }
 
-}  // namespace sheetapp
+}  // namespace sb::sheetapp

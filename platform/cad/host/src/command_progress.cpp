@@ -2,7 +2,7 @@
 
 #include <memory>
 
-namespace cadhost {
+namespace sb::cad::host {
 
 void CommandProgress::Begin(AcDbDatabase* db) {
   seen_.clear();
@@ -60,4 +60,4 @@ Progress CommandProgress::Now() {
   return {total > 0 ? std::min(done, total) : done, total};
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

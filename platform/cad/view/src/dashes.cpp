@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-namespace cadview {
+namespace sb::cad::view {
 
-Linetype LinetypeOf(std::span<const cad::dxf::Tag> record) {
+Linetype LinetypeOf(std::span<const sb::cad::dxf::Tag> record) {
   Linetype lt;
   bool inElements = false;
-  for (const cad::dxf::Tag& t : record) {
+  for (const sb::cad::dxf::Tag& t : record) {
     if (t.code == 73) inElements = true;
     if (inElements && t.code == 49) {
       lt.dashes.push_back(t.AsDouble());
@@ -157,4 +157,4 @@ bool PatternShapes(const std::vector<std::vector<Point>>& loops, const std::vect
   return whole;
 }
 
-}  // namespace cadview
+}  // namespace sb::cad::view

@@ -9,7 +9,7 @@
 #include "cad/dxf/tag_reader.h"
 #include "cad/view/scene.h"
 
-namespace cadview {
+namespace sb::cad::view {
 
 struct Linetype {
   std::vector<double> dashes;
@@ -19,7 +19,7 @@ struct Linetype {
 
 // A linetype from its table record (the 49 lengths after 73). Shapes and
 // texts set into a pattern (complex linetypes) leave their gap open.
-Linetype LinetypeOf(std::span<const cad::dxf::Tag> record);
+Linetype LinetypeOf(std::span<const sb::cad::dxf::Tag> record);
 
 // More dashes than this on one path are not told apart on any screen
 // that shows the whole path: it is drawn continuous.
@@ -55,4 +55,4 @@ struct PatternLine {
 bool PatternShapes(const std::vector<std::vector<Point>>& loops, const std::vector<PatternLine>& lines,
                    std::vector<Shape>& out);
 
-}  // namespace cadview
+}  // namespace sb::cad::view

@@ -17,7 +17,7 @@
 #include "dashes.h"
 #include "shapes.h"
 
-namespace cadview {
+namespace sb::cad::view {
 
 void Box::Add(Point p) {
   x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
@@ -113,10 +113,10 @@ struct Scene::Context {
       if (acdbOpenAcDbObject(obj, id, AcDb::kForRead) != Acad::eOk) continue;
       auto* opaque = AcDbOpaqueObject::cast(obj);
       if (opaque->dxfClassName() == L"LTYPE") {
-        auto records = cad::dxf::SourceRecords(db, *opaque);
+        auto records = sb::cad::dxf::SourceRecords(db, *opaque);
         std::wstring name;
         if (!records.empty())
-          for (const cad::dxf::Tag& t : records[0])
+          for (const sb::cad::dxf::Tag& t : records[0])
             if (t.code == 2) name = sb::FromUtf8(t.value);
         for (auto& c : name) c = static_cast<wchar_t>(std::towupper(c));
         if (!name.empty()) linetypes[name] = LinetypeOf(records[0]);
@@ -160,7 +160,7 @@ struct Scene::Context {
       LayerLook look;
       look.colour = ColourOfIndex(rec->colorIndex());
       look.hidden = rec->isOff() || rec->isFrozen();
-      auto records = cad::dxf::SourceRecords(db, *rec);
+      auto records = sb::cad::dxf::SourceRecords(db, *rec);
       if (!records.empty()) {
         Look stated = LookOf(records[0]);
         if (!stated.byLayer && !stated.byBlock) look.colour = stated.colour;
@@ -182,7 +182,7 @@ struct Scene::Context {
     auto found = layers.find(ent->layerId());
     LayerLook layer = found != layers.end() ? found->second : LayerLook{};
     if (layer.hidden) return false;
-    auto records = cad::dxf::SourceRecords(db, *ent);
+    auto records = sb::cad::dxf::SourceRecords(db, *ent);
     Look look = records.empty() ? Look{} : LookOf(records[0]);
     if (look.invisible) return false;
     Rgb colour = look.byLayer ? layer.colour : look.colour;
@@ -487,4 +487,4 @@ std::vector<AcDbObjectId> Scene::Within(const Box& box, bool crossing) const {
   return ids;
 }
 
-}  // namespace cadview
+}  // namespace sb::cad::view

@@ -7,9 +7,9 @@
 #include "dashes.h"
 #include "shapes.h"
 
-namespace cadview {
+namespace sb::cad::view {
 
-using cad::dxf::Tag;
+using sb::cad::dxf::Tag;
 
 namespace {
 
@@ -545,4 +545,4 @@ Shape Placed(const Shape& shape, const Affine& place) {
   return s;
 }
 
-}  // namespace cadview
+}  // namespace sb::cad::view

@@ -16,7 +16,7 @@
 
 #include "cad/dbmain.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 
 struct Progress {
   std::int64_t done = 0;
@@ -51,4 +51,4 @@ class CommandProgress : private AcDbDatabase::OpenWatch {
   bool counting_ = false;  // the host's own opens, while it counts the whole
 };
 
-}  // namespace cadhost
+}  // namespace sb::cad::host
