@@ -46,7 +46,11 @@ void Dashed(const Shape& path, const Linetype& linetype, double scale, std::vect
     out.push_back(path);
     return;
   }
-  // Walk the corners, one pattern element at a time.
+  // Walk the corners, one pattern element at a time; an element too short
+  // to move past the coordinates' precision would never end the walk, so
+  // the steps are counted too.
+  const size_t start = out.size();
+  size_t steps = 0;
   size_t element = 0;
   double left = std::abs(linetype.dashes[0]) * scale;  // of the current element
   std::vector<Point> dash;
@@ -56,18 +60,25 @@ void Dashed(const Shape& path, const Linetype& linetype, double scale, std::vect
     dash.clear();
   };
   auto next = [&](Point at) {
+    ++steps;
     if (linetype.dashes[element] == 0) out.push_back(Piece(path, Shape::Kind::Dot, {at}));
     if (drawing()) flush();
     element = (element + 1) % linetype.dashes.size();
     left = std::abs(linetype.dashes[element]) * scale;
     if (drawing()) dash = {at};
   };
+  const size_t mostSteps = static_cast<size_t>(2 * kMostDashes) + pts.size();
   if (drawing()) dash = {pts[0]};
   while (left == 0) next(pts[0]);
   for (size_t i = 1; i < pts.size(); ++i) {
     Point a = pts[i - 1], b = pts[i];
     double len = std::hypot(b.x - a.x, b.y - a.y), along = 0;
     while (len - along > left) {
+      if (steps > mostSteps) {
+        out.resize(start);
+        out.push_back(path);
+        return;
+      }
       along += left;
       Point at{a.x + (b.x - a.x) * along / len, a.y + (b.y - a.y) * along / len};
       if (drawing()) dash.push_back(at);
@@ -92,10 +103,21 @@ void DashLine(Point a, Point b, const std::vector<double>& dashes, double offset
   double period = 0;
   for (double d : dashes) period += std::abs(d);
   if (period <= 0) return;
+  // Dashes too fine to tell apart: the line whole.
+  if (len / period * static_cast<double>(dashes.size()) > kMostDashes) {
+    out.push_back(Piece(look, Shape::Kind::Path, {a, b}));
+    return;
+  }
   // From the last whole repeat before the start.
   double t = -std::fmod(offset, period);
   if (t > 0) t -= period;
-  for (size_t k = 0; t < len; k = (k + 1) % dashes.size()) {
+  const size_t start = out.size(), mostSteps = static_cast<size_t>(2 * kMostDashes) + dashes.size();
+  for (size_t k = 0, steps = 0; t < len; k = (k + 1) % dashes.size(), ++steps) {
+    if (steps > mostSteps) {
+      out.resize(start);
+      out.push_back(Piece(look, Shape::Kind::Path, {a, b}));
+      return;
+    }
     double d = dashes[k], end = t + std::abs(d);
     if (d == 0 && t >= 0) out.push_back(Piece(look, Shape::Kind::Dot, {at(t)}));
     if (d > 0 && end > 0) out.push_back(Piece(look, Shape::Kind::Path, {at(std::max(t, 0.0)), at(std::min(end, len))}));
@@ -105,7 +127,10 @@ void DashLine(Point a, Point b, const std::vector<double>& dashes, double offset
 
 bool PatternShapes(const std::vector<std::vector<Point>>& loops, const std::vector<PatternLine>& lines,
                    std::vector<Shape>& out) {
-  constexpr long kMostLines = 5000;
+  constexpr double kMostLines = 5000;
+  // Past this a pattern is too dense to show anything but its outline.
+  constexpr size_t kMostPieces = 200000;
+  const size_t begin = out.size();
   Box box;
   for (const auto& loop : loops)
     for (const Point& p : loop) box.Add(p);
@@ -118,18 +143,16 @@ bool PatternShapes(const std::vector<std::vector<Point>>& loops, const std::vect
     // offset's part along the normal counts.
     double step = line.offset.x * normal.x + line.offset.y * normal.y;
     if (std::abs(step) < 1e-12) continue;
-    double lo = INFINITY, hi = -INFINITY, first = INFINITY, last = -INFINITY;
+    double lo = INFINITY, hi = -INFINITY;
     for (Point c : {Point{box.x0, box.y0}, Point{box.x1, box.y0}, Point{box.x0, box.y1}, Point{box.x1, box.y1}}) {
       double across = (c.x - line.base.x) * normal.x + (c.y - line.base.y) * normal.y;
-      double along = (c.x - line.base.x) * dir.x + (c.y - line.base.y) * dir.y;
       lo = std::min(lo, across / step), hi = std::max(hi, across / step);
-      first = std::min(first, along), last = std::max(last, along);
     }
-    long k0 = static_cast<long>(std::ceil(std::min(lo, hi))), k1 = static_cast<long>(std::floor(std::max(lo, hi)));
-    if (k1 - k0 > kMostLines) {
+    if (!std::isfinite(lo) || !std::isfinite(hi) || std::abs(hi - lo) > kMostLines) {
       whole = false;
       continue;
     }
+    long k0 = static_cast<long>(std::ceil(std::min(lo, hi))), k1 = static_cast<long>(std::floor(std::max(lo, hi)));
     for (long k = k0; k <= k1; ++k) {
       Point origin{line.base.x + line.offset.x * static_cast<double>(k), line.base.y + line.offset.y * static_cast<double>(k)};
       // Where the line crosses the loops, as distances along it.
@@ -151,6 +174,10 @@ bool PatternShapes(const std::vector<std::vector<Point>>& loops, const std::vect
         Point b{origin.x + dir.x * cuts[i + 1], origin.y + dir.y * cuts[i + 1]};
         // The dashes keep their place on the line, wherever it is cut.
         DashLine(a, b, line.dashes, cuts[i], look, out);
+        if (out.size() - begin > kMostPieces) {
+          out.resize(begin);
+          return false;
+        }
       }
     }
   }

@@ -34,7 +34,8 @@ void Dashed(const Shape& path, const Linetype& linetype, double scale, std::vect
 
 // The dashes of a pattern along the line from `a` to `b` (lengths as they
 // are), starting `offset` into the pattern. Appends pieces: dots as
-// single-point Dot shapes, dashes as two-point Path shapes.
+// single-point Dot shapes, dashes as two-point Path shapes; the line whole
+// when the dashes would be too many.
 void DashLine(Point a, Point b, const std::vector<double>& dashes, double offset, const Shape& look,
               std::vector<Shape>& out);
 
@@ -51,7 +52,8 @@ struct PatternLine {
 // when a ray from it crosses them an odd number of times, so islands are
 // left open), as Path and Dot shapes. A family that would need more than
 // a few thousand lines over the loops is too dense to show and is left
-// out; answers false when any was.
+// out, and so is the whole pattern past some hundred thousand pieces;
+// answers false when any was.
 bool PatternShapes(const std::vector<std::vector<Point>>& loops, const std::vector<PatternLine>& lines,
                    std::vector<Shape>& out);
 

@@ -14,6 +14,15 @@
 // colour), else its layer's; "by block" takes the colour of the reference
 // that shows it. Entities on frozen or switched-off layers are left out, as
 // are invisible attributes.
+//
+// Linetypes: an entity's paths are cut into the dashes of its linetype (its
+// own, its layer's, or "by block" the showing reference's), the pattern's
+// lengths times the drawing's LTSCALE and the entity's own scale (CELTSCALE
+// for one made since the drawing was read, as the host gives it). The
+// pattern runs on through a path's corners. A block whose lines are "by
+// block" is built once for each style of reference showing it. Hatches show
+// their pattern lines clipped to their loops (or their fill); a pattern too
+// dense to draw shows its outline instead.
 #include <cstdint>
 #include <limits>
 #include <memory>
