@@ -389,7 +389,8 @@ void NoteAccepted(CDataExchange* dx, std::wstring range) {
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minValue, int maxValue) {
   NoteAccepted(dx, std::to_wstring(minValue) + L".." + std::to_wstring(maxValue));
   if (!dx->m_bSaveAndValidate || (value >= minValue && value <= maxValue)) return;
-  FailWith(dx, L"Please enter an integer between " + std::to_wstring(minValue) + L" and " + std::to_wstring(maxValue) + L".");
+  FailWith(dx, L"Please enter an integer between " + std::to_wstring(minValue) + L" and " + std::to_wstring(maxValue) +
+                   L".");
 }
 
 void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minValue, UINT maxValue) {

@@ -105,12 +105,14 @@ TEST(AccentedPaths, TheSpreadsheetOpensWhatItSavedUnderAnAccentedName) {
     SCOPED_TRACE(locale.env);
     const std::string name = std::string("se\u0161it \u56F3\u9762 ") + locale.label + ".xlsx";
     const std::string saved = (folder / name).string();
-    auto save = RunProgram(sb::test::Sbsheet(), {"save", "se\u0161it.xlsx", saved}, {}, std::chrono::seconds(60), {locale.env});
+    auto save =
+        RunProgram(sb::test::Sbsheet(), {"save", "se\u0161it.xlsx", saved}, {}, std::chrono::seconds(60), {locale.env});
     ASSERT_EQ(save.exit_code, 0) << save.err;
     auto reopen = RunProgram(sb::test::Sbsheet(), {"open", saved}, {}, std::chrono::seconds(60), {locale.env});
     EXPECT_EQ(reopen.exit_code, 0) << reopen.err;
     EXPECT_EQ(reopen.out, name + "\n");
-    auto shown = RunProgram(sb::test::Sbsheet(), {"get", name, "List", "A1"}, {}, std::chrono::seconds(60), {locale.env});
+    auto shown =
+        RunProgram(sb::test::Sbsheet(), {"get", name, "List", "A1"}, {}, std::chrono::seconds(60), {locale.env});
     EXPECT_THAT(shown.out, HasSubstr("Dve\u0159e")) << shown.err;
   }
   server.reset();

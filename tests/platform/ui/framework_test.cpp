@@ -352,8 +352,9 @@ TEST_F(Framework, OwnerDrawnButtonPaintsThroughDrawItemWithItsStates) {
   ASSERT_GE(dlg.menuButton.paints.size(), 2u);
   // First paint at opening: not pressed. Then pressed and focused.
   EXPECT_EQ(dlg.menuButton.paints[0].state & ODS_SELECTED, 0u);
-  auto pressed = std::find_if(dlg.menuButton.paints.begin(), dlg.menuButton.paints.end(),
-                              [](auto& p) { return (p.state & (ODS_SELECTED | ODS_FOCUS)) == (ODS_SELECTED | ODS_FOCUS); });
+  auto pressed = std::find_if(dlg.menuButton.paints.begin(), dlg.menuButton.paints.end(), [](auto& p) {
+    return (p.state & (ODS_SELECTED | ODS_FOCUS)) == (ODS_SELECTED | ODS_FOCUS);
+  });
   ASSERT_NE(pressed, dlg.menuButton.paints.end());
   // 170..220 x 50..64 dialog units: 88x28 pixels; "Menu" is 28x16 by the
   // fixed metric. The context comes with the dialog's font selected.
@@ -370,7 +371,8 @@ TEST_F(Framework, OwnerDrawnButtonPaintsThroughDrawItemWithItsStates) {
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.front().rfind(L"SelectObject font \"MS Shell Dlg\"", 0), 0u) << sb::ToUtf8(calls.front());
   ASSERT_GE(calls.size(), expected.size() + 1);
-  EXPECT_EQ(std::vector<std::wstring>(calls.begin() + 1, calls.begin() + 1 + static_cast<long>(expected.size())), expected);
+  EXPECT_EQ(std::vector<std::wstring>(calls.begin() + 1, calls.begin() + 1 + static_cast<long>(expected.size())),
+            expected);
 }
 
 TEST_F(Framework, NotificationsAreReflectedToTheControl) {
@@ -469,7 +471,8 @@ TEST_F(Framework, ConsoleShowsTheDialogMenusAndFileDialogsAndAsksEachBoxForItsAn
                        /*console=*/true);
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(output.rfind(L"dialog 200 \"Framework test\"\n  100 radio \"Alpha\" enabled", 0), 0u) << sb::ToUtf8(output);
-  EXPECT_TRUE(Printed(L"menu: 32773=\"Select all\" 32774=\"Invert\" 32777[x]=\"All blocks\" 32779=\"Grayed\"(grayed)\n"))
+  EXPECT_TRUE(
+      Printed(L"menu: 32773=\"Select all\" 32774=\"Invert\" 32777[x]=\"All blocks\" 32779=\"Grayed\"(grayed)\n"))
       << sb::ToUtf8(output);
   EXPECT_TRUE(Printed(L"Save file (Settings (*.ini)|*.ini||): a path, Enter for \"settings\", or cancel\n"));
   // The box is shown with its kind before it is answered, and waits for a

@@ -96,8 +96,9 @@ class NamesExport : public ::testing::Test {
     fs::path out = dir_.path() / ("out" + std::to_string(index) + ".xlsx");
     auto saved = sb::test::RunSbsheet({"save", books[index], out.string()});
     EXPECT_EQ(saved.exit_code, 0) << saved.err;
-    auto read = RunProgram(sb::test::SystemPython(),
-                           {(sb::test::SourceDir() / "tests/module/export" / "read_workbook.py").string(), out.string()});
+    auto read =
+        RunProgram(sb::test::SystemPython(),
+                   {(sb::test::SourceDir() / "tests/module/export" / "read_workbook.py").string(), out.string()});
     EXPECT_EQ(read.exit_code, 0) << read.err;
     std::map<std::string, std::string> values;  // "Sheet!B2" -> value
     std::vector<std::string> handleRows;        // "Sheet!2"
@@ -107,7 +108,8 @@ class NamesExport : public ::testing::Test {
       if (f.size() < 6 || f[0] != "cell") continue;
       values[f[1]] = f[2];
       size_t bang = f[1].find('!');
-      if (f[1][bang + 1] == 'A' && !f[5].empty()) handleRows.push_back(f[1].substr(0, bang + 1) + f[1].substr(bang + 2));
+      if (f[1][bang + 1] == 'A' && !f[5].empty())
+        handleRows.push_back(f[1].substr(0, bang + 1) + f[1].substr(bang + 2));
     }
     std::vector<std::string> rows;
     for (const std::string& row : handleRows) {
