@@ -87,10 +87,16 @@ std::wstring Refusal(std::wstring_view what, const rtl::OUString& reason) {
 
 HRESULT RefuseIndex(Call& call) { return call.Refuse(L"Subscript out of range.", DISP_E_BADINDEX); }
 
-ApplicationObject::ApplicationObject(Office& office, std::function<void()> wake)
+ApplicationObject::ApplicationObject(Office& office, std::function<void()> wake,
+                                     std::function<void(bool)> set_editing)
     : office_(office),
       inbox_(std::make_shared<ChangeInbox>(std::move(wake))),
-      books_(office, [inbox = inbox_](const BookPtr& book) { ListenTo(book, inbox); }),
+      editing_(std::make_shared<Editing>(std::move(set_editing))),
+      books_(office,
+             [inbox = inbox_, editing = editing_, context = office.context()](const BookPtr& book) {
+               ListenTo(book, inbox);
+               WatchEditing(book, context, editing);
+             }),
       events_(&container_, DIID_AppEvents) {}
 
 ApplicationObject::~ApplicationObject() { events_.UnadviseAll(); }

@@ -4,6 +4,7 @@
 // changes Calc reports (change_listener.h).
 #include "burst.h"
 #include "change_listener.h"
+#include "edit_watch.h"
 #include "com/connection_point_impl.h"
 #include "objects.h"
 
@@ -12,8 +13,9 @@ namespace sb::sbcalc {
 class ApplicationObject final : public CalcObject {
  public:
   // `office` outlives the object; `wake` posts the server's thread a message
-  // that has it call FireChanges.
-  ApplicationObject(Office& office, std::function<void()> wake);
+  // that has it call FireChanges; `set_editing` is told, on any thread, when
+  // a person enters or leaves a cell's edit mode in Calc (edit_watch.h).
+  ApplicationObject(Office& office, std::function<void()> wake, std::function<void(bool)> set_editing);
 
   Books& books() { return books_; }
   Office& office() { return office_; }
@@ -48,6 +50,7 @@ class ApplicationObject final : public CalcObject {
 
   Office& office_;
   std::shared_ptr<ChangeInbox> inbox_;
+  std::shared_ptr<Editing> editing_;
   Books books_;
   Burst burst_;
   Container container_{this};
