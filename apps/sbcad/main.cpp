@@ -14,8 +14,8 @@
 #include "cad/host/host.h"
 #include "com/apartment.h"
 #include "main_window.h"
-#include "ui/host_backend.h"
-#include "ui/windowed.h"
+#include "framework/host_backend.h"
+#include "framework/windowed.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ int Usage(const char* problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  cadhost::HostOptions options;
+  sb::cad::host::HostOptions options;
   bool console = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -110,15 +110,15 @@ int main(int argc, char** argv) {
   // events coming back are served by the host's message loop.
   HRESULT com = CoInitialize(nullptr);
   // A batch run never opens a window.
-  std::unique_ptr<sbcad::MainWindow> window;
+  std::unique_ptr<sb::sbcad::MainWindow> window;
   if (!console && !options.script && !InputIsFed() && sb::ui::WindowsAvailable() && sb::ui::StartToolkit()) {
     sb::ui::SetHostWindowedBackend([] { return sb::ui::MakeWindowedBackend(); });
-    window = std::make_unique<sbcad::MainWindow>();
-    sbcad::InstallConsoleTee();
+    window = std::make_unique<sb::sbcad::MainWindow>();
+    sb::sbcad::InstallConsoleTee();
     options.input = [&window] { return window->MakeInput(); };
     window->show();
   }
-  int status = cadhost::Host::Get().Run(options);
+  int status = sb::cad::host::Host::Get().Run(options);
   window.reset();
   if (SUCCEEDED(com)) CoUninitialize();
   return status;

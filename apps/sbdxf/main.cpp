@@ -20,7 +20,7 @@
 
 namespace {
 
-using cad::dxf::ReadResult;
+using sb::cad::dxf::ReadResult;
 
 std::string U(const std::wstring& s) { return sb::ToUtf8(s); }
 
@@ -129,7 +129,7 @@ int Dump(ReadResult& r) {
   AcDbHeaderValue v;
   if (db.getHeaderVariable(L"$ACADVER", v) == Acad::eOk && std::holds_alternative<std::wstring>(v))
     std::printf("version %s%s, %zu objects, handle seed %s\n", U(std::get<std::wstring>(v)).c_str(),
-                cad::dxf::FormOf(db) == cad::dxf::DxfForm::kBinary ? " (binary DXF)" : "", db.objectIds().size(),
+                sb::cad::dxf::FormOf(db) == sb::cad::dxf::DxfForm::kBinary ? " (binary DXF)" : "", db.objectIds().size(),
                 db.handseed().asciiText().c_str());
   DumpLayers(db);
   DumpLayouts(db);
@@ -139,7 +139,7 @@ int Dump(ReadResult& r) {
 }
 
 int Audit(ReadResult& r) {
-  cad::dxf::AuditReport now = cad::dxf::AuditDatabase(*r->database);
+  sb::cad::dxf::AuditReport now = sb::cad::dxf::AuditDatabase(*r->database);
   std::printf("reading: %zu fixed, %zu not fixed\n%s", r->audit.fixed.size(), r->audit.unfixed.size(),
               r->audit.Describe().c_str());
   std::printf("audit: %zu not fixed\n%s", now.unfixed.size(), now.Describe().c_str());
@@ -152,14 +152,14 @@ int main(int argc, char** argv) {
   if (argc != 3) return Usage();
   std::string command = argv[1];
   if (command != "dump" && command != "audit" && command != "check") return Usage();
-  ReadResult r = cad::dxf::ReadDxfFile(argv[2]);
+  ReadResult r = sb::cad::dxf::ReadDxfFile(argv[2]);
   if (!r) {
     std::fprintf(stderr, "sbdxf: %s: %s\n", argv[2], r.error().Describe().c_str());
     return 2;
   }
   if (command == "dump") return Dump(r);
   if (command == "audit") return Audit(r);
-  auto out = cad::dxf::WriteDxf(*r->database);
+  auto out = sb::cad::dxf::WriteDxf(*r->database);
   if (!out) {
     std::fprintf(stderr, "sbdxf: %s\n", out.error().Describe().c_str());
     return 2;

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   long base_kb = PeakKb();
 
   auto t0 = std::chrono::steady_clock::now();
-  cad::dxf::ReadResult r = cad::dxf::ReadDxfFile(drawing);
+  sb::cad::dxf::ReadResult r = sb::cad::dxf::ReadDxfFile(drawing);
   auto t1 = std::chrono::steady_clock::now();
   if (!r) {
     std::fprintf(stderr, "our reader refused it: %s\n", r.error().Describe().c_str());
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   long load_peak_kb = PeakKb();
   auto ours = dir / "ours.dxf";
   auto t2 = std::chrono::steady_clock::now();
-  if (sb::Status s = cad::dxf::SaveDxfFile(*r->database, ours); !s) {
+  if (sb::Status s = sb::cad::dxf::SaveDxfFile(*r->database, ours); !s) {
     std::fprintf(stderr, "our save failed: %s\n", sb::ToUtf8(s.message()).c_str());
     return 1;
   }
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   }
   long change_peak_kb = PeakKb();
   auto t4 = std::chrono::steady_clock::now();
-  if (sb::Status s = cad::dxf::SaveDxfFile(*r->database, ours); !s) {
+  if (sb::Status s = sb::cad::dxf::SaveDxfFile(*r->database, ours); !s) {
     std::fprintf(stderr, "our second save failed: %s\n", sb::ToUtf8(s.message()).c_str());
     return 1;
   }

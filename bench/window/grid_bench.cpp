@@ -26,7 +26,7 @@
 
 #include "com/apartment.h"
 #include "grid_window.h"
-#include "ui/windowed.h"
+#include "framework/windowed.h"
 
 extern char** environ;
 
@@ -52,8 +52,8 @@ bool Run(std::vector<std::string> args) {
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double Scroll(sbsheet::GridWindow& window, int frames) {
-  sbsheet::GridView& grid = window.grid();
+double Scroll(sb::sbsheet::GridWindow& window, int frames) {
+  sb::sbsheet::GridView& grid = window.grid();
   QImage image(grid.size(), QImage::Format_RGB32);
   QScrollBar* bar = grid.verticalScrollBar();
   bar->setValue(0);
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   if (FAILED(CoInitialize(nullptr))) return 1;
   double full = 0, empty = 0;
   {
-    sbsheet::GridWindow window(Sbsheet());
+    sb::sbsheet::GridWindow window(Sbsheet());
     window.resize(1280, 800);
     window.show();
     window.Sync();

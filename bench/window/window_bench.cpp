@@ -25,7 +25,7 @@
 #include "cad/host/documents.h"
 #include "cad/host/host.h"
 #include "drawing_view.h"
-#include "ui/windowed.h"
+#include "framework/windowed.h"
 
 extern char** environ;
 
@@ -48,7 +48,7 @@ bool Run(std::vector<std::string> args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void Frame(sbcad::DrawingView& view, QImage& image) {
+void Frame(sb::sbcad::DrawingView& view, QImage& image) {
   QPainter painter(&image);
   view.render(&painter);
 }
@@ -57,7 +57,7 @@ struct Rates {
   double panExtents = 0, panClose = 0, zoom = 0;
 };
 
-Rates Measure(sbcad::DrawingView& view, int frames) {
+Rates Measure(sb::sbcad::DrawingView& view, int frames) {
   QImage image(view.size(), QImage::Format_RGB32);
   Rates r;
   view.ZoomExtents();
@@ -110,14 +110,14 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  auto& docs = cadhost::Host::Get().documents();
+  auto& docs = sb::cad::host::Host::Get().documents();
   auto t = Clock::now();
-  cadhost::Document* doc = docs.Open(drawing);
+  sb::cad::host::Document* doc = docs.Open(drawing);
   double load = Seconds(t);
   if (!doc) return 1;
-  cadhost::Document* empty = docs.New();
+  sb::cad::host::Document* empty = docs.New();
 
-  sbcad::DrawingView view;
+  sb::sbcad::DrawingView view;
   view.resize(1280, 800);
   QImage image(view.size(), QImage::Format_RGB32);
   t = Clock::now();
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   std::size_t items = view.scene() ? view.scene()->items().size() : 0;
   Rates drawingRates = Measure(view, 60);
 
-  sbcad::DrawingView blank;
+  sb::sbcad::DrawingView blank;
   blank.resize(1280, 800);
   blank.Show(empty, empty->database()->modelSpaceId());
   Rates blankRates = Measure(blank, 60);

@@ -5,7 +5,7 @@
 #include "app/host/host_api.h"
 #include "app/sbond_app.h"
 #include "livelink/com_module.h"
-#include "ui/resources.h"
+#include "framework/resources.h"
 
 namespace {
 

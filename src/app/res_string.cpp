@@ -2,7 +2,7 @@
 
 #include "app/host/host_api.h"
 #include "app/sbond_app.h"
-#include "ui/resources.h"
+#include "framework/resources.h"
 
 CResString theResString;
 

@@ -7,7 +7,7 @@
 #include "livelink/change_queue.h"
 #include "livelink/queue_timer.h"
 #include "settings/settings_registry.h"
-#include "ui/host_backend.h"
+#include "framework/host_backend.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the module's file version.
 #include <string>
 
-#include "ui/adui.h"
+#include "framework/adui.h"
 #include "ui/hyper_link.h"
 
 class CDlgAbout : public CAcUiTabChildDialog {

@@ -4,7 +4,7 @@
 // check box 0 or 1, a radio group the index of its checked button, an edit
 // its number) between the dialog's opening and its OK.
 #include "settings/transfer_settings.h"
-#include "ui/adui.h"
+#include "framework/adui.h"
 #include "ui/st_num_spin_ctrl.h"
 
 class CDlgExport : public CAcUiTabChildDialog {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/afxwin.h"
+#include "framework/afxwin.h"
 
 class CDlgFilter : public CAcUiDialog {
  public:

@@ -3,7 +3,7 @@
 // from which row and column, and whether it leaves the references' other
 // properties alone. The import fields live here as plain integers.
 #include "settings/transfer_settings.h"
-#include "ui/adui.h"
+#include "framework/adui.h"
 #include "ui/st_num_spin_ctrl.h"
 
 class CDlgImport : public CAcUiTabChildDialog {

@@ -9,7 +9,7 @@
 #include "app/sbond_app.h"
 #include "res/ids.h"
 #include "settings/settings_file.h"
-#include "ui/filedialog.h"
+#include "framework/filedialog.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // settings record when it opens and saves one only on OK; resetting or
 // reading a file changes what the pages hold, never the registry.
 #include "settings/transfer_settings.h"
-#include "ui/adui.h"
+#include "framework/adui.h"
 #include "ui/dlg_about.h"
 #include "ui/dlg_export.h"
 #include "ui/dlg_import.h"

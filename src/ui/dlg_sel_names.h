@@ -8,7 +8,7 @@
 
 #include "drawing/block_catalogue.h"
 #include "drawing/name_compare.h"
-#include "ui/afxwin.h"
+#include "framework/afxwin.h"
 #include "ui/dlg_filter.h"
 
 class CDlgSelNames : public CAcUiDialog {

@@ -6,7 +6,7 @@
 // address when clicked.
 #include <string>
 
-#include "ui/afxwin.h"
+#include "framework/afxwin.h"
 
 class CHyperLink : public CStatic {
  public:

@@ -2,7 +2,7 @@
 // CStMenuButton: an owner-drawn push button with a drop-down arrow beside
 // its text, which shows a menu under itself. The owner-draw style comes from
 // the dialog template.
-#include "ui/afxwin.h"
+#include "framework/afxwin.h"
 
 class CStMenuButton : public CButton {
  public:

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "ui/afxwin.h"
+#include "framework/afxwin.h"
 
 class CStNumSpinCtrl : public CSpinButtonCtrl {
  public:

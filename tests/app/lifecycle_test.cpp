@@ -31,7 +31,7 @@ std::wstring Formatted(double value) {
 }  // namespace
 
 TEST(AppLifecycle, UnloadBeforeAnyConnectOnlyKillsTheTimerAndClosesTheEvent) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   CSbondApp& app = TheSbondApp();
   ASSERT_EQ(Send(AcRx::kInitAppMsg), AcRx::kRetOK);
   EXPECT_EQ(app.m_pAppId, &g_appId);
@@ -64,7 +64,7 @@ TEST(AppLifecycle, NumbersUseThePointUnderADecimalCommaLocale) {
   const char* previous = std::getenv("LC_ALL");
   std::string saved = previous ? previous : "";
   setenv("LC_ALL", "de_DE.UTF-8", 1);
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   ASSERT_EQ(Send(AcRx::kInitAppMsg), AcRx::kRetOK);
 
   EXPECT_EQ(Formatted(1.5), L"1.50");
@@ -83,7 +83,7 @@ TEST(AppLifecycle, NumbersUseThePointUnderADecimalCommaLocale) {
 }
 
 TEST(LispTable, AnUnknownFunctionCodeIsReportedAndRunsNothing) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   // No LISP call in progress: the host's function code is -1. (Codes 1 and
   // up cannot come from the host: it only calls codes the module defined.)
   testing::internal::CaptureStdout();
@@ -100,19 +100,19 @@ TEST(ModulePaths, NameAndFolderFromTheLastSeparatorAndNullWhenThePathDoesNotFit)
   CSbondApp& app = TheSbondApp();
   HINSTANCE self = app.m_hInstance;
   app.m_hInstance = nullptr;  // the test program
-  std::filesystem::path program = sbtest::BuildBin() / "app_unit_test";
+  std::filesystem::path program = sb::test::BuildBin() / "app_unit_test";
   ASSERT_NE(app.ModuleFileName(), nullptr);
   EXPECT_EQ(std::wstring(app.ModuleFileName()), L"/app_unit_test");
   ASSERT_NE(app.ModuleDirectory(), nullptr);
-  EXPECT_EQ(std::filesystem::path(app.ModuleDirectory()), std::filesystem::canonical(sbtest::BuildBin()));
+  EXPECT_EQ(std::filesystem::path(app.ModuleDirectory()), std::filesystem::canonical(sb::test::BuildBin()));
 
   // A module whose path is longer than the buffers: no name, no folder, and
   // an attach from there refuses the load.
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   std::filesystem::path deep = dir.path();
   while (deep.native().size() < 300) deep /= std::string(60, 'd');
   std::filesystem::create_directories(deep);
-  std::filesystem::copy_file(sbtest::BuildBin() / "sbond17res.dll", deep / "sbond17res.dll");
+  std::filesystem::copy_file(sb::test::BuildBin() / "sbond17res.dll", deep / "sbond17res.dll");
   HMODULE far = LoadLibraryW((deep / "sbond17res.dll").wstring().c_str());
   ASSERT_NE(far, nullptr);
   app.m_hInstance = far;

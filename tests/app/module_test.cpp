@@ -24,8 +24,8 @@ struct Module {
 }  // namespace
 
 TEST(AppModule, AnswersEveryMessageAndAnUnknownNumberWithOk) {
-  sbtest::TempHome home;
-  Module m(sbtest::BuildBin() / "sbond17.arx");
+  sb::test::TempHome home;
+  Module m(sb::test::BuildBin() / "sbond17.arx");
   ASSERT_NE(m.handle, nullptr) << "load failed with " << m.error;
   auto version = reinterpret_cast<AcrxGetApiVersionFn>(GetProcAddress(m.handle, "acrxGetApiVersion"));
   auto entry = reinterpret_cast<AcrxEntryPointFn>(GetProcAddress(m.handle, "acrxEntryPoint"));
@@ -43,14 +43,14 @@ TEST(AppModule, AnswersEveryMessageAndAnUnknownNumberWithOk) {
 }
 
 TEST(AppModule, RefusesToAttachWithoutTheResourceModuleBesideIt) {
-  sbtest::TempDir dir;
-  fs::copy_file(sbtest::BuildBin() / "sbond17.arx", dir.path() / "sbond17.arx");
+  sb::test::TempDir dir;
+  fs::copy_file(sb::test::BuildBin() / "sbond17.arx", dir.path() / "sbond17.arx");
   Module m(dir.path() / "sbond17.arx");
   EXPECT_EQ(m.handle, nullptr);
   EXPECT_EQ(m.error, static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
 
   // With the resource module beside it, the same copy loads.
-  fs::copy_file(sbtest::BuildBin() / "sbond17res.dll", dir.path() / "sbond17res.dll");
+  fs::copy_file(sb::test::BuildBin() / "sbond17res.dll", dir.path() / "sbond17res.dll");
   Module again(dir.path() / "sbond17.arx");
   EXPECT_NE(again.handle, nullptr) << again.error;
 }

@@ -22,23 +22,23 @@ class QueueTimer : public ::testing::Test {
     CloseHandle(ApplyBusyEvent);
     ApplyBusyEvent = nullptr;
     TheChangeQueue().Clear();
-    auto& docs = cadhost::Host::Get().documents();
+    auto& docs = sb::cad::host::Host::Get().documents();
     while (docs.current()) docs.Close(docs.current());
   }
   static void Tick() { QueueTimerProc(nullptr, 0x0113, 1, 0); }
 
-  sbtest::TempHome home_;
+  sb::test::TempHome home_;
 };
 
 }  // namespace
 
 TEST_F(QueueTimer, SendsOnlyWhenChangesWaitNoDrainRunsAndTheDrawingIsIdle) {
-  auto& docs = cadhost::Host::Get().documents();
+  auto& docs = sb::cad::host::Host::Get().documents();
   // No drawing at all: nothing to send to.
   TheChangeQueue().Append(MakeChangeInfo(2, 3, L"Sheet1", L"Book1"));
   Tick();
 
-  cadhost::Document* doc = docs.New();
+  sb::cad::host::Document* doc = docs.New();
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(doc->isQuiescent());
   doc->sent_input().clear();
@@ -87,19 +87,19 @@ namespace {
 size_t g_sentDuringCommand = 99;
 void TickInsideACommand() {
   QueueTimerProc(nullptr, 0x0113, 1, 0);
-  g_sentDuringCommand = cadhost::Host::Get().documents().current()->sent_input().size();
+  g_sentDuringCommand = sb::cad::host::Host::Get().documents().current()->sent_input().size();
 }
 }  // namespace
 
 TEST_F(QueueTimer, WaitsWhileACommandRunsInTheDrawing) {
-  auto& docs = cadhost::Host::Get().documents();
-  cadhost::Document* doc = docs.New();
+  auto& docs = sb::cad::host::Host::Get().documents();
+  sb::cad::host::Document* doc = docs.New();
   ASSERT_NE(doc, nullptr);
   doc->sent_input().clear();
   TheChangeQueue().Append(MakeChangeInfo(2, 3, L"Sheet1", L"Book1"));
   ASSERT_EQ(acedRegCmds->addCommand(L"QUEUE_TIMER_TEST", L"TICKNOW", L"TICKNOW", ACRX_CMD_MODAL, &TickInsideACommand),
             kCmdOk);
-  EXPECT_TRUE(cadhost::Host::Get().RunCommandByName(L"TICKNOW"));
+  EXPECT_TRUE(sb::cad::host::Host::Get().RunCommandByName(L"TICKNOW"));
   acedRegCmds->removeGroup(L"QUEUE_TIMER_TEST");
   EXPECT_EQ(g_sentDuringCommand, 0u) << "the drawing was busy with the command";
 }

@@ -17,8 +17,8 @@
 #include "cad/adslib.h"
 #include "testsupport/temp_home.h"
 #include "base/text.h"
-#include "ui/resources.h"
-#include "ui/templates.h"
+#include "framework/resources.h"
+#include "framework/templates.h"
 #include "win/msgbox_sink.h"
 
 namespace fs = std::filesystem;
@@ -40,7 +40,7 @@ TEST_F(AppResources, StringsComeFromTheResourceModuleAndTheStackIsRestored) {
   EXPECT_TRUE(std::is_polymorphic_v<CResString>);
   EXPECT_FALSE(std::has_virtual_destructor_v<CResString>);
   EXPECT_EQ(sizeof(CResString), sizeof(void*));
-  auto& docs = cadhost::Host::Get().documents();
+  auto& docs = sb::cad::host::Host::Get().documents();
   size_t depth = docs.resource_depth();
   EXPECT_EQ(theResString.LoadResourceString(12), L"Block name");
   EXPECT_EQ(theResString.LoadResourceString(5), L"Sheetbond met a problem.");
@@ -56,7 +56,7 @@ TEST_F(AppResources, StringsComeFromTheResourceModuleAndTheStackIsRestored) {
 }
 
 TEST_F(AppResources, TheSinkThreadReadsStringsWithoutTouchingTheHostsResourceStack) {
-  auto& docs = cadhost::Host::Get().documents();
+  auto& docs = sb::cad::host::Host::Get().documents();
   size_t depth = docs.resource_depth();
   std::wstring text;
   std::thread sink([&] { text = theResString.LoadResourceString(4); });
@@ -69,7 +69,7 @@ TEST_F(AppResources, TheKeywordListYieldsTheTwelveGlobalKeywords) {
   std::wstring text = theResString.LoadResourceString(7);
   // The host takes the list, with Enter allowed (no control bits).
   EXPECT_EQ(acedInitGet(0, text.c_str()), RTNORM);
-  auto list = cadhost::KeywordList::Parse(text);
+  auto list = sb::cad::host::KeywordList::Parse(text);
   ASSERT_TRUE(list.has_value());
   const std::vector<std::wstring> expected = {L"Export", L"Export2", L"Selection+export", L"Export3",
                                               L"Export4", L"Import",  L"Options",          L"Connect",
@@ -94,7 +94,7 @@ TEST_F(AppResources, DialogTemplatesAndMenusAreFoundThroughTheFrameworkSearch) {
   EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCEW(4242), RT_DIALOG), nullptr);
 
   // Pushed by the host, the resource module is the framework's current one.
-  auto& docs = cadhost::Host::Get().documents();
+  auto& docs = sb::cad::host::Host::Get().documents();
   docs.pushResourceHandle(resource);
   EXPECT_EQ(AfxGetResourceHandle(), resource);
   docs.popResourceHandle();
@@ -110,12 +110,12 @@ TEST_F(AppResources, HelpOpensTheFileBesideTheModuleAndAMissingOneIsTheViewersTo
   testing::internal::CaptureStdout();
   app.ShowHelp();
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "HTML Help: " + (sbtest::BuildBin() / "sbond.chm").string() + "\n");
+  EXPECT_EQ(out, "HTML Help: " + (sb::test::BuildBin() / "sbond.chm").string() + "\n");
   EXPECT_TRUE(sink->Boxes().empty());
 
   // A module folder without the help file.
-  sbtest::TempDir dir;
-  fs::copy_file(sbtest::BuildBin() / "sbond17res.dll", dir.path() / "sbond17res.dll");
+  sb::test::TempDir dir;
+  fs::copy_file(sb::test::BuildBin() / "sbond17res.dll", dir.path() / "sbond17res.dll");
   HMODULE elsewhere = LoadLibraryW((dir.path() / "sbond17res.dll").wstring().c_str());
   ASSERT_NE(elsewhere, nullptr);
   HINSTANCE self = app.m_hInstance;
@@ -139,10 +139,10 @@ TEST_F(AppResources, HelpOpensTheFileBesideTheModuleAndAMissingOneIsTheViewersTo
 // On a desktop: the guide goes to the opener, as HTML pages when no viewer
 // for compiled help is registered, as the .chm when one is.
 TEST_F(AppResources, HelpOpensTheHtmlGuideWhereNoViewerForCompiledHelpIsRegistered) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   const fs::path record = dir.path() / "opened.txt";
   const fs::path opener = dir.path() / "opener.sh";
-  sbtest::WriteFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > \"" + record.string() + ".part\" && mv \"" +
+  sb::test::WriteFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > \"" + record.string() + ".part\" && mv \"" +
                                 record.string() + ".part\" \"" + record.string() + "\"\n");
   fs::permissions(opener, fs::perms::owner_all);
   const fs::path config = dir.path() / "config", data = dir.path() / "data";
@@ -157,19 +157,19 @@ TEST_F(AppResources, HelpOpensTheHtmlGuideWhereNoViewerForCompiledHelpIsRegister
   setenv("XDG_DATA_DIRS", data.c_str(), 1);
   auto opened = [&] {
     for (int i = 0; i < 200 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    std::string text = fs::exists(record) ? sbtest::ReadFile(record) : "";
+    std::string text = fs::exists(record) ? sb::test::ReadFile(record) : "";
     fs::remove(record);
     return text;
   };
   TheSbondApp().ShowHelp();
-  EXPECT_EQ(opened(), (sbtest::BuildBin() / "sbond-help" / "index.html").string());
+  EXPECT_EQ(opened(), (sb::test::BuildBin() / "sbond-help" / "index.html").string());
   // A viewer registered for the type: the compiled file itself.
-  sbtest::WriteFile(data / "applications" / "chmviewer.desktop",
+  sb::test::WriteFile(data / "applications" / "chmviewer.desktop",
                     "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %f\n"
                     "MimeType=application/vnd.ms-htmlhelp;\n");
-  sbtest::WriteFile(config / "mimeapps.list", "[Default Applications]\napplication/vnd.ms-htmlhelp=chmviewer.desktop\n");
+  sb::test::WriteFile(config / "mimeapps.list", "[Default Applications]\napplication/vnd.ms-htmlhelp=chmviewer.desktop\n");
   TheSbondApp().ShowHelp();
-  EXPECT_EQ(opened(), (sbtest::BuildBin() / "sbond.chm").string());
+  EXPECT_EQ(opened(), (sb::test::BuildBin() / "sbond.chm").string());
   for (const char* name : {"SHEETBOND_OPENER", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) unsetenv(name);
   if (saved_display) setenv("DISPLAY", display.c_str(), 1);
   else unsetenv("DISPLAY");
@@ -215,7 +215,7 @@ TEST_F(AppResources, DialogsAndMenusCarryTheirControlAndCommandIds) {
 }
 
 TEST_F(AppResources, TheResourceModuleCarriesItsVersion) {
-  std::wstring file = (sbtest::BuildBin() / "sbond17res.dll").wstring();
+  std::wstring file = (sb::test::BuildBin() / "sbond17res.dll").wstring();
   DWORD ignored = 0;
   DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
   ASSERT_GT(size, 0u);

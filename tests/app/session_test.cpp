@@ -10,8 +10,8 @@
 #include "testsupport/temp_home.h"
 
 namespace fs = std::filesystem;
-using sbtest::BuildBin;
-using sbtest::RunHostScript;
+using sb::test::BuildBin;
+using sb::test::RunHostScript;
 
 namespace {
 
@@ -26,8 +26,8 @@ const std::string kMenuLoaded = "Menu group \"SBOND17\" loaded";
 }  // namespace
 
 TEST(AppSession, LoadsBesideItsResourceModuleAndPutsTheMenuBeforeHelp) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   auto r = RunHostScript(dir.path(), "ARX\n?\nMENUBAR\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("Cannot load"), std::string::npos) << r.out;
@@ -39,8 +39,8 @@ TEST(AppSession, LoadsBesideItsResourceModuleAndPutsTheMenuBeforeHelp) {
 }
 
 TEST(AppSession, RefusesToLoadWithoutItsResourceModuleAndTheHostGoesOn) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   fs::path lone = dir.path() / "lone";
   fs::create_directories(lone);
   fs::copy_file(BuildBin() / "sbond17.arx", lone / "sbond17.arx");
@@ -55,8 +55,8 @@ TEST(AppSession, RefusesToLoadWithoutItsResourceModuleAndTheHostGoesOn) {
 }
 
 TEST(AppSession, ConnectWithoutASpreadsheetSaysTheLinkStaysOff) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   auto r = RunHostScript(dir.path(), "sbond\nConnect\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("\nNo spreadsheet application is running; the live link stays off.\n"), std::string::npos)
@@ -64,10 +64,10 @@ TEST(AppSession, ConnectWithoutASpreadsheetSaysTheLinkStaysOff) {
 }
 
 TEST(AppSession, EveryDrawingDefinesTheLispFunctionAndTheMenuLoadsOnce) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
-  fs::copy_file(sbtest::SourceDir() / "samples/site-plan.dxf", dir.path() / "a.dxf");
-  fs::copy_file(sbtest::SourceDir() / "samples/site-plan.dxf", dir.path() / "b.dxf");
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
+  fs::copy_file(sb::test::SourceDir() / "samples/site-plan.dxf", dir.path() / "a.dxf");
+  fs::copy_file(sb::test::SourceDir() / "samples/site-plan.dxf", dir.path() / "b.dxf");
   // Each drawing's queued "(C:init_sbond)" and the calls below would end the
   // batch run with a LISP error if a drawing lacked the definition.
   auto r = RunHostScript(dir.path(), "(C:init_sbond)\nNEW\n(C:init_sbond)\n",
@@ -78,8 +78,8 @@ TEST(AppSession, EveryDrawingDefinesTheLispFunctionAndTheMenuLoadsOnce) {
 }
 
 TEST(AppSession, TypedInitSbondRunsTheMenuLoader) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   auto r = RunHostScript(dir.path(), "MENUUNLOAD\nSBOND17\nINIT_SBOND\nINIT_SBOND\nMENUBAR\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   // At the drawing's load, then once more after the unload; the second
@@ -89,8 +89,8 @@ TEST(AppSession, TypedInitSbondRunsTheMenuLoader) {
 }
 
 TEST(AppSession, AMissingMenuFileLeavesTheGroupUnloadedAndTheVariablesAsTheyWere) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   for (const char* f : {"sbond17.arx", "sbond17res.dll"}) fs::copy_file(BuildBin() / f, dir.path() / f);
   auto r = RunHostScript(dir.path(), "SETVAR\ncmdecho\n\nSETVAR\ncmddia\n\n",
                          {"--no-startup", "--load", (dir.path() / "sbond17.arx").string()});

@@ -29,20 +29,20 @@ unsigned ModeOf(const fs::path& file) {
 const ReplaceOptions kWithBackup{.keep_backup = true};
 
 TEST(AtomicReplace, ReplacesKeepingTheOldFileAsBak) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   auto target = dir.path() / "plan.dxf";
   ASSERT_TRUE(ReplaceFile(target, "first", kWithBackup));
-  EXPECT_EQ(sbtest::ReadFile(target), "first");
+  EXPECT_EQ(sb::test::ReadFile(target), "first");
   EXPECT_FALSE(fs::exists(dir.path() / "plan.bak"));
   ASSERT_TRUE(ReplaceFile(target, "second", kWithBackup));
   ASSERT_TRUE(ReplaceFile(target, "third", kWithBackup));
-  EXPECT_EQ(sbtest::ReadFile(target), "third");
-  EXPECT_EQ(sbtest::ReadFile(dir.path() / "plan.bak"), "second");
+  EXPECT_EQ(sb::test::ReadFile(target), "third");
+  EXPECT_EQ(sb::test::ReadFile(dir.path() / "plan.bak"), "second");
   // No temporary file is left behind, and without the option no backup is made.
   EXPECT_EQ(FilesIn(dir.path()), 2);
   ASSERT_TRUE(ReplaceFile(dir.path() / "Grundriß é.dxf", "a", kWithBackup));
   ASSERT_TRUE(ReplaceFile(dir.path() / "Grundriß é.dxf", "b", kWithBackup));
-  EXPECT_EQ(sbtest::ReadFile(dir.path() / "Grundriß é.bak"), "a");
+  EXPECT_EQ(sb::test::ReadFile(dir.path() / "Grundriß é.bak"), "a");
   ASSERT_TRUE(ReplaceFile(dir.path() / "other.ini", "a"));
   ASSERT_TRUE(ReplaceFile(dir.path() / "other.ini", "b"));
   EXPECT_FALSE(fs::exists(dir.path() / "other.bak"));
@@ -50,7 +50,7 @@ TEST(AtomicReplace, ReplacesKeepingTheOldFileAsBak) {
 }
 
 TEST(AtomicReplace, FailureLeavesTheTargetUntouchedAndSaysWhy) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   auto target = dir.path() / "plan.dxf";
   ASSERT_TRUE(ReplaceFile(target, "kept"));
   if (::geteuid() != 0) {
@@ -61,7 +61,7 @@ TEST(AtomicReplace, FailureLeavesTheTargetUntouchedAndSaysWhy) {
     ASSERT_FALSE(s);
     EXPECT_NE(Message(s).find("Permission denied"), std::string::npos) << Message(s);
     EXPECT_EQ(s.error_number(), EACCES);
-    EXPECT_EQ(sbtest::ReadFile(target), "kept");
+    EXPECT_EQ(sb::test::ReadFile(target), "kept");
   }
   // A target that is a folder cannot be replaced by a file.
   fs::create_directory(dir.path() / "sub.dxf");
@@ -79,16 +79,16 @@ TEST(AtomicReplace, FailureLeavesTheTargetUntouchedAndSaysWhy) {
 }
 
 TEST(AtomicReplace, PermissionsAreTheTargetsOrPrivate) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   auto kept = dir.path() / "shared.ini";
-  sbtest::WriteFile(kept, "old");
+  sb::test::WriteFile(kept, "old");
   ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
   ASSERT_TRUE(ReplaceFile(kept, "new", kWithBackup));
   EXPECT_EQ(ModeOf(kept), 0640u);
   EXPECT_EQ(ModeOf(dir.path() / "shared.bak"), 0640u);
 
   auto own = dir.path() / "HKCU.reg";
-  sbtest::WriteFile(own, "old");
+  sb::test::WriteFile(own, "old");
   ASSERT_EQ(::chmod(own.c_str(), 0644), 0);
   ASSERT_TRUE(ReplaceFile(own, "new", {.mode = ReplaceOptions::Mode::kPrivate}));
   EXPECT_EQ(ModeOf(own), 0600u);
@@ -104,23 +104,23 @@ TEST(AtomicReplace, PermissionsAreTheTargetsOrPrivate) {
 }
 
 TEST(AtomicReplace, ALinkAtTheTargetIsReplacedNotFollowed) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   auto elsewhere = dir.path() / "elsewhere.txt";
-  sbtest::WriteFile(elsewhere, "not yours");
+  sb::test::WriteFile(elsewhere, "not yours");
   ASSERT_EQ(::chmod(elsewhere.c_str(), 0644), 0);
   auto target = dir.path() / "HKCU.reg";
   fs::create_symlink(elsewhere, target);
   ASSERT_TRUE(ReplaceFile(target, "mine", {.mode = ReplaceOptions::Mode::kPrivate, .keep_backup = true}));
   EXPECT_FALSE(fs::is_symlink(target));
-  EXPECT_EQ(sbtest::ReadFile(target), "mine");
+  EXPECT_EQ(sb::test::ReadFile(target), "mine");
   EXPECT_EQ(ModeOf(target), 0600u);
-  EXPECT_EQ(sbtest::ReadFile(elsewhere), "not yours");
+  EXPECT_EQ(sb::test::ReadFile(elsewhere), "not yours");
   EXPECT_EQ(ModeOf(elsewhere), 0644u);
   EXPECT_FALSE(fs::exists(dir.path() / "HKCU.bak"));  // no content of the target's own to keep
 }
 
 TEST(AtomicReplace, InPiecesAndAbandonedLeavesNoTrace) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   auto target = dir.path() / "book.xlsx";
   ASSERT_TRUE(ReplaceFile(target, "old"));
   {
@@ -130,7 +130,7 @@ TEST(AtomicReplace, InPiecesAndAbandonedLeavesNoTrace) {
     EXPECT_TRUE(fs::exists(file.temp_path()));
     ASSERT_TRUE(file.Write("half"));
   }  // destroyed without Commit
-  EXPECT_EQ(sbtest::ReadFile(target), "old");
+  EXPECT_EQ(sb::test::ReadFile(target), "old");
   EXPECT_EQ(FilesIn(dir.path()), 1);
 
   AtomicReplace file(target);
@@ -140,7 +140,7 @@ TEST(AtomicReplace, InPiecesAndAbandonedLeavesNoTrace) {
   ASSERT_TRUE(file.Write("new "));
   ASSERT_TRUE(file.Write("content"));
   ASSERT_TRUE(file.Commit());
-  EXPECT_EQ(sbtest::ReadFile(target), "new content");
+  EXPECT_EQ(sb::test::ReadFile(target), "new content");
   EXPECT_EQ(FilesIn(dir.path()), 1);
 }
 
@@ -148,12 +148,12 @@ TEST(AtomicReplace, InPiecesAndAbandonedLeavesNoTrace) {
 // target; one a save under way holds (locked) stays, and so do files whose
 // names only look alike.
 TEST(AtomicReplace, WhatAKilledSaveLeftGoesAtTheNextReplaceOfItsTarget) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   auto target = dir.path() / "plan.dxf";
   ASSERT_TRUE(ReplaceFile(target, "old"));
   const fs::path abandoned = dir.path() / ".plan.dxf.k1ll3d", others = dir.path() / ".plan.dxf.longer-name",
                  another = dir.path() / ".site.dxf.k1ll3d";
-  for (const fs::path& p : {abandoned, others, another}) sbtest::WriteFile(p, "half a drawing");
+  for (const fs::path& p : {abandoned, others, another}) sb::test::WriteFile(p, "half a drawing");
   AtomicReplace live(target);
   ASSERT_TRUE(live.Open());
   ASSERT_TRUE(ReplaceFile(target, "new"));
@@ -163,7 +163,7 @@ TEST(AtomicReplace, WhatAKilledSaveLeftGoesAtTheNextReplaceOfItsTarget) {
   EXPECT_TRUE(fs::exists(another));
   ASSERT_TRUE(live.Write("newer"));
   ASSERT_TRUE(live.Commit());
-  EXPECT_EQ(sbtest::ReadFile(target), "newer");
+  EXPECT_EQ(sb::test::ReadFile(target), "newer");
 }
 
 }  // namespace

@@ -17,13 +17,13 @@
 namespace {
 
 TEST(Paths, SheetbondHomeRulesBothRoots) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   EXPECT_EQ(sb::UserRoot(), home.path());
   EXPECT_EQ(sb::RuntimeDir(), home.path() / "run");
 }
 
 TEST(Paths, PrivateFoldersAreMode0700) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   auto dir = home.path() / "a" / "b";
   sb::EnsurePrivateDir(dir);
   struct stat st {};
@@ -69,7 +69,7 @@ TEST(Paths, WithoutHomeVariablesTheRootIsInThePasswordDatabasesHome) {
 }
 
 TEST(Paths, TheUserRootIsMadePrivateAndOpenFoldersAreRefused) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   EXPECT_TRUE(sb::CheckUserRoot()) << Message(sb::CheckUserRoot());
   for (const fs::path& dir : {home.path(), home.path() / "registry", home.path() / "run"}) {
     struct stat st {};
@@ -82,7 +82,7 @@ TEST(Paths, TheUserRootIsMadePrivateAndOpenFoldersAreRefused) {
                                               (home.path() / "registry").string());
   chmod((home.path() / "registry").c_str(), 0700);
 
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   fs::create_directory_symlink(home.path(), dir.path() / "link");
   EXPECT_THAT(Message(sb::CheckPrivateDir(dir.path() / "link")), testing::HasSubstr("is a symbolic link"));
   fs::create_directory(dir.path() / "open");
@@ -96,9 +96,9 @@ TEST(Paths, TheUserRootIsMadePrivateAndOpenFoldersAreRefused) {
 }
 
 TEST(Paths, FoldersAndFilesAnotherUserOwnsAreRefused) {
-  sbtest::OtherUser other;
+  sb::test::OtherUser other;
   if (!other) GTEST_SKIP() << other.why_not();
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   EXPECT_TRUE(sb::CheckUserRoot());
   other.Own(home.path() / "registry");
   EXPECT_EQ(Message(sb::CheckUserRoot()), "the folder " + (home.path() / "registry").string() + " belongs to user id " +
@@ -106,7 +106,7 @@ TEST(Paths, FoldersAndFilesAnotherUserOwnsAreRefused) {
                                        ", not to you; remove it (a private folder is made in its place) or set "
                                        "SHEETBOND_HOME to a folder of your own");
   const fs::path list = home.path() / "acad.rx";
-  sbtest::WriteFile(list, "x\n");
+  sb::test::WriteFile(list, "x\n");
   EXPECT_TRUE(sb::CheckTrustedFile(list));
   other.Own(list);
   EXPECT_THAT(Message(sb::CheckTrustedFile(list)), testing::HasSubstr("neither you nor root"));

@@ -67,8 +67,8 @@ Reference RunEzdxf() {
     in << c.ocsInsert.x << ' ' << c.ocsInsert.y << ' ' << c.ocsInsert.z << ' ' << c.scale.sx << ' ' << c.scale.sy
        << ' ' << c.scale.sz << ' ' << c.rotationDeg << ' ' << c.normal.x << ' ' << c.normal.y << ' ' << c.normal.z
        << '\n';
-  auto script = sbtest::SourceDir() / "tests/cad_db/ezdxf_attribute_placement.py";
-  sbtest::ProgramResult r = sbtest::RunProgram(sbtest::SystemPython(), {script.string()}, in.str());
+  auto script = sb::test::SourceDir() / "tests/cad_db/ezdxf_attribute_placement.py";
+  sb::test::ProgramResult r = sb::test::RunProgram(sb::test::SystemPython(), {script.string()}, in.str());
   EXPECT_EQ(r.exit_code, 0) << r.err;
   Reference ref;
   std::istringstream out(r.out);

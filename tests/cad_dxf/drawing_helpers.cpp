@@ -9,7 +9,7 @@
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
-namespace cad::dxf::test {
+namespace sb::cad::dxf::test {
 
 AcDbObjectId IdOf(AcDbDatabase& db, const std::string& handle) {
   AcDbObjectId id;
@@ -65,11 +65,11 @@ std::string RefHandle(const std::string& version, const std::string& block, int 
 }
 
 std::vector<std::string> Inspect(const std::string& file, bool contents, const std::vector<std::string>& options) {
-  auto script = sbtest::SourceDir() / "tests/cad_dxf/fixtures/inspect_drawing.py";
+  auto script = sb::test::SourceDir() / "tests/cad_dxf/fixtures/inspect_drawing.py";
   std::vector<std::string> args{script.string(), file};
   if (contents) args.push_back("--contents");
   args.insert(args.end(), options.begin(), options.end());
-  auto r = sbtest::RunProgram(sbtest::SystemPython(), args);
+  auto r = sb::test::RunProgram(sb::test::SystemPython(), args);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::vector<std::string> lines;
   std::istringstream in(r.out);
@@ -77,4 +77,4 @@ std::vector<std::string> Inspect(const std::string& file, bool contents, const s
   return lines;
 }
 
-}  // namespace cad::dxf::test
+}  // namespace sb::cad::dxf::test

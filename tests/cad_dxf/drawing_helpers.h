@@ -7,7 +7,7 @@
 
 #include "cad/dbmain.h"
 
-namespace cad::dxf::test {
+namespace sb::cad::dxf::test {
 
 AcDbObjectId IdOf(AcDbDatabase& db, const std::string& handle);
 std::wstring NameOf(AcDbObjectId record);
@@ -24,4 +24,4 @@ std::string RefHandle(const std::string& version, const std::string& block, int 
 std::vector<std::string> Inspect(const std::string& file, bool contents = false,
                                  const std::vector<std::string>& options = {});
 
-}  // namespace cad::dxf::test
+}  // namespace sb::cad::dxf::test

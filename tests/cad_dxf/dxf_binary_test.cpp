@@ -13,7 +13,7 @@
 #include "fixtures.h"
 #include "testsupport/temp_home.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 namespace {
 
 using test::AttributesOf;
@@ -31,11 +31,11 @@ std::vector<std::string> View(const std::filesystem::path& file) {
 class Binary : public ::testing::TestWithParam<std::string> {
  protected:
   std::filesystem::path file() const { return test::BinarySiteFixture(GetParam()); }
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
 };
 
 TEST_P(Binary, ReadsAsTheAsciiDrawingAndWritesBackByteForByte) {
-  std::string bytes = sbtest::ReadFile(file());
+  std::string bytes = sb::test::ReadFile(file());
   ASSERT_TRUE(IsBinaryDxf(bytes));
   // Before R13 a group code is one byte.
   EXPECT_EQ(bytes[kBinarySentinel.size() + 1] != '\0', GetParam() == "R12");
@@ -83,10 +83,10 @@ TEST_P(Binary, AnEditIsSavedInBinaryAndEzdxfSeesExactlyIt) {
   std::string tag = sb::ToUtf8(att->tagConst());
   (void)att->close();
   ASSERT_TRUE(SaveDxfFile(*r->database, saved).ok());
-  std::string bytes = sbtest::ReadFile(saved);
+  std::string bytes = sb::test::ReadFile(saved);
   EXPECT_TRUE(IsBinaryDxf(bytes));
   ASSERT_TRUE(SaveDxfFile(*r->database, saved).ok());
-  EXPECT_TRUE(sbtest::ReadFile(saved) == bytes) << "a save after a save changed the file";
+  EXPECT_TRUE(sb::test::ReadFile(saved) == bytes) << "a save after a save changed the file";
 
   std::vector<std::string> expected = before;
   std::string was = "ATTRIB " + door + " " + tag + " " + sb::ToUtf8(old_text);
@@ -102,21 +102,21 @@ TEST_P(Binary, ConvertsToAsciiAndBackWithNothingLost) {
   ASSERT_TRUE(r.ok()) << r.error().Describe();
   ASSERT_TRUE(SaveDxfFile(*r->database, as_ascii, DxfForm::kAscii).ok());
   EXPECT_EQ(FormOf(*r->database), DxfForm::kAscii);
-  std::string text = sbtest::ReadFile(as_ascii);
+  std::string text = sb::test::ReadFile(as_ascii);
   EXPECT_FALSE(IsBinaryDxf(text));
   EXPECT_EQ(View(as_ascii), View(file()));
   ASSERT_TRUE(SaveDxfFile(*r->database, as_binary, DxfForm::kBinary).ok());
   // Every number in its shortest exact text reads back as the same bits.
-  EXPECT_TRUE(sbtest::ReadFile(as_binary) == sbtest::ReadFile(file()));
+  EXPECT_TRUE(sb::test::ReadFile(as_binary) == sb::test::ReadFile(file()));
 
   // An ASCII drawing in another program's style converts too: its comments
   // have no place in binary DXF, everything else is there.
   std::filesystem::path styled = dir.path() / "styled.dxf";
-  sbtest::WriteFile(styled, test::WithCrlf(test::UnpaddedWithComments(sbtest::ReadFile(test::SiteFixture(GetParam())))));
+  sb::test::WriteFile(styled, test::WithCrlf(test::UnpaddedWithComments(sb::test::ReadFile(test::SiteFixture(GetParam())))));
   ReadResult s = ReadDxfFile(styled);
   ASSERT_TRUE(s.ok()) << s.error().Describe();
   ASSERT_TRUE(SaveDxfFile(*s->database, as_binary, DxfForm::kBinary).ok());
-  EXPECT_TRUE(IsBinaryDxf(sbtest::ReadFile(as_binary)));
+  EXPECT_TRUE(IsBinaryDxf(sb::test::ReadFile(as_binary)));
   EXPECT_EQ(View(as_binary), View(test::SiteFixture(GetParam())));
 }
 
@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Versions, Binary, ::testing::Values("R12", "R2000", "R2
 // Findings and errors of a binary file name its bytes; a value that binary
 // DXF cannot hold stops the conversion before the file is touched.
 TEST(BinaryForm, NamesBytesAndRefusesWhatItCannotHold) {
-  sbtest::TempDir dir;
-  std::string text = sbtest::ReadFile(test::SiteFixture("R2000"));
+  sb::test::TempDir dir;
+  std::string text = sb::test::ReadFile(test::SiteFixture("R2000"));
   std::string xplan = "INSERT\n  5\n" + RefHandle("R2000", "XPLAN", 0) + "\n";
   std::size_t at = text.find("  2\nXPLAN\n", text.find(xplan));
   ASSERT_NE(at, std::string::npos);
@@ -140,7 +140,7 @@ TEST(BinaryForm, NamesBytesAndRefusesWhatItCannotHold) {
   ASSERT_TRUE(r->audit.Has(AuditCode::kBlockNotFound)) << r->audit.Describe();
   const AuditFinding& f = r->audit.unfixed.front();
   EXPECT_EQ(f.line, 0u);
-  std::string bytes = sbtest::ReadFile(binary);
+  std::string bytes = sb::test::ReadFile(binary);
   ASSERT_GT(f.offset, 0u);
   ASSERT_LT(f.offset + 8, bytes.size());
   EXPECT_EQ(bytes.substr(f.offset, 9), std::string("\0\0INSERT\0", 9)) << "the finding names its record's first byte";
@@ -223,4 +223,4 @@ TEST(BinaryForm, EveryKindOfValueComesBackAsTheSameBytes) {
 }
 
 }  // namespace
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

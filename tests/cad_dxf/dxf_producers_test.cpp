@@ -16,10 +16,10 @@
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 namespace {
 
-std::filesystem::path Producers() { return sbtest::SourceDir() / "tests/cad_dxf/fixtures/producers"; }
+std::filesystem::path Producers() { return sb::test::SourceDir() / "tests/cad_dxf/fixtures/producers"; }
 
 std::set<AuditCode> CodesOf(const AuditReport& report) {
   std::set<AuditCode> codes;
@@ -75,10 +75,10 @@ void Edit(AcDbDatabase& db) {
 // reads it, "recover" when only its recover mode does, "fail" otherwise; and
 // the layers and attribute texts it sees.
 std::vector<std::string> Ezdxf(const std::vector<std::string>& files) {
-  std::vector<std::string> args = {(sbtest::SourceDir() / "tests/cad_dxf/fixtures/ezdxf_verdicts.py").string(),
+  std::vector<std::string> args = {(sb::test::SourceDir() / "tests/cad_dxf/fixtures/ezdxf_verdicts.py").string(),
                                    "--contents"};
   args.insert(args.end(), files.begin(), files.end());
-  sbtest::ProgramResult r = sbtest::RunProgram("/usr/bin/python3", args);
+  sb::test::ProgramResult r = sb::test::RunProgram("/usr/bin/python3", args);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::vector<std::string> lines;
   std::size_t at = 0;
@@ -128,12 +128,12 @@ TEST(Producers, EveryFormOpensComesBackUnchangedAndTakesAnEdit) {
       {"lower-case-handles.dxf", {}},
       {"decimal-comma-line.dxf", {}},
   };
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   std::vector<std::string> files;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::filesystem::path original = Producers() / c.file;
-    std::string text = sbtest::ReadFile(original);
+    std::string text = sb::test::ReadFile(original);
     ReadResult r = ReadDxfFile(original);
     ASSERT_TRUE(r.ok()) << r.error().Describe();
     EXPECT_EQ(CodesOf(r->audit), c.findings) << r->audit.Describe();
@@ -146,7 +146,7 @@ TEST(Producers, EveryFormOpensComesBackUnchangedAndTakesAnEdit) {
     Edit(*r->database);
     std::filesystem::path saved = dir.path() / c.file;
     ASSERT_TRUE(SaveDxfFile(*r->database, saved).ok());
-    std::string edited = sbtest::ReadFile(saved);
+    std::string edited = sb::test::ReadFile(saved);
     ReadResult back = ReadDxfFile(saved);
     ASSERT_TRUE(back.ok()) << back.error().Describe();
     EXPECT_EQ(CodesOf(back->audit), c.findings) << back->audit.Describe();
@@ -168,14 +168,14 @@ TEST(Producers, EveryFormOpensComesBackUnchangedAndTakesAnEdit) {
     files.push_back(saved.string());
   }
   // The file's style in what the save added.
-  std::string crlf = sbtest::ReadFile(dir.path() / "blank-end.dxf");
+  std::string crlf = sb::test::ReadFile(dir.path() / "blank-end.dxf");
   EXPECT_EQ(std::count(crlf.begin(), crlf.end(), '\n'), std::count(crlf.begin(), crlf.end(), '\r'));
-  std::string lower = sbtest::ReadFile(dir.path() / "lower-case-handles.dxf");
+  std::string lower = sb::test::ReadFile(dir.path() / "lower-case-handles.dxf");
   EXPECT_TRUE(std::regex_search(lower, std::regex("\nLAYER\n5\n[0-9a-f]*[a-f][0-9a-f]*\n2\nADDED\n"))) << lower;
   EXPECT_FALSE(std::regex_search(lower, std::regex("\n(5|330)\n[0-9A-F]*[A-F][0-9A-F]*\n")));
   // The table made for the first layer of a drawing without one, with the
   // layer "0" of its entities.
-  std::string made = sbtest::ReadFile(dir.path() / "no-layer-table.dxf");
+  std::string made = sb::test::ReadFile(dir.path() / "no-layer-table.dxf");
   EXPECT_NE(made.find("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n2\n0\nLAYER\n"), std::string::npos) << made;
 
   std::map<std::string, Verdict> verdicts = Verdicts(files);
@@ -211,7 +211,7 @@ TEST(Producers, ADecimalCommaWhereTheDatabaseNeedsANumberIsRefusedWithItsLine) {
 // a handle that is no number: both are kept as written. The object without a
 // readable handle gets one, and the audit says so.
 TEST(Producers, NamesInPointerCodesAndHandlesThatAreNoNumbersAreKeptAsWritten) {
-  std::string text = sbtest::ReadFile(test::SiteFixture("R2000"));
+  std::string text = sb::test::ReadFile(test::SiteFixture("R2000"));
   const std::string dimstyle = "\nAcDbDimStyleTableRecord\n  2\nStandard\n 70\n0\n";
   std::size_t at = text.find(dimstyle);
   ASSERT_NE(at, std::string::npos);
@@ -234,12 +234,12 @@ TEST(Producers, NamesInPointerCodesAndHandlesThatAreNoNumbersAreKeptAsWritten) {
 // wrote them, without owners in entities: the doors are modelled as in any
 // drawing, and what a save adds is written the way those versions have it.
 TEST(Producers, R13AndR14DrawingsAreModelledAndWrittenBackInTheirVersion) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   std::vector<std::string> saved_files;
   for (const char* version : {"r13", "r14"}) {
     SCOPED_TRACE(version);
     std::filesystem::path original = Producers() / (std::string(version) + "-doors.dxf");
-    std::string text = sbtest::ReadFile(original);
+    std::string text = sb::test::ReadFile(original);
     ReadResult r = ReadDxfFile(original);
     ASSERT_TRUE(r.ok()) << r.error().Describe();
     EXPECT_TRUE(r->audit.empty()) << r->audit.Describe();
@@ -274,7 +274,7 @@ TEST(Producers, R13AndR14DrawingsAreModelledAndWrittenBackInTheirVersion) {
 
     std::filesystem::path saved = dir.path() / original.filename();
     ASSERT_TRUE(SaveDxfFile(db, saved).ok());
-    std::string edited = sbtest::ReadFile(saved);
+    std::string edited = sb::test::ReadFile(saved);
     EXPECT_NE(edited.find(std::string("$ACADVER\n  1\n") + (version == std::string("r13") ? "AC1012" : "AC1014")),
               std::string::npos);
     std::size_t record = edited.find("\n  2\nWINDOW\n");
@@ -304,7 +304,7 @@ TEST(Producers, R13AndR14DrawingsAreModelledAndWrittenBackInTheirVersion) {
 // file without one (the layer table of a file without one is in the case
 // above).
 TEST(Producers, WhatASaveAddsGetsTheSectionTheFileLacks) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   std::vector<std::string> saved_files;
 
   ReadResult library = ReadDxfFile(Producers() / "blocks-only.dxf");
@@ -322,7 +322,7 @@ TEST(Producers, WhatASaveAddsGetsTheSectionTheFileLacks) {
   (void)opened->close();
   std::filesystem::path with_entities = dir.path() / "blocks-only.dxf";
   ASSERT_TRUE(SaveDxfFile(*library->database, with_entities).ok());
-  std::string text = sbtest::ReadFile(with_entities);
+  std::string text = sb::test::ReadFile(with_entities);
   std::size_t entities = text.find("0\nSECTION\n2\nENTITIES\n0\nINSERT\n");
   EXPECT_NE(entities, std::string::npos);
   EXPECT_GT(entities, text.find("0\nENDBLK\n"));
@@ -334,7 +334,7 @@ TEST(Producers, WhatASaveAddsGetsTheSectionTheFileLacks) {
   ASSERT_EQ(bare->database->setHeaderVariable(L"$INSUNITS", AcDbHeaderValue(std::int64_t{4})), Acad::eOk);
   std::filesystem::path with_header = dir.path() / "no-header.dxf";
   ASSERT_TRUE(SaveDxfFile(*bare->database, with_header).ok());
-  text = sbtest::ReadFile(with_header);
+  text = sb::test::ReadFile(with_header);
   EXPECT_EQ(text.find("0\nSECTION\n2\nHEADER\n"), text.find("0\nSECTION\n")) << "the header comes first";
   EXPECT_NE(text.find("9\n$INSUNITS\n70\n4\n"), std::string::npos) << text;
   saved_files.push_back(with_header.string());
@@ -353,4 +353,4 @@ TEST(Producers, WhatASaveAddsGetsTheSectionTheFileLacks) {
 }
 
 }  // namespace
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

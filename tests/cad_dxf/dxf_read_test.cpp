@@ -14,7 +14,7 @@
 #include "fixtures.h"
 #include "testsupport/temp_home.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 namespace {
 
 using test::AttributesOf;
@@ -191,14 +191,14 @@ TEST(ReadDxf, MinimalFileWithoutHeaderReadsAsR12) {
 }
 
 }  // namespace
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 namespace {
 
 // The sample drawing the project ships stays readable and lossless.
 TEST(Sample, SitePlanReadsCleanAndWritesBackUnchanged) {
-  auto file = sbtest::SourceDir() / "samples/site-plan.dxf";
+  auto file = sb::test::SourceDir() / "samples/site-plan.dxf";
   ReadResult r = ReadDxfFile(file);
   ASSERT_TRUE(r.ok()) << r.error().Describe();
   EXPECT_TRUE(r->audit.empty()) << r->audit.Describe();
@@ -212,8 +212,8 @@ TEST(Sample, SitePlanReadsCleanAndWritesBackUnchanged) {
   auto written1 = WriteDxf(*r->database);
   ASSERT_TRUE(written1.ok());
   out = std::move(*written1);
-  EXPECT_TRUE(out == sbtest::ReadFile(file));
+  EXPECT_TRUE(out == sb::test::ReadFile(file));
 }
 
 }  // namespace
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -14,7 +14,7 @@
 #include "fixtures.h"
 #include "testsupport/temp_home.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 namespace {
 
 using test::AttributesOf;
@@ -33,7 +33,7 @@ std::string Replace(std::string text, const std::string& after, const std::strin
 }
 
 TEST(Audit, RuleBreakingDrawingsLoadWithNumberedFindingsAndWriteBackAsTheyCame) {
-  const std::string base = sbtest::ReadFile(test::SiteFixture("R2000"));
+  const std::string base = sb::test::ReadFile(test::SiteFixture("R2000"));
   const std::string door2 = "INSERT\n  5\n" + RefHandle("R2000", "DOOR", 1) + "\n";
   const std::string xplan = "INSERT\n  5\n" + RefHandle("R2000", "XPLAN", 0) + "\n";
   const std::string window1 = "INSERT\n  5\n" + RefHandle("R2000", "WINDOW", 0) + "\n";
@@ -87,7 +87,7 @@ TEST(Audit, RuleBreakingDrawingsLoadWithNumberedFindingsAndWriteBackAsTheyCame) 
 // handle (a workbook's rows name references by their handles), and that
 // load has nothing left to repair.
 TEST(Audit, HandlesTheReaderChangedAreSavedSoTheNextLoadKeepsThem) {
-  const std::string base = sbtest::ReadFile(test::SiteFixture("R2000"));
+  const std::string base = sb::test::ReadFile(test::SiteFixture("R2000"));
   const std::string window = RefHandle("R2000", "WINDOW", 0), door = RefHandle("R2000", "DOOR", 1);
   const std::string window1 = "INSERT\n  5\n" + window + "\n";
   struct Case {
@@ -124,7 +124,7 @@ TEST(Audit, HandlesTheReaderChangedAreSavedSoTheNextLoadKeepsThem) {
     EXPECT_TRUE(again == saved) << c.name << ": the second save changed more";
   }
   // Handle 0, which no object has, in an R12 file: repaired as any, and said.
-  const std::string r12 = sbtest::ReadFile(test::SiteFixture("R12"));
+  const std::string r12 = sb::test::ReadFile(test::SiteFixture("R12"));
   const std::string handle = RefHandle("R12", "WINDOW", 0);
   ReadResult zero = ReadDxf(Replace(r12, "INSERT\n  5\n" + handle + "\n", "  5\n" + handle + "\n", "  5\n0\n"));
   ASSERT_TRUE(zero.ok());
@@ -218,7 +218,7 @@ TEST(Audit, BlocksThatInsertThemselvesLayoutBlocksInsertedAndAttributesThatDoNot
 // (a drawing the reader's fuzz target found).
 TEST(Audit, WhatADrawingGainsAfterALastLineWithoutItsEndingStartsALine) {
   const std::string text =
-      sbtest::ReadFile(sbtest::SourceDir() / "platform/cad/dxf/fuzz/corpus/last-line-without-ending.dxf");
+      sb::test::ReadFile(sb::test::SourceDir() / "platform/cad/dxf/fuzz/corpus/last-line-without-ending.dxf");
   ASSERT_NE(text.back(), '\n');
   ReadResult r = ReadDxf(text);
   ASSERT_TRUE(r.ok()) << r.error().Describe();
@@ -315,7 +315,7 @@ TEST(Audit, OddDrawingsWriteBackAndStillWriteWhatTheyGain) {
 }
 
 TEST(Handles, FileWithoutHandlesGetsTheSameHandlesEveryTimeAndKeepsThemOnceChanged) {
-  std::string text = WithoutHandles(sbtest::ReadFile(test::SiteFixture("R12")));
+  std::string text = WithoutHandles(sb::test::ReadFile(test::SiteFixture("R12")));
   ASSERT_FALSE(std::regex_search(text.substr(text.find("TABLES\n")), std::regex("\n(  5|105)\n[0-9A-F]+\n")));
   auto handles_of_model_space = [](AcDbDatabase& db) {
     std::vector<std::string> out;
@@ -353,10 +353,10 @@ TEST(Handles, FileWithoutHandlesGetsTheSameHandlesEveryTimeAndKeepsThemOnceChang
   ASSERT_EQ(att->setTextString(L"changed"), Acad::eOk);
   (void)att->close();
   (void)ref->close();
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   auto file = dir.path() / "old.dxf";
   ASSERT_TRUE(SaveDxfFile(*first->database, file).ok());
-  std::string saved = sbtest::ReadFile(file);
+  std::string saved = sb::test::ReadFile(file);
   EXPECT_NE(saved.find("$HANDLING\n 70\n1\n"), std::string::npos);
   auto after = test::Inspect(file.string());
   ASSERT_FALSE(after.empty());
@@ -370,7 +370,7 @@ TEST(Handles, FileWithoutHandlesGetsTheSameHandlesEveryTimeAndKeepsThemOnceChang
 
 TEST(Texts, CodePageBeforeR2007AndUtf8After) {
   for (const std::string v : {"R2000", "R2018"}) {
-    std::string text = sbtest::ReadFile(test::SiteFixture(v));
+    std::string text = sb::test::ReadFile(test::SiteFixture(v));
     if (v == "R2000") text = Replace(text, "$DWGCODEPAGE", "ANSI_1252", "ANSI_1250");
     ReadResult r = ReadDxf(text);
     ASSERT_TRUE(r.ok());
@@ -382,10 +382,10 @@ TEST(Texts, CodePageBeforeR2007AndUtf8After) {
     ASSERT_EQ(att->setTextString(L"\u017Dlu\u0165ou\u010Dk\u00FD \u03A9"), Acad::eOk);  // Žluťoučký Ω
     (void)att->close();
     (void)ref->close();
-    sbtest::TempDir dir;
+    sb::test::TempDir dir;
     auto file = dir.path() / "cp.dxf";
     ASSERT_TRUE(SaveDxfFile(*r->database, file).ok());
-    std::string saved = sbtest::ReadFile(file);
+    std::string saved = sb::test::ReadFile(file);
     if (v == "R2000") {
       EXPECT_NE(saved.find("\n\x8Elu\x9Dou\xE8k\xFD \\U+03A9\n"), std::string::npos) << "code page 1250, Omega escaped";
     } else {
@@ -403,13 +403,13 @@ TEST(Texts, CodePageBeforeR2007AndUtf8After) {
 }
 
 }  // namespace
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 namespace {
 
 TEST(ReadDxfFile, RefusesAFileOverTheSizeLimitBeforeReadingIt) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   auto file = dir.path() / "huge.dxf";
   { std::ofstream(file) << "0\n"; }
   std::filesystem::resize_file(file, kMaxFileSize + 1);  // sparse: no disk used
@@ -419,7 +419,7 @@ TEST(ReadDxfFile, RefusesAFileOverTheSizeLimitBeforeReadingIt) {
 }
 
 TEST(Header, VariablesSetThroughTheDatabaseAreWritten) {
-  std::string text = sbtest::ReadFile(test::SiteFixture("R2000"));
+  std::string text = sb::test::ReadFile(test::SiteFixture("R2000"));
   ReadResult r = ReadDxf(text);
   ASSERT_TRUE(r.ok());
   ASSERT_EQ(r->database->setLuprec(2), Acad::eOk);
@@ -435,4 +435,4 @@ TEST(Header, VariablesSetThroughTheDatabaseAreWritten) {
 }
 
 }  // namespace
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

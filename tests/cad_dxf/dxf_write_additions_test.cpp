@@ -13,7 +13,7 @@
 #include "testsupport/drawing.h"
 #include "testsupport/temp_home.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 namespace {
 
 using test::AttributesOf;
@@ -46,9 +46,9 @@ class Additions : public ::testing::TestWithParam<std::string> {
   // (the saved file became the source), and gives ezdxf's view.
   std::vector<std::string> SaveAndInspect(const std::vector<std::string>& options = {}) {
     EXPECT_TRUE(SaveDxfFile(*db, file()).ok());
-    std::string saved = sbtest::ReadFile(file());
+    std::string saved = sb::test::ReadFile(file());
     EXPECT_TRUE(SaveDxfFile(*db, file()).ok());
-    EXPECT_TRUE(sbtest::ReadFile(file()) == saved) << "a save after a save changed the file";
+    EXPECT_TRUE(sb::test::ReadFile(file()) == saved) << "a save after a save changed the file";
     std::vector<std::string> lines = test::Inspect(file().string(), /*contents=*/true, options);
     EXPECT_FALSE(lines.empty());
     if (!lines.empty()) {
@@ -78,7 +78,7 @@ class Additions : public ::testing::TestWithParam<std::string> {
     return id;
   }
 
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   std::unique_ptr<AcDbDatabase> db;
 };
 
@@ -348,4 +348,4 @@ TEST_P(Additions, LineBreaksInATextStayInItsValue) {
 INSTANTIATE_TEST_SUITE_P(Versions, Additions, ::testing::Values("R12", "R2000", "R2018"));
 
 }  // namespace
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -13,7 +13,7 @@
 #include "fixtures.h"
 #include "testsupport/temp_home.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 namespace {
 
 using test::AttributesOf;
@@ -24,7 +24,7 @@ using test::RefHandle;
 
 TEST(WriteDxf, UnchangedDrawingIsWrittenByteForByteInEveryStyle) {
   for (const std::string& v : test::Versions()) {
-    std::string plain = sbtest::ReadFile(test::SiteFixture(v));
+    std::string plain = sb::test::ReadFile(test::SiteFixture(v));
     for (const std::string& text : {plain, test::WithCrlf(plain), test::UnpaddedWithComments(plain)}) {
       ReadResult r = ReadDxf(text);
       ASSERT_TRUE(r.ok()) << v << ": " << r.error().Describe();
@@ -38,7 +38,7 @@ TEST(WriteDxf, UnchangedDrawingIsWrittenByteForByteInEveryStyle) {
 }
 
 TEST(WriteDxf, OpeningForWriteWithoutChangeKeepsTheBytes) {
-  std::string text = sbtest::ReadFile(test::SiteFixture("R2018"));
+  std::string text = sb::test::ReadFile(test::SiteFixture("R2018"));
   ReadResult r = ReadDxf(text);
   ASSERT_TRUE(r.ok());
   AcDbBlockReference* ref = nullptr;
@@ -158,16 +158,16 @@ class WriteChanged : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(WriteChanged, EzdxfSeesExactlyTheChangesAndNoAuditError) {
   const std::string v = GetParam();
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   auto file = dir.path() / "site.dxf";
   std::filesystem::copy_file(test::SiteFixture(v), file);
-  std::string original = sbtest::ReadFile(file);
+  std::string original = sb::test::ReadFile(file);
   std::vector<std::string> before = test::Inspect(file.string());
   ReadResult r = ReadDxfFile(file);
   ASSERT_TRUE(r.ok()) << r.error().Describe();
   Edit(*r->database, v);
   ASSERT_TRUE(SaveDxfFile(*r->database, file).ok());
-  EXPECT_EQ(sbtest::ReadFile(dir.path() / "site.bak"), original);
+  EXPECT_EQ(sb::test::ReadFile(dir.path() / "site.bak"), original);
   std::vector<std::string> after = test::Inspect(file.string());
   ASSERT_FALSE(after.empty());
   EXPECT_EQ(after[0], "AUDIT 0");
@@ -175,14 +175,14 @@ TEST_P(WriteChanged, EzdxfSeesExactlyTheChangesAndNoAuditError) {
 
   // Only the changed values differ: the same lines but for the changed
   // values, and the rotation group the title had left out at its default.
-  std::string saved = sbtest::ReadFile(file);
+  std::string saved = sb::test::ReadFile(file);
   // (R12 also states the seed the load moved.)
   EXPECT_EQ(ChangedLines(original, saved), v == "R12" ? 11 : 10);
 
   // Saving again without a change writes the same text; reading it again
   // and writing it gives it back too.
   ASSERT_TRUE(SaveDxfFile(*r->database, file).ok());
-  EXPECT_EQ(sbtest::ReadFile(file), saved);
+  EXPECT_EQ(sb::test::ReadFile(file), saved);
   ReadResult again = ReadDxf(saved);
   ASSERT_TRUE(again.ok());
   std::string out;
@@ -197,7 +197,7 @@ TEST_P(WriteChanged, EzdxfSeesExactlyTheChangesAndNoAuditError) {
   ASSERT_EQ(ent->setLayer(L"WALLS", false), Acad::eOk);
   (void)ent->close();
   ASSERT_TRUE(SaveDxfFile(*r->database, file).ok());
-  EXPECT_EQ(sbtest::ReadFile(dir.path() / "site.bak"), saved);
+  EXPECT_EQ(sb::test::ReadFile(dir.path() / "site.bak"), saved);
   std::vector<std::string> third = test::Inspect(file.string());
   std::vector<std::string> want = Expected(before, v);
   for (std::string& line : want)
@@ -207,7 +207,7 @@ TEST_P(WriteChanged, EzdxfSeesExactlyTheChangesAndNoAuditError) {
 
 TEST_P(WriteChanged, NewAttributesAndReferencesAreWritten) {
   const std::string v = GetParam();
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   auto file = dir.path() / "site.dxf";
   std::filesystem::copy_file(test::SiteFixture(v), file);
   ReadResult r = ReadDxfFile(file);
@@ -271,7 +271,7 @@ TEST_P(WriteChanged, NewAttributesAndReferencesAreWritten) {
 INSTANTIATE_TEST_SUITE_P(Versions, WriteChanged, ::testing::Values("R12", "R2000", "R2018"));
 
 TEST(WriteDxf, ErasedReferenceIsLeftOutWithItsAttributes) {
-  std::string text = sbtest::ReadFile(test::SiteFixture("R2000"));
+  std::string text = sb::test::ReadFile(test::SiteFixture("R2000"));
   ReadResult r = ReadDxf(text);
   ASSERT_TRUE(r.ok());
   std::string h = RefHandle("R2000", "DOOR", 0);
@@ -279,7 +279,7 @@ TEST(WriteDxf, ErasedReferenceIsLeftOutWithItsAttributes) {
   ASSERT_EQ(acdbOpenAcDbEntity(ent, IdOf(*r->database, h), AcDb::kForWrite), Acad::eOk);
   ASSERT_EQ(ent->erase(), Acad::eOk);
   (void)ent->close();
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   ASSERT_TRUE(SaveDxfFile(*r->database, dir.path() / "out.dxf").ok());
   auto after = test::Inspect((dir.path() / "out.dxf").string());
   EXPECT_EQ(after[0], "AUDIT 0");
@@ -287,7 +287,7 @@ TEST(WriteDxf, ErasedReferenceIsLeftOutWithItsAttributes) {
 }
 
 TEST(SaveDxfFile, FailureLeavesTheFileAndTheDatabaseAsTheyWere) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   ReadResult r = ReadDxfFile(test::SiteFixture("R2000"));
   ASSERT_TRUE(r.ok());
   sb::Status e = SaveDxfFile(*r->database, dir.path() / "missing" / "plan.dxf");
@@ -295,8 +295,8 @@ TEST(SaveDxfFile, FailureLeavesTheFileAndTheDatabaseAsTheyWere) {
   EXPECT_NE(e.message().find(L"No such file or directory"), std::wstring::npos) << sb::ToUtf8(e.message());
   // Still saves from its source afterwards.
   ASSERT_TRUE(SaveDxfFile(*r->database, dir.path() / "plan.dxf").ok());
-  EXPECT_EQ(sbtest::ReadFile(dir.path() / "plan.dxf"), sbtest::ReadFile(test::SiteFixture("R2000")));
+  EXPECT_EQ(sb::test::ReadFile(dir.path() / "plan.dxf"), sb::test::ReadFile(test::SiteFixture("R2000")));
 }
 
 }  // namespace
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

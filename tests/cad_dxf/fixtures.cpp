@@ -8,11 +8,11 @@
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
-namespace cad::dxf::test {
+namespace sb::cad::dxf::test {
 
 namespace {
-std::unique_ptr<sbtest::TempDir>& Dir() {
-  static std::unique_ptr<sbtest::TempDir> dir;
+std::unique_ptr<sb::test::TempDir>& Dir() {
+  static std::unique_ptr<sb::test::TempDir> dir;
   return dir;
 }
 }  // namespace
@@ -25,10 +25,10 @@ const std::filesystem::path& FixtureDir() {
 #endif
   auto& dir = Dir();
   if (!dir) {
-    dir = std::make_unique<sbtest::TempDir>();
+    dir = std::make_unique<sb::test::TempDir>();
     std::atexit([] { Dir().reset(); });
-    auto script = sbtest::SourceDir() / "tests/cad_dxf/fixtures/make_fixtures.py";
-    auto r = sbtest::RunProgram(sbtest::SystemPython(), {script.string(), dir->path().string()});
+    auto script = sb::test::SourceDir() / "tests/cad_dxf/fixtures/make_fixtures.py";
+    auto r = sb::test::RunProgram(sb::test::SystemPython(), {script.string(), dir->path().string()});
     if (r.exit_code != 0) ADD_FAILURE() << "fixture script failed: " << r.err;
   }
   return dir->path();
@@ -71,4 +71,4 @@ std::string UnpaddedWithComments(const std::string& text) {
   return out;
 }
 
-}  // namespace cad::dxf::test
+}  // namespace sb::cad::dxf::test

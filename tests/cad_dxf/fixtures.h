@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace cad::dxf::test {
+namespace sb::cad::dxf::test {
 
 // The folder holding site-VERSION.dxf for every version and their
 // refs-VERSION.txt lists; made on first use.
@@ -26,4 +26,4 @@ std::filesystem::path BinarySiteFixture(const std::string& version);
 std::string WithCrlf(const std::string& text);
 std::string UnpaddedWithComments(const std::string& text);
 
-}  // namespace cad::dxf::test
+}  // namespace sb::cad::dxf::test

@@ -5,7 +5,7 @@
 #include "fixtures.h"
 #include "testsupport/temp_home.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 namespace {
 
 std::string Concat(std::string_view text, const Structure& s) {
@@ -16,7 +16,7 @@ std::string Concat(std::string_view text, const Structure& s) {
 
 TEST(Structure, RecordsTileEveryFixtureInEveryStyle) {
   for (const std::string& v : test::Versions()) {
-    std::string plain = sbtest::ReadFile(test::SiteFixture(v));
+    std::string plain = sb::test::ReadFile(test::SiteFixture(v));
     for (const std::string& text : {plain, test::WithCrlf(plain), test::UnpaddedWithComments(plain)}) {
       Structure s;
       DxfError e;
@@ -32,7 +32,7 @@ TEST(Structure, RecordsTileEveryFixtureInEveryStyle) {
       EXPECT_GE(layers, 6u) << v;
     }
   }
-  std::string crlf = test::WithCrlf(sbtest::ReadFile(test::SiteFixture("R2000")));
+  std::string crlf = test::WithCrlf(sb::test::ReadFile(test::SiteFixture("R2000")));
   Structure s;
   DxfError e;
   ASSERT_TRUE(GroupRecords(crlf, s, e));
@@ -159,4 +159,4 @@ TEST(Structure, KeepsByteOrderMarkAndBytesAfterEof) {
 }
 
 }  // namespace
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

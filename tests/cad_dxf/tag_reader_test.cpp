@@ -6,7 +6,7 @@
 
 #include "cad/dxf/number_format.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 namespace {
 
 TEST(TagReader, ReadsPaddedAndCrlfTagsKeepingTheirBytes) {
@@ -126,4 +126,4 @@ TEST(NumberFormat, ParsingIsExactForShortAndLongDecimals) {
 }
 
 }  // namespace
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

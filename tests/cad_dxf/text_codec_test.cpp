@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 namespace {
 
 TEST(TextCodec, WindowsCodePagesBothWays) {
@@ -57,4 +57,4 @@ TEST(TextCodec, EastAsianMultiByte) {
 }
 
 }  // namespace
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 const char kGood[] = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -63,4 +63,4 @@ TEST(CuiReader, NamesTheProblemOfABadFile) {
 }
 
 }  // namespace
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -9,9 +9,9 @@
 
 namespace {
 
-using sbtest::BuildBin;
-using sbtest::ProgramResult;
-using sbtest::RunProgram;
+using sb::test::BuildBin;
+using sb::test::ProgramResult;
+using sb::test::RunProgram;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -50,19 +50,19 @@ class DrawingFiles : public testing::Test {
  protected:
   ProgramResult Python(const char* program, const std::string& arg) {
     auto script = dir_.path() / "p.py";
-    sbtest::WriteFile(script, program);
-    return RunProgram(sbtest::SystemPython(), {script.string(), arg});
+    sb::test::WriteFile(script, program);
+    return RunProgram(sb::test::SystemPython(), {script.string(), arg});
   }
   ProgramResult Sbcad(const std::string& script, std::vector<std::string> drawings) {
     auto file = dir_.path() / "run.scr";
-    sbtest::WriteFile(file, script);
+    sb::test::WriteFile(file, script);
     std::vector<std::string> args{"--no-startup", "-b", file.string()};
     args.insert(args.end(), drawings.begin(), drawings.end());
     return RunProgram(BuildBin() / "sbcad", args);
   }
 
-  sbtest::TempHome home_;
-  sbtest::TempDir dir_;
+  sb::test::TempHome home_;
+  sb::test::TempDir dir_;
 };
 
 TEST_F(DrawingFiles, OpenListInsertEditSaveAndReopen) {
@@ -138,10 +138,10 @@ TEST_F(DrawingFiles, SaveAsConvertsBetweenAsciiAndBinary) {
   EXPECT_THAT(r.out, HasSubstr("Save drawing as [Ascii/Binary] <" + dxf + ">: Binary\nSaving as binary DXF.\n"));
   EXPECT_THAT(r.out, HasSubstr("Saved \"" + binary + ".dxf\"."));
   EXPECT_THAT(r.out, HasSubstr("Saving as ASCII DXF.\n"));
-  std::string bytes = sbtest::ReadFile(binary + ".dxf");
+  std::string bytes = sb::test::ReadFile(binary + ".dxf");
   EXPECT_EQ(bytes.substr(0, 22), std::string("AutoCAD Binary DXF\r\n\x1a\0", 22));
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "binary.bak")) << "QSAVE wrote the binary file again";
-  EXPECT_EQ(sbtest::ReadFile(back).rfind("  0\nSECTION\n", 0), 0u);
+  EXPECT_EQ(sb::test::ReadFile(back).rfind("  0\nSECTION\n", 0), 0u);
   for (const std::string& file : {binary + ".dxf", back}) {
     auto read = Python(kReadBack, file);
     ASSERT_EQ(read.exit_code, 0) << read.err;
@@ -153,7 +153,7 @@ TEST_F(DrawingFiles, SaveAsConvertsBetweenAsciiAndBinary) {
 
 TEST_F(DrawingFiles, BadDrawingsAreReportedAndTheHostGoesOn) {
   auto broken = dir_.path() / "broken.dxf";
-  sbtest::WriteFile(broken, "0\nSECTION\n2\nHEADER\n");  // no ENDSEC, no EOF
+  sb::test::WriteFile(broken, "0\nSECTION\n2\nHEADER\n");  // no ENDSEC, no EOF
   auto r = Sbcad("open\n" + (dir_.path() / "missing.dxf").string() + "\n"
                  "setvar\ndwgname\n",
                  {broken.string()});
@@ -179,7 +179,7 @@ TEST_F(DrawingFiles, AFileThatIsNoTextDrawingIsNamedNotQuoted) {
   };
   for (const Case& c : cases) {
     auto file = dir_.path() / c.name;
-    sbtest::WriteFile(file, c.bytes);
+    sb::test::WriteFile(file, c.bytes);
     auto r = Sbcad("", {file.string()});
     EXPECT_EQ(r.exit_code, 1) << c.name;
     EXPECT_THAT(r.out, HasSubstr(std::string(c.name) + "\": not a DXF drawing: " + c.kind)) << r.out;
@@ -211,7 +211,7 @@ TEST_F(DrawingFiles, AnInsertWhoseAttributesCannotBePlacedIsRefusedAndTheDrawing
   auto r = Sbcad("-insert\nDOOR\n30,0\n1e200\n\n0\n303\nsteel\nqsave\n", {dxf});
   EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
   EXPECT_THAT(r.out, HasSubstr("Cannot insert the block (eInvalidInput)."));
-  const std::string saved = sbtest::ReadFile(dxf);
+  const std::string saved = sb::test::ReadFile(dxf);
   for (const char* bad : {"\ninf", "\n-inf", "\nnan", "\n-nan"}) EXPECT_THAT(saved, Not(HasSubstr(bad)));
   auto reopen = Sbcad("list\nall\n\n", {dxf});
   EXPECT_EQ(reopen.exit_code, 0) << reopen.err;
@@ -229,8 +229,8 @@ TEST_F(DrawingFiles, AnAbandonedSaveGoesAtTheNextSaveAndAFileSizeLimitIsReported
   auto made = Python(kMakeFixture, dxf);
   ASSERT_EQ(made.exit_code, 0) << made.err;
   const auto abandoned = dir_.path() / ".sample.dxf.Ab12Cd", unrelated = dir_.path() / ".sample.dxf.notes";
-  sbtest::WriteFile(abandoned, std::string(20000, 'x'));
-  sbtest::WriteFile(unrelated, "kept");
+  sb::test::WriteFile(abandoned, std::string(20000, 'x'));
+  sb::test::WriteFile(unrelated, "kept");
   auto saved = Sbcad("setvar\nluprec\n3\nqsave\n", {dxf});
   EXPECT_EQ(saved.exit_code, 0) << saved.out << saved.err;
   EXPECT_FALSE(std::filesystem::exists(abandoned));
@@ -238,8 +238,8 @@ TEST_F(DrawingFiles, AnAbandonedSaveGoesAtTheNextSaveAndAFileSizeLimitIsReported
 
   auto script = dir_.path() / "limited.scr";
   const std::string big = (dir_.path() / "big.dxf").string();
-  sbtest::WriteFile(script, "saveas\n" + big + "\n");
-  auto limited = RunProgram(sbtest::SystemPython(),
+  sb::test::WriteFile(script, "saveas\n" + big + "\n");
+  auto limited = RunProgram(sb::test::SystemPython(),
                             {"-c",
                              "import os, resource, sys\nresource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))\n"
                              "os.execv(sys.argv[1], sys.argv[1:])\n",

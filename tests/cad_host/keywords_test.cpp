@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 TEST(KeywordList, MatchesLocalAndGlobalFormsAndAnswersTheGlobal) {
@@ -77,4 +77,4 @@ TEST(KeywordList, RefusesMalformedLists) {
 }
 
 }  // namespace
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 TEST(LispReader, ReadsCallsWithLiteralArguments) {
@@ -50,4 +50,4 @@ TEST(LispReader, FormatsValuesAsTheHostPrintsThem) {
 }
 
 }  // namespace
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -10,11 +10,11 @@
 
 namespace {
 
-using sbtest::BuildBin;
-using sbtest::ProgramResult;
-using sbtest::RunProgram;
-using sbtest::TempDir;
-using sbtest::TempHome;
+using sb::test::BuildBin;
+using sb::test::ProgramResult;
+using sb::test::RunProgram;
+using sb::test::TempDir;
+using sb::test::TempHome;
 using testing::ContainsRegex;
 using testing::HasSubstr;
 using testing::Not;
@@ -25,7 +25,7 @@ class Session : public testing::Test {
   ProgramResult Run(const std::string& script, std::vector<std::string> args = {},
                     bool startup = false) {
     auto file = dir_.path() / "run.scr";
-    sbtest::WriteFile(file, script);
+    sb::test::WriteFile(file, script);
     if (!startup) args.insert(args.begin(), "--no-startup");
     args.push_back("-b");
     args.push_back(file.string());
@@ -108,7 +108,7 @@ TEST_F(Session, ApplicationMessagesInTheHostsOrder) {
 
 TEST_F(Session, LoadingFailuresAreReportedAndTheHostGoesOn) {
   auto not_module = dir_.path() / "text.arx";
-  sbtest::WriteFile(not_module, "just text\n");
+  sb::test::WriteFile(not_module, "just text\n");
   auto r = Run("appload\n" + Module("testmod.arx") + "\n" +   // already loaded
                    "appload\n" + Module("testmod_oldapi.arx") + "\n" +
                    "appload\n" + Module("testmod_refuse.arx") + "\n" +
@@ -228,7 +228,7 @@ TEST_F(Session, SystemVariablesAndSynchronousCommands) {
 
 TEST_F(Session, MenusToolbarsAndTheMenuBar) {
   auto cui = dir_.path() / "test.cui";
-  sbtest::WriteFile(cui, R"(<?xml version="1.0" encoding="UTF-8"?>
+  sb::test::WriteFile(cui, R"(<?xml version="1.0" encoding="UTF-8"?>
 <menugroup name="TESTMENU" aliases="tm">
   <pulldown alias="pop1" label="&amp;Test">
     <item label="&amp;Keyword" macro="^C^Ctkw;_options;"/>
@@ -239,7 +239,7 @@ TEST_F(Session, MenusToolbarsAndTheMenuBar) {
 </menugroup>
 )");
   auto bad = dir_.path() / "bad.cui";
-  sbtest::WriteFile(bad, "<menugroup>");
+  sb::test::WriteFile(bad, "<menugroup>");
   auto r = Run("tmenu\n"
                "_.menuload\n" + cui.string() + "\n"
                "menuload\n" + cui.string() + "\n"
@@ -367,7 +367,7 @@ TEST_F(Session, ModuleReportsAFunctionCodeItDoesNotKnow) {
 
 TEST_F(Session, NestedScriptsHelpAndLayers) {
   auto inner = dir_.path() / "inner.scr";
-  sbtest::WriteFile(inner, "; inner script\nsetvar\ncmdecho\n0\n");
+  sb::test::WriteFile(inner, "; inner script\nsetvar\ncmdecho\n0\n");
   auto r = Run("script\n" + inner.string() + "\nsetvar\ncmdecho\n\nhelp\n"
                "-layer\nnew\na1,a2\n?\na*\n\n"
                "script\n" + (dir_.path() / "none.scr").string() + "\n");
@@ -400,7 +400,7 @@ TEST_F(Session, SelectionByHandleAndInvalidAnswers) {
 }
 
 TEST_F(Session, StartupListsBesideTheProgramAndInTheUserRoot) {
-  sbtest::WriteFile(home_.path() / "acad.rx",
+  sb::test::WriteFile(home_.path() / "acad.rx",
                     "; user list\n" + Module("testmod.arx") + "\n" + (dir_.path() / "gone.arx").string() + "\n");
   auto r = Run("(tmod_add 2 3)\n", {}, /*startup=*/true);
   EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -416,7 +416,7 @@ TEST_F(Session, StartupListsBesideTheProgramAndInTheUserRoot) {
 // neither a startup list of theirs nor a module of theirs, nor one anybody
 // may write.
 TEST_F(Session, RefusesStartupListsAndModulesOthersOwnOrCanWrite) {
-  sbtest::OtherUser other;
+  sb::test::OtherUser other;
   if (!other) GTEST_SKIP() << other.why_not();
   const auto theirs = dir_.path() / "theirs.arx";
   std::filesystem::copy_file(Module("testmod.arx"), theirs);
@@ -434,7 +434,7 @@ TEST_F(Session, RefusesStartupListsAndModulesOthersOwnOrCanWrite) {
   EXPECT_THAT(writable.out, Not(HasSubstr("TESTMOD")));
 
   const auto list = home_.path() / "acad.rx";
-  sbtest::WriteFile(list, Module("testmod.arx") + "\n");
+  sb::test::WriteFile(list, Module("testmod.arx") + "\n");
   other.Own(list);
   auto listed = Run("(tmod_add 2 3)\n", {}, /*startup=*/true);
   EXPECT_THAT(listed.out, HasSubstr("The startup list \"" + list.string() + "\" is not read"));
@@ -444,15 +444,15 @@ TEST_F(Session, RefusesStartupListsAndModulesOthersOwnOrCanWrite) {
 // A per-user root another user made, or one they can reach into, is refused
 // at start with what to do about it; nothing in it is read.
 TEST_F(Session, RefusesToStartInAUserRootOthersControl) {
-  sbtest::OtherUser other;
+  sb::test::OtherUser other;
   if (!other) GTEST_SKIP() << other.why_not();
   const auto planted = dir_.path() / "planted";
   std::filesystem::create_directory(planted);
   std::filesystem::permissions(planted, std::filesystem::perms::owner_all);
-  sbtest::WriteFile(planted / "acad.rx", Module("testmod.arx") + "\n");
+  sb::test::WriteFile(planted / "acad.rx", Module("testmod.arx") + "\n");
   other.Own(planted);
   auto script = dir_.path() / "run.scr";
-  sbtest::WriteFile(script, "(tmod_add 2 3)\n");
+  sb::test::WriteFile(script, "(tmod_add 2 3)\n");
   auto r = RunProgram(BuildBin() / "sbcad", {"-b", script.string()}, {}, std::chrono::seconds(60),
                       {"SHEETBOND_HOME=" + planted.string()});
   EXPECT_EQ(r.exit_code, 1);
@@ -472,10 +472,10 @@ TEST_F(Session, RefusesToStartInAUserRootOthersControl) {
 // A per-user root that cannot be made is named at start with the reason,
 // not met later as a spreadsheet that could not be started.
 TEST_F(Session, AUserRootThatCannotBeMadeIsNamedAtStart) {
-  sbtest::WriteFile(dir_.path() / "plain-file", "not a folder");
+  sb::test::WriteFile(dir_.path() / "plain-file", "not a folder");
   const auto root = dir_.path() / "plain-file" / "home";
   auto script = dir_.path() / "run.scr";
-  sbtest::WriteFile(script, "(+ 1 2)\n");
+  sb::test::WriteFile(script, "(+ 1 2)\n");
   auto r = RunProgram(BuildBin() / "sbcad", {"--no-startup", "-b", script.string()}, {}, std::chrono::seconds(60),
                       {"SHEETBOND_HOME=" + root.string()});
   EXPECT_EQ(r.exit_code, 1);

@@ -4,7 +4,7 @@
 
 #include <map>
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 class FakeContext : public VarContext {
@@ -67,4 +67,4 @@ TEST(SysVars, RefusesWrongTypesRangesAndNames) {
 }
 
 }  // namespace
-}  // namespace cadhost
+}  // namespace sb::cad::host

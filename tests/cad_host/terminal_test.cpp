@@ -73,8 +73,8 @@ class Terminal {
 };
 
 TEST(TerminalSession, TimersRunWhileWaitingForAKeyAndCtrlCCancels) {
-  sbtest::TempHome home;
-  auto bin = sbtest::BuildBin();
+  sb::test::TempHome home;
+  auto bin = sb::test::BuildBin();
   Terminal t({(bin / "sbcad").string(), "--no-startup", "--load", (bin / "testmod.arx").string()});
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.WaitFor("Command: ")) << t.out();
@@ -97,14 +97,14 @@ TEST(TerminalSession, TimersRunWhileWaitingForAKeyAndCtrlCCancels) {
 }
 
 std::vector<std::string> Host(const std::string& module, const std::vector<std::string>& rest = {}) {
-  auto bin = sbtest::BuildBin();
+  auto bin = sb::test::BuildBin();
   std::vector<std::string> args{(bin / "sbcad").string(), "--no-startup", "--load", (bin / module).string()};
   args.insert(args.end(), rest.begin(), rest.end());
   return args;
 }
 
 TEST(TerminalSession, EscCancelsAtEveryPromptAndTheArrowKeysStillEdit) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   Terminal t(Host("testmod.arx"));
   ASSERT_TRUE(t.WaitFor("Command: ")) << t.out();
   t.Type("ab\x1b");  // typed text and Esc at "Command: "
@@ -125,7 +125,7 @@ TEST(TerminalSession, EscCancelsAtEveryPromptAndTheArrowKeysStillEdit) {
 }
 
 TEST(TerminalSession, EscCancelsADialogAndItsPromptNamesIt) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   Terminal t(Host("uitestmod.arx"));
   ASSERT_TRUE(t.WaitFor("Command: ")) << t.out();
   t.Type("uidlg\r");
@@ -139,7 +139,7 @@ TEST(TerminalSession, EscCancelsADialogAndItsPromptNamesIt) {
 }
 
 TEST(TerminalSession, SentInputLeavesTheTypedTextAndEnterRepeatsThePersonsCommand) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   Terminal t(Host("testmod.arx"));
   ASSERT_TRUE(t.WaitFor("Command: ")) << t.out();
   // The timer's text arrives while "tkw" is half typed.
@@ -162,10 +162,10 @@ TEST(TerminalSession, SentInputLeavesTheTypedTextAndEnterRepeatsThePersonsComman
 }
 
 TEST(TerminalSession, CtrlDAsksAboutUnsavedChangesAsQuitDoes) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   const auto drawing = dir.path() / "plan.dxf";
-  std::filesystem::copy_file(sbtest::SourceDir() / "samples" / "site-plan.dxf", drawing);
+  std::filesystem::copy_file(sb::test::SourceDir() / "samples" / "site-plan.dxf", drawing);
   Terminal t(Host("testmod.arx", {drawing.string()}));
   ASSERT_TRUE(t.WaitFor("Command: ")) << t.out();
   t.Type("setvar\rluprec\r2\r");

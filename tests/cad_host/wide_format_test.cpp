@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 std::wstring F(const wchar_t* format, ...) {
@@ -21,4 +21,4 @@ TEST(WideFormat, PercentSTakesWideTextsAsOnTheHost) {
 }
 
 }  // namespace
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -42,7 +42,7 @@ class Factory : public IClassFactory {
 };
 
 TEST(ComPtrActivation, CreatesAndFindsRunningObjects) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   comtest::CountingObject object;
   Factory factory(&object);
   ASSERT_EQ(CoInitialize(nullptr), S_OK);

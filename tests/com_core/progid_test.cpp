@@ -26,7 +26,7 @@ class ProgId : public ::testing::Test {
     SetDefault(L"CLSID\\{00024500-0000-0000-C000-000000000046}\\ProgID", L"Sheet.Application.12");
     SetDefault(L"CLSID\\{11111111-0000-0000-C000-000000000046}", L"a class without ProgID");
   }
-  sbtest::TempHome home;
+  sb::test::TempHome home;
 };
 
 TEST_F(ProgId, ClassIdsFromTexts) {

@@ -65,7 +65,7 @@ std::wstring Text(const std::wstring& path, const wchar_t* name = nullptr) {
 }
 
 TEST(Registrar, RegistersReplacesAndUnregistersTheClassKeys) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   // Something else's class: the parent key is shared and must survive.
   ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, L"CLSID\\{00000000-1111-2222-3333-444444444444}", REG_SZ, L"other", 0),
             ERROR_SUCCESS);
@@ -100,7 +100,7 @@ TEST(Registrar, RegistersReplacesAndUnregistersTheClassKeys) {
 }
 
 TEST(Registrar, KeysWithOtherContentStayOnUnregister) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   sb::com::Registrar registrar;
   const wchar_t* script = L"HKCR { Shared.Key = s 'mine' { Mine = s '1' } Gone = s 'x' { Delete Old } }";
   ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, L"Gone\\Old", REG_SZ, L"old", 0), ERROR_SUCCESS);
@@ -114,7 +114,7 @@ TEST(Registrar, KeysWithOtherContentStayOnUnregister) {
 }
 
 TEST(Registrar, BadScriptsWriteNothingAndSayWhere) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   struct Case {
     const wchar_t* script;
     const wchar_t* error;

@@ -14,9 +14,9 @@
 namespace {
 
 TEST(TypeLibMarshal, RegisteredDualInterfaceIsCalledOnItsOwnThread) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
-  const std::wstring module = (sbtest::BuildBin() / "libcom_core_test_typelib.so").wstring();
+  const std::wstring module = (sb::test::BuildBin() / "libcom_core_test_typelib.so").wstring();
   ITypeLib* library = nullptr;
   ASSERT_EQ(LoadTypeLib(module.c_str(), &library), S_OK);
   ASSERT_EQ(RegisterTypeLib(library, module.c_str(), nullptr), S_OK);

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::wstring ModulePath() { return (sbtest::BuildBin() / "libcom_core_test_typelib.so").wstring(); }
+std::wstring ModulePath() { return (sb::test::BuildBin() / "libcom_core_test_typelib.so").wstring(); }
 
 std::wstring Read(const std::wstring& path, const wchar_t* name = nullptr) {
   HKEY key = nullptr;
@@ -36,7 +36,7 @@ class TypeLibTest : public ::testing::Test {
     ASSERT_EQ(RegisterTypeLib(library, ModulePath().c_str(), nullptr), S_OK);
     library->Release();
   }
-  sbtest::TempHome home;
+  sb::test::TempHome home;
 };
 
 TEST_F(TypeLibTest, RegisterWritesTheKeysAndUnregisterRemovesThem) {
@@ -45,7 +45,7 @@ TEST_F(TypeLibTest, RegisterWritesTheKeysAndUnregisterRemovesThem) {
   EXPECT_EQ(Read(version), L"TestCalc 1.0 Type Library");
   EXPECT_EQ(Read(version + L"\\409\\win32"), ModulePath()) << "locale 1033 is key 409";
   EXPECT_EQ(Read(version + L"\\FLAGS"), L"0");
-  EXPECT_EQ(Read(version + L"\\HELPDIR"), sbtest::BuildBin().wstring());
+  EXPECT_EQ(Read(version + L"\\HELPDIR"), sb::test::BuildBin().wstring());
   EXPECT_EQ(Read(kItf), L"ITestCalc");
   EXPECT_EQ(Read(std::wstring(kItf) + L"\\ProxyStubClsid32"), L"{00020424-0000-0000-C000-000000000046}");
   EXPECT_EQ(Read(std::wstring(kItf) + L"\\TypeLib"), L"{5B0E3C2A-1D4F-4A6B-9C8D-7E6F5A4B3C2D}");
@@ -123,7 +123,7 @@ TEST_F(TypeLibTest, TypeInfoDescribesTheDualInterface) {
 }
 
 TEST_F(TypeLibTest, LibraryHoldsItsModuleOnlyWhileItLives) {
-  const std::string path = (sbtest::BuildBin() / "libcom_core_test_typelib.so").string();
+  const std::string path = (sb::test::BuildBin() / "libcom_core_test_typelib.so").string();
   auto loaded = [&path] {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle != nullptr) dlclose(handle);
@@ -151,7 +151,7 @@ TEST_F(TypeLibTest, LibraryHoldsItsModuleOnlyWhileItLives) {
 TEST_F(TypeLibTest, CannotLoadWhatIsNoTypeLibrary) {
   ITypeLib* library = nullptr;
   EXPECT_EQ(LoadTypeLib(L"/nonexistent/module.so", &library), TYPE_E_CANTLOADLIBRARY);
-  EXPECT_EQ(LoadTypeLib((sbtest::BuildBin() / "libsb_base.so").wstring().c_str(), &library), TYPE_E_CANTLOADLIBRARY);
+  EXPECT_EQ(LoadTypeLib((sb::test::BuildBin() / "libsb_base.so").wstring().c_str(), &library), TYPE_E_CANTLOADLIBRARY);
   EXPECT_EQ(library, nullptr);
   EXPECT_EQ(sb::com::LoadRegisteredTypeInfo(IID_ITestCalc, reinterpret_cast<ITypeInfo**>(&library)),
             REGDB_E_IIDNOTREG);

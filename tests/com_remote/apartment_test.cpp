@@ -82,7 +82,7 @@ class Apartments : public ::testing::Test {
     CoUninitialize();
     EXPECT_EQ(g_live_objects.load(), live_before_) << "every object is released in the end";
   }
-  sbtest::TempHome home_;
+  sb::test::TempHome home_;
   const long live_before_ = g_live_objects.load();
 };
 
@@ -401,8 +401,8 @@ TEST_F(Apartments, EndingWhileAnotherThreadReleasesItsProxyHangsNeither) {
 // A registration that cannot be made says why, through the thread's error
 // object, so that a server can tell its user more than that it failed.
 TEST(Registration, AFailureCarriesItsReasonAsTheErrorObject) {
-  sbtest::TempHome home;
-  sbtest::WriteFile(sb::RuntimeDir(), "a file where the runtime folder belongs");
+  sb::test::TempHome home;
+  sb::test::WriteFile(sb::RuntimeDir(), "a file where the runtime folder belongs");
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
   auto* object = new TestObject;
   DWORD cookie = 0;

@@ -53,7 +53,7 @@ class Processes : public ::testing::Test {
     // A path with a blank, quoted on the command line as the platform wants.
     std::filesystem::create_directories(home_.path() / "my programs");
     server_ = home_.path() / "my programs" / "com_test_server";
-    std::filesystem::create_symlink(sbtest::BuildBin() / "com_test_server", server_);
+    std::filesystem::create_symlink(sb::test::BuildBin() / "com_test_server", server_);
     SetClassValue(kClassKey + L"\\LocalServer32", L"\"" + server_.wstring() + L"\"");
     ASSERT_EQ(sb::com::RegisterDispatchInterface(DIID_TestEvents, L"TestEvents"), S_OK);
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
@@ -69,7 +69,7 @@ class Processes : public ::testing::Test {
     return app;
   }
 
-  sbtest::TempHome home_;
+  sb::test::TempHome home_;
   std::filesystem::path server_;
   pid_t server_pid_ = -1;
 };
@@ -474,7 +474,7 @@ TEST_F(Processes, APeerOfAnotherUserIsRefused) {
 }
 
 TEST_F(Processes, AnInprocServerIsLoadedWhenTheContextAllowsIt) {
-  SetClassValue(kClassKey + L"\\InprocServer32", (sbtest::BuildBin() / "com_test_inproc.so").wstring());
+  SetClassValue(kClassKey + L"\\InprocServer32", (sb::test::BuildBin() / "com_test_inproc.so").wstring());
   IDispatch* object = nullptr;
   ASSERT_EQ(CoCreateInstance(CLSID_TestServer, nullptr, 0x17, IID_IDispatch, reinterpret_cast<void**>(&object)), S_OK);
   EXPECT_EQ(GetI4(object, kProcessId), ::getpid()) << "in this process";
@@ -516,7 +516,7 @@ TEST_F(Processes, ActivationFailuresAnswerThePlatformsCodes) {
       << "the program did not register in time";
   ::unsetenv("SHEETBOND_COM_SERVER_TIMEOUT_MS");
 
-  SetClassValue(kClassKey + L"\\InprocServer32", (sbtest::BuildBin() / "libsb_base.so").wstring());
+  SetClassValue(kClassKey + L"\\InprocServer32", (sb::test::BuildBin() / "libsb_base.so").wstring());
   EXPECT_EQ(CoCreateInstance(CLSID_TestServer, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                              reinterpret_cast<void**>(&object)),
             CO_E_ERRORINDLL)

@@ -13,7 +13,7 @@
 namespace {
 
 TEST(TypeLibProxy, TheRegisteredLibraryOffersTheProxy) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
   comtest::Calc calc;
   IStream* stream = nullptr;
@@ -21,7 +21,7 @@ TEST(TypeLibProxy, TheRegisteredLibraryOffersTheProxy) {
             E_NOINTERFACE)
       << "nothing registered yet";
 
-  const std::wstring module = (sbtest::BuildBin() / "libcom_core_test_typelib.so").wstring();
+  const std::wstring module = (sb::test::BuildBin() / "libcom_core_test_typelib.so").wstring();
   ITypeLib* library = nullptr;
   ASSERT_EQ(LoadTypeLib(module.c_str(), &library), S_OK);
   ASSERT_EQ(RegisterTypeLib(library, module.c_str(), nullptr), S_OK);

@@ -76,7 +76,7 @@ TEST(WireSocket, OversizedOrCutFramesAreNotRead) {
 }
 
 TEST(WireSocket, ListensPrivatelyAndConnectsOnlyWhereSomeoneListens) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   const auto path = RuntimeDir() / "test.sock";
   EXPECT_FALSE(Connect(path));
   auto listening = Listen(path);
@@ -118,7 +118,7 @@ TEST(WireSocket, PeerOfAnotherUserIsRecognised) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
   // A folder anybody may enter, so that the other user reaches the socket and
   // only the peer check stands in the way.
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   ::chmod(dir.path().c_str(), 0777);
   const auto path = dir.path() / "open.sock";
   UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM, 0));
@@ -144,7 +144,7 @@ TEST(WireSocket, PeerOfAnotherUserIsRecognised) {
 
 TEST(WireSocket, AnotherUserCannotReachThePrivateFolder) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   const auto path = RuntimeDir() / "private.sock";
   auto listening = Listen(path);
   ASSERT_TRUE(listening) << ToUtf8(listening.message());

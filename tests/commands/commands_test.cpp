@@ -13,13 +13,13 @@
 #include "testsupport/temp_home.h"
 
 namespace fs = std::filesystem;
-using sbtest::BuildBin;
-using sbtest::RunHostScript;
-using sbtest::RunProgram;
+using sb::test::BuildBin;
+using sb::test::RunHostScript;
+using sb::test::RunProgram;
 
 namespace {
 
-sbtest::ProgramResult Sbsheet(const std::vector<std::string>& args) {
+sb::test::ProgramResult Sbsheet(const std::vector<std::string>& args) {
   return RunProgram(BuildBin() / "sbsheet", args, {}, std::chrono::seconds(30));
 }
 
@@ -44,8 +44,8 @@ const std::string kStackWarning = "resource handle(s)";
 // ---- sbtest ----
 
 TEST(SbtestCommand, WithNoServerRegisteredItSaysItFailedToObtainExcel) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   auto r = RunHostScript(dir.path(), "sbtest\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   for (int n : {1, 2, 3}) EXPECT_NE(r.out.find(Checkpoint(n)), std::string::npos) << n << r.out;
@@ -54,8 +54,8 @@ TEST(SbtestCommand, WithNoServerRegisteredItSaysItFailedToObtainExcel) {
 }
 
 TEST(SbtestCommand, StartsTheRegisteredServerAndLeavesItRunningWithAnActiveWorkbook) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   ASSERT_EQ(Sbsheet({"register"}).exit_code, 0);
   auto r = RunHostScript(dir.path(), "sbtest\n");
   auto books = Sbsheet({"books"});
@@ -69,12 +69,12 @@ TEST(SbtestCommand, StartsTheRegisteredServerAndLeavesItRunningWithAnActiveWorkb
 }
 
 TEST(SbtestCommand, AttachesToTheRunningServerAndTakesItsActiveWorkbook) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   ASSERT_EQ(Sbsheet({"register"}).exit_code, 0);
   ASSERT_EQ(CoInitialize(nullptr), S_OK);  // to see the server running
   {
-    sbtest::ServerProcess server;  // quits it at the end
+    sb::test::ServerProcess server;  // quits it at the end
     ASSERT_TRUE(server.started());
   // Twice: the first adds a workbook, the second takes it.
   auto r = RunHostScript(dir.path(), "sbtest\nsbtest\n");
@@ -88,8 +88,8 @@ TEST(SbtestCommand, AttachesToTheRunningServerAndTakesItsActiveWorkbook) {
 }
 
 TEST(SbtestCommand, ItsWrapperReportsACallFailureAndAnyOtherFailure) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   ASSERT_EQ(Sbsheet({"register"}).exit_code, 0);  // the ProgID names the class
   auto r = RunHostScript(dir.path(), "sbfakeexcel\nsbtest\nsbfakeraise\nsbtest\nsbtest\n", TestModule());
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -106,8 +106,8 @@ TEST(SbtestCommand, ItsWrapperReportsACallFailureAndAnyOtherFailure) {
 // ---- sbond: the keyword prompt ----
 
 TEST(SbondCommand, KeywordsReachTheirHandlersInAnyCaseAndExport4DoesNothing) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   auto r = RunHostScript(dir.path(), "sbkwtest\neXpOrT2\nsbkwtest\n\nsbkwtest\nexport4\nsbkwtest\n_EXPORT2\nsbond\n\n",
                          TestModule());
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -120,8 +120,8 @@ TEST(SbondCommand, KeywordsReachTheirHandlersInAnyCaseAndExport4DoesNothing) {
 }
 
 TEST(SbondCommand, CancellingThePromptRunsNothing) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   auto r = RunHostScript(dir.path(), "sbkwtest\n^C\n", TestModule());
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("TEST: dispatcher answered false"), std::string::npos) << r.out;
@@ -132,8 +132,8 @@ TEST(SbondCommand, CancellingThePromptRunsNothing) {
 // ("_import2" as the live link's timer types it.)
 
 TEST(SbondCommand, EachFailureIsReportedOnceAndTheHostGoesOn) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   auto r = RunHostScript(dir.path(),
                          "sbond\nImport\nsbond\nOptions\nsbond\nConnect\nsbond\n_import2\nsbond\nDisconnect\n"
                          "sbond\nExport2\n",
@@ -161,8 +161,8 @@ TEST(SbondCommand, EachFailureIsReportedOnceAndTheHostGoesOn) {
 // ---- sbond: Toolbar ----
 
 TEST(SbondCommand, ToolbarShowsTheToolbarAndRestoresCmdecho) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   auto r = RunHostScript(dir.path(), "sbond\nToolbar\nSETVAR\ncmdecho\n\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("Toolbar \"Sheetbond\" shown."), std::string::npos) << r.out;
@@ -171,8 +171,8 @@ TEST(SbondCommand, ToolbarShowsTheToolbarAndRestoresCmdecho) {
 }
 
 TEST(SbondCommand, ToolbarWithoutTheMenuFileIssuesNoToolbarCommand) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   for (const char* f : {"sbond17.arx", "sbond17res.dll"}) fs::copy_file(BuildBin() / f, dir.path() / f);
   auto r = RunHostScript(dir.path(), "sbond\nToolbar\nSETVAR\ncmdecho\n\n",
                          {"--no-startup", "--load", (dir.path() / "sbond17.arx").string()});

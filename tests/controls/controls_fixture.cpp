@@ -21,7 +21,7 @@ ScopedEnv::~ScopedEnv() {
 }
 
 Recorder::Recorder(const fs::path& folder) : program_(folder / "recorder") {
-  sbtest::WriteFile(program_,
+  sb::test::WriteFile(program_,
                     "#!/bin/sh\n"
                     "out=$1\n"
                     "shift\n"
@@ -38,7 +38,7 @@ std::optional<std::vector<std::string>> Recorder::WaitFor(const fs::path& file) 
     if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  std::istringstream in(sbtest::ReadFile(file));
+  std::istringstream in(sb::test::ReadFile(file));
   std::vector<std::string> args;
   for (std::string line; std::getline(in, line);) args.push_back(line);
   return args;
@@ -62,7 +62,7 @@ CRect Windows::RectOf(const CWnd& child) const {
 void ControlsTest::SetUp() {
   boxes_ = std::make_shared<sb::win::HeadlessMessageBoxSink>();
   previousBoxes_ = sb::win::SetMessageBoxSink(boxes_);
-  module_ = LoadLibraryW((sbtest::BuildBin() / "sbctltest_res.dll").wstring().c_str());
+  module_ = LoadLibraryW((sb::test::BuildBin() / "sbctltest_res.dll").wstring().c_str());
   ASSERT_NE(module_, nullptr);
   AfxSetResourceHandle(module_);
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "testsupport/temp_home.h"
-#include "ui/afxwin.h"
+#include "framework/afxwin.h"
 #include "win/msgbox_sink.h"
 
 namespace ctltest {
@@ -65,8 +65,8 @@ class ControlsTest : public ::testing::Test {
   INT_PTR Run(CDialog& dialog, std::vector<std::wstring> lines);
   std::vector<sb::win::MessageBoxRecord> Boxes() const { return boxes_->Boxes(); }
 
-  sbtest::TempHome home_;
-  sbtest::TempDir dir_;
+  sb::test::TempHome home_;
+  sb::test::TempDir dir_;
   std::shared_ptr<sb::win::HeadlessMessageBoxSink> boxes_;
   std::shared_ptr<sb::win::MessageBoxSink> previousBoxes_;
   HMODULE module_ = nullptr;

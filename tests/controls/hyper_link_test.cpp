@@ -3,7 +3,7 @@
 
 #include "base/text.h"
 #include "controls_fixture.h"
-#include "ui/pointer.h"
+#include "framework/pointer.h"
 
 namespace {
 

@@ -20,7 +20,7 @@ class Catalogue : public DrawingTest {
   void SetUp() override {
     DrawingTest::SetUp();
     previous_ = sb::win::SetMessageBoxSink(sink_);
-    resources_ = LoadLibraryW((sbtest::BuildBin() / "drawtest_res.dll").wstring().c_str());
+    resources_ = LoadLibraryW((sb::test::BuildBin() / "drawtest_res.dll").wstring().c_str());
     ASSERT_NE(resources_, nullptr);
     acDocManager->pushResourceHandle(resources_);  // as the calling command does
   }

@@ -13,8 +13,8 @@
 
 namespace {
 
-using sbtest::BuildBin;
-using sbtest::RunProgram;
+using sb::test::BuildBin;
+using sb::test::RunProgram;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -24,9 +24,9 @@ class SelectionSession : public testing::Test {
 
   void Make(std::vector<std::string> options) {
     drawing_ = (dir_.path() / "refs.dxf").string();
-    options.insert(options.begin(), {(sbtest::SourceDir() / "tests/drawing/make_selection_drawing.py").string(),
+    options.insert(options.begin(), {(sb::test::SourceDir() / "tests/drawing/make_selection_drawing.py").string(),
                                      drawing_});
-    auto made = RunProgram(sbtest::SystemPython(), options);
+    auto made = RunProgram(sb::test::SystemPython(), options);
     ASSERT_EQ(made.exit_code, 0) << made.err;
     std::istringstream lines(made.out);
     std::string name, handle;
@@ -35,17 +35,17 @@ class SelectionSession : public testing::Test {
     ASSERT_EQ(h_.size(), options.size() == 2 ? 7u : 8u);
   }
 
-  sbtest::ProgramResult Run(const std::string& script) {
+  sb::test::ProgramResult Run(const std::string& script) {
     auto file = dir_.path() / "run.scr";
-    sbtest::WriteFile(file, script);
+    sb::test::WriteFile(file, script);
     return RunProgram(BuildBin() / "sbcad",
                       {"--no-startup", "--load", (BuildBin() / "drawtest.arx").string(), "-b", file.string(),
                        drawing_},
                       {}, std::chrono::seconds(60), {"SHEETBOND_MSGBOX=headless"});
   }
 
-  sbtest::TempHome home_;
-  sbtest::TempDir dir_;
+  sb::test::TempHome home_;
+  sb::test::TempDir dir_;
   std::string drawing_;
   std::map<std::string, std::string> h_;
 };

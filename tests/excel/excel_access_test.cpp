@@ -20,16 +20,16 @@ class ExcelAccess : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(CoInitialize(nullptr), S_OK); }
   void TearDown() override { CoUninitialize(); }
   void Register() {
-    auto r = sbtest::RunProgram(sbtest::Sbsheet(), {"register"}, {}, std::chrono::seconds(30));
+    auto r = sb::test::RunProgram(sb::test::Sbsheet(), {"register"}, {}, std::chrono::seconds(30));
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   }
   // Ends a server this test started through the registration, with the
   // workbooks the test made.
   void Quit() {
-    auto r = sbtest::RunSbsheet({"quit", "--discard"});
+    auto r = sb::test::RunSbsheet({"quit", "--discard"});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   }
-  sbtest::TempHome home_;
+  sb::test::TempHome home_;
 };
 
 }  // namespace
@@ -48,7 +48,7 @@ TEST_F(ExcelAccess, WithoutARegistrationOrAServerBothFailWithTheirCodes) {
 }
 
 TEST_F(ExcelAccess, AttachGivesTheRunningServer) {
-  sbtest::ServerProcess server;
+  sb::test::ServerProcess server;
   ASSERT_TRUE(server.started());
   Register();
   ExcelAppPtr app;

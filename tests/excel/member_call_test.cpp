@@ -8,7 +8,7 @@
 #include "excel/excel_objects.h"
 #include "recording_object.h"
 
-using sbtest::RecordingObject;
+using sb::test::RecordingObject;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "com/com.h"
 #include "com/comdef.h"
 
-namespace sbtest {
+namespace sb::test {
 
 class RecordingObject : public IDispatch {
  public:
@@ -70,4 +70,4 @@ class RecordingObject : public IDispatch {
   ULONG refs = 1;
 };
 
-}  // namespace sbtest
+}  // namespace sb::test

@@ -42,5 +42,5 @@ extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion() { retu
 
 extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg,
                                                                                     void* appId) {
-  return sbtest::ServeCommandGroup(msg, appId, L"ERASETEST", {{L"ERASEFIRST", EraseFirst}}, true);
+  return sb::test::ServeCommandGroup(msg, appId, L"ERASETEST", {{L"ERASEFIRST", EraseFirst}}, true);
 }

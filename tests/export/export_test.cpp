@@ -21,12 +21,12 @@
 #include "testsupport/temp_home.h"
 
 namespace fs = std::filesystem;
-using sbtest::BuildBin;
-using sbtest::RunProgram;
+using sb::test::BuildBin;
+using sb::test::RunProgram;
 
 namespace {
 
-fs::path Here() { return sbtest::SourceDir() / "tests" / "export"; }
+fs::path Here() { return sb::test::SourceDir() / "tests" / "export"; }
 
 struct Cell {
   std::string value, type, format, comment;
@@ -63,7 +63,7 @@ std::vector<std::string> Split(const std::string& line, char sep) {
   return parts;
 }
 
-using Settings = sbtest::SettingValues;
+using Settings = sb::test::SettingValues;
 
 // One export session: the drawing, the settings, the server, the run.
 class ExportSession {
@@ -72,7 +72,7 @@ class ExportSession {
   explicit ExportSession(int more = 0) {
     EXPECT_EQ(CoInitialize(nullptr), S_OK);
     drawing_ = dir_.path() / "plan.dxf";
-    auto made = RunProgram(sbtest::SystemPython(),
+    auto made = RunProgram(sb::test::SystemPython(),
                            {(Here() / "make_drawing.py").string(), drawing_.string(), std::to_string(more)});
     EXPECT_EQ(made.exit_code, 0) << made.err;
   }
@@ -82,26 +82,26 @@ class ExportSession {
   }
 
   void Use(const Settings& settings) {
-    sbtest::WriteSettingsHive(home_, {{"Export", settings}});
+    sb::test::WriteSettingsHive(home_, {{"Export", settings}});
   }
 
   void StartServer() {
     ASSERT_EQ(RunProgram(BuildBin() / "sbsheet", {"register"}).exit_code, 0);
-    server_ = std::make_unique<sbtest::ServerProcess>();
+    server_ = std::make_unique<sb::test::ServerProcess>();
     ASSERT_TRUE(server_->started());
   }
 
-  sbtest::ProgramResult Sbsheet(const std::vector<std::string>& args) { return sbtest::RunSbsheet(args); }
+  sb::test::ProgramResult Sbsheet(const std::vector<std::string>& args) { return sb::test::RunSbsheet(args); }
 
   // Runs the script's lines in sbcad on the drawing; `module` in place of
   // the product module when given, `besides` loaded after it when given.
-  sbtest::ProgramResult Run(const std::string& script, const std::string& module = "",
+  sb::test::ProgramResult Run(const std::string& script, const std::string& module = "",
                             const std::string& besides = "") {
     std::vector<std::string> args;
     if (!module.empty()) args.insert(args.end(), {"--no-startup", "--load", (BuildBin() / module).string()});
     if (!besides.empty()) args.insert(args.end(), {"--load", (BuildBin() / besides).string()});
     args.push_back(drawing_.string());
-    return sbtest::RunHostScript(dir_.path(), script, args, std::chrono::seconds(90));
+    return sb::test::RunHostScript(dir_.path(), script, args, std::chrono::seconds(90));
   }
 
   // An open workbook (the first by default), saved and read back.
@@ -115,7 +115,7 @@ class ExportSession {
     fs::path out = dir_.path() / ("out" + std::to_string(index) + ".xlsx");
     auto saved = Sbsheet({"save", name, out.string()});
     EXPECT_EQ(saved.exit_code, 0) << saved.err;
-    auto read = RunProgram(sbtest::SystemPython(), {(Here() / "read_workbook.py").string(), out.string()});
+    auto read = RunProgram(sb::test::SystemPython(), {(Here() / "read_workbook.py").string(), out.string()});
     EXPECT_EQ(read.exit_code, 0) << read.err;
     std::istringstream lines(read.out);
     for (std::string line; std::getline(lines, line);) {
@@ -131,10 +131,10 @@ class ExportSession {
   const fs::path& drawing() const { return drawing_; }
 
  private:
-  sbtest::TempHome home_;
-  sbtest::TempDir dir_;
+  sb::test::TempHome home_;
+  sb::test::TempDir dir_;
   fs::path drawing_;
-  std::unique_ptr<sbtest::ServerProcess> server_;
+  std::unique_ptr<sb::test::ServerProcess> server_;
 };
 
 // The active worksheet, from row 1, with a header.
@@ -331,7 +331,7 @@ TEST(Export2, ActiveWorkbookFindNextBlankLineAndStartRow) {
   ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
   // Rows 4 to 10 filled by hand, row 10 only far to the right.
   fs::path tsv = s.folder() / "rows.tsv";
-  sbtest::WriteFile(tsv, "a\nb\nc\nd\ne\nf\n");
+  sb::test::WriteFile(tsv, "a\nb\nc\nd\ne\nf\n");
   ASSERT_EQ(s.Sbsheet({"paste", "Book1", "Sheet1", "A4", tsv.string()}).exit_code, 0);
   ASSERT_EQ(s.Sbsheet({"set", "Book1", "Sheet1", "IU10", "far"}).exit_code, 0);
   auto second = s.Run("sbond\nExport2\nWindow\n");  // the same workbook, from row 11
@@ -404,8 +404,8 @@ TEST(Export2, ASheetNameInCapitalsOfAnotherAlphabetIsTakenAsTheSpreadsheetTakesI
   s.Use({{"WorkbookSettings", 1}, {"WorksheetSettings", 0}});
   s.StartServer();
   const fs::path book = s.folder() / "taken.xlsx";
-  auto made = RunProgram(sbtest::SystemPython(),
-                         {(sbtest::SourceDir() / "tests" / "import" / "make_workbook.py").string(), book.string()},
+  auto made = RunProgram(sb::test::SystemPython(),
+                         {(sb::test::SourceDir() / "tests" / "import" / "make_workbook.py").string(), book.string()},
                          "sheet DVEŘE\ncell A1 kept\n");
   ASSERT_EQ(made.exit_code, 0) << made.err;
   ASSERT_EQ(s.Sbsheet({"open", book.string()}).exit_code, 0);
@@ -536,16 +536,16 @@ TEST(Export2, TwoHostsAtOnceEachWorkbookHoldsExactlyItsOwnDrawingsRows) {
   const fs::path other = first.folder() / "other";
   fs::create_directory(other);
   const fs::path second = other / "plan.dxf";
-  auto made = RunProgram(sbtest::SystemPython(), {(Here() / "make_drawing.py").string(), second.string(), "2100"});
+  auto made = RunProgram(sb::test::SystemPython(), {(Here() / "make_drawing.py").string(), second.string(), "2100"});
   ASSERT_EQ(made.exit_code, 0) << made.err;
 
   auto run = [](const fs::path& folder, const fs::path& drawing) {
-    return sbtest::RunHostScript(folder, "sbond\nExport2\nDoor,Window\n", {drawing.string()},
+    return sb::test::RunHostScript(folder, "sbond\nExport2\nDoor,Window\n", {drawing.string()},
                                  std::chrono::seconds(120));
   };
   auto a = std::async(std::launch::async, run, first.folder(), first.drawing());
   auto b = std::async(std::launch::async, run, other, second);
-  const sbtest::ProgramResult results[] = {a.get(), b.get()};
+  const sb::test::ProgramResult results[] = {a.get(), b.get()};
   const std::string refused = "Call was rejected by callee.";
   // Door and Window rows of each drawing: the fixture's own and those added.
   const std::pair<int, int> rows[] = {{2002, 2001}, {2102, 2101}};

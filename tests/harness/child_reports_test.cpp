@@ -18,16 +18,16 @@ constexpr const char* kFault = nullptr;
 constexpr const char* kReport = nullptr;
 #endif
 
-sbtest::ProgramResult RunProbe(const std::string& fault, const std::string& delay) {
+sb::test::ProgramResult RunProbe(const std::string& fault, const std::string& delay) {
   std::vector<std::string> env{"SB_PROBE_FAULT=" + fault};
   if (!delay.empty()) env.push_back("SB_PROBE_DELAY=" + delay);
-  return sbtest::RunProgram(sbtest::BuildBin() / "sbtest_report_probe", {}, {}, std::chrono::seconds(60), env);
+  return sb::test::RunProgram(sb::test::BuildBin() / "sbtest_report_probe", {}, {}, std::chrono::seconds(60), env);
 }
 
 TEST(ChildReports, CleanChildrenPass) {
   for (const char* delay : {"", "200"}) {
     SCOPED_TRACE(std::string("delay ") + delay);
-    sbtest::ProgramResult r = RunProbe("none", delay);
+    sb::test::ProgramResult r = RunProbe("none", delay);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   }
 }
@@ -37,7 +37,7 @@ TEST(ChildReports, AReportOfAChildFailsItsTest) {
   // Ended before the test returns, and still running when it returns.
   for (const char* delay : {"", "200"}) {
     SCOPED_TRACE(std::string("delay ") + delay);
-    sbtest::ProgramResult r = RunProbe(kFault, delay);
+    sb::test::ProgramResult r = RunProbe(kFault, delay);
     EXPECT_NE(r.exit_code, 0);
     EXPECT_NE(r.out.find("a process started by the test Probe.StartsTheFaultyProgram reported a fault"),
               std::string::npos)

@@ -21,10 +21,10 @@ TEST(Probe, StartsTheFaultyProgram) {
   const char* fault = std::getenv("SB_PROBE_FAULT");
   const char* delay = std::getenv("SB_PROBE_DELAY");
   ASSERT_NE(fault, nullptr);
-  const std::filesystem::path program = sbtest::BuildBin() / "sbtest_sanitizer_fault";
+  const std::filesystem::path program = sb::test::BuildBin() / "sbtest_sanitizer_fault";
   std::vector<std::string> args{fault};
   if (delay) args.push_back(delay);
-  const sbtest::SpawnStrings argv = sbtest::ArgumentVector(program, args);
+  const sb::test::SpawnStrings argv = sb::test::ArgumentVector(program, args);
   posix_spawn_file_actions_t streams;
   posix_spawn_file_actions_init(&streams);
   for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&streams, fd, "/dev/null", fd ? O_WRONLY : O_RDONLY, 0);

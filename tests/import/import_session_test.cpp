@@ -19,12 +19,12 @@
 #include "testsupport/temp_home.h"
 
 namespace fs = std::filesystem;
-using sbtest::BuildBin;
-using sbtest::RunProgram;
+using sb::test::BuildBin;
+using sb::test::RunProgram;
 
 namespace {
 
-fs::path Here() { return sbtest::SourceDir() / "tests" / "import"; }
+fs::path Here() { return sb::test::SourceDir() / "tests" / "import"; }
 
 struct Reference {
   double x = 0, y = 0, z = 0, rotation = 0, sx = 0, sy = 0, sz = 0;
@@ -38,7 +38,7 @@ struct Drawing {
   std::map<std::string, std::string> lineLayer;  // by handle
 };
 
-using Settings = sbtest::SettingValues;
+using Settings = sb::test::SettingValues;
 
 const char* kHeader =
     "cell A1 Block name\ncell B1 TAG1\ncell C1 TAG2\ncell D1 X // Sheetbond:X\ncell E1 Y // Sheetbond:Y\n"
@@ -56,7 +56,7 @@ class ImportSession {
   // another identity and file.
   void MakeDrawing(const std::string& name) {
     drawing_ = dir_.path() / name;
-    auto made = RunProgram(sbtest::SystemPython(), {(Here() / "make_drawing.py").string(), drawing_.string()});
+    auto made = RunProgram(sb::test::SystemPython(), {(Here() / "make_drawing.py").string(), drawing_.string()});
     EXPECT_EQ(made.exit_code, 0) << made.err;
     std::istringstream lines(made.out);
     for (std::string name, handle; lines >> name >> handle;) handles_[name] = handle;
@@ -70,12 +70,12 @@ class ImportSession {
 
   void Use(const Settings& settings, const Settings& exportSettings = {}) {
     // The import group is read only when the Export key is there too.
-    sbtest::WriteSettingsHive(home_, {{"Export", exportSettings}, {"Import", settings}});
+    sb::test::WriteSettingsHive(home_, {{"Export", exportSettings}, {"Import", settings}});
   }
 
   void StartServer() {
     ASSERT_EQ(RunProgram(BuildBin() / "sbsheet", {"register"}).exit_code, 0);
-    server_ = std::make_unique<sbtest::ServerProcess>();
+    server_ = std::make_unique<sb::test::ServerProcess>();
     ASSERT_TRUE(server_->started());
   }
 
@@ -84,12 +84,12 @@ class ImportSession {
   // writer would put in a cell.
   void Open(const std::string& description, std::size_t bigText = 0) {
     fs::path book = dir_.path() / "rows.xlsx";
-    auto made = RunProgram(sbtest::SystemPython(), {(Here() / "make_workbook.py").string(), book.string()},
+    auto made = RunProgram(sb::test::SystemPython(), {(Here() / "make_workbook.py").string(), book.string()},
                            description);
     ASSERT_EQ(made.exit_code, 0) << made.err;
     if (bigText) {
       auto grown = RunProgram(
-          sbtest::SystemPython(),
+          sb::test::SystemPython(),
           {"-c",
            "import sys, zipfile\nparts = {}\nwith zipfile.ZipFile(sys.argv[1]) as z:\n"
            "    for n in z.namelist(): parts[n] = z.read(n)\n"
@@ -100,19 +100,19 @@ class ImportSession {
            book.string(), std::to_string(bigText)});
       ASSERT_EQ(grown.exit_code, 0) << grown.err;
     }
-    auto opened = sbtest::RunSbsheet({"open", book.string()});
+    auto opened = sb::test::RunSbsheet({"open", book.string()});
     ASSERT_EQ(opened.exit_code, 0) << opened.err;
     book_ = opened.out.substr(0, opened.out.find('\n'));
   }
 
   // Runs the script's lines in sbcad on the drawing, which is not saved.
-  sbtest::ProgramResult Run(const std::string& script) {
-    return sbtest::RunHostScript(dir_.path(), script, {drawing_.string()}, std::chrono::seconds(90));
+  sb::test::ProgramResult Run(const std::string& script) {
+    return sb::test::RunHostScript(dir_.path(), script, {drawing_.string()}, std::chrono::seconds(90));
   }
 
   // Takes the first open workbook (one an export made) as the one edited.
   void UseOpenWorkbook() {
-    auto books = sbtest::RunSbsheet({"books"});
+    auto books = sb::test::RunSbsheet({"books"});
     ASSERT_EQ(books.exit_code, 0) << books.err;
     book_ = books.out.substr(0, books.out.find('\n'));
     ASSERT_FALSE(book_.empty());
@@ -120,14 +120,14 @@ class ImportSession {
 
   // The first sheet of that workbook.
   std::string FirstSheet() {
-    auto sheets = sbtest::RunSbsheet({"sheets", book_});
+    auto sheets = sb::test::RunSbsheet({"sheets", book_});
     EXPECT_EQ(sheets.exit_code, 0) << sheets.err;
     return sheets.out.substr(0, sheets.out.find('\n'));
   }
 
   // The comment on a cell, as "sbsheet get" shows it.
   std::string CommentOf(const std::string& sheet, const std::string& cell) {
-    auto got = sbtest::RunSbsheet({"get", book_, sheet, cell});
+    auto got = sb::test::RunSbsheet({"get", book_, sheet, cell});
     EXPECT_EQ(got.exit_code, 0) << got.err;
     const std::string key = "comment: ";
     std::size_t at = got.out.find(key);
@@ -138,7 +138,7 @@ class ImportSession {
 
   // A cell typed as a person types it.
   void Set(const std::string& sheet, const std::string& cell, const std::string& text) {
-    auto r = sbtest::RunSbsheet({"set", book_, sheet, cell, text});
+    auto r = sb::test::RunSbsheet({"set", book_, sheet, cell, text});
     ASSERT_EQ(r.exit_code, 0) << r.err;
   }
 
@@ -152,11 +152,11 @@ class ImportSession {
     std::vector<std::string> args;
     if (!module.empty()) args = {"--no-startup", "--load", (BuildBin() / module).string()};
     args.push_back(drawing_.string());
-    auto r = sbtest::RunHostScript(dir_.path(), "sbond\nImport\nSAVE\n" + saved.string() + "\n", args,
+    auto r = sb::test::RunHostScript(dir_.path(), "sbond\nImport\nSAVE\n" + saved.string() + "\n", args,
                                    std::chrono::seconds(90));
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     if (output) *output = r.out;
-    auto read = RunProgram(sbtest::SystemPython(), {(Here() / "read_drawing.py").string(), saved.string()});
+    auto read = RunProgram(sb::test::SystemPython(), {(Here() / "read_drawing.py").string(), saved.string()});
     EXPECT_EQ(read.exit_code, 0) << read.err << r.out;
     if (listing) *listing = read.out;
     Drawing d;
@@ -185,12 +185,12 @@ class ImportSession {
   }
 
  private:
-  sbtest::TempHome home_;
-  sbtest::TempDir dir_;
+  sb::test::TempHome home_;
+  sb::test::TempDir dir_;
   fs::path drawing_;
   std::string book_;
   std::map<std::string, std::string> handles_;
-  std::unique_ptr<sbtest::ServerProcess> server_;
+  std::unique_ptr<sb::test::ServerProcess> server_;
 };
 
 // A data row in the default layout: the handle comment on column 1.
@@ -287,7 +287,7 @@ TEST(Import, AScaleAtTheLimitsOfNumbersSavesADrawingThatReadsBack) {
   const Reference& w1 = d.refs[s.H("W1")];
   EXPECT_DOUBLE_EQ(w1.sx, 1e200);
   ExpectPlace(w1.places.at("TAG1"), 11, 20, 0);  // where it was: TAG1's definition at (1, 0)
-  const std::string saved = sbtest::ReadFile(s.Saved());
+  const std::string saved = sb::test::ReadFile(s.Saved());
   for (const char* bad : {"\ninf", "\n-inf", "\nnan", "\n-nan"}) EXPECT_EQ(saved.find(bad), std::string::npos) << bad;
   auto audit = RunProgram(BuildBin() / "sbdxf", {"dump", s.Saved().string()});
   EXPECT_EQ(audit.exit_code, 0) << audit.out << audit.err;

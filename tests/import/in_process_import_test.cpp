@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Here() { return sbtest::SourceDir() / "tests" / "import"; }
+fs::path Here() { return sb::test::SourceDir() / "tests" / "import"; }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -57,7 +57,7 @@ std::vector<std::string> Fields(const std::string& line) {
 
 // Each reference's dump_references.py line, split, by handle.
 std::map<std::string, std::vector<std::string>> Dump(const fs::path& drawing) {
-  auto r = sbtest::RunProgram(sbtest::SystemPython(), {(Here() / "dump_references.py").string(), drawing.string()});
+  auto r = sb::test::RunProgram(sb::test::SystemPython(), {(Here() / "dump_references.py").string(), drawing.string()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::map<std::string, std::vector<std::string>> refs;
   for (const std::string& line : Lines(r.out)) {
@@ -82,7 +82,7 @@ class InProcessImport : public ::testing::Test {
     engine_ = sb::sheet::engine::CreateApplication();
     ASSERT_NE(engine_, nullptr);
     // The program id names the spreadsheet application to attach to.
-    auto r = sbtest::RunProgram(sbtest::BuildBin() / "sbsheet", {"register"}, {}, std::chrono::seconds(30));
+    auto r = sb::test::RunProgram(sb::test::BuildBin() / "sbsheet", {"register"}, {}, std::chrono::seconds(30));
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     ASSERT_EQ(RegisterActiveObject(engine_, CLSID_ExcelApplication, ACTIVEOBJECT_STRONG, &running_), S_OK);
     ASSERT_EQ(AttachExcel(kExcelProgId, app_), S_OK);
@@ -105,7 +105,7 @@ class InProcessImport : public ::testing::Test {
                                      std::to_string(lunits), std::to_string(luprec), std::to_string(aunits),
                                      std::to_string(auprec)};
     args.insert(args.end(), options.begin(), options.end());
-    auto made = sbtest::RunProgram(sbtest::SystemPython(), args);
+    auto made = sb::test::RunProgram(sb::test::SystemPython(), args);
     EXPECT_EQ(made.exit_code, 0) << made.err;
     ReadDrawing(file);
     return Lines(made.out);
@@ -113,15 +113,15 @@ class InProcessImport : public ::testing::Test {
 
   // Makes the drawing of `file` the working database.
   void ReadDrawing(const fs::path& file) {
-    cad::dxf::ReadResult read = cad::dxf::ReadDxfFile(file);
+    sb::cad::dxf::ReadResult read = sb::cad::dxf::ReadDxfFile(file);
     EXPECT_TRUE(read.ok()) << (read ? std::string() : read.error().Describe());
     if (!read) return;
     acdbHostApplicationServices()->setWorkingDatabase(read->database.get());
     db_ = std::move(read->database);
   }
 
-  sbtest::TempHome home_;
-  sbtest::TempDir dir_;
+  sb::test::TempHome home_;
+  sb::test::TempDir dir_;
   std::unique_ptr<AcDbDatabase> db_;
   std::shared_ptr<sb::win::HeadlessMessageBoxSink> boxes_;
   std::shared_ptr<sb::win::MessageBoxSink> previousBoxes_;
@@ -209,7 +209,7 @@ TEST_F(InProcessImport, NothingMovesThatNobodyMovedInEveryUnitSystemAndAnEditMov
       const double expectedRotation = AngleOf(typedRotation);
 
       ImportWorksheet(sheet, settings);
-      ASSERT_TRUE(cad::dxf::SaveDxfFile(*db_, saved).ok());
+      ASSERT_TRUE(sb::cad::dxf::SaveDxfFile(*db_, saved).ok());
       acdbHostApplicationServices()->setWorkingDatabase(nullptr);
       std::map<std::string, std::vector<std::string>> after = Dump(saved);
       EXPECT_TRUE(boxes_->Boxes().empty());
@@ -290,7 +290,7 @@ TEST_F(InProcessImport, WithoutTheBlockNameColumnEachSectionIsReadUnderItsOwnHea
   ImportWorksheet(sheet, settings);
   EXPECT_EQ(AttributeText(handles[6], L"A"), "edited-A");
   EXPECT_EQ(AttributeText(handles[6], L"B"), "wb1");
-  ASSERT_TRUE(cad::dxf::SaveDxfFile(*db_, saved).ok());
+  ASSERT_TRUE(sb::cad::dxf::SaveDxfFile(*db_, saved).ok());
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   std::map<std::string, std::vector<std::string>> before = Dump(original), after = Dump(saved);
   // Nothing else changed: no reference of the second section moved.
@@ -358,7 +358,7 @@ TEST_F(InProcessImport, RowsWrittenOverEarlierRowsKeepNoneOfTheirComments) {
   EXPECT_TRUE(cells.GetItem(2, 4).GetComment());   // the header's X key
 
   ImportWorksheet(sheet, settings);
-  ASSERT_TRUE(cad::dxf::SaveDxfFile(*db_, saved).ok());
+  ASSERT_TRUE(sb::cad::dxf::SaveDxfFile(*db_, saved).ok());
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   EXPECT_EQ(Dump(saved), Dump(original));
 }
@@ -396,12 +396,12 @@ TEST_F(InProcessImport, AnExportReadsEachSheetNameAFewTimesHoweverManySheetsItAd
   OpenDrawing(dir_.path() / "plan.dxf", 2, 4, 0, 4, {"--many-blocks", std::to_string(kBlocks)});
   // Counts the reads of a name (Name, property get) on every object.
   auto reads = std::make_shared<int>(0);
-  auto hook = std::make_shared<sbtest::DispatchBetween::Hook>(
+  auto hook = std::make_shared<sb::test::DispatchBetween::Hook>(
       [reads](DISPID, DISPID id, WORD flags, EXCEPINFO*) -> std::optional<HRESULT> {
         if (id == 0x6E && (flags & DISPATCH_PROPERTYGET)) ++*reads;
         return std::nullopt;
       });
-  IDispatch* counting = new sbtest::DispatchBetween(engine_, hook);
+  IDispatch* counting = new sb::test::DispatchBetween(engine_, hook);
   counting->AddRef();
   ASSERT_EQ(RevokeActiveObject(running_, nullptr), S_OK);
   ASSERT_EQ(RegisterActiveObject(counting, CLSID_ExcelApplication, ACTIVEOBJECT_STRONG, &running_), S_OK);

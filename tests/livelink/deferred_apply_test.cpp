@@ -30,7 +30,7 @@ class DeferredApply : public ::testing::Test {
     ApplyBusyEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     server_.emplace();  // waits for its application through this apartment
     ASSERT_TRUE(server_->started());
-    auto r = sbtest::RunProgram(sbtest::Sbsheet(), {"register"}, {}, std::chrono::seconds(30));
+    auto r = sb::test::RunProgram(sb::test::Sbsheet(), {"register"}, {}, std::chrono::seconds(30));
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     ASSERT_EQ(AttachExcel(kExcelProgId, app_), S_OK);
     BuildDrawing();
@@ -66,8 +66,8 @@ class DeferredApply : public ::testing::Test {
     TheChangeQueue().Append(MakeChangeInfo(column, row, sheet.GetName(), book.GetName()));
   }
 
-  sbtest::TempHome home_;
-  std::optional<sbtest::ServerProcess> server_;
+  sb::test::TempHome home_;
+  std::optional<sb::test::ServerProcess> server_;
   ExcelAppPtr app_;
   std::unique_ptr<AcDbDatabase> db_;
   std::wstring first_, second_;
@@ -179,7 +179,7 @@ TEST_F(DeferredApply, AValueWithNoTextEndsTheDrainAndLeavesTheOlderChangesQueued
 TEST_F(DeferredApply, WithoutTheSpreadsheetTheQueuedChangesAreDropped) {
   TheChangeQueue().Append(MakeChangeInfo(2, 2, L"Blocks", L"Book1"));
   app_.Release();
-  auto r = sbtest::RunSbsheet({"quit"});
+  auto r = sb::test::RunSbsheet({"quit"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   ASSERT_TRUE(server_->WaitEnded(10000));
   EXPECT_FALSE(DrainChangeQueue());

@@ -45,7 +45,7 @@ struct CommentTextReads {
 // comment's text (Comment.Text on an object Range.Comment gave) are refused
 // as the spreadsheet refuses a call.
 IDispatch* RefusingCommentReads(IDispatch* engine, std::shared_ptr<CommentTextReads> reads) {
-  auto hook = std::make_shared<sbtest::DispatchBetween::Hook>(
+  auto hook = std::make_shared<sb::test::DispatchBetween::Hook>(
       [reads](DISPID madeBy, DISPID id, WORD, EXCEPINFO* excep) -> std::optional<HRESULT> {
         if (madeBy != xl::kComment || id != xl::kText) return std::nullopt;
         reads->at.push_back(Clock::now());
@@ -58,7 +58,7 @@ IDispatch* RefusingCommentReads(IDispatch* engine, std::shared_ptr<CommentTextRe
         }
         return DISP_E_EXCEPTION;
       });
-  return new sbtest::DispatchBetween(engine, std::move(hook));
+  return new sb::test::DispatchBetween(engine, std::move(hook));
 }
 
 class InProcessLink : public ::testing::Test {
@@ -71,8 +71,8 @@ class InProcessLink : public ::testing::Test {
     // The sink's interface is marshalled through the registered type
     // library; this program cannot be loaded as one, so the library's own
     // copy beside the tests stands in for the module's file.
-    ASSERT_EQ(TheComModule().RegisterServer((sbtest::BuildBin() / "sbondlib_testing.tlb").wstring().c_str()), S_OK);
-    auto r = sbtest::RunProgram(sbtest::Sbsheet(), {"register"}, {}, std::chrono::seconds(30));
+    ASSERT_EQ(TheComModule().RegisterServer((sb::test::BuildBin() / "sbondlib_testing.tlb").wstring().c_str()), S_OK);
+    auto r = sb::test::RunProgram(sb::test::Sbsheet(), {"register"}, {}, std::chrono::seconds(30));
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     engine_ = sb::sheet::engine::CreateApplication();
     ASSERT_NE(engine_, nullptr);
@@ -106,7 +106,7 @@ class InProcessLink : public ::testing::Test {
   }
   sb::sheet::Application& Model() { return *sb::sheet::engine::ModelOf(engine_); }
 
-  sbtest::TempHome home_;
+  sb::test::TempHome home_;
   IDispatch* engine_ = nullptr;
   DWORD running_ = 0;
   std::shared_ptr<sb::win::HeadlessMessageBoxSink> boxes_;

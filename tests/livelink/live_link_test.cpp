@@ -20,8 +20,8 @@
 #include "testsupport/temp_home.h"
 
 namespace fs = std::filesystem;
-using sbtest::BuildBin;
-using sbtest::RunProgram;
+using sb::test::BuildBin;
+using sb::test::RunProgram;
 
 namespace {
 
@@ -55,7 +55,7 @@ wb.save(folder + "/" + sys.argv[3])
 )";
 
 std::string Attributes(const fs::path& drawing) {
-  auto r = RunProgram(sbtest::SystemPython(),
+  auto r = RunProgram(sb::test::SystemPython(),
                       {"-c",
                        "import sys, ezdxf\n"
                        "d = ezdxf.readfile(sys.argv[1])\n"
@@ -87,24 +87,24 @@ class LiveLink : public ::testing::Test {
   }
 
   void MakeFiles(const std::string& sheet, const std::string& book) {
-    auto r = RunProgram(sbtest::SystemPython(), {"-c", kMakeFiles, dir_.path().string(), sheet, book}, {},
+    auto r = RunProgram(sb::test::SystemPython(), {"-c", kMakeFiles, dir_.path().string(), sheet, book}, {},
                         std::chrono::seconds(60));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto open = Sbsheet({"open", (dir_.path() / book).string()});
     ASSERT_EQ(open.exit_code, 0) << open.err;
   }
 
-  static sbtest::ProgramResult Sbsheet(const std::vector<std::string>& args) { return sbtest::RunSbsheet(args); }
+  static sb::test::ProgramResult Sbsheet(const std::vector<std::string>& args) { return sb::test::RunSbsheet(args); }
 
   // Runs the host on the drawing with `script` while `edits` runs once the
   // link is on: the script saves a marker copy right after connecting, then
   // waits long enough for the one-second timer to drain, then saves.
-  sbtest::ProgramResult RunWithEdits(const std::string& connect, const std::function<void()>& edits) {
+  sb::test::ProgramResult RunWithEdits(const std::string& connect, const std::function<void()>& edits) {
     const fs::path marker = dir_.path() / "connected.dxf";
     const std::string script = "sbond\n" + connect + "\nSAVEAS\n" + marker.string() + "\nDELAY 3000\nQSAVE\n";
-    sbtest::ProgramResult result;
+    sb::test::ProgramResult result;
     std::thread host([&] {
-      result = sbtest::RunHostScript(dir_.path(), script, {(dir_.path() / "drawing.dxf").string()},
+      result = sb::test::RunHostScript(dir_.path(), script, {(dir_.path() / "drawing.dxf").string()},
                                      std::chrono::seconds(90));
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -117,8 +117,8 @@ class LiveLink : public ::testing::Test {
 
   // The host at a terminal on the drawing with the link on, back at
   // "Command: ".
-  std::unique_ptr<sbtest::TerminalSession> StartConnected() {
-    auto host = std::make_unique<sbtest::TerminalSession>(BuildBin() / "sbcad",
+  std::unique_ptr<sb::test::TerminalSession> StartConnected() {
+    auto host = std::make_unique<sb::test::TerminalSession>(BuildBin() / "sbcad",
                                                           std::vector<std::string>{Drawing().string()});
     EXPECT_TRUE(host->started());
     EXPECT_TRUE(host->WaitFor("Command: ", kPromptLimit)) << host->output();
@@ -129,7 +129,7 @@ class LiveLink : public ::testing::Test {
     return host;
   }
   // Saves the drawing as `file` and leaves the host; its exit status.
-  static int SaveAndQuit(sbtest::TerminalSession& host, const fs::path& file) {
+  static int SaveAndQuit(sb::test::TerminalSession& host, const fs::path& file) {
     host.Type("SAVEAS");
     host.Type(file.string());
     host.Type("QUIT");
@@ -141,9 +141,9 @@ class LiveLink : public ::testing::Test {
   static constexpr auto kPromptLimit = std::chrono::seconds(30);
   static constexpr const char* kKeywordPrompt = "<Export>: ";
 
-  sbtest::TempHome home_;
-  sbtest::TempDir dir_;
-  std::optional<sbtest::ServerProcess> server_;
+  sb::test::TempHome home_;
+  sb::test::TempDir dir_;
+  std::optional<sb::test::ServerProcess> server_;
 };
 
 }  // namespace
@@ -171,7 +171,7 @@ TEST_F(LiveLink, AWorkbookThatIsNotActiveIsFoundAndLongNamesAreKeptWhole) {
   const std::string book = std::string(250, 'b') + ".xlsx";
   MakeFiles(sheet, book);
   // Another workbook opened later is the active one.
-  auto other = RunProgram(sbtest::SystemPython(),
+  auto other = RunProgram(sb::test::SystemPython(),
                           {"-c", "import sys, openpyxl\nwb = openpyxl.Workbook()\nwb.save(sys.argv[1])",
                            (dir_.path() / "other.xlsx").string()},
                           {}, std::chrono::seconds(60));
@@ -185,9 +185,9 @@ TEST_F(LiveLink, AWorkbookThatIsNotActiveIsFoundAndLongNamesAreKeptWhole) {
 }
 
 TEST(LiveLinkWithoutServer, DisconnectWithoutConnectDoesNothing) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
-  auto r = sbtest::RunHostScript(dir.path(), "sbond\nDisconnect\nsbond\nImport2\n");
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
+  auto r = sb::test::RunHostScript(dir.path(), "sbond\nDisconnect\nsbond\nImport2\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("[Error]"), std::string::npos) << r.out;
   EXPECT_EQ(Count(r.out, "Command: sbond"), 2u) << r.out;
@@ -205,7 +205,7 @@ TEST_F(LiveLink, AnExportOfTypedNamesLeavesTheLinkOnWhenItWasOn) {
 
 TEST_F(LiveLink, APasteReachesTheDrawingWithEveryCellOfTheBlock) {
   MakeFiles("Blocks", "book.xlsx");
-  sbtest::WriteFile(dir_.path() / "block.tsv", "p1\tp2\nq1\tq2\n");
+  sb::test::WriteFile(dir_.path() / "block.tsv", "p1\tp2\nq1\tq2\n");
   auto r = RunWithEdits("Connect", [&] {
     EXPECT_EQ(Sbsheet({"paste", "book.xlsx", "Blocks", "B2", (dir_.path() / "block.tsv").string()}).exit_code, 0);
   });
@@ -292,10 +292,10 @@ TEST_F(LiveLink, ARefusedCallEndsTheDrainWithTheReportAndTheRestIsAppliedAtALate
   };
   const auto deadline = std::chrono::steady_clock::now() + kPromptLimit;
   while (!appliedDrain() && std::chrono::steady_clock::now() < deadline)
-    (void)host->WaitFor("Command: ", std::chrono::milliseconds(200), sbtest::Occurrences(host->output(), "Command: ") + 1);
+    (void)host->WaitFor("Command: ", std::chrono::milliseconds(200), sb::test::Occurrences(host->output(), "Command: ") + 1);
   ASSERT_TRUE(appliedDrain()) << host->output();
   EXPECT_EQ(SaveAndQuit(*host, Saved()), 0) << host->output();
-  const std::size_t refused = sbtest::Occurrences(host->output(), report);
+  const std::size_t refused = sb::test::Occurrences(host->output(), report);
   ASSERT_GE(refused, 1u);
   ASSERT_LT(refused, edits.size()) << host->output();
   std::string expected;

@@ -14,7 +14,7 @@
 
 #include "testsupport/run_program.h"
 
-namespace sbtest {
+namespace sb::test {
 
 TerminalSession::TerminalSession(const std::filesystem::path& program, const std::vector<std::string>& args) {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -112,4 +112,4 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
-}  // namespace sbtest
+}  // namespace sb::test

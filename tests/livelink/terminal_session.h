@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace sbtest {
+namespace sb::test {
 
 class TerminalSession {
  public:
@@ -49,4 +49,4 @@ class TerminalSession {
 // How often `what` occurs in `text`.
 std::size_t Occurrences(const std::string& text, const std::string& what);
 
-}  // namespace sbtest
+}  // namespace sb::test

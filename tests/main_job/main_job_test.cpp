@@ -18,11 +18,11 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using sbtest::RunProgram;
+using sb::test::RunProgram;
 
 namespace {
 
-fs::path Here() { return sbtest::SourceDir() / "tests" / "main_job"; }
+fs::path Here() { return sb::test::SourceDir() / "tests" / "main_job"; }
 
 // The edit the script reports it made.
 struct Edit {
@@ -47,14 +47,14 @@ struct Findings {
 class MainJob : public ::testing::Test {
  protected:
   // Runs the main job; the drawing's outputs go to the test's own folder.
-  sbtest::ProgramResult Run(const std::vector<std::string>& args) {
-    auto r = RunProgram(sbtest::SourceDir() / "scripts" / "round-trip", args, {}, std::chrono::seconds(240));
+  sb::test::ProgramResult Run(const std::vector<std::string>& args) {
+    auto r = RunProgram(sb::test::SourceDir() / "scripts" / "round-trip", args, {}, std::chrono::seconds(240));
     EXPECT_FALSE(r.timed_out);
     return r;
   }
 
   Findings Check(const fs::path& original, const fs::path& saved, const fs::path& workbook, const Edit& e) {
-    auto r = RunProgram(sbtest::SystemPython(), {(Here() / "check_round_trip.py").string(), original.string(),
+    auto r = RunProgram(sb::test::SystemPython(), {(Here() / "check_round_trip.py").string(), original.string(),
                                                  saved.string(), workbook.string(), e.sheet, e.cell});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     Findings f;
@@ -72,12 +72,12 @@ class MainJob : public ::testing::Test {
     return f;
   }
 
-  sbtest::TempHome home_;
-  sbtest::TempDir out_;
+  sb::test::TempHome home_;
+  sb::test::TempDir out_;
 };
 
 TEST_F(MainJob, TheSampleRoundTripChangesExactlyTheEditedAttribute) {
-  const fs::path sample = sbtest::SourceDir() / "samples" / "site-plan.dxf";
+  const fs::path sample = sb::test::SourceDir() / "samples" / "site-plan.dxf";
   auto r = Run({sample.string(), out_.path().string()});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
@@ -110,7 +110,7 @@ TEST_F(MainJob, TheSampleRoundTripChangesExactlyTheEditedAttribute) {
 
 TEST_F(MainJob, AnEditChosenOnTheCommandLineReachesOnlyItsReference) {
   const fs::path drawing = out_.path() / "rooms.dxf";
-  auto made = RunProgram(sbtest::SystemPython(), {(Here() / "make_drawing.py").string(), drawing.string()});
+  auto made = RunProgram(sb::test::SystemPython(), {(Here() / "make_drawing.py").string(), drawing.string()});
   ASSERT_EQ(made.exit_code, 0) << made.err;
   std::map<std::string, std::string> handle;
   std::istringstream lines(made.out);
@@ -140,7 +140,7 @@ TEST_F(MainJob, TheDefaultEditTakesAnAttributeItsReferenceCarries) {
   // has no attribute to reach.
   const fs::path drawing = out_.path() / "rooms.dxf";
   auto made =
-      RunProgram(sbtest::SystemPython(), {(Here() / "make_drawing.py").string(), drawing.string(), "--lacking"});
+      RunProgram(sb::test::SystemPython(), {(Here() / "make_drawing.py").string(), drawing.string(), "--lacking"});
   ASSERT_EQ(made.exit_code, 0) << made.err;
   std::map<std::string, std::string> handle;
   std::istringstream lines(made.out);
@@ -160,7 +160,7 @@ TEST_F(MainJob, TheDefaultEditTakesAnAttributeItsReferenceCarries) {
 // the workbook, the edit reaches the drawing, which keeps its version and
 // form, and nothing else changes.
 TEST_F(MainJob, OlderVersionsAndBinaryDrawingsMakeTheSameRoundTrip) {
-  const fs::path producers = sbtest::SourceDir() / "tests" / "cad_dxf" / "fixtures" / "producers";
+  const fs::path producers = sb::test::SourceDir() / "tests" / "cad_dxf" / "fixtures" / "producers";
   struct Case {
     fs::path drawing;
     std::string version;  // $ACADVER the saved drawing keeps
@@ -173,7 +173,7 @@ TEST_F(MainJob, OlderVersionsAndBinaryDrawingsMakeTheSameRoundTrip) {
   };
   for (const char* version : {"R12", "R2000", "R2018"}) {
     fs::path drawing = out_.path() / ("rooms-" + std::string(version) + ".dxf");
-    auto made = RunProgram(sbtest::SystemPython(), {(Here() / "make_drawing.py").string(), drawing.string(), "--version", version, "--binary"});
+    auto made = RunProgram(sb::test::SystemPython(), {(Here() / "make_drawing.py").string(), drawing.string(), "--version", version, "--binary"});
     ASSERT_EQ(made.exit_code, 0) << made.err;
     cases.push_back({drawing, version == std::string("R12") ? "AC1009" : version == std::string("R2000") ? "AC1015" : "AC1032",
                      true, {"ROOM 2", "PILLAR 1"}});
@@ -190,7 +190,7 @@ TEST_F(MainJob, OlderVersionsAndBinaryDrawingsMakeTheSameRoundTrip) {
     EXPECT_THAT(f.changed, ::testing::ElementsAre(e.handle + " " + e.column + " [" + e.old_text + "] [" + e.new_text + "]"));
     EXPECT_THAT(f.other, IsEmpty());
     EXPECT_THAT(f.sheets, ::testing::ElementsAreArray(c.sheets));
-    std::string bytes = sbtest::ReadFile(saved);
+    std::string bytes = sb::test::ReadFile(saved);
     EXPECT_EQ(bytes.rfind("AutoCAD Binary DXF", 0) == 0, c.binary);
     EXPECT_NE(bytes.find(c.version), std::string::npos);
   }
@@ -198,7 +198,7 @@ TEST_F(MainJob, OlderVersionsAndBinaryDrawingsMakeTheSameRoundTrip) {
 
 TEST_F(MainJob, AnEditThatNamesNoValueCellEndsBeforeTheImport) {
   const fs::path drawing = out_.path() / "rooms.dxf";
-  ASSERT_EQ(RunProgram(sbtest::SystemPython(), {(Here() / "make_drawing.py").string(), drawing.string()}).exit_code, 0);
+  ASSERT_EQ(RunProgram(sb::test::SystemPython(), {(Here() / "make_drawing.py").string(), drawing.string()}).exit_code, 0);
   struct Case {
     std::vector<std::string> edit;
     const char* message;

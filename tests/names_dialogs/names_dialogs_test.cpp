@@ -12,7 +12,7 @@
 #include "drawing/block_references.h"
 #include "testsupport/drawing.h"
 #include "testsupport/temp_home.h"
-#include "ui/afxwin.h"
+#include "framework/afxwin.h"
 #include "ui/dlg_sel_names.h"
 #include "ui/name_pattern.h"
 
@@ -80,7 +80,7 @@ class NamesDialog : public cadtest::Drawing {
  protected:
   void SetUp() override {
     Drawing::SetUp();
-    static HMODULE resources = LoadLibraryW(sb::FromUtf8((sbtest::BuildBin() / "sbond17res.dll").string()).c_str());
+    static HMODULE resources = LoadLibraryW(sb::FromUtf8((sb::test::BuildBin() / "sbond17res.dll").string()).c_str());
     ASSERT_NE(resources, nullptr);
     AfxSetResourceHandle(resources);
     AddLayer(L"Walls");

@@ -20,12 +20,12 @@
 #include "testsupport/temp_home.h"
 
 namespace fs = std::filesystem;
-using sbtest::BuildBin;
-using sbtest::RunProgram;
+using sb::test::BuildBin;
+using sb::test::RunProgram;
 
 namespace {
 
-fs::path Here() { return sbtest::SourceDir() / "tests" / "names_dialogs"; }
+fs::path Here() { return sb::test::SourceDir() / "tests" / "names_dialogs"; }
 
 std::vector<std::string> Split(const std::string& line, char sep) {
   std::vector<std::string> parts;
@@ -47,7 +47,7 @@ std::vector<std::string> Shown(const std::string& out, const std::string& contro
   return found;
 }
 
-using Settings = sbtest::SettingValues;
+using Settings = sb::test::SettingValues;
 
 // The block name and the attribute only, a new workbook each export, all
 // rows in its active worksheet.
@@ -60,7 +60,7 @@ class NamesExport : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     drawing_ = dir_.path() / "names.dxf";
-    auto made = RunProgram(sbtest::SystemPython(), {(Here() / "make_names_drawing.py").string(), drawing_.string()});
+    auto made = RunProgram(sb::test::SystemPython(), {(Here() / "make_names_drawing.py").string(), drawing_.string()});
     ASSERT_EQ(made.exit_code, 0) << made.err;
   }
   void TearDown() override {
@@ -69,21 +69,21 @@ class NamesExport : public ::testing::Test {
   }
 
   void Use(Settings settings) {
-    sbtest::WriteSettingsHive(home_, {{"Export", settings}});
+    sb::test::WriteSettingsHive(home_, {{"Export", settings}});
   }
 
   void StartServer() {
     ASSERT_EQ(RunProgram(BuildBin() / "sbsheet", {"register"}).exit_code, 0);
-    server_ = std::make_unique<sbtest::ServerProcess>();
+    server_ = std::make_unique<sb::test::ServerProcess>();
     ASSERT_TRUE(server_->started());
   }
 
-  sbtest::ProgramResult Run(const std::string& script) {
-    return sbtest::RunHostScript(dir_.path(), script, {drawing_.string()}, std::chrono::seconds(90));
+  sb::test::ProgramResult Run(const std::string& script) {
+    return sb::test::RunHostScript(dir_.path(), script, {drawing_.string()}, std::chrono::seconds(90));
   }
 
   std::vector<std::string> Books() {
-    auto books = sbtest::RunSbsheet({"books"});
+    auto books = sb::test::RunSbsheet({"books"});
     EXPECT_EQ(books.exit_code, 0) << books.err;
     return Split(books.out, '\n');
   }
@@ -94,10 +94,10 @@ class NamesExport : public ::testing::Test {
     auto books = Books();
     if (index >= static_cast<int>(books.size())) return {"no workbook " + std::to_string(index)};
     fs::path out = dir_.path() / ("out" + std::to_string(index) + ".xlsx");
-    auto saved = sbtest::RunSbsheet({"save", books[index], out.string()});
+    auto saved = sb::test::RunSbsheet({"save", books[index], out.string()});
     EXPECT_EQ(saved.exit_code, 0) << saved.err;
-    auto read = RunProgram(sbtest::SystemPython(),
-                           {(sbtest::SourceDir() / "tests" / "export" / "read_workbook.py").string(), out.string()});
+    auto read = RunProgram(sb::test::SystemPython(),
+                           {(sb::test::SourceDir() / "tests" / "export" / "read_workbook.py").string(), out.string()});
     EXPECT_EQ(read.exit_code, 0) << read.err;
     std::map<std::string, std::string> values;  // "Sheet!B2" -> value
     std::vector<std::string> handleRows;        // "Sheet!2"
@@ -118,10 +118,10 @@ class NamesExport : public ::testing::Test {
     return rows;
   }
 
-  sbtest::TempHome home_;
-  sbtest::TempDir dir_;
+  sb::test::TempHome home_;
+  sb::test::TempDir dir_;
   fs::path drawing_;
-  std::unique_ptr<sbtest::ServerProcess> server_;
+  std::unique_ptr<sb::test::ServerProcess> server_;
 };
 
 using Rows = std::vector<std::string>;
@@ -158,7 +158,7 @@ TEST_F(NamesExport, NoNameChosenStillPreparesTheWorkbookAndAutoConnectTurnsTheLi
   // Once the export has ended the script saves a marker copy; a cell edit
   // made then reaches the host through the link's timer ("_import2").
   const fs::path marker = dir_.path() / "exported.dxf";
-  sbtest::ProgramResult r;
+  sb::test::ProgramResult r;
   std::thread host([&] {
     r = Run("sbond\nExport\n~rclick 1005\n~menu 32775\n~ok\nSAVEAS\n" + marker.string() + "\nDELAY 3000\n");
   });
@@ -169,7 +169,7 @@ TEST_F(NamesExport, NoNameChosenStillPreparesTheWorkbookAndAutoConnectTurnsTheLi
   if (fs::exists(marker)) {
     books = Books();
     if (books.size() == 1) {
-      EXPECT_EQ(sbtest::RunSbsheet({"set", books[0], "Sheet1", "B2", "typed"}).exit_code, 0);
+      EXPECT_EQ(sb::test::RunSbsheet({"set", books[0], "Sheet1", "B2", "typed"}).exit_code, 0);
     }
   }
   host.join();

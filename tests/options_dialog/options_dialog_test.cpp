@@ -14,7 +14,7 @@
 #include "settings/settings_file.h"
 #include "settings/settings_registry.h"
 #include "testsupport/temp_home.h"
-#include "ui/backend.h"
+#include "framework/backend.h"
 #include "ui/dlg_about.h"
 #include "ui/dlg_main.h"
 #include "win/registry_test_hooks.h"
@@ -34,7 +34,7 @@ TransferSettings Defaults() {
 // What the hive holds now, read afresh: the registry's cached state is
 // dropped first, so nothing the dialog's run kept in memory answers.
 TransferSettings Stored() {
-  sbwin::test::ForgetRegistryState();
+  sb::win::test::ForgetRegistryState();
   TransferSettings s;
   LoadTransferSettings(s);
   return s;
@@ -82,12 +82,12 @@ bool Has(const std::wstring& line, const wchar_t* word) { return line.find(word)
 class OptionsDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    sbwin::test::ForgetRegistryState();
+    sb::win::test::ForgetRegistryState();
     ASSERT_TRUE(AttachModule(nullptr));
   }
   void TearDown() override {
     DetachModule();
-    sbwin::test::ForgetRegistryState();
+    sb::win::test::ForgetRegistryState();
   }
 
   DialogRun Open(std::vector<std::wstring> lines) {
@@ -102,8 +102,8 @@ class OptionsDialog : public ::testing::Test {
     return run;
   }
 
-  sbtest::TempHome home_;
-  sbtest::TempDir dir_;
+  sb::test::TempHome home_;
+  sb::test::TempDir dir_;
 };
 
 TEST_F(OptionsDialog, FirstUseShowsTheDefaultsWithTheActiveWorksheetControlsDisabled) {
@@ -179,7 +179,7 @@ TEST_F(OptionsDialog, OkSavesAndShowsTheCoordinateNoticeOnlyFromTheExportTab) {
     bool notice;
   } cases[] = {{L"~tab 0", true}, {L"~tab 1", false}, {L"~tab 2", false}};
   for (const Case& c : cases) {
-    sbwin::test::ForgetRegistryState();
+    sb::win::test::ForgetRegistryState();
     fs::remove_all(home_.path() / "registry");
     DialogRun run = Open({L"~check 1014 0", L"~check 1022 1", L"~check 1012 0", c.tab, L"~ok"});
     EXPECT_EQ(run.result, IDOK) << c.tab;
@@ -262,7 +262,7 @@ TEST_F(OptionsDialog, ResetThenCancelKeepsTheRegistryAndResetThenOkSavesDefaults
   earlier.Selection = true;
   earlier.Import = {1, false, 3, 7};
   ASSERT_TRUE(SaveTransferSettings(earlier));
-  std::string hive = sbtest::ReadFile(home_.path() / "registry" / "HKCU.reg");
+  std::string hive = sb::test::ReadFile(home_.path() / "registry" / "HKCU.reg");
 
   // No keeps everything; Yes shows the defaults in the new-worksheet state.
   DialogRun run = Open({L"~click 4", L"~answer IDNO", L"~show", L"~click 4", L"~answer IDYES", L"~show", L"~tab 1",
@@ -284,7 +284,7 @@ TEST_F(OptionsDialog, ResetThenCancelKeepsTheRegistryAndResetThenOkSavesDefaults
   EXPECT_TRUE(Has(Control(page, 1005), L"\"2\"")) << page;
   EXPECT_TRUE(Has(Control(page, 1014), L"unchecked")) << page;
   EXPECT_TRUE(Has(Control(page, 1013), L"enabled checked")) << page;
-  EXPECT_EQ(sbtest::ReadFile(home_.path() / "registry" / "HKCU.reg"), hive);
+  EXPECT_EQ(sb::test::ReadFile(home_.path() / "registry" / "HKCU.reg"), hive);
 
   run = Open({L"~click 4", L"~answer IDYES", L"~ok"});
   EXPECT_EQ(run.result, IDOK);
@@ -313,7 +313,7 @@ TEST_F(OptionsDialog, ResetKeepsTheTwoFieldsAsTheirBoxesShowThem) {
 
 TEST_F(OptionsDialog, ASettingsFileWithOnlyXCoordTurnsOffXAndLeavesTheRest) {
   fs::path file = dir_.path() / "x.ini";
-  sbtest::WriteFile(file, "[Export]\r\nXCoord=0\r\n");
+  sb::test::WriteFile(file, "[Export]\r\nXCoord=0\r\n");
   DialogRun run = Open({L"~show", L"~click 3", L"~menu 32771", L"~file " + file.wstring(), L"~show", L"~tab 1", L"~show",
                   L"~cancel"});
   std::wstring before = run.Show(0), after = run.Show(1);
@@ -331,7 +331,7 @@ TEST_F(OptionsDialog, ASettingsFileWithOnlyXCoordTurnsOffXAndLeavesTheRest) {
 
 TEST_F(OptionsDialog, ReadingAFileKeepsEditsToTheKeysItLacks) {
   fs::path file = dir_.path() / "x.ini";
-  sbtest::WriteFile(file, "[Export]\r\nXCoord=0\r\n[Import]\r\nStartRow=5\r\n");
+  sb::test::WriteFile(file, "[Export]\r\nXCoord=0\r\n[Import]\r\nStartRow=5\r\n");
   DialogRun run = Open({L"~check 1013 0", L"~tab 1", L"~text 1006 7", L"~text 1005 9", L"~tab 0", L"~click 3",
                         L"~menu 32771", L"~file " + file.wstring(), L"~show", L"~tab 1", L"~show", L"~cancel"});
   std::wstring exportPage = run.Show(0), importPage = run.Show(1);
@@ -356,7 +356,7 @@ TEST_F(OptionsDialog, ReadingAFileSetsTheEnablingByItsWorksheetChoice) {
   for (const Case& c : cases) {
     fs::path file = dir_.path() / "case.ini";
     fs::remove(file);
-    if (*c.file) sbtest::WriteFile(file, c.file);
+    if (*c.file) sb::test::WriteFile(file, c.file);
     DialogRun run = Open({L"~click 3", L"~menu 32771", L"~file " + file.wstring(), L"~show", L"~cancel"});
     std::wstring page = run.Show();
     for (int id : {1005, 1007}) EXPECT_EQ(Has(Control(page, id), L" enabled"), c.startRow) << c.file << page;
@@ -381,7 +381,7 @@ TEST_F(OptionsDialog, WritingSettingsWhileTheStartRowReadsZeroStillWritesTheFile
   read.AsText = false;
   ReadSettingsFile(file.wstring(), read);
   EXPECT_EQ(read, expected);
-  std::string text = sbtest::ReadFile(file);
+  std::string text = sb::test::ReadFile(file);
   EXPECT_LT(text.find("[Export]"), text.find("AddHeader=0"));
   EXPECT_LT(text.find("WorksheetSettings=1"), text.find("Selection=0"));
   EXPECT_LT(text.find("Selection=0"), text.find("[Import]"));
@@ -419,12 +419,12 @@ TEST_F(OptionsDialog, F1OpensTheHelp) {
   testing::internal::CaptureStdout();
   DialogRun run = Open({L"~tab 1", L"~key F1", L"~cancel"});
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "HTML Help: " + (sbtest::BuildBin() / "sbond.chm").string() + "\n");
+  EXPECT_EQ(out, "HTML Help: " + (sb::test::BuildBin() / "sbond.chm").string() + "\n");
   EXPECT_EQ(run.result, IDCANCEL);
 }
 
 TEST(ModuleFileVersion, ReadsTheVersionRecordAndIsEmptyWithoutOne) {
-  HMODULE resources = LoadLibraryW((sbtest::BuildBin() / "sbond17res.dll").wstring().c_str());
+  HMODULE resources = LoadLibraryW((sb::test::BuildBin() / "sbond17res.dll").wstring().c_str());
   ASSERT_NE(resources, nullptr);
   EXPECT_EQ(ModuleFileVersion(resources), L"1.0.0.0");
   FreeLibrary(resources);

@@ -10,27 +10,27 @@
 #include "testsupport/temp_home.h"
 
 namespace fs = std::filesystem;
-using sbtest::BuildBin;
+using sb::test::BuildBin;
 
 namespace {
 
 class OptionsSession : public ::testing::Test {
  protected:
-  sbtest::ProgramResult Run(const std::string& script) {
-    return sbtest::RunHostScript(dir_.path(), script);
+  sb::test::ProgramResult Run(const std::string& script) {
+    return sb::test::RunHostScript(dir_.path(), script);
   }
   fs::path Hive() const { return home_.path() / "registry" / "HKCU.reg"; }
   // The hive's line of a value ("\"XCoord\"=dword:00000000"), in the key.
   bool HiveHas(const std::string& key, const std::string& value) const {
-    std::string hive = sbtest::ReadFile(Hive());
+    std::string hive = sb::test::ReadFile(Hive());
     size_t at = hive.find("[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\" + key + "]");
     if (at == std::string::npos) return false;
     size_t end = hive.find("\n[", at + 1);
     return hive.substr(at, end == std::string::npos ? std::string::npos : end - at).find(value) != std::string::npos;
   }
 
-  sbtest::TempHome home_;
-  sbtest::TempDir dir_;
+  sb::test::TempHome home_;
+  sb::test::TempDir dir_;
 };
 
 TEST_F(OptionsSession, OkSavesWithTheNoticeF1OpensTheHelpAndAboutShowsTheModulesVersion) {
@@ -40,7 +40,7 @@ TEST_F(OptionsSession, OkSavesWithTheNoticeF1OpensTheHelpAndAboutShowsTheModules
   EXPECT_NE(r.out.find("1022 static \"1.0.0.0\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("1018 hyperlink \"Sheetbond on the web\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("[Coordinates] X, Y and Z are not all chosen alike"), std::string::npos) << r.out;
-  EXPECT_TRUE(HiveHas("Export", "\"ZCoord\"=dword:00000000")) << sbtest::ReadFile(Hive());
+  EXPECT_TRUE(HiveHas("Export", "\"ZCoord\"=dword:00000000")) << sb::test::ReadFile(Hive());
   EXPECT_TRUE(HiveHas("Export", "\"XCoord\"=dword:00000001"));
   EXPECT_TRUE(HiveHas("Export", "\"StartRow\"=dword:00000001"));
   EXPECT_TRUE(HiveHas("Import", "\"StartRow\"=dword:00000002"));
@@ -61,7 +61,7 @@ TEST_F(OptionsSession, ASettingsFileThatCannotBeWrittenIsSaidAndFailsTheRun) {
 TEST_F(OptionsSession, RefusedValuesResetAndSettingsFilesThroughTheHost) {
   fs::path written = dir_.path() / "written.ini";
   fs::path onlyX = dir_.path() / "only-x.ini";
-  sbtest::WriteFile(onlyX, "[Export]\nXCoord=0\n");
+  sb::test::WriteFile(onlyX, "[Export]\nXCoord=0\n");
   // First run: the import start column 257 is refused, then 12 saved.
   // Second: the start row reads 0 while the settings are written, then the
   // dialog is cancelled. Third: reset, then Cancel. Fourth: the file with
@@ -75,14 +75,14 @@ TEST_F(OptionsSession, RefusedValuesResetAndSettingsFilesThroughTheHost) {
   EXPECT_NE(r.out.find("Please enter an integer between 1 and 256."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Please enter an integer between 1 and 65536."), std::string::npos) << r.out;
 
-  std::string file = sbtest::ReadFile(written);
+  std::string file = sb::test::ReadFile(written);
   EXPECT_NE(file.find("StartRow=0"), std::string::npos) << file;
   EXPECT_NE(file.find("WorksheetSettings=1"), std::string::npos) << file;
   EXPECT_NE(file.find("StartCol=12"), std::string::npos) << file;
 
   // Reset and Cancel saved nothing; the file changed X only, kept the
   // column saved first, and the OK saved no coordinate notice's way.
-  EXPECT_TRUE(HiveHas("Import", "\"StartCol\"=dword:0000000c")) << sbtest::ReadFile(Hive());
+  EXPECT_TRUE(HiveHas("Import", "\"StartCol\"=dword:0000000c")) << sb::test::ReadFile(Hive());
   EXPECT_TRUE(HiveHas("Export", "\"XCoord\"=dword:00000000"));
   EXPECT_TRUE(HiveHas("Export", "\"YCoord\"=dword:00000001"));
   EXPECT_TRUE(HiveHas("Export", "\"WorksheetSettings\"=dword:00000000"));
@@ -91,7 +91,7 @@ TEST_F(OptionsSession, RefusedValuesResetAndSettingsFilesThroughTheHost) {
 }
 
 TEST_F(OptionsSession, ResetThenCancelKeepsTheHiveAndResetThenOkSavesDefaultsWithTheTwoKeptFields) {
-  sbtest::WriteFile(Hive(),
+  sb::test::WriteFile(Hive(),
                     "Windows Registry Editor Version 5.00\r\n\r\n"
                     "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Export]\r\n"
                     "\"IncludeConstant\"=dword:00000001\r\n\"ExportAttPrompts\"=dword:00000001\r\n"
@@ -99,7 +99,7 @@ TEST_F(OptionsSession, ResetThenCancelKeepsTheHiveAndResetThenOkSavesDefaultsWit
                     "\"StartRow\"=dword:00000009\r\n\r\n"
                     "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Import]\r\n"
                     "\"StartCol\"=dword:00000004\r\n");
-  std::string before = sbtest::ReadFile(Hive());
+  std::string before = sb::test::ReadFile(Hive());
   // The start row 0 and 65537 are refused on the way.
   auto r = Run("sbond\nOptions\n~text 1005 0\n~ok\n~text 1005 65537\n~ok\n~click 4\n~answer IDYES\n~cancel\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -107,11 +107,11 @@ TEST_F(OptionsSession, ResetThenCancelKeepsTheHiveAndResetThenOkSavesDefaultsWit
   size_t first = r.out.find("Please enter an integer between 1 and 65536.");
   ASSERT_NE(first, std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Please enter an integer between 1 and 65536.", first + 1), std::string::npos) << r.out;
-  EXPECT_EQ(sbtest::ReadFile(Hive()), before);
+  EXPECT_EQ(sb::test::ReadFile(Hive()), before);
 
   r = Run("sbond\nOptions\n~click 4\n~answer IDYES\n~ok\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_TRUE(HiveHas("Export", "\"IncludeConstant\"=dword:00000001")) << sbtest::ReadFile(Hive());
+  EXPECT_TRUE(HiveHas("Export", "\"IncludeConstant\"=dword:00000001")) << sb::test::ReadFile(Hive());
   EXPECT_TRUE(HiveHas("Export", "\"ExportAttPrompts\"=dword:00000001"));
   EXPECT_TRUE(HiveHas("Export", "\"BlockNames\"=dword:00000001"));
   EXPECT_TRUE(HiveHas("Export", "\"WorksheetSettings\"=dword:00000000"));

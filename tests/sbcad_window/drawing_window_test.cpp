@@ -23,7 +23,7 @@
 #include "main_window.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
-#include "ui/windowed.h"
+#include "framework/windowed.h"
 
 namespace fs = std::filesystem;
 
@@ -41,27 +41,27 @@ class DrawingWindow : public ::testing::Test {
     ASSERT_TRUE(sb::ui::StartToolkit());
   }
   void TearDown() override {
-    auto& docs = cadhost::Host::Get().documents();
+    auto& docs = sb::cad::host::Host::Get().documents();
     while (docs.documentCount() > 0) docs.Close(docs.docs().front().get());
   }
 
   // A drawing ezdxf wrote (the script beside this test).
   fs::path MadeDrawing() {
     fs::path out = dir_.path() / "view.dxf";
-    auto run = sbtest::RunProgram("/usr/bin/python3", {(Source() / "tests/sbcad_window/make_view_drawing.py").string(),
+    auto run = sb::test::RunProgram("/usr/bin/python3", {(Source() / "tests/sbcad_window/make_view_drawing.py").string(),
                                                        out.string()});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     return out;
   }
 
-  cadhost::Document* Open(const fs::path& file) {
-    cadhost::Document* doc = cadhost::Host::Get().documents().Open(file);
+  sb::cad::host::Document* Open(const fs::path& file) {
+    sb::cad::host::Document* doc = sb::cad::host::Host::Get().documents().Open(file);
     EXPECT_NE(doc, nullptr) << file;
     return doc;
   }
 
   // A window of a fixed size, shown and following the drawing.
-  void Show(sbcad::MainWindow& window) {
+  void Show(sb::sbcad::MainWindow& window) {
     window.resize(900, 640);
     window.show();
     window.Sync();
@@ -70,44 +70,44 @@ class DrawingWindow : public ::testing::Test {
     window.Sync();
   }
 
-  sbtest::TempHome home_;
-  sbtest::TempDir dir_;
+  sb::test::TempHome home_;
+  sb::test::TempDir dir_;
 };
 
 TEST_F(DrawingWindow, EveryKindOfEntityIsDrawnAsCommitted) {
   Open(MadeDrawing());
-  sbcad::MainWindow window;
+  sb::sbcad::MainWindow window;
   Show(window);
   // Frozen and switched-off layers hold one line each; nothing of them is
   // an item of the view.
-  const cadview::Scene* scene = window.view().scene();
+  const sb::cad::view::Scene* scene = window.view().scene();
   ASSERT_NE(scene, nullptr);
   EXPECT_LT(scene->extents().y1, 39.0);
-  sbtest::ExpectPicture(window.view().grab().toImage(), "sbcad-entities");
+  sb::test::ExpectPicture(window.view().grab().toImage(), "sbcad-entities");
 }
 
 TEST_F(DrawingWindow, TheSamplePlanInTheWholeWindow) {
   Open(Source() / "samples/site-plan.dxf");
-  sbcad::MainWindow window;
+  sb::sbcad::MainWindow window;
   Show(window);
   window.pane().Append(L"Command: sbond\n");
   window.pane().SetPrompt(L"Sheetbond [Export/Selection+export/Import/Options/Connect/Disconnect/Toolbar/Help] <Export>: ");
   QApplication::processEvents();
-  sbtest::ExpectPicture(window.grab().toImage(), "sbcad-window");
+  sb::test::ExpectPicture(window.grab().toImage(), "sbcad-window");
 }
 
 // A block reference of model space and a point on its lines that no other
 // entity passes near.
 struct Target {
   AcDbObjectId id;
-  cadview::Point onLine;
+  sb::cad::view::Point onLine;
 };
-Target FirstReference(const cadview::Scene& scene, double tolerance = 1e-6) {
-  for (const cadview::Item& item : scene.items())
+Target FirstReference(const sb::cad::view::Scene& scene, double tolerance = 1e-6) {
+  for (const sb::cad::view::Item& item : scene.items())
     if (item.block)
-      for (const cadview::Shape& s : item.block->shapes)
-        for (size_t i = 0; s.kind == cadview::Shape::Kind::Path && i + 1 < s.points.size(); ++i) {
-          cadview::Point p = item.places[0].Map(
+      for (const sb::cad::view::Shape& s : item.block->shapes)
+        for (size_t i = 0; s.kind == sb::cad::view::Shape::Kind::Path && i + 1 < s.points.size(); ++i) {
+          sb::cad::view::Point p = item.places[0].Map(
               {(s.points[i].x + s.points[i + 1].x) / 2, (s.points[i].y + s.points[i + 1].y) / 2});
           if (scene.Pick(p, tolerance) == item.id) return {item.id, p};
         }
@@ -115,9 +115,9 @@ Target FirstReference(const cadview::Scene& scene, double tolerance = 1e-6) {
 }
 
 TEST_F(DrawingWindow, AClickedReferenceIsThePickFirstSelectionTheModuleTakes) {
-  cadhost::Document* doc = Open(Source() / "samples/site-plan.dxf");
+  sb::cad::host::Document* doc = Open(Source() / "samples/site-plan.dxf");
   ASSERT_NE(doc, nullptr);
-  sbcad::MainWindow window;
+  sb::sbcad::MainWindow window;
   Show(window);
   // Five pixels either side count, as the view picks.
   double pixel = 1 / (window.view().ToScreen({1, 0}).x() - window.view().ToScreen({0, 0}).x());
@@ -142,13 +142,13 @@ TEST_F(DrawingWindow, AClickedReferenceIsThePickFirstSelectionTheModuleTakes) {
 }
 
 TEST_F(DrawingWindow, AZoomWindowShowsTheDraggedBoxAndSelectsNothing) {
-  cadhost::Document* doc = Open(Source() / "samples/site-plan.dxf");
+  sb::cad::host::Document* doc = Open(Source() / "samples/site-plan.dxf");
   ASSERT_NE(doc, nullptr);
-  sbcad::MainWindow window;
+  sb::sbcad::MainWindow window;
   Show(window);
-  sbcad::DrawingView& view = window.view();
+  sb::sbcad::DrawingView& view = window.view();
   QPoint from(view.width() / 2 - 40, view.height() / 2 - 30), to(view.width() / 2 + 40, view.height() / 2 + 30);
-  cadview::Point a = view.ToWorld(from), b = view.ToWorld(to);
+  sb::cad::view::Point a = view.ToWorld(from), b = view.ToWorld(to);
   view.ArmZoomWindow();
   QTest::mousePress(&view, Qt::LeftButton, {}, from);
   QTest::mouseMove(&view, to);
@@ -164,7 +164,7 @@ TEST_F(DrawingWindow, AZoomWindowShowsTheDraggedBoxAndSelectsNothing) {
 
 TEST_F(DrawingWindow, AChangedAttributeIsShownAtTheNextSync) {
   Open(Source() / "samples/site-plan.dxf");
-  sbcad::MainWindow window;
+  sb::sbcad::MainWindow window;
   Show(window);
   Target target = FirstReference(*window.view().scene());
   AcDbBlockReference* ref = nullptr;
@@ -178,9 +178,9 @@ TEST_F(DrawingWindow, AChangedAttributeIsShownAtTheNextSync) {
   (void)att->close();
   window.Sync();
   bool shown = false;
-  for (const cadview::Item& item : window.view().scene()->items())
+  for (const sb::cad::view::Item& item : window.view().scene()->items())
     if (item.id == target.id)
-      for (const cadview::Shape& s : item.own) shown = shown || (!s.lines.empty() && s.lines[0] == L"CHANGED-42");
+      for (const sb::cad::view::Shape& s : item.own) shown = shown || (!s.lines.empty() && s.lines[0] == L"CHANGED-42");
   EXPECT_TRUE(shown);
 }
 

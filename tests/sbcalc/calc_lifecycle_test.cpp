@@ -21,7 +21,7 @@ namespace d = sb::sheet::engine::dispid;
 using sb::sheet::engine::CLSID_Application;
 
 // The Calc the server of `home` started, by the pipe file it keeps.
-pid_t CalcOf(const sbtest::TempHome& home) {
+pid_t CalcOf(const sb::test::TempHome& home) {
   std::ifstream in(home.path() / "run" / "calc.pipe");
   long pid = 0;
   in >> pid;
@@ -32,25 +32,25 @@ bool Ended(pid_t pid) { return ::kill(pid, 0) != 0; }
 
 TEST(CalcLifecycle, ADeadCalcFailsTheCallsAndTheNextAttachStartsAnother) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display server";
-  sbtest::TempHome home;  // a profile and a Calc of this test's own
-  ASSERT_EQ(sbtest::RunProgram(sbtest::Sbcalc(), {"register"}).exit_code, 0);
+  sb::test::TempHome home;  // a profile and a Calc of this test's own
+  ASSERT_EQ(sb::test::RunProgram(sb::test::Sbcalc(), {"register"}).exit_code, 0);
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
   {
-    sbtest::ServerProcess server(sbtest::Sbcalc(), {});
+    sb::test::ServerProcess server(sb::test::Sbcalc(), {});
     ASSERT_TRUE(server.started());
-    IDispatchPtr app = sbtest::Running(CLSID_Application);
+    IDispatchPtr app = sb::test::Running(CLSID_Application);
     ASSERT_TRUE(app);
-    sbtest::Put(app, d::kVisible, _variant_t(true));
-    IDispatchPtr book(sbtest::Method(sbtest::Object(app, d::kWorkbooks), d::kAdd, {sbtest::Missing()}));
-    IDispatchPtr cell = sbtest::Cell(sbtest::Object(book, d::kActiveSheet), 1, 1);
-    sbtest::Put(cell, d::kValue, _variant_t(L"unsaved"));
+    sb::test::Put(app, d::kVisible, _variant_t(true));
+    IDispatchPtr book(sb::test::Method(sb::test::Object(app, d::kWorkbooks), d::kAdd, {sb::test::Missing()}));
+    IDispatchPtr cell = sb::test::Cell(sb::test::Object(book, d::kActiveSheet), 1, 1);
+    sb::test::Put(cell, d::kValue, _variant_t(L"unsaved"));
     const pid_t calc = CalcOf(home);
     ASSERT_GT(calc, 0);
     ASSERT_EQ(::kill(calc, SIGKILL), 0);
     EXPECT_TRUE(server.WaitEnded(30000));
-    EXPECT_EQ(sbtest::Invoke(cell, d::kValue, DISPATCH_PROPERTYGET).hr, RPC_S_SERVER_UNAVAILABLE_HR);
+    EXPECT_EQ(sb::test::Invoke(cell, d::kValue, DISPATCH_PROPERTYGET).hr, RPC_S_SERVER_UNAVAILABLE_HR);
   }
-  EXPECT_FALSE(sbtest::Running(CLSID_Application));
+  EXPECT_FALSE(sb::test::Running(CLSID_Application));
 
   // As the export starts the spreadsheet: the ProgID's class, then OleRun.
   CLSID clsid{};
@@ -60,15 +60,15 @@ TEST(CalcLifecycle, ADeadCalcFailsTheCallsAndTheNextAttachStartsAnother) {
   EXPECT_EQ(OleRun(unknown), S_OK);
   IDispatchPtr app(unknown);
   unknown->Release();
-  sbtest::Put(app, d::kVisible, _variant_t(true));
-  IDispatchPtr books = sbtest::Object(app, d::kWorkbooks);
-  EXPECT_EQ(static_cast<LONG>(sbtest::Get(books, d::kCount)), 0);
-  IDispatchPtr book(sbtest::Method(books, d::kAdd, {sbtest::Missing()}));
-  sbtest::Put(sbtest::Cell(sbtest::Object(book, d::kActiveSheet), 1, 1), d::kValue, _variant_t(L"unsaved too"));
+  sb::test::Put(app, d::kVisible, _variant_t(true));
+  IDispatchPtr books = sb::test::Object(app, d::kWorkbooks);
+  EXPECT_EQ(static_cast<LONG>(sb::test::Get(books, d::kCount)), 0);
+  IDispatchPtr book(sb::test::Method(books, d::kAdd, {sb::test::Missing()}));
+  sb::test::Put(sb::test::Cell(sb::test::Object(book, d::kActiveSheet), 1, 1), d::kValue, _variant_t(L"unsaved too"));
   const pid_t calc = CalcOf(home);
   ASSERT_GT(calc, 0);
   // Quit with a workbook nobody saved, shown in a window: Calc would ask.
-  sbtest::Method(sbtest::Running(sheetapp::CLSID_SheetServer), sheetapp::server_dispid::kQuit);
+  sb::test::Method(sb::test::Running(sb::sheetapp::CLSID_SheetServer), sb::sheetapp::server_dispid::kQuit);
   book = nullptr;
   books = nullptr;
   app = nullptr;
@@ -76,9 +76,9 @@ TEST(CalcLifecycle, ADeadCalcFailsTheCallsAndTheNextAttachStartsAnother) {
   while (!Ended(calc) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(Ended(calc));
-  while (sbtest::Running(CLSID_Application) && std::chrono::steady_clock::now() < deadline)
+  while (sb::test::Running(CLSID_Application) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(sbtest::Running(CLSID_Application));
+  EXPECT_FALSE(sb::test::Running(CLSID_Application));
   CoUninitialize();
 }
 

@@ -10,7 +10,7 @@
 #include "../sheet_engine/automation.h"
 #include "../windowed/x_server.h"
 
-namespace sbtest {
+namespace sb::test {
 
 namespace {
 
@@ -21,7 +21,7 @@ class SharedCalc final : public ::testing::Environment {
   explicit SharedCalc(bool windowed) : windowed_(windowed) {}
   void SetUp() override {
     home_ = std::make_unique<TempHome>();
-    office_ = sbcalc::Office::FindOrStart({!windowed_}, &why_);
+    office_ = sb::sbcalc::Office::FindOrStart({!windowed_}, &why_);
   }
   void TearDown() override {
     if (office_) office_->End();
@@ -37,7 +37,7 @@ class SharedCalc final : public ::testing::Environment {
  private:
   bool windowed_;
   std::unique_ptr<TempHome> home_;
-  std::unique_ptr<sbcalc::Office> office_;
+  std::unique_ptr<sb::sbcalc::Office> office_;
   std::string why_;
 };
 
@@ -95,7 +95,7 @@ void CalcSession::SetUp() {
   ASSERT_TRUE(app_);
 }
 
-IDispatchPtr CalcSession::server() const { return Running(sheetapp::CLSID_SheetServer); }
+IDispatchPtr CalcSession::server() const { return Running(sb::sheetapp::CLSID_SheetServer); }
 
 void CalcSession::TearDown() {
   if (app_) {
@@ -103,7 +103,7 @@ void CalcSession::TearDown() {
     IDispatchPtr own = server();
     for (long n = static_cast<LONG>(Get(books, d::kCount)); n > 0; --n) {
       _variant_t name = Get(Object(books, d::kItem, {_variant_t(static_cast<LONG>(n))}), d::kName);
-      Method(own, sheetapp::server_dispid::kClose, {name});
+      Method(own, sb::sheetapp::server_dispid::kClose, {name});
     }
   }
   app_ = nullptr;
@@ -112,4 +112,4 @@ void CalcSession::TearDown() {
   entered_ = false;
 }
 
-}  // namespace sbtest
+}  // namespace sb::test

@@ -11,7 +11,7 @@
 #include "com/com_ptr.h"
 #include "testsupport/temp_home.h"
 
-namespace sbtest {
+namespace sb::test {
 
 // Installs the shared office as a GoogleTest environment; call from a test
 // program's static initialisation (CALC_TEST_ENVIRONMENT below). `windowed`:
@@ -47,4 +47,4 @@ class CalcSession : public ::testing::Test {
   IDispatchPtr app_;
 };
 
-}  // namespace sbtest
+}  // namespace sb::test

@@ -12,22 +12,22 @@ namespace {
 namespace d = sb::sheet::engine::dispid;
 
 const bool installed = [] {
-  sbtest::UseSharedCalc(false);
-  sbtest::SetExpectedErrorSource(L"sbcalc");
+  sb::test::UseSharedCalc(false);
+  sb::test::SetExpectedErrorSource(L"sbcalc");
   return true;
 }();
 
-using CalcMembers = sbtest::CalcSession;
+using CalcMembers = sb::test::CalcSession;
 
-TEST_F(CalcMembers, ApplicationAndWorkbooks) { sbtest::CheckApplicationAndWorkbooks(app_); }
-TEST_F(CalcMembers, WorkbookAndWorksheets) { sbtest::CheckWorkbookAndWorksheets(app_); }
-TEST_F(CalcMembers, WorksheetMembers) { sbtest::CheckWorksheetMembers(app_); }
-TEST_F(CalcMembers, RangeValues) { sbtest::CheckRangeValues(app_); }
-TEST_F(CalcMembers, ArrayShapes) { sbtest::CheckArrayShapes(app_); }
-TEST_F(CalcMembers, RangeComments) { sbtest::CheckRangeComments(app_); }
-TEST_F(CalcMembers, RangeFormatting) { sbtest::CheckRangeFormatting(app_); }
-TEST_F(CalcMembers, CallFailures) { sbtest::CheckCallFailures(app_); }
-TEST_F(CalcMembers, SheetNameRules) { sbtest::CheckSheetNameRules(app_); }
-TEST_F(CalcMembers, TypedInputGeneralAndText) { sbtest::CheckTypedInput(app_); }
+TEST_F(CalcMembers, ApplicationAndWorkbooks) { sb::test::CheckApplicationAndWorkbooks(app_); }
+TEST_F(CalcMembers, WorkbookAndWorksheets) { sb::test::CheckWorkbookAndWorksheets(app_); }
+TEST_F(CalcMembers, WorksheetMembers) { sb::test::CheckWorksheetMembers(app_); }
+TEST_F(CalcMembers, RangeValues) { sb::test::CheckRangeValues(app_); }
+TEST_F(CalcMembers, ArrayShapes) { sb::test::CheckArrayShapes(app_); }
+TEST_F(CalcMembers, RangeComments) { sb::test::CheckRangeComments(app_); }
+TEST_F(CalcMembers, RangeFormatting) { sb::test::CheckRangeFormatting(app_); }
+TEST_F(CalcMembers, CallFailures) { sb::test::CheckCallFailures(app_); }
+TEST_F(CalcMembers, SheetNameRules) { sb::test::CheckSheetNameRules(app_); }
+TEST_F(CalcMembers, TypedInputGeneralAndText) { sb::test::CheckTypedInput(app_); }
 
 }  // namespace

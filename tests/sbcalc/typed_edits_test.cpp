@@ -27,13 +27,13 @@ namespace d = sb::sheet::engine::dispid;
 
 std::string display_missing;
 const bool installed = [] {
-  if (sbtest::StartDisplay(&display_missing)) sbtest::UseSharedCalc(true);
+  if (sb::test::StartDisplay(&display_missing)) sb::test::UseSharedCalc(true);
   return true;
 }();
 
 // xdotool as a person's keyboard; its output.
 std::string Xdotool(const std::vector<std::string>& args) {
-  auto r = sbtest::RunProgram("/usr/bin/xdotool", args, {}, std::chrono::seconds(30));
+  auto r = sb::test::RunProgram("/usr/bin/xdotool", args, {}, std::chrono::seconds(30));
   EXPECT_EQ(r.exit_code, 0) << "xdotool " << args[0] << ": " << r.err;
   return r.out;
 }
@@ -51,13 +51,13 @@ void Pump(int ms, Done done) {
 }
 
 // sbcalc's command while this thread serves the events it raises.
-sbtest::ProgramResult Sbcalc(const std::vector<std::string>& args) {
-  auto done = std::async(std::launch::async, [args] { return sbtest::RunProgram(sbtest::Sbcalc(), args); });
+sb::test::ProgramResult Sbcalc(const std::vector<std::string>& args) {
+  auto done = std::async(std::launch::async, [args] { return sb::test::RunProgram(sb::test::Sbcalc(), args); });
   Pump(60000, [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
   return done.get();
 }
 
-class TypedIntoCalc : public sbtest::CalcSession {
+class TypedIntoCalc : public sb::test::CalcSession {
  protected:
   TypedIntoCalc() : CalcSession(true) {}
   void SetUp() override {
@@ -76,11 +76,11 @@ class TypedIntoCalc : public sbtest::CalcSession {
 // A new workbook's Sheet1 in a window, a sink on the application: each
 // person's action and the events it raised, in one table.
 TEST_F(TypedIntoCalc, WhatRaisesSheetChange) {
-  IDispatchPtr book(sbtest::Method(sbtest::Object(app_, d::kWorkbooks), d::kAdd, {sbtest::Missing()}));
-  sbtest::Put(app_, d::kVisible, _variant_t(true));
-  IDispatchPtr sheet = sbtest::Object(book, d::kActiveSheet);
-  auto* sink = new sbtest::EventSink();
-  const DWORD cookie = sbtest::Advise(app_, sink);
+  IDispatchPtr book(sb::test::Method(sb::test::Object(app_, d::kWorkbooks), d::kAdd, {sb::test::Missing()}));
+  sb::test::Put(app_, d::kVisible, _variant_t(true));
+  IDispatchPtr sheet = sb::test::Object(book, d::kActiveSheet);
+  auto* sink = new sb::test::EventSink();
+  const DWORD cookie = sb::test::Advise(app_, sink);
   ASSERT_NE(cookie, 0u);
   const std::string window = Focus("Book1");
   Xdotool({"key", "--window", window, "ctrl+Home"});
@@ -96,7 +96,7 @@ TEST_F(TypedIntoCalc, WhatRaisesSheetChange) {
       {"a text typed, then Enter", [] { Xdotool({"type", "--delay", "5", "42-typed"}); Xdotool({"key", "Return"}); },
        true, 1, 1},
       {"a value put through the member table",
-       [&] { sbtest::Put(sbtest::Cell(sheet, 9, 5), d::kValue, _variant_t(L"by automation")); }, false, 0, 0},
+       [&] { sb::test::Put(sb::test::Cell(sheet, 9, 5), d::kValue, _variant_t(L"by automation")); }, false, 0, 0},
       {"the cell above copied and pasted", [] { Xdotool({"key", "Up", "ctrl+c", "Down", "Right", "ctrl+v"}); },
        true, 2, 2},
       // Calc does not report these two to a changes listener.
@@ -129,9 +129,9 @@ TEST_F(TypedIntoCalc, WhatRaisesSheetChange) {
     EXPECT_EQ(seen.back().column, c.column);
   }
   // The actions happened, reported or not: the fill, the undone paste.
-  EXPECT_EQ(sbtest::Text(sbtest::Get(sbtest::Cell(sheet, 3, 1), d::kValue)), L"42-typed");
-  EXPECT_EQ(sbtest::Get(sbtest::Cell(sheet, 2, 2), d::kValue).vt, VT_EMPTY);
-  EXPECT_EQ(sbtest::Unadvise(app_, cookie), S_OK);
+  EXPECT_EQ(sb::test::Text(sb::test::Get(sb::test::Cell(sheet, 3, 1), d::kValue)), L"42-typed");
+  EXPECT_EQ(sb::test::Get(sb::test::Cell(sheet, 2, 2), d::kValue).vt, VT_EMPTY);
+  EXPECT_EQ(sb::test::Unadvise(app_, cookie), S_OK);
   sink->Release();
 }
 
@@ -140,14 +140,14 @@ TEST_F(TypedIntoCalc, WhatRaisesSheetChange) {
 // second later the host applies it by itself, LIST shows it, and the
 // drawing saved shows it to ezdxf.
 TEST_F(TypedIntoCalc, ATypedCellReachesTheDrawing) {
-  sbtest::TempDir dir;
-  const fs::path sample = sbtest::SourceDir() / "samples" / "site-plan.dxf";
-  auto exported = sbtest::RunHostScript(dir.path(), "sbond\nExport2\n\n", {sample.string()});
+  sb::test::TempDir dir;
+  const fs::path sample = sb::test::SourceDir() / "samples" / "site-plan.dxf";
+  auto exported = sb::test::RunHostScript(dir.path(), "sbond\nExport2\n\n", {sample.string()});
   ASSERT_EQ(exported.exit_code, 0) << exported.out << exported.err;
-  ASSERT_EQ(sbtest::RunProgram(sbtest::Sbcalc(), {"activate", "Book1", "DOOR"}).exit_code, 0);
+  ASSERT_EQ(sb::test::RunProgram(sb::test::Sbcalc(), {"activate", "Book1", "DOOR"}).exit_code, 0);
 
   // At the terminal, not in a window of its own on the display.
-  sbtest::TerminalSession host(sbtest::BuildBin() / "sbcad", {"--console", sample.string()});
+  sb::test::TerminalSession host(sb::test::BuildBin() / "sbcad", {"--console", sample.string()});
   ASSERT_TRUE(host.started());
   const auto limit = std::chrono::seconds(30);
   ASSERT_TRUE(host.WaitFor("Command: ", limit)) << host.output();
@@ -172,8 +172,8 @@ TEST_F(TypedIntoCalc, ATypedCellReachesTheDrawing) {
   host.Type(saved.string());
   host.Type("QUIT");
   ASSERT_EQ(host.WaitEnd(std::chrono::seconds(60)), 0) << host.output();
-  auto read = sbtest::RunProgram(sbtest::SystemPython(),
-                                 {(sbtest::SourceDir() / "tests" / "import" / "read_drawing.py").string(), saved.string()});
+  auto read = sb::test::RunProgram(sb::test::SystemPython(),
+                                 {(sb::test::SourceDir() / "tests" / "import" / "read_drawing.py").string(), saved.string()});
   ASSERT_EQ(read.exit_code, 0) << read.err;
   EXPECT_THAT(read.out, ::testing::HasSubstr("att 4A NUMBER [D01-typed]"));
   EXPECT_THAT(read.out, ::testing::HasSubstr("att 4F NUMBER [D02]"));

@@ -20,17 +20,17 @@ namespace {
 namespace d = sb::sheet::engine::dispid;
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-using sbtest::RunSbsheet;
+using sb::test::RunSbsheet;
 
 TEST(SbsheetCommands, WithoutAServerEveryClientCommandFailsClearly) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
            {"books"}, {"sheets", "Book1"}, {"get", "Book1", "Sheet1", "A1"}, {"edit-mode", "off"}, {"quit"}}) {
-    auto r = sbtest::RunProgram(sbtest::Sbsheet(), args);
+    auto r = sb::test::RunProgram(sb::test::Sbsheet(), args);
     EXPECT_EQ(r.exit_code, 1) << args[0];
     EXPECT_THAT(r.err, HasSubstr("no spreadsheet server is running")) << args[0];
   }
-  auto usage = sbtest::RunProgram(sbtest::Sbsheet(), {"frobnicate"});
+  auto usage = sb::test::RunProgram(sb::test::Sbsheet(), {"frobnicate"});
   EXPECT_EQ(usage.exit_code, 2);
   EXPECT_THAT(usage.err, HasSubstr("usage: sbsheet"));
 }
@@ -38,22 +38,22 @@ TEST(SbsheetCommands, WithoutAServerEveryClientCommandFailsClearly) {
 // A server that may not use its runtime folder (open to others, or another
 // user's) says which folder and what to do, and does not start.
 TEST(SbsheetCommands, AServerRefusesARuntimeFolderOthersCanReachAndSaysWhy) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   const auto run = home.path() / "run";
   std::filesystem::create_directory(run);
   std::filesystem::permissions(run, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                                         std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                                         std::filesystem::perms::others_exec);
-  auto open = sbtest::RunProgram(sbtest::Sbsheet(), {"serve"}, {}, std::chrono::seconds(10));
+  auto open = sb::test::RunProgram(sb::test::Sbsheet(), {"serve"}, {}, std::chrono::seconds(10));
   EXPECT_EQ(open.exit_code, 1) << open.err;
   EXPECT_THAT(open.err, HasSubstr("sbsheet: the folder " + run.string() +
                                   " is open to other users (mode 755); make it private with: chmod 700 " +
                                   run.string()));
-  sbtest::OtherUser other;
+  sb::test::OtherUser other;
   if (!other) GTEST_SKIP() << other.why_not();
   std::filesystem::permissions(run, std::filesystem::perms::owner_all);
   other.Own(run);
-  auto theirs = sbtest::RunProgram(sbtest::Sbsheet(), {"serve"}, {}, std::chrono::seconds(10));
+  auto theirs = sb::test::RunProgram(sb::test::Sbsheet(), {"serve"}, {}, std::chrono::seconds(10));
   EXPECT_EQ(theirs.exit_code, 1) << theirs.err;
   EXPECT_THAT(theirs.err, HasSubstr("sbsheet: the folder " + run.string() + " belongs to user id " +
                                     std::to_string(other.uid())));
@@ -63,9 +63,9 @@ class SbsheetSession : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    server_ = std::make_unique<sbtest::ServerProcess>();
+    server_ = std::make_unique<sb::test::ServerProcess>();
     ASSERT_TRUE(server_->started());
-    app_ = sbtest::Running(sb::sheet::engine::CLSID_Application);
+    app_ = sb::test::Running(sb::sheet::engine::CLSID_Application);
     ASSERT_TRUE(app_);
   }
   void TearDown() override {
@@ -73,25 +73,25 @@ class SbsheetSession : public ::testing::Test {
     server_.reset();
     CoUninitialize();
   }
-  sbtest::ProgramResult Ok(const std::vector<std::string>& args) {
+  sb::test::ProgramResult Ok(const std::vector<std::string>& args) {
     auto r = RunSbsheet(args);
     EXPECT_EQ(r.exit_code, 0) << args[0] << ": " << r.err;
     return r;
   }
-  sbtest::TempHome home_;
-  sbtest::TempDir dir_;
-  std::unique_ptr<sbtest::ServerProcess> server_;
+  sb::test::TempHome home_;
+  sb::test::TempDir dir_;
+  std::unique_ptr<sb::test::ServerProcess> server_;
   IDispatchPtr app_;
 };
 
 TEST_F(SbsheetSession, EditsPastesAndReadsWithEventsInAnotherProcess) {
   // A workbook made as the export makes one.
-  IDispatchPtr book(sbtest::Method(sbtest::Object(app_, d::kWorkbooks), d::kAdd, {sbtest::Missing()}));
+  IDispatchPtr book(sb::test::Method(sb::test::Object(app_, d::kWorkbooks), d::kAdd, {sb::test::Missing()}));
   EXPECT_EQ(Ok({"books"}).out, "Book1\n");
   EXPECT_EQ(Ok({"sheets", "Book1"}).out, "Sheet1\nSheet2\nSheet3\n");
 
-  auto* sink = new sbtest::EventSink();
-  DWORD cookie = sbtest::Advise(app_, sink);
+  auto* sink = new sb::test::EventSink();
+  DWORD cookie = sb::test::Advise(app_, sink);
   ASSERT_NE(cookie, 0u);
 
   // A person's edit: typed input, and one change event in this process.
@@ -106,7 +106,7 @@ TEST_F(SbsheetSession, EditsPastesAndReadsWithEventsInAnotherProcess) {
             "value: 7 (number)\ntext: 7\nformat: General\ncomment: (none)\n");
 
   // A paste of a block: one event for the block, at its first cell.
-  sbtest::WriteFile(dir_.path() / "block.tsv", "Door\t007\r\nWindow\tTRUE\n");
+  sb::test::WriteFile(dir_.path() / "block.tsv", "Door\t007\r\nWindow\tTRUE\n");
   Ok({"paste", "Book1", "Sheet1", "C4", (dir_.path() / "block.tsv").string()});
   seen = sink->seen();
   ASSERT_EQ(seen.size(), 2u);
@@ -115,7 +115,7 @@ TEST_F(SbsheetSession, EditsPastesAndReadsWithEventsInAnotherProcess) {
   EXPECT_EQ(seen[1].cells, 4);
   EXPECT_THAT(Ok({"get", "Book1", "Sheet1", "D5"}).out, HasSubstr("value: TRUE (boolean)"));
 
-  sbtest::Method(sbtest::Cell(sbtest::Object(book, d::kActiveSheet), 4, 3), d::kAddComment, {_variant_t(L"1F3")});
+  sb::test::Method(sb::test::Cell(sb::test::Object(book, d::kActiveSheet), 4, 3), d::kAddComment, {_variant_t(L"1F3")});
   EXPECT_THAT(Ok({"get", "Book1", "Sheet1", "C4"}).out, HasSubstr("comment: 1F3\n"));
   auto shown = Ok({"show", "Book1"}).out;
   EXPECT_THAT(shown, HasSubstr("Sheet1\n"));
@@ -125,14 +125,14 @@ TEST_F(SbsheetSession, EditsPastesAndReadsWithEventsInAnotherProcess) {
   EXPECT_THAT(shown, HasSubstr("comments:\n  C4: 1F3\n"));
   EXPECT_EQ(Ok({"show", "Book1", "Sheet2"}).out, "Sheet2\n(empty)\n");
 
-  EXPECT_EQ(sbtest::Unadvise(app_, cookie), S_OK);
+  EXPECT_EQ(sb::test::Unadvise(app_, cookie), S_OK);
   sink->Release();
 }
 
 // A save over a workbook keeps the file's permissions: a private workbook
 // stays private.
 TEST_F(SbsheetSession, ASaveOverAWorkbookKeepsItsPermissions) {
-  IDispatchPtr book(sbtest::Method(sbtest::Object(app_, d::kWorkbooks), d::kAdd, {sbtest::Missing()}));
+  IDispatchPtr book(sb::test::Method(sb::test::Object(app_, d::kWorkbooks), d::kAdd, {sb::test::Missing()}));
   const auto file = dir_.path() / "private.xlsx";
   Ok({"save", "Book1", file.string()});
   for (auto mode : {fs::perms::owner_read | fs::perms::owner_write,
@@ -146,8 +146,8 @@ TEST_F(SbsheetSession, ASaveOverAWorkbookKeepsItsPermissions) {
 TEST_F(SbsheetSession, SavesOpensAndNamesWorkbooksByTheirFile) {
   // A workbook openpyxl made opens with its values, formats and comments.
   const auto made = dir_.path() / "plan.xlsx";
-  auto py = sbtest::RunProgram(
-      sbtest::SystemPython(),
+  auto py = sb::test::RunProgram(
+      sb::test::SystemPython(),
       {"-c",
        "import sys, openpyxl\nfrom openpyxl.comments import Comment\n"
        "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Blocks'\n"
@@ -166,8 +166,8 @@ TEST_F(SbsheetSession, SavesOpensAndNamesWorkbooksByTheirFile) {
   Ok({"set", "plan.xlsx", "Blocks", "C3", "0042"});
   const auto saved = dir_.path() / "saved.xlsx";
   Ok({"save", "plan.xlsx", saved.string()});
-  auto read = sbtest::RunProgram(
-      sbtest::SystemPython(),
+  auto read = sb::test::RunProgram(
+      sb::test::SystemPython(),
       {"-c",
        "import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1])['Blocks']\n"
        "print(repr(ws['B2'].value), ws['B2'].number_format, repr(ws['C3'].value), ws['A2'].comment.text)\n",
@@ -184,18 +184,18 @@ TEST_F(SbsheetSession, SavesOpensAndNamesWorkbooksByTheirFile) {
   // A click on another workbook's sheet tab: the application's active
   // workbook and sheet are those, as an import reads them.
   Ok({"activate", "plan.xlsx", "Other"});
-  EXPECT_EQ(sbtest::Text(sbtest::Get(sbtest::Object(app_, d::kActiveWorkbook), d::kName)), L"plan.xlsx");
-  EXPECT_EQ(sbtest::Text(sbtest::Get(sbtest::Object(app_, d::kActiveSheet), d::kName)), L"Other");
+  EXPECT_EQ(sb::test::Text(sb::test::Get(sb::test::Object(app_, d::kActiveWorkbook), d::kName)), L"plan.xlsx");
+  EXPECT_EQ(sb::test::Text(sb::test::Get(sb::test::Object(app_, d::kActiveSheet), d::kName)), L"Other");
   EXPECT_THAT(RunSbsheet({"activate", "plan.xlsx", "Nope"}).err, HasSubstr("has no sheet named \"Nope\""));
   // A file that is no workbook is refused with the reader's reason.
-  sbtest::WriteFile(dir_.path() / "junk.xlsx", "not a zip");
+  sb::test::WriteFile(dir_.path() / "junk.xlsx", "not a zip");
   auto junk = RunSbsheet({"open", (dir_.path() / "junk.xlsx").string()});
   EXPECT_EQ(junk.exit_code, 1);
   EXPECT_THAT(junk.err, HasSubstr("Cannot open"));
 }
 
 TEST_F(SbsheetSession, UnknownNamesEditModeAndQuit) {
-  IDispatchPtr book(sbtest::Method(sbtest::Object(app_, d::kWorkbooks), d::kAdd, {sbtest::Missing()}));
+  IDispatchPtr book(sb::test::Method(sb::test::Object(app_, d::kWorkbooks), d::kAdd, {sb::test::Missing()}));
   struct Case {
     std::vector<std::string> args;
     const char* message;
@@ -216,7 +216,7 @@ TEST_F(SbsheetSession, UnknownNamesEditModeAndQuit) {
   }
 
   // One server per user session: a second one refuses to start.
-  auto second = sbtest::RunProgram(sbtest::Sbsheet(), {"serve"}, {}, std::chrono::seconds(30));
+  auto second = sb::test::RunProgram(sb::test::Sbsheet(), {"serve"}, {}, std::chrono::seconds(30));
   EXPECT_EQ(second.exit_code, 1);
   EXPECT_THAT(second.err, HasSubstr("running already"));
 
@@ -224,7 +224,7 @@ TEST_F(SbsheetSession, UnknownNamesEditModeAndQuit) {
   auto busy = RunSbsheet({"books"});
   EXPECT_EQ(busy.exit_code, 1);
   EXPECT_THAT(busy.err, HasSubstr("busy"));
-  EXPECT_EQ(sbtest::Invoke(app_, d::kWorkbooks, DISPATCH_PROPERTYGET).hr, RPC_E_CALL_REJECTED);
+  EXPECT_EQ(sb::test::Invoke(app_, d::kWorkbooks, DISPATCH_PROPERTYGET).hr, RPC_E_CALL_REJECTED);
   Ok({"edit-mode", "off"});
   EXPECT_EQ(Ok({"books"}).out, "Book1\n");
 
@@ -232,13 +232,13 @@ TEST_F(SbsheetSession, UnknownNamesEditModeAndQuit) {
   app_ = nullptr;
   Ok({"quit"});
   EXPECT_TRUE(server_->WaitEnded(30000));
-  auto after = sbtest::RunProgram(sbtest::Sbsheet(), {"books"});
+  auto after = sb::test::RunProgram(sb::test::Sbsheet(), {"books"});
   EXPECT_EQ(after.exit_code, 1);
   EXPECT_THAT(after.err, HasSubstr("no spreadsheet server is running"));
 }
 
 TEST_F(SbsheetSession, QuitKeepsUnsavedWorkbooksUnlessTheyAreDiscarded) {
-  IDispatchPtr book(sbtest::Method(sbtest::Object(app_, d::kWorkbooks), d::kAdd, {sbtest::Missing()}));
+  IDispatchPtr book(sb::test::Method(sb::test::Object(app_, d::kWorkbooks), d::kAdd, {sb::test::Missing()}));
   book = nullptr;
   Ok({"set", "Book1", "Sheet1", "A1", "Door"});
   // A script: refused, naming the workbook.
@@ -247,7 +247,7 @@ TEST_F(SbsheetSession, QuitKeepsUnsavedWorkbooksUnlessTheyAreDiscarded) {
   EXPECT_THAT(refused.err, HasSubstr("unsaved changes in \"Book1\""));
   // A person at a terminal is asked; "n" keeps the server.
   {
-    sbtest::TerminalSession terminal(sbtest::Sbsheet(), {"quit"});
+    sb::test::TerminalSession terminal(sb::test::Sbsheet(), {"quit"});
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.WaitFor("Unsaved changes in \"Book1\". Quit and discard them? [y/N] ",
                                  std::chrono::seconds(30)))
@@ -267,11 +267,11 @@ TEST_F(SbsheetSession, QuitKeepsUnsavedWorkbooksUnlessTheyAreDiscarded) {
 // that would take them past it is refused before it is read, saying so.
 // (Each workbook here inflates to 6 MB: 200 cells of 30,000 characters.)
 TEST(SbsheetCommands, AWorkbookThatWouldTakeTheServerPastItsMemoryLimitIsRefused) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   for (const char* name : {"one.xlsx", "two.xlsx", "three.xlsx"}) {
-    auto made = sbtest::RunProgram(
-        sbtest::SystemPython(),
+    auto made = sb::test::RunProgram(
+        sb::test::SystemPython(),
         {"-c",
          "import sys, openpyxl\nwb = openpyxl.Workbook()\n"
          "for row in range(1, 201):\n    wb.active.cell(row, 1, 'x' * 30000)\nwb.save(sys.argv[1])\n",
@@ -280,7 +280,7 @@ TEST(SbsheetCommands, AWorkbookThatWouldTakeTheServerPastItsMemoryLimitIsRefused
   }
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
   setenv("SBSHEET_MEMORY_LIMIT", "16M", 1);
-  auto server = std::make_unique<sbtest::ServerProcess>();
+  auto server = std::make_unique<sb::test::ServerProcess>();
   unsetenv("SBSHEET_MEMORY_LIMIT");
   ASSERT_TRUE(server->started());
   EXPECT_EQ(RunSbsheet({"open", (dir.path() / "one.xlsx").string()}).exit_code, 0);

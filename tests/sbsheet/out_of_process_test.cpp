@@ -31,9 +31,9 @@ class OutOfProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    server_ = std::make_unique<sbtest::ServerProcess>();
+    server_ = std::make_unique<sb::test::ServerProcess>();
     ASSERT_TRUE(server_->started());
-    app_ = sbtest::Running(CLSID_Application);
+    app_ = sb::test::Running(CLSID_Application);
     ASSERT_TRUE(app_);
   }
   void TearDown() override {
@@ -41,33 +41,33 @@ class OutOfProcess : public ::testing::Test {
     server_.reset();
     CoUninitialize();
   }
-  sbtest::TempHome home_;
-  std::unique_ptr<sbtest::ServerProcess> server_;
+  sb::test::TempHome home_;
+  std::unique_ptr<sb::test::ServerProcess> server_;
   IDispatchPtr app_;
 };
 
-TEST_F(OutOfProcess, ApplicationAndWorkbooks) { sbtest::CheckApplicationAndWorkbooks(app_); }
-TEST_F(OutOfProcess, WorkbookAndWorksheets) { sbtest::CheckWorkbookAndWorksheets(app_); }
-TEST_F(OutOfProcess, WorksheetMembers) { sbtest::CheckWorksheetMembers(app_); }
-TEST_F(OutOfProcess, RangeValues) { sbtest::CheckRangeValues(app_); }
-TEST_F(OutOfProcess, ArrayShapes) { sbtest::CheckArrayShapes(app_); }
-TEST_F(OutOfProcess, RangeComments) { sbtest::CheckRangeComments(app_); }
-TEST_F(OutOfProcess, RangeFormatting) { sbtest::CheckRangeFormatting(app_); }
-TEST_F(OutOfProcess, CallFailures) { sbtest::CheckCallFailures(app_); }
-TEST_F(OutOfProcess, SheetNameRules) { sbtest::CheckSheetNameRules(app_); }
-TEST_F(OutOfProcess, TypedInputGeneralAndText) { sbtest::CheckTypedInput(app_); }
-TEST_F(OutOfProcess, FormulasCalculateAndReadBack) { sbtest::CheckFormulas(app_); }
+TEST_F(OutOfProcess, ApplicationAndWorkbooks) { sb::test::CheckApplicationAndWorkbooks(app_); }
+TEST_F(OutOfProcess, WorkbookAndWorksheets) { sb::test::CheckWorkbookAndWorksheets(app_); }
+TEST_F(OutOfProcess, WorksheetMembers) { sb::test::CheckWorksheetMembers(app_); }
+TEST_F(OutOfProcess, RangeValues) { sb::test::CheckRangeValues(app_); }
+TEST_F(OutOfProcess, ArrayShapes) { sb::test::CheckArrayShapes(app_); }
+TEST_F(OutOfProcess, RangeComments) { sb::test::CheckRangeComments(app_); }
+TEST_F(OutOfProcess, RangeFormatting) { sb::test::CheckRangeFormatting(app_); }
+TEST_F(OutOfProcess, CallFailures) { sb::test::CheckCallFailures(app_); }
+TEST_F(OutOfProcess, SheetNameRules) { sb::test::CheckSheetNameRules(app_); }
+TEST_F(OutOfProcess, TypedInputGeneralAndText) { sb::test::CheckTypedInput(app_); }
+TEST_F(OutOfProcess, FormulasCalculateAndReadBack) { sb::test::CheckFormulas(app_); }
 
 // A sink in this process hears the server's SheetChange, and reads the
 // event's objects back across while the event is delivered.
 TEST_F(OutOfProcess, SheetChangeReachesASinkInAnotherProcess) {
-  IDispatchPtr books = sbtest::Object(app_, d::kWorkbooks);
-  IDispatchPtr book(sbtest::Method(books, d::kAdd, {sbtest::Missing()}));
-  IDispatchPtr sheet = sbtest::Object(book, d::kActiveSheet);
-  auto* sink = new sbtest::EventSink();
-  DWORD cookie = sbtest::Advise(app_, sink);
+  IDispatchPtr books = sb::test::Object(app_, d::kWorkbooks);
+  IDispatchPtr book(sb::test::Method(books, d::kAdd, {sb::test::Missing()}));
+  IDispatchPtr sheet = sb::test::Object(book, d::kActiveSheet);
+  auto* sink = new sb::test::EventSink();
+  DWORD cookie = sb::test::Advise(app_, sink);
   ASSERT_NE(cookie, 0u);
-  sbtest::Put(sbtest::Cell(sheet, 7, 2), d::kValue, _variant_t(L"edited"));
+  sb::test::Put(sb::test::Cell(sheet, 7, 2), d::kValue, _variant_t(L"edited"));
   auto seen = sink->seen();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_TRUE(seen[0].args_in_order);
@@ -75,8 +75,8 @@ TEST_F(OutOfProcess, SheetChangeReachesASinkInAnotherProcess) {
   EXPECT_EQ(seen[0].book, L"Book1");
   EXPECT_EQ(seen[0].row, 7);
   EXPECT_EQ(seen[0].column, 2);
-  EXPECT_EQ(sbtest::Unadvise(app_, cookie), S_OK);
-  sbtest::Put(sbtest::Cell(sheet, 7, 2), d::kValue, _variant_t(L"again"));
+  EXPECT_EQ(sb::test::Unadvise(app_, cookie), S_OK);
+  sb::test::Put(sb::test::Cell(sheet, 7, 2), d::kValue, _variant_t(L"again"));
   EXPECT_EQ(sink->seen().size(), 1u);
   sink->Release();
 }
@@ -84,25 +84,25 @@ TEST_F(OutOfProcess, SheetChangeReachesASinkInAnotherProcess) {
 // While a person holds a cell in edit mode every call is turned away; the
 // call is an ordinary failed call, and the server takes calls again after.
 TEST_F(OutOfProcess, EditModeRejectsEveryCall) {
-  IDispatchPtr server = sbtest::Running(CLSID_SheetServer);
+  IDispatchPtr server = sb::test::Running(CLSID_SheetServer);
   ASSERT_TRUE(server);
-  IDispatchPtr books = sbtest::Object(app_, d::kWorkbooks);
-  sbtest::Put(server, kEditMode, _variant_t(true));
-  EXPECT_EQ(sbtest::Invoke(books, d::kCount, DISPATCH_PROPERTYGET).hr, RPC_E_CALL_REJECTED);
-  EXPECT_EQ(sbtest::Invoke(app_, d::kActiveWorkbook, DISPATCH_PROPERTYGET).hr, RPC_E_CALL_REJECTED);
-  EXPECT_EQ(sbtest::Invoke(server, kQuit, DISPATCH_METHOD).hr, RPC_E_CALL_REJECTED);
+  IDispatchPtr books = sb::test::Object(app_, d::kWorkbooks);
+  sb::test::Put(server, kEditMode, _variant_t(true));
+  EXPECT_EQ(sb::test::Invoke(books, d::kCount, DISPATCH_PROPERTYGET).hr, RPC_E_CALL_REJECTED);
+  EXPECT_EQ(sb::test::Invoke(app_, d::kActiveWorkbook, DISPATCH_PROPERTYGET).hr, RPC_E_CALL_REJECTED);
+  EXPECT_EQ(sb::test::Invoke(server, kQuit, DISPATCH_METHOD).hr, RPC_E_CALL_REJECTED);
   // Finding the running application still works, as the module's attach does.
-  EXPECT_TRUE(sbtest::Running(CLSID_Application));
-  auto off = sbtest::RunSbsheet({"edit-mode", "off"});
+  EXPECT_TRUE(sb::test::Running(CLSID_Application));
+  auto off = sb::test::RunSbsheet({"edit-mode", "off"});
   EXPECT_EQ(off.exit_code, 0) << off.err;
-  EXPECT_EQ(static_cast<LONG>(sbtest::Get(books, d::kCount)), 0);
+  EXPECT_EQ(static_cast<LONG>(sb::test::Get(books, d::kCount)), 0);
 }
 
 // The way the module starts the spreadsheet when none runs: the ProgID's
 // class through LocalServer32, CoCreateInstance, then OleRun.
 TEST(Activation, StartsTheRegisteredServerAsTheModuleDoes) {
-  sbtest::TempHome home;
-  auto reg = sbtest::RunProgram(sbtest::Sbsheet(), {"register"});
+  sb::test::TempHome home;
+  auto reg = sb::test::RunProgram(sb::test::Sbsheet(), {"register"});
   ASSERT_EQ(reg.exit_code, 0) << reg.err;
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
   {
@@ -116,23 +116,23 @@ TEST(Activation, StartsTheRegisteredServerAsTheModuleDoes) {
     EXPECT_EQ(unknown->QueryInterface(sb::sheet::engine::IID__Application, reinterpret_cast<void**>(&app)), S_OK);
     unknown->Release();
     ASSERT_NE(app, nullptr);
-    IDispatchPtr book(sbtest::Method(sbtest::Object(app, d::kWorkbooks), d::kAdd, {sbtest::Missing()}));
+    IDispatchPtr book(sb::test::Method(sb::test::Object(app, d::kWorkbooks), d::kAdd, {sb::test::Missing()}));
     app->Release();
     // It is now the running spreadsheet: attaching finds the same application.
-    IDispatchPtr attached = sbtest::Running(CLSID_Application);
+    IDispatchPtr attached = sb::test::Running(CLSID_Application);
     ASSERT_TRUE(attached);
-    EXPECT_EQ(sbtest::Text(sbtest::Get(sbtest::Object(attached, d::kActiveWorkbook), d::kName)), L"Book1");
+    EXPECT_EQ(sb::test::Text(sb::test::Get(sb::test::Object(attached, d::kActiveWorkbook), d::kName)), L"Book1");
     book = nullptr;
     attached = nullptr;
-    IDispatchPtr server = sbtest::Running(CLSID_SheetServer);
+    IDispatchPtr server = sb::test::Running(CLSID_SheetServer);
     ASSERT_TRUE(server);
-    sbtest::Method(server, kQuit);
+    sb::test::Method(server, kQuit);
   }
   // It ends; afterwards nothing is running.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (sbtest::Running(CLSID_Application) && std::chrono::steady_clock::now() < deadline)
+  while (sb::test::Running(CLSID_Application) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(sbtest::Running(CLSID_Application));
+  EXPECT_FALSE(sb::test::Running(CLSID_Application));
   CoUninitialize();
 }
 

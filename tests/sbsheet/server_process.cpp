@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace sbtest {
+namespace sb::test {
 
 std::filesystem::path Sbsheet() { return BuildBin() / "sbsheet"; }
 
@@ -88,4 +88,4 @@ ProgramResult RunSbsheet(const std::vector<std::string>& args) {
   return done.get();
 }
 
-}  // namespace sbtest
+}  // namespace sb::test

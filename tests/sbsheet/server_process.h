@@ -10,7 +10,7 @@
 #include "com/com_ptr.h"
 #include "testsupport/run_program.h"
 
-namespace sbtest {
+namespace sb::test {
 
 class ServerProcess {
  public:
@@ -45,4 +45,4 @@ IDispatchPtr Running(const CLSID& clsid);
 // and events coming to it arrive as messages).
 ProgramResult RunSbsheet(const std::vector<std::string>& args);
 
-}  // namespace sbtest
+}  // namespace sb::test

@@ -9,8 +9,8 @@
 namespace {
 
 TEST(SettingsThroughTheApp, SavedRecordLoadsBack) {
-  sbtest::TempHome home;
-  sbwin::test::ForgetRegistryState();
+  sb::test::TempHome home;
+  sb::win::test::ForgetRegistryState();
   CSbondApp& app = TheSbondApp();
   TransferSettings loaded = NonDefaultSettings();
   app.LoadTransferSettings(loaded);
@@ -18,7 +18,7 @@ TEST(SettingsThroughTheApp, SavedRecordLoadsBack) {
   ASSERT_TRUE(app.SaveTransferSettings(NonDefaultSettings()));
   app.LoadTransferSettings(loaded);
   EXPECT_EQ(loaded, NonDefaultSettings());
-  sbwin::test::ForgetRegistryState();
+  sb::win::test::ForgetRegistryState();
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ namespace {
 class SettingsFile : public testing::Test {
  protected:
   std::wstring Path() const { return (dir_.path() / "sheetbond.ini").wstring(); }
-  void Write(const std::string& text) const { sbtest::WriteFile(dir_.path() / "sheetbond.ini", text); }
-  sbtest::TempHome home_;
-  sbtest::TempDir dir_;
+  void Write(const std::string& text) const { sb::test::WriteFile(dir_.path() / "sheetbond.ini", text); }
+  sb::test::TempHome home_;
+  sb::test::TempDir dir_;
 };
 
 TEST_F(SettingsFile, AFileWithOnlyXCoordZeroChangesOnlyThatField) {
@@ -40,7 +40,7 @@ TEST_F(SettingsFile, MissingFileAndEmptyValuesChangeNothing) {
 
 TEST_F(SettingsFile, WriteThenReadGivesEveryFieldBack) {
   ASSERT_TRUE(WriteSettingsFile(Path(), NonDefaultSettings()));
-  std::string text = sbtest::ReadFile(dir_.path() / "sheetbond.ini");
+  std::string text = sb::test::ReadFile(dir_.path() / "sheetbond.ini");
   EXPECT_NE(text.find("[Export]\nAddHeader=1\nAutoConnect=1\nBlockNames=0\n"), std::string::npos) << text;
   EXPECT_NE(text.find("StartRow=17\n"), std::string::npos);
   EXPECT_NE(text.find("[Import]\nImportSettings=1\nIgnoreProps=0\nStartCol=4\nStartRow=9\n"), std::string::npos);

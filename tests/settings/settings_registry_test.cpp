@@ -50,12 +50,12 @@ TransferSettings Loaded() {
 
 class SettingsRegistry : public testing::Test {
  protected:
-  void SetUp() override { sbwin::test::ForgetRegistryState(); }
+  void SetUp() override { sb::win::test::ForgetRegistryState(); }
   void TearDown() override {
-    sbwin::test::FailNthRegistryValueWrite(0, 0);
-    sbwin::test::ForgetRegistryState();
+    sb::win::test::FailNthRegistryValueWrite(0, 0);
+    sb::win::test::ForgetRegistryState();
   }
-  sbtest::TempHome home_;
+  sb::test::TempHome home_;
 };
 
 // The stored form of the defaults, value by value: names, keys and numbers
@@ -84,7 +84,7 @@ TEST_F(SettingsRegistry, FirstUseGivesTheDefaultsAndSavesThemUnderTheirNames) {
   EXPECT_EQ(s.Import.StartRow, 2);
 
   ASSERT_TRUE(SaveTransferSettings(s));
-  sbwin::test::ForgetRegistryState();  // read back from the hive file
+  sb::win::test::ForgetRegistryState();  // read back from the hive file
   for (const Stored& v : kDefaults) EXPECT_EQ(GetDword(v.key, v.name), v.value) << v.name;
   EXPECT_EQ(GetDword(kExport, L"Coords"), std::nullopt);
   EXPECT_EQ(Loaded(), DefaultSettings());
@@ -92,7 +92,7 @@ TEST_F(SettingsRegistry, FirstUseGivesTheDefaultsAndSavesThemUnderTheirNames) {
 
 TEST_F(SettingsRegistry, EveryFieldRoundTrips) {
   ASSERT_TRUE(SaveTransferSettings(NonDefaultSettings()));
-  sbwin::test::ForgetRegistryState();
+  sb::win::test::ForgetRegistryState();
   EXPECT_EQ(Loaded(), NonDefaultSettings());
 }
 
@@ -133,8 +133,8 @@ TEST_F(SettingsRegistry, CoordsSetsTheThreeCoordinatesUnlessEachIsStored) {
       {{}, 0, 1, 0, false, true, false},
   };
   for (const Case& c : cases) {
-    sbwin::test::ForgetRegistryState();
-    sbtest::TempHome fresh;
+    sb::win::test::ForgetRegistryState();
+    sb::test::TempHome fresh;
     PutDword(kExport, L"Rotation", 1);  // the key exists in every case
     if (c.coords) PutDword(kExport, L"Coords", *c.coords);
     if (c.x) PutDword(kExport, L"XCoord", *c.x);
@@ -144,7 +144,7 @@ TEST_F(SettingsRegistry, CoordsSetsTheThreeCoordinatesUnlessEachIsStored) {
     EXPECT_EQ(s.XCoord, c.want_x);
     EXPECT_EQ(s.YCoord, c.want_y);
     EXPECT_EQ(s.ZCoord, c.want_z);
-    sbwin::test::ForgetRegistryState();
+    sb::win::test::ForgetRegistryState();
   }
 }
 
@@ -190,9 +190,9 @@ TEST_F(SettingsRegistry, AWriteThatFailsLeavesTheEarlierValuesNewAndTheLaterOld)
   const TransferSettings next = NonDefaultSettings();
 
   // The 5th write is "YCoord": AddHeader .. XCoord carry the new values.
-  sbwin::test::FailNthRegistryValueWrite(5, ERROR_WRITE_FAULT);
+  sb::win::test::FailNthRegistryValueWrite(5, ERROR_WRITE_FAULT);
   EXPECT_FALSE(SaveTransferSettings(next));
-  sbwin::test::ForgetRegistryState();  // what reached the hive file
+  sb::win::test::ForgetRegistryState();  // what reached the hive file
   TransferSettings want = DefaultSettings();
   want.AddHeader = next.AddHeader;
   want.AutoConnect = next.AutoConnect;
@@ -202,9 +202,9 @@ TEST_F(SettingsRegistry, AWriteThatFailsLeavesTheEarlierValuesNewAndTheLaterOld)
 
   // The 24th write is the Import key's "IgnoreProps": the Export key is
   // complete, the Import key has only "ImportSettings".
-  sbwin::test::FailNthRegistryValueWrite(24, ERROR_WRITE_FAULT);
+  sb::win::test::FailNthRegistryValueWrite(24, ERROR_WRITE_FAULT);
   EXPECT_FALSE(SaveTransferSettings(next));
-  sbwin::test::ForgetRegistryState();
+  sb::win::test::ForgetRegistryState();
   want = next;
   want.Import = DefaultSettings().Import;
   want.Import.ImportSettings = next.Import.ImportSettings;
@@ -212,7 +212,7 @@ TEST_F(SettingsRegistry, AWriteThatFailsLeavesTheEarlierValuesNewAndTheLaterOld)
 }
 
 TEST_F(SettingsRegistry, AnExportKeyThatFailsToCloseEndsTheSave) {
-  sbwin::test::FailNextRegistryFileWrite(ERROR_WRITE_FAULT);
+  sb::win::test::FailNextRegistryFileWrite(ERROR_WRITE_FAULT);
   EXPECT_FALSE(SaveTransferSettings(NonDefaultSettings()));
   EXPECT_EQ(GetDword(kImport, L"StartRow"), std::nullopt);  // the Import key was not touched
 }

@@ -2,7 +2,7 @@
 
 #include "sheet/engine/ids.h"
 
-namespace sbtest {
+namespace sb::test {
 
 using namespace sb::sheet::engine;
 
@@ -72,4 +72,4 @@ IDispatchPtr Cell(IDispatch* sheet, long row, long column) {
   return Object(cells, dispid::kItem, {_variant_t(static_cast<LONG>(row)), _variant_t(static_cast<LONG>(column))});
 }
 
-}  // namespace sbtest
+}  // namespace sb::test

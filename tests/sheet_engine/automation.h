@@ -13,7 +13,7 @@
 #include "com/dispatch.h"
 #include "com/variant_t.h"
 
-namespace sbtest {
+namespace sb::test {
 
 struct Answer {
   HRESULT hr = E_FAIL;
@@ -41,4 +41,4 @@ std::wstring Text(const _variant_t& v);  // a VT_BSTR's text
 // Worksheet objects: the cell (row, column) of a sheet through Cells.Item.
 IDispatchPtr Cell(IDispatch* sheet, long row, long column);
 
-}  // namespace sbtest
+}  // namespace sb::test

@@ -5,7 +5,7 @@
 #include "com/safearray.h"
 #include "sheet/engine/ids.h"
 
-namespace sbtest {
+namespace sb::test {
 
 using namespace sb::sheet::engine;
 
@@ -90,4 +90,4 @@ HRESULT Unadvise(IDispatch* app, DWORD cookie) {
   return hr;
 }
 
-}  // namespace sbtest
+}  // namespace sb::test

@@ -9,7 +9,7 @@
 
 #include "com/dispatch.h"
 
-namespace sbtest {
+namespace sb::test {
 
 struct SheetChangeSeen {
   std::wstring sheet, book;
@@ -46,4 +46,4 @@ class EventSink final : public IDispatch {
 DWORD Advise(IDispatch* app, IDispatch* sink);
 HRESULT Unadvise(IDispatch* app, DWORD cookie);
 
-}  // namespace sbtest
+}  // namespace sb::test

@@ -17,11 +17,11 @@ class Events : public ::testing::Test {
  protected:
   void SetUp() override {
     app_ = sb::sheet::engine::CreateApplication();
-    IDispatchPtr books = sbtest::Object(app_, d::kWorkbooks);
-    book_ = IDispatchPtr(sbtest::Method(books, d::kAdd, {sbtest::Missing()}));
-    sheet_ = sbtest::Object(book_, d::kActiveSheet);
-    sink_ = new sbtest::EventSink();
-    cookie_ = sbtest::Advise(app_, sink_);
+    IDispatchPtr books = sb::test::Object(app_, d::kWorkbooks);
+    book_ = IDispatchPtr(sb::test::Method(books, d::kAdd, {sb::test::Missing()}));
+    sheet_ = sb::test::Object(book_, d::kActiveSheet);
+    sink_ = new sb::test::EventSink();
+    cookie_ = sb::test::Advise(app_, sink_);
     ASSERT_NE(cookie_, 0u);
   }
   void TearDown() override {
@@ -32,12 +32,12 @@ class Events : public ::testing::Test {
   }
   IDispatch* app_ = nullptr;
   IDispatchPtr book_, sheet_;
-  sbtest::EventSink* sink_ = nullptr;
+  sb::test::EventSink* sink_ = nullptr;
   DWORD cookie_ = 0;
 };
 
 TEST_F(Events, ValueWriteFiresOnceWithSheetThenRange) {
-  sbtest::Put(sbtest::Cell(sheet_, 4, 3), d::kValue, _variant_t(L"new text"));
+  sb::test::Put(sb::test::Cell(sheet_, 4, 3), d::kValue, _variant_t(L"new text"));
   auto seen = sink_->seen();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_TRUE(seen[0].args_in_order);
@@ -53,7 +53,7 @@ TEST_F(Events, BlockWriteFiresOnceForTheBlock) {
   _variant_t array;
   array.vt = VT_ARRAY | VT_VARIANT;
   array.parray = SafeArrayCreate(VT_VARIANT, 2, bounds);
-  sbtest::Put(sbtest::Object(sheet_, d::kRange, {_variant_t(L"B2"), _variant_t(L"C4")}), d::kValue, array);
+  sb::test::Put(sb::test::Object(sheet_, d::kRange, {_variant_t(L"B2"), _variant_t(L"C4")}), d::kValue, array);
   auto seen = sink_->seen();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].row, 2);
@@ -62,23 +62,23 @@ TEST_F(Events, BlockWriteFiresOnceForTheBlock) {
 }
 
 TEST_F(Events, FormatsCommentsAndBoldAreNoValueChanges) {
-  IDispatchPtr cell = sbtest::Cell(sheet_, 1, 1);
-  sbtest::Put(cell, d::kNumberFormat, _variant_t(L"@"));
-  sbtest::Method(cell, d::kAddComment, {_variant_t(L"key")});
-  sbtest::Put(sbtest::Object(cell, d::kFont), d::kBold, _variant_t(true));
-  sbtest::Method(sbtest::Object(sheet_, d::kColumns), d::kAutoFit);
+  IDispatchPtr cell = sb::test::Cell(sheet_, 1, 1);
+  sb::test::Put(cell, d::kNumberFormat, _variant_t(L"@"));
+  sb::test::Method(cell, d::kAddComment, {_variant_t(L"key")});
+  sb::test::Put(sb::test::Object(cell, d::kFont), d::kBold, _variant_t(true));
+  sb::test::Method(sb::test::Object(sheet_, d::kColumns), d::kAutoFit);
   EXPECT_TRUE(sink_->seen().empty());
 }
 
 TEST_F(Events, UnadviseStopsTheEventsAndOtherSheetsReport) {
-  IDispatchPtr sheets = sbtest::Object(book_, d::kWorksheets);
-  IDispatchPtr third = sbtest::Object(sheets, d::kItem, {_variant_t(static_cast<LONG>(3))});
-  sbtest::Put(sbtest::Cell(third, 9, 9), d::kValue, _variant_t(1.0));
+  IDispatchPtr sheets = sb::test::Object(book_, d::kWorksheets);
+  IDispatchPtr third = sb::test::Object(sheets, d::kItem, {_variant_t(static_cast<LONG>(3))});
+  sb::test::Put(sb::test::Cell(third, 9, 9), d::kValue, _variant_t(1.0));
   ASSERT_EQ(sink_->seen().size(), 1u);
   EXPECT_EQ(sink_->seen()[0].sheet, L"Sheet3");
-  EXPECT_EQ(sbtest::Unadvise(app_, cookie_), S_OK);
-  EXPECT_EQ(sbtest::Unadvise(app_, cookie_), CONNECT_E_NOCONNECTION);
-  sbtest::Put(sbtest::Cell(third, 9, 9), d::kValue, _variant_t(2.0));
+  EXPECT_EQ(sb::test::Unadvise(app_, cookie_), S_OK);
+  EXPECT_EQ(sb::test::Unadvise(app_, cookie_), CONNECT_E_NOCONNECTION);
+  sb::test::Put(sb::test::Cell(third, 9, 9), d::kValue, _variant_t(2.0));
   EXPECT_EQ(sink_->seen().size(), 1u);
 }
 

@@ -21,35 +21,35 @@ class InProcess : public ::testing::Test {
   IDispatch* app_ = nullptr;
 };
 
-TEST_F(InProcess, ApplicationAndWorkbooks) { sbtest::CheckApplicationAndWorkbooks(app_); }
-TEST_F(InProcess, WorkbookAndWorksheets) { sbtest::CheckWorkbookAndWorksheets(app_); }
-TEST_F(InProcess, WorksheetMembers) { sbtest::CheckWorksheetMembers(app_); }
-TEST_F(InProcess, RangeValues) { sbtest::CheckRangeValues(app_); }
-TEST_F(InProcess, ArrayShapes) { sbtest::CheckArrayShapes(app_); }
-TEST_F(InProcess, RangeComments) { sbtest::CheckRangeComments(app_); }
-TEST_F(InProcess, RangeFormatting) { sbtest::CheckRangeFormatting(app_); }
-TEST_F(InProcess, CallFailures) { sbtest::CheckCallFailures(app_); }
-TEST_F(InProcess, SheetNameRules) { sbtest::CheckSheetNameRules(app_); }
-TEST_F(InProcess, TypedInputGeneralAndText) { sbtest::CheckTypedInput(app_); }
-TEST_F(InProcess, FormulasCalculateAndReadBack) { sbtest::CheckFormulas(app_); }
+TEST_F(InProcess, ApplicationAndWorkbooks) { sb::test::CheckApplicationAndWorkbooks(app_); }
+TEST_F(InProcess, WorkbookAndWorksheets) { sb::test::CheckWorkbookAndWorksheets(app_); }
+TEST_F(InProcess, WorksheetMembers) { sb::test::CheckWorksheetMembers(app_); }
+TEST_F(InProcess, RangeValues) { sb::test::CheckRangeValues(app_); }
+TEST_F(InProcess, ArrayShapes) { sb::test::CheckArrayShapes(app_); }
+TEST_F(InProcess, RangeComments) { sb::test::CheckRangeComments(app_); }
+TEST_F(InProcess, RangeFormatting) { sb::test::CheckRangeFormatting(app_); }
+TEST_F(InProcess, CallFailures) { sb::test::CheckCallFailures(app_); }
+TEST_F(InProcess, SheetNameRules) { sb::test::CheckSheetNameRules(app_); }
+TEST_F(InProcess, TypedInputGeneralAndText) { sb::test::CheckTypedInput(app_); }
+TEST_F(InProcess, FormulasCalculateAndReadBack) { sb::test::CheckFormulas(app_); }
 
 // The model sees what automation wrote: bold rows, widths, formats.
 TEST_F(InProcess, WritesReachTheModel) {
   namespace d = sb::sheet::engine::dispid;
-  IDispatchPtr books = sbtest::Object(app_, d::kWorkbooks);
-  IDispatchPtr book(sbtest::Method(books, d::kAdd, {sbtest::Missing()}));
-  IDispatchPtr sheet = sbtest::Object(book, d::kActiveSheet);
-  sbtest::Put(sbtest::Cell(sheet, 2, 1), d::kValue, _variant_t(L"a header long enough to widen A"));
-  IDispatchPtr row = sbtest::Object(sbtest::Object(sheet, d::kRange, {_variant_t(L"A2"), _variant_t(L"A2")}),
+  IDispatchPtr books = sb::test::Object(app_, d::kWorkbooks);
+  IDispatchPtr book(sb::test::Method(books, d::kAdd, {sb::test::Missing()}));
+  IDispatchPtr sheet = sb::test::Object(book, d::kActiveSheet);
+  sb::test::Put(sb::test::Cell(sheet, 2, 1), d::kValue, _variant_t(L"a header long enough to widen A"));
+  IDispatchPtr row = sb::test::Object(sb::test::Object(sheet, d::kRange, {_variant_t(L"A2"), _variant_t(L"A2")}),
                                     d::kEntireRow);
-  sbtest::Put(sbtest::Object(row, d::kFont), d::kBold, _variant_t(true));
-  sbtest::Method(sbtest::Object(sheet, d::kColumns), d::kAutoFit);
+  sb::test::Put(sb::test::Object(row, d::kFont), d::kBold, _variant_t(true));
+  sb::test::Method(sb::test::Object(sheet, d::kColumns), d::kAutoFit);
 
   sb::sheet::Application* model = sb::sheet::engine::ModelOf(app_);
   ASSERT_NE(model, nullptr);
   EXPECT_FALSE(model->visible());
-  sbtest::Put(app_, d::kVisible, _variant_t(true));
-  sbtest::Put(app_, d::kInteractive, _variant_t(false));
+  sb::test::Put(app_, d::kVisible, _variant_t(true));
+  sb::test::Put(app_, d::kInteractive, _variant_t(false));
   EXPECT_TRUE(model->visible());
   EXPECT_FALSE(model->interactive());
   sb::sheet::Worksheet* s = model->ActiveSheet();
@@ -63,15 +63,15 @@ TEST_F(InProcess, WritesReachTheModel) {
 // Wrappers keep what they stand for alive after the caller let go of the rest.
 TEST_F(InProcess, ObjectsOutliveTheirParents) {
   namespace d = sb::sheet::engine::dispid;
-  IDispatchPtr books = sbtest::Object(app_, d::kWorkbooks);
-  IDispatchPtr book(sbtest::Method(books, d::kAdd, {sbtest::Missing()}));
-  IDispatchPtr cell = sbtest::Cell(sbtest::Object(book, d::kActiveSheet), 1, 1);
+  IDispatchPtr books = sb::test::Object(app_, d::kWorkbooks);
+  IDispatchPtr book(sb::test::Method(books, d::kAdd, {sb::test::Missing()}));
+  IDispatchPtr cell = sb::test::Cell(sb::test::Object(book, d::kActiveSheet), 1, 1);
   books = nullptr;
   book = nullptr;
   app_->Release();
   app_ = nullptr;
-  sbtest::Put(cell, d::kValue, _variant_t(L"still here"));
-  EXPECT_EQ(sbtest::Text(sbtest::Get(cell, d::kValue)), L"still here");
+  sb::test::Put(cell, d::kValue, _variant_t(L"still here"));
+  EXPECT_EQ(sb::test::Text(sb::test::Get(cell, d::kValue)), L"still here");
 }
 
 }  // namespace

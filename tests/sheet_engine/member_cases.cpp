@@ -7,7 +7,7 @@
 #include "com/safearray.h"
 #include "sheet/engine/ids.h"
 
-namespace sbtest {
+namespace sb::test {
 
 using namespace sb::sheet::engine;
 namespace d = sb::sheet::engine::dispid;
@@ -483,4 +483,4 @@ void CheckFormulas(IDispatch* app) {
   EXPECT_EQ(Get(b1, d::kValue).dblVal, 3.0);
 }
 
-}  // namespace sbtest
+}  // namespace sb::test

@@ -4,7 +4,7 @@
 // starts from an application with no workbook open.
 #include "com/dispatch.h"
 
-namespace sbtest {
+namespace sb::test {
 
 // The source text the application's refusals carry (the program's name).
 void SetExpectedErrorSource(const wchar_t* source);
@@ -22,4 +22,4 @@ void CheckTypedInput(IDispatch* app);
 // Formulas typed in, calculated, and read back through Range.Formula.
 void CheckFormulas(IDispatch* app);
 
-}  // namespace sbtest
+}  // namespace sb::test

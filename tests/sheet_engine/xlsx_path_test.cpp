@@ -13,11 +13,11 @@
 namespace {
 
 namespace d = sb::sheet::engine::dispid;
-using sbtest::Cell;
-using sbtest::Method;
-using sbtest::Missing;
-using sbtest::Object;
-using sbtest::Put;
+using sb::test::Cell;
+using sb::test::Method;
+using sb::test::Missing;
+using sb::test::Object;
+using sb::test::Put;
 using ::testing::HasSubstr;
 
 _variant_t S(const wchar_t* s) { return _variant_t(s); }
@@ -40,7 +40,7 @@ void WriteRow(IDispatch* sheet, long row, std::vector<const wchar_t*> texts, boo
 }
 
 TEST(XlsxPath, WorkbookWrittenThroughInvokeReadsBackInOpenpyxl) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   IDispatch* app = sb::sheet::engine::CreateApplication();
   {
     IDispatchPtr book(Method(Object(app, d::kWorkbooks), d::kAdd, {Missing()}));
@@ -60,8 +60,8 @@ TEST(XlsxPath, WorkbookWrittenThroughInvokeReadsBackInOpenpyxl) {
   ASSERT_TRUE(sb::sheet::xlsx::SaveWorkbook(*model->ActiveWorkbook(), file).ok());
   app->Release();
 
-  auto read = sbtest::RunProgram(sbtest::SystemPython(),
-                                 {(sbtest::SourceDir() / "tests/sheet_engine/read_with_openpyxl.py").string(),
+  auto read = sb::test::RunProgram(sb::test::SystemPython(),
+                                 {(sb::test::SourceDir() / "tests/sheet_engine/read_with_openpyxl.py").string(),
                                   file.string()});
   ASSERT_EQ(read.exit_code, 0) << read.err;
   const std::string& out = read.out;

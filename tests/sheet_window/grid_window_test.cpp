@@ -20,7 +20,7 @@
 #include "testsupport/host_script.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
-#include "ui/windowed.h"
+#include "framework/windowed.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +40,7 @@ doc.saveas(sys.argv[1])
 )";
 
 std::string Attributes(const fs::path& drawing) {
-  auto r = sbtest::RunProgram(sbtest::SystemPython(),
+  auto r = sb::test::RunProgram(sb::test::SystemPython(),
                               {"-c",
                                "import sys, ezdxf\n"
                                "d = ezdxf.readfile(sys.argv[1])\n"
@@ -59,11 +59,11 @@ class GridWindow : public ::testing::Test {
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     server_.emplace();
     ASSERT_TRUE(server_->started());
-    ASSERT_EQ(sbtest::RunSbsheet({"register"}).exit_code, 0);
-    auto made = sbtest::RunProgram(sbtest::SystemPython(), {"-c", kMakeDrawing, Drawing().string()});
+    ASSERT_EQ(sb::test::RunSbsheet({"register"}).exit_code, 0);
+    auto made = sb::test::RunProgram(sb::test::SystemPython(), {"-c", kMakeDrawing, Drawing().string()});
     ASSERT_EQ(made.exit_code, 0) << made.err;
     // The module's own export fills the workbook the window shows.
-    auto exported = sbtest::RunHostScript(dir_.path(), "sbond\nExport2\n\n", {Drawing().string()});
+    auto exported = sb::test::RunHostScript(dir_.path(), "sbond\nExport2\n\n", {Drawing().string()});
     ASSERT_EQ(exported.exit_code, 0) << exported.out << exported.err;
   }
   void TearDown() override {
@@ -73,19 +73,19 @@ class GridWindow : public ::testing::Test {
   fs::path Drawing() const { return dir_.path() / "drawing.dxf"; }
 
   // The column of a header text in row 1, or 0.
-  static int ColumnOf(sbsheet::GridView& grid, const QString& header) {
+  static int ColumnOf(sb::sbsheet::GridView& grid, const QString& header) {
     for (int c = 1; c <= 20; ++c)
       if (grid.CellText(1, c) == header) return c;
     return 0;
   }
 
-  sbtest::TempHome home_;
-  sbtest::TempDir dir_;
-  std::optional<sbtest::ServerProcess> server_;
+  sb::test::TempHome home_;
+  sb::test::TempDir dir_;
+  std::optional<sb::test::ServerProcess> server_;
 };
 
 TEST_F(GridWindow, TheExportedWorkbookLooksAsCommitted) {
-  sbsheet::GridWindow window(sbtest::Sbsheet());
+  sb::sbsheet::GridWindow window(sb::test::Sbsheet());
   window.resize(760, 300);
   window.show();
   window.Sync();
@@ -93,21 +93,21 @@ TEST_F(GridWindow, TheExportedWorkbookLooksAsCommitted) {
   window.grid().Reload();
   ASSERT_EQ(window.grid().CellText(1, 1), QStringLiteral("Block name")) << window.grid().error();
   EXPECT_EQ(window.grid().CellText(2, 1), QStringLiteral("TAGS"));
-  sbtest::ExpectPicture(window.grab().toImage(), "sbsheet-window");
+  sb::test::ExpectPicture(window.grab().toImage(), "sbsheet-window");
 }
 
 // The window as a person runs it, `sbsheet window` on a real X server, and
 // typed into with the X server's own keyboard: its calls come from the
 // spreadsheet program itself, as a person's edits do.
 TEST_F(GridWindow, ATypedCellReachesTheDrawingThroughTheLiveLink) {
-  sbtest::XServer x;
+  sb::test::XServer x;
   if (x.display().empty() || access("/usr/bin/xdotool", X_OK) != 0)
     GTEST_SKIP() << "no X server could be started or xdotool is missing: not run";
   // (The sanitizer builds' count of the toolkit's suppressed leaks is no
   // fault of the window.)
   std::vector<std::string> env = {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb", "LSAN_OPTIONS=print_suppressions=0"};
   auto xdotool = [&](std::vector<std::string> args) {
-    auto r = sbtest::RunProgram("/usr/bin/xdotool", args, {}, std::chrono::seconds(30), env);
+    auto r = sb::test::RunProgram("/usr/bin/xdotool", args, {}, std::chrono::seconds(30), env);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return r.out;
   };
@@ -121,7 +121,7 @@ TEST_F(GridWindow, ATypedCellReachesTheDrawingThroughTheLiveLink) {
   std::vector<char*> envp;
   for (auto& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string program = sbtest::Sbsheet().string(), command = "window";
+  std::string program = sb::test::Sbsheet().string(), command = "window";
   char* argv[] = {program.data(), command.data(), nullptr};
   pid_t window = -1;
   ASSERT_EQ(posix_spawn(&window, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
@@ -140,9 +140,9 @@ TEST_F(GridWindow, ATypedCellReachesTheDrawingThroughTheLiveLink) {
   // The host with the link on; it saves a marker copy once connected,
   // waits for the one-second timer to drain, then saves the copy again.
   const fs::path marker = dir_.path() / "connected.dxf";
-  sbtest::ProgramResult host;
+  sb::test::ProgramResult host;
   std::thread run([&] {
-    host = sbtest::RunHostScript(dir_.path(), "sbond\nConnect\nSAVEAS\n" + marker.string() + "\nDELAY 4000\nQSAVE\n",
+    host = sb::test::RunHostScript(dir_.path(), "sbond\nConnect\nSAVEAS\n" + marker.string() + "\nDELAY 4000\nQSAVE\n",
                                  {Drawing().string()}, std::chrono::seconds(90));
   });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -154,12 +154,12 @@ TEST_F(GridWindow, ATypedCellReachesTheDrawingThroughTheLiveLink) {
   // editor and holds the server in edit mode meanwhile.
   xdotool({"key", "--delay", "50", "Down", "Right", "n"});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_NE(sbtest::RunSbsheet({"books"}).exit_code, 0);
+  EXPECT_NE(sb::test::RunSbsheet({"books"}).exit_code, 0);
   xdotool({"type", "--delay", "50", "ew"});
   xdotool({"key", "Return"});
   run.join();
   ASSERT_EQ(host.exit_code, 0) << host.out << host.err;
-  auto cell = sbtest::RunSbsheet({"get", "Book1", "TAGS", "B2"});
+  auto cell = sb::test::RunSbsheet({"get", "Book1", "TAGS", "B2"});
   EXPECT_NE(cell.out.find("value: new"), std::string::npos) << cell.out << cell.err;
   // SAVEAS made the marker the drawing's file: QSAVE saved there.
   std::string attributes = Attributes(marker);

@@ -38,15 +38,15 @@ std::map<std::string, Edit> ReadEdits(const std::filesystem::path& file) {
 }
 
 TEST(Corpus, WorkbooksSurviveOpenSaveAndOneEdit) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   const auto in = dir.path() / "in", unchanged = dir.path() / "unchanged", edited = dir.path() / "edited";
   for (const auto& d : {in, unchanged, edited}) std::filesystem::create_directories(d);
-  const auto scripts = sbtest::SourceDir() / "tests/sheet_xlsx/corpus";
-  auto made = sbtest::RunProgram(sbtest::SystemPython(), {(scripts / "make_corpus.py").string(), in.string()});
+  const auto scripts = sb::test::SourceDir() / "tests/sheet_xlsx/corpus";
+  auto made = sb::test::RunProgram(sb::test::SystemPython(), {(scripts / "make_corpus.py").string(), in.string()});
   ASSERT_EQ(made.exit_code, 0) << made.err;
-  auto fetched = sbtest::RunProgram(sbtest::SystemPython(),
+  auto fetched = sb::test::RunProgram(sb::test::SystemPython(),
                                     {(scripts / "debian_workbooks.py").string(),
-                                     (sbtest::BuildBin().parent_path() / "corpus-cache").string(), in.string()},
+                                     (sb::test::BuildBin().parent_path() / "corpus-cache").string(), in.string()},
                                     {}, std::chrono::minutes(5));
   ASSERT_EQ(fetched.exit_code, 0) << fetched.err;
 
@@ -101,13 +101,13 @@ TEST(Corpus, WorkbooksSurviveOpenSaveAndOneEdit) {
     ASSERT_TRUE(book.ok()) << ToUtf8(book.message());
     ASSERT_TRUE((*book)->FindSheet(L"iris")->Rename(L"iris & more").ok());
     ASSERT_TRUE(SaveWorkbook(**book, renamed).ok());
-    auto part = sbtest::RunProgram(sbtest::SystemPython(),
+    auto part = sb::test::RunProgram(sb::test::SystemPython(),
                                    {"-c", "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())",
                                     renamed.string(), "xl/pivotCache/pivotCacheDefinition1.xml"});
     EXPECT_NE(part.out.find("sheet=\"iris &amp; more\""), std::string::npos) << part.out << part.err;
   }
 
-  auto checked = sbtest::RunProgram(sbtest::SystemPython(),
+  auto checked = sb::test::RunProgram(sb::test::SystemPython(),
                                     {(scripts / "check_corpus.py").string(), dir.path().string()}, {},
                                     std::chrono::minutes(5));
   EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;

@@ -11,9 +11,9 @@ namespace {
 class HostileFiles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new sbtest::TempDir();
-    auto r = sbtest::RunProgram(sbtest::SystemPython(),
-                                {(sbtest::SourceDir() / "tests/sheet_xlsx/make_hostile.py").string(), dir_->path().string()});
+    dir_ = new sb::test::TempDir();
+    auto r = sb::test::RunProgram(sb::test::SystemPython(),
+                                {(sb::test::SourceDir() / "tests/sheet_xlsx/make_hostile.py").string(), dir_->path().string()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
   }
   static void TearDownTestSuite() {
@@ -21,9 +21,9 @@ class HostileFiles : public ::testing::Test {
     dir_ = nullptr;
   }
   static std::filesystem::path File(const char* name) { return dir_->path() / name; }
-  static sbtest::TempDir* dir_;
+  static sb::test::TempDir* dir_;
 };
-sbtest::TempDir* HostileFiles::dir_ = nullptr;
+sb::test::TempDir* HostileFiles::dir_ = nullptr;
 
 TEST_F(HostileFiles, AreRefusedWithAMessageNamingTheFault) {
   ReadLimits small;  // small enough that the padded parts trip them
@@ -127,7 +127,7 @@ TEST_F(HostileFiles, UnusualValuesReadAsWrittenAndSurviveASave) {
       {"blank_number.xlsx", L"Data", {1, 2}, CellValue::Number(1500), false},
       {"blank_number.xlsx", L"Data", {1, 3}, CellValue::Number(-0.5), false},
   };
-  sbtest::TempDir out;
+  sb::test::TempDir out;
   for (const auto& c : cases) {
     auto book = LoadWorkbook(File(c.file));
     ASSERT_TRUE(book.ok()) << c.file << ": " << ToUtf8(book.message());
@@ -145,7 +145,7 @@ TEST_F(HostileFiles, UnusualValuesReadAsWrittenAndSurviveASave) {
 }
 
 TEST_F(HostileFiles, MemoryReaderRefusesTheSameWay) {
-  std::string bytes = sbtest::ReadFile(File("cell_out_of_range.xlsx"));
+  std::string bytes = sb::test::ReadFile(File("cell_out_of_range.xlsx"));
   auto book = LoadWorkbookFromMemory(bytes, L"x.xlsx");
   ASSERT_FALSE(book.ok());
   EXPECT_NE(book.message().find(L"XFE1"), std::wstring::npos);

@@ -17,9 +17,9 @@ namespace {
 class KeptPackage : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new sbtest::TempDir();
-    auto r = sbtest::RunProgram(sbtest::SystemPython(),
-                                {(sbtest::SourceDir() / "tests/sheet_xlsx/corpus/make_corpus.py").string(),
+    dir_ = new sb::test::TempDir();
+    auto r = sb::test::RunProgram(sb::test::SystemPython(),
+                                {(sb::test::SourceDir() / "tests/sheet_xlsx/corpus/make_corpus.py").string(),
                                  dir_->path().string()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
   }
@@ -35,7 +35,7 @@ class KeptPackage : public ::testing::Test {
   }
   // A part of a saved package as text ("" when it has none).
   static std::string Part(const std::filesystem::path& file, const std::string& part) {
-    std::string bytes = sbtest::ReadFile(file);
+    std::string bytes = sb::test::ReadFile(file);
     ZipReader zip;
     if (!zip.OpenMemory(bytes, {}).ok() || !zip.Has(part) || !zip.OpenPart(part).ok()) return "";
     std::string text;
@@ -43,9 +43,9 @@ class KeptPackage : public ::testing::Test {
     for (int n; (n = zip.Read(buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
     return text;
   }
-  static sbtest::TempDir* dir_;
+  static sb::test::TempDir* dir_;
 };
-sbtest::TempDir* KeptPackage::dir_ = nullptr;
+sb::test::TempDir* KeptPackage::dir_ = nullptr;
 
 TEST_F(KeptPackage, AnEditChangesItsCellAndKeepsTheLookAndFormulasAround) {
   auto book = Load(File("xlsxwriter_rich.xlsx"));
@@ -55,7 +55,7 @@ TEST_F(KeptPackage, AnEditChangesItsCellAndKeepsTheLookAndFormulasAround) {
   ASSERT_TRUE(sums->SetBold(RangeRef::Cell({2, 3}), true).ok());              // italic green percent
   ASSERT_TRUE(sums->SetNumberFormat(RangeRef::Cell({3, 4}), L"0.0").ok());    // a formula's cell
   ASSERT_TRUE(sums->SetValue({30, 1}, CellValue::Text(L"a new row")).ok());
-  sbtest::TempDir out;
+  sb::test::TempDir out;
   auto file = out.path() / "edited.xlsx";
   ASSERT_TRUE(SaveWorkbook(*book, file).ok());
 
@@ -81,7 +81,7 @@ TEST_F(KeptPackage, AnEditChangesItsCellAndKeepsTheLookAndFormulasAround) {
   for (const char* part : {"xl/charts/chart1.xml", "xl/drawings/drawing1.xml", "xl/theme/theme1.xml", "docProps/app.xml",
                            "xl/worksheets/sheet2.xml", "xl/workbook.xml"})
     EXPECT_EQ(Part(file, part), Part(File("xlsxwriter_rich.xlsx"), part)) << part;
-  EXPECT_NE(sbtest::OpenpyxlDump(file).find("sheet\tSums"), std::string::npos);
+  EXPECT_NE(sb::test::OpenpyxlDump(file).find("sheet\tSums"), std::string::npos);
 }
 
 TEST_F(KeptPackage, RenamedAndAddedSheetsFollowTheSpreadsheetsRules) {
@@ -92,7 +92,7 @@ TEST_F(KeptPackage, RenamedAndAddedSheetsFollowTheSpreadsheetsRules) {
   Worksheet* added = book->AddSheet();  // before the active sheet
   ASSERT_TRUE(added->SetInput({2, 2}, L"new sheet").ok());
   ASSERT_TRUE(added->AddComment({2, 2}, L"on the new sheet", L"me").ok());
-  sbtest::TempDir out;
+  sb::test::TempDir out;
   auto file = out.path() / "renamed.xlsm";
   ASSERT_TRUE(SaveWorkbook(*book, file).ok());
 
@@ -116,7 +116,7 @@ TEST_F(KeptPackage, RenamedAndAddedSheetsFollowTheSpreadsheetsRules) {
   EXPECT_NE(types.find("application/vnd.ms-excel.sheet.macroEnabled.main+xml"), std::string::npos);
   EXPECT_NE(types.find("worksheets/sheet3.xml"), std::string::npos) << types;
   EXPECT_NE(types.find("/xl/comments2.xml"), std::string::npos) << types;
-  EXPECT_NE(sbtest::OpenpyxlDump(file).find("comment\tB2\ton the new sheet\tme"), std::string::npos);
+  EXPECT_NE(sb::test::OpenpyxlDump(file).find("comment\tB2\ton the new sheet\tme"), std::string::npos);
 }
 
 TEST_F(KeptPackage, CommentsAddedToASheetWithoutAnyGetTheirDrawing) {
@@ -124,14 +124,14 @@ TEST_F(KeptPackage, CommentsAddedToASheetWithoutAnyGetTheirDrawing) {
   ASSERT_TRUE(book);
   ASSERT_TRUE(book->FindSheet(L"Table")->AddComment({1, 1}, L"a note", L"me").ok());
   ASSERT_TRUE(book->FindSheet(L"Data & notes")->DeleteComment({2, 1}).ok());
-  sbtest::TempDir out;
+  sb::test::TempDir out;
   auto file = out.path() / "comments.xlsx";
   ASSERT_TRUE(SaveWorkbook(*book, file).ok());
   auto back = Load(file);
   ASSERT_TRUE(back);
   EXPECT_NE(back->FindSheet(L"Table")->FindComment({1, 1}), nullptr);
   EXPECT_EQ(back->FindSheet(L"Data & notes")->FindComment({2, 1}), nullptr);
-  const std::string dump = sbtest::OpenpyxlDump(file);
+  const std::string dump = sb::test::OpenpyxlDump(file);
   EXPECT_NE(dump.find("comment\tA1\ta note\tme"), std::string::npos) << dump;
   EXPECT_EQ(dump.find("first item"), std::string::npos) << dump;
   // The table sheet names its new legacy drawing; its table stays.
@@ -145,7 +145,7 @@ TEST_F(KeptPackage, NotesOfADrawingWithAButtonAreReplacedAndTheButtonStays) {
   ASSERT_TRUE(book);
   Worksheet* sums = book->FindSheet(L"Sums");
   ASSERT_TRUE(sums->AddComment({5, 2}, L"a second note", L"me").ok());
-  sbtest::TempDir out;
+  sb::test::TempDir out;
   auto file = out.path() / "notes.xlsm";
   ASSERT_TRUE(SaveWorkbook(*book, file).ok());
   const std::string vml = Part(file, "xl/drawings/vmlDrawing1.vml");
@@ -157,7 +157,7 @@ TEST_F(KeptPackage, NotesOfADrawingWithAButtonAreReplacedAndTheButtonStays) {
   EXPECT_EQ(count("ObjectType=\"Button\""), 1) << vml;
   EXPECT_EQ(count("ObjectType=\"Note\""), 2) << vml;
   EXPECT_NE(vml.find("<x:Row>4</x:Row>"), std::string::npos) << "the new note sits at B5";
-  const std::string dump = sbtest::OpenpyxlDump(file);
+  const std::string dump = sb::test::OpenpyxlDump(file);
   EXPECT_NE(dump.find("comment\tB5\ta second note\tme"), std::string::npos) << dump;
   EXPECT_NE(dump.find("comment\tA2\ta comment\tTester"), std::string::npos) << dump;
 }

@@ -44,21 +44,21 @@ Workbook* BuildExportLikeWorkbook(Application& app) {
 }
 
 TEST(Openpyxl, ReadsWhatWeWrite) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   Application app;
   Workbook* book = BuildExportLikeWorkbook(app);
   auto file = dir.path() / "export.xlsx";
   ASSERT_TRUE(SaveWorkbook(*book, file).ok());
-  EXPECT_EQ(sbtest::OpenpyxlDump(file), sbtest::DumpWorkbook(*book));
+  EXPECT_EQ(sb::test::OpenpyxlDump(file), sb::test::DumpWorkbook(*book));
 }
 
 TEST(Openpyxl, WrittenFilesCarryTheCommentDrawing) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   Application app;
   auto file = dir.path() / "export.xlsx";
   ASSERT_TRUE(SaveWorkbook(*BuildExportLikeWorkbook(app), file).ok());
-  auto listing = sbtest::RunProgram(
-      sbtest::SystemPython(),
+  auto listing = sb::test::RunProgram(
+      sb::test::SystemPython(),
       {"-c",
        "import sys, zipfile\n"
        "z = zipfile.ZipFile(sys.argv[1])\n"
@@ -75,13 +75,13 @@ TEST(Openpyxl, WrittenFilesCarryTheCommentDrawing) {
 }
 
 TEST(Openpyxl, ItsWorkbooksOpenWithTheSameContent) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   auto file = dir.path() / "reference.xlsx";
-  sbtest::OpenpyxlMake(file);
+  sb::test::OpenpyxlMake(file);
   auto book = LoadWorkbook(file);
   ASSERT_TRUE(book.ok()) << ToUtf8(book.message());
   EXPECT_EQ((*book)->name(), L"reference.xlsx");
-  EXPECT_EQ(sbtest::DumpWorkbook(**book), sbtest::OpenpyxlDump(file));
+  EXPECT_EQ(sb::test::DumpWorkbook(**book), sb::test::OpenpyxlDump(file));
   // The displayed texts follow from the kept formats.
   const Worksheet& doors = *(*book)->FindSheet(L"Doors");
   EXPECT_EQ(doors.Text({2, 2}), L"007");

@@ -12,7 +12,7 @@ namespace sb::sheet::xlsx {
 namespace {
 
 TEST(RoundTrip, KeepsEverythingTheModelHolds) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   Application app;
   Workbook* book = app.AddWorkbook();
   Worksheet* s = book->Sheet(0);
@@ -47,7 +47,7 @@ TEST(RoundTrip, KeepsEverythingTheModelHolds) {
   ASSERT_TRUE(SaveWorkbook(*book, file).ok());
   auto back = LoadWorkbook(file);
   ASSERT_TRUE(back.ok()) << ToUtf8(back.message());
-  EXPECT_EQ(sbtest::DumpWorkbook(**back), sbtest::DumpWorkbook(*book));
+  EXPECT_EQ(sb::test::DumpWorkbook(**back), sb::test::DumpWorkbook(*book));
   const Worksheet& r = *(*back)->FindSheet(L"Sheet1");
   EXPECT_EQ(r.NumberFormat({5, 5}), L"@");
   EXPECT_TRUE(r.Bold({2, 2}));
@@ -62,11 +62,11 @@ TEST(RoundTrip, KeepsEverythingTheModelHolds) {
 }
 
 TEST(RoundTrip, SavingReplacesTheFileAtomically) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   Application app;
   Workbook* book = app.AddWorkbook();
   auto file = dir.path() / "book.xlsx";
-  sbtest::WriteFile(file, "old content");
+  sb::test::WriteFile(file, "old content");
   ASSERT_TRUE(book->Sheet(0)->SetInput({1, 1}, L"new").ok());
   ASSERT_TRUE(SaveWorkbook(*book, file).ok());
   auto back = LoadWorkbook(file);

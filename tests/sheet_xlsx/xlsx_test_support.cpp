@@ -9,7 +9,7 @@
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
-namespace sbtest {
+namespace sb::test {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::string OpenpyxlDump(const std::filesystem::path& file) { return RunScript("
 
 void OpenpyxlMake(const std::filesystem::path& file) { RunScript("make", file); }
 
-}  // namespace sbtest
+}  // namespace sb::test

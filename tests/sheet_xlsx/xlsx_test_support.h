@@ -6,7 +6,7 @@
 
 #include "sheet/model/workbook.h"
 
-namespace sbtest {
+namespace sb::test {
 
 // The model's workbook as workbook_dump.py prints a file.
 std::string DumpWorkbook(const sb::sheet::Workbook& book);
@@ -15,4 +15,4 @@ std::string OpenpyxlDump(const std::filesystem::path& file);
 // workbook_dump.py make FILE.
 void OpenpyxlMake(const std::filesystem::path& file);
 
-}  // namespace sbtest
+}  // namespace sb::test

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "testsupport/temp_home.h"
-#include "ui/afxwin.h"
+#include "framework/afxwin.h"
 #include "win/msgbox_sink.h"
 
 namespace {
@@ -25,7 +25,7 @@ class FileDialogs : public ::testing::Test {
   }
   std::shared_ptr<sb::win::HeadlessMessageBoxSink> boxes_ = std::make_shared<sb::win::HeadlessMessageBoxSink>();
   std::shared_ptr<sb::win::MessageBoxSink> before_;
-  sbtest::TempDir dir_;
+  sb::test::TempDir dir_;
 };
 
 TEST_F(FileDialogs, OpenWithFileMustExistRefusesAMissingFileOrFolder) {

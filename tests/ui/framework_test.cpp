@@ -8,7 +8,7 @@
 
 #include "base/text.h"
 #include "testsupport/temp_home.h"
-#include "ui/afxwin.h"
+#include "framework/afxwin.h"
 
 namespace {
 
@@ -228,7 +228,7 @@ END_MESSAGE_MAP()
 class Framework : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = LoadLibraryW((sbtest::BuildBin() / "sbuitest_res.dll").wstring().c_str());
+    module_ = LoadLibraryW((sb::test::BuildBin() / "sbuitest_res.dll").wstring().c_str());
     ASSERT_NE(module_, nullptr);
     AfxSetResourceHandle(module_);
   }
@@ -435,7 +435,7 @@ TEST_F(Framework, ModalLoopKeepsAThreadTimerFiring) {
 }
 
 TEST_F(Framework, ScriptDrivesFileDialogsAnswersAndTheEnterRule) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   std::wstring base = (dir.path() / "out").wstring();
   { std::ofstream((dir.path() / "old.ini")); }
   std::wstring old = (dir.path() / "old.ini").wstring();
@@ -459,7 +459,7 @@ TEST_F(Framework, ScriptDrivesFileDialogsAnswersAndTheEnterRule) {
 }
 
 TEST_F(Framework, ConsoleShowsTheDialogMenusAndFileDialogsAndAsksEachBoxForItsAnswer) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   { std::ofstream((dir.path() / "old.ini")); }
   std::wstring old = (dir.path() / "old.ini").wstring();
   CTestDialog dlg;
@@ -502,7 +502,7 @@ class InFolderWithSettings {
   std::wstring Suggested() const { return (dir_.path() / "settings.ini").wstring(); }
 
  private:
-  sbtest::TempDir dir_;
+  sb::test::TempDir dir_;
   std::filesystem::path before_;
 };
 

@@ -6,13 +6,13 @@
 
 namespace {
 
-using sbtest::BuildBin;
+using sb::test::BuildBin;
 
 TEST(FrameworkInHost, BatchScriptDrivesTheDialogAndGivesBackTheClosingLine) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   auto script = dir.path() / "run.scr";
-  sbtest::WriteFile(script,
+  sb::test::WriteFile(script,
                     "uidlg\n"
                     "~text 120 0\n"
                     "~ok\n"
@@ -24,7 +24,7 @@ TEST(FrameworkInHost, BatchScriptDrivesTheDialogAndGivesBackTheClosingLine) {
                     "uidlg\n"
                     "~cancel\n"
                     "uidlg\n");
-  auto run = sbtest::RunProgram(BuildBin() / "sbcad",
+  auto run = sb::test::RunProgram(BuildBin() / "sbcad",
                                 {"--no-startup", "--load", (BuildBin() / "uitestmod.arx").string(), "-b", script.string()},
                                 {}, std::chrono::seconds(60));
   const std::string& out = run.out;
@@ -42,10 +42,10 @@ TEST(FrameworkInHost, BatchScriptDrivesTheDialogAndGivesBackTheClosingLine) {
 }
 
 TEST(FrameworkInHost, ConsoleShowsTheDialogAndTakesActionsAtTheDialogPrompt) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   // Standard input is not a terminal here: the person's lines come from it
   // all the same.
-  auto run = sbtest::RunProgram(BuildBin() / "sbcad",
+  auto run = sb::test::RunProgram(BuildBin() / "sbcad",
                                 {"--no-startup", "--load", (BuildBin() / "uitestmod.arx").string()},
                                 "uidlg\n"
                                 "text 120 0\n"
@@ -75,8 +75,8 @@ TEST(FrameworkInHost, ConsoleShowsTheDialogAndTakesActionsAtTheDialogPrompt) {
 // A line the dialog refuses ends a run whose input is not a person's, as a
 // refused command does; the dialog is cancelled and nothing of it is kept.
 TEST(FrameworkInHost, ARefusedDialogLineFailsTheRunAndCommitsNothing) {
-  sbtest::TempHome home;
-  sbtest::TempDir dir;
+  sb::test::TempHome home;
+  sb::test::TempDir dir;
   const std::string module = (BuildBin() / "uitestmod.arx").string();
   struct Case {
     const char* script;
@@ -90,8 +90,8 @@ TEST(FrameworkInHost, ARefusedDialogLineFailsTheRunAndCommitsNothing) {
   };
   for (const Case& c : cases) {
     auto script = dir.path() / "run.scr";
-    sbtest::WriteFile(script, c.script);
-    auto run = sbtest::RunProgram(BuildBin() / "sbcad", {"--no-startup", "--load", module, "-b", script.string()}, {},
+    sb::test::WriteFile(script, c.script);
+    auto run = sb::test::RunProgram(BuildBin() / "sbcad", {"--no-startup", "--load", module, "-b", script.string()}, {},
                                   std::chrono::seconds(60));
     EXPECT_EQ(run.exit_code, 1) << c.script << run.out;
     EXPECT_NE(run.err.find(std::string("refused input: ") + c.reason), std::string::npos) << c.script << run.err;
@@ -99,7 +99,7 @@ TEST(FrameworkInHost, ARefusedDialogLineFailsTheRunAndCommitsNothing) {
     EXPECT_EQ(run.out.find("UITEST: result 1 "), std::string::npos) << c.script << run.out;
   }
   // At the console over a pipe as well; upper case is no refusal.
-  auto piped = sbtest::RunProgram(BuildBin() / "sbcad", {"--no-startup", "--load", module},
+  auto piped = sb::test::RunProgram(BuildBin() / "sbcad", {"--no-startup", "--load", module},
                                   "uidlg\nCHECK 110 1\nfrobnicate\nok\n", std::chrono::seconds(60));
   EXPECT_EQ(piped.exit_code, 1) << piped.out;
   EXPECT_NE(piped.out.find("UITEST: result 2 "), std::string::npos) << piped.out;

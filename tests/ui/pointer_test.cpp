@@ -7,8 +7,8 @@
 
 #include "base/text.h"
 #include "testsupport/temp_home.h"
-#include "ui/afxwin.h"
-#include "ui/pointer.h"
+#include "framework/afxwin.h"
+#include "framework/pointer.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ END_MESSAGE_MAP()
 class Pointer : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = LoadLibraryW((sbtest::BuildBin() / "sbuitest_res.dll").wstring().c_str());
+    module_ = LoadLibraryW((sb::test::BuildBin() / "sbuitest_res.dll").wstring().c_str());
     ASSERT_NE(module_, nullptr);
     AfxSetResourceHandle(module_);
     sb::ui::MovePointerAway();

@@ -1,7 +1,7 @@
 // The reader of dialog templates and menus.
 #include <gtest/gtest.h>
 
-#include "ui/templates.h"
+#include "framework/templates.h"
 
 using namespace sb::ui;
 

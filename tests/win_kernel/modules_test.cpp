@@ -20,10 +20,10 @@ class Modules : public ::testing::Test {
     setenv("SB_TEST_MODULE_LOG", log_.c_str(), 1);
   }
   void TearDown() override { unsetenv("SB_TEST_MODULE_LOG"); }
-  std::string Log() const { return fs::exists(log_) ? sbtest::ReadFile(log_) : std::string(); }
-  static std::wstring Bin(const char* file) { return (sbtest::BuildBin() / file).wstring(); }
+  std::string Log() const { return fs::exists(log_) ? sb::test::ReadFile(log_) : std::string(); }
+  static std::wstring Bin(const char* file) { return (sb::test::BuildBin() / file).wstring(); }
 
-  sbtest::TempDir dir_;
+  sb::test::TempDir dir_;
   fs::path log_;
 };
 
@@ -91,7 +91,7 @@ TEST_F(Modules, ExportsByNameAndOrdinalAreTheModulesOwn) {
 TEST_F(Modules, FileNamesFromOutsideAndFromInside) {
   HMODULE m = LoadLibraryW(Bin("sbtest_ok.dll").c_str());
   ASSERT_NE(m, nullptr);
-  const std::wstring expected = fs::weakly_canonical(sbtest::BuildBin() / "sbtest_ok.dll").wstring();
+  const std::wstring expected = fs::weakly_canonical(sb::test::BuildBin() / "sbtest_ok.dll").wstring();
   EXPECT_EQ(FileNameOf(m), expected);
   auto own_path = reinterpret_cast<DWORD (*)(wchar_t*, DWORD)>(GetProcAddress(m, "SbTestOwnPath"));
   ASSERT_NE(own_path, nullptr);
@@ -108,11 +108,11 @@ TEST_F(Modules, FileNamesFromOutsideAndFromInside) {
   EXPECT_EQ(FileNameOf(nullptr), fs::read_symlink("/proc/self/exe").wstring());
   EXPECT_EQ(GetModuleHandleW(nullptr), GetModuleHandleW(fs::read_symlink("/proc/self/exe").filename().wstring().c_str()));
   EXPECT_EQ(FileNameOf(GetModuleHandleW(L"libsb_win.so")),
-            fs::weakly_canonical(sbtest::BuildBin() / "libsb_win.so").wstring());
+            fs::weakly_canonical(sb::test::BuildBin() / "libsb_win.so").wstring());
   // The platform's folder plays the Windows folder.
   wchar_t folder[MAX_PATH * 4];
   UINT length = GetWindowsDirectoryW(folder, MAX_PATH * 4);
-  EXPECT_EQ(std::wstring(folder, length), fs::weakly_canonical(sbtest::BuildBin()).wstring());
+  EXPECT_EQ(std::wstring(folder, length), fs::weakly_canonical(sb::test::BuildBin()).wstring());
   EXPECT_EQ(GetWindowsDirectoryW(folder, 3), length + 1);  // too short: the size needed
   FreeLibrary(m);
 }
@@ -121,8 +121,8 @@ TEST_F(Modules, RelativeNamesBesideTheCallerThenInThePlatformFolder) {
   // A copy of the loader module and the resource module in a folder of their own.
   fs::path folder = dir_.path() / "elsewhere";
   fs::create_directories(folder);
-  fs::copy_file(sbtest::BuildBin() / "sbtest_ok.dll", folder / "sbtest_ok.dll");
-  fs::copy_file(sbtest::BuildBin() / "sbtest_res.dll", folder / "sbtest_res.dll");
+  fs::copy_file(sb::test::BuildBin() / "sbtest_ok.dll", folder / "sbtest_ok.dll");
+  fs::copy_file(sb::test::BuildBin() / "sbtest_res.dll", folder / "sbtest_res.dll");
   HMODULE caller = LoadLibraryW((folder / "sbtest_ok.dll").wstring().c_str());
   ASSERT_NE(caller, nullptr);
   auto load_from_here = reinterpret_cast<HMODULE (*)(const wchar_t*)>(GetProcAddress(caller, "SbTestLoadFromHere"));
@@ -144,7 +144,7 @@ TEST_F(Modules, RelativeNamesBesideTheCallerThenInThePlatformFolder) {
 }
 
 TEST_F(Modules, WindowsErrorCodesForFilesThatAreNoModules) {
-  sbtest::WriteFile(dir_.path() / "text.dll", "this is not a module\n");
+  sb::test::WriteFile(dir_.path() / "text.dll", "this is not a module\n");
   struct Case {
     fs::path file;
     DWORD error;
@@ -167,7 +167,7 @@ TEST_F(Modules, ADataLoadRunsNothing) {
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(reinterpret_cast<UINT_PTR>(data) & 1, 1u);
   EXPECT_EQ(GetProcAddress(data, "SbTestTwo"), nullptr);
-  EXPECT_EQ(FileNameOf(data), fs::weakly_canonical(sbtest::BuildBin() / "sbtest_ok.dll").wstring());
+  EXPECT_EQ(FileNameOf(data), fs::weakly_canonical(sb::test::BuildBin() / "sbtest_ok.dll").wstring());
   EXPECT_TRUE(FreeLibrary(data));
   EXPECT_EQ(Log(), "");
 }

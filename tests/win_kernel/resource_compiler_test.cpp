@@ -25,10 +25,10 @@ TEST(ResourceCompiler, BadScriptsNameTheLine) {
       {"cursor 5 \"bad.cur\"\n", ":1: not a cursor (.cur) file"},
   };
   for (const Case& c : cases) {
-    sbtest::TempDir dir;
-    sbtest::WriteFile(dir.path() / "bad.cur", "not a cursor");
-    sbtest::WriteFile(dir.path() / "bad.sbrc", c.script);
-    auto result = sbtest::RunProgram(sbtest::BuildBin() / "sbrc",
+    sb::test::TempDir dir;
+    sb::test::WriteFile(dir.path() / "bad.cur", "not a cursor");
+    sb::test::WriteFile(dir.path() / "bad.sbrc", c.script);
+    auto result = sb::test::RunProgram(sb::test::BuildBin() / "sbrc",
                                      {(dir.path() / "bad.sbrc").string(), (dir.path() / "out.cpp").string()});
     EXPECT_EQ(result.exit_code, 1) << c.script;
     EXPECT_NE(result.err.find(std::string("bad.sbrc") + c.message), std::string::npos) << result.err;
@@ -37,15 +37,15 @@ TEST(ResourceCompiler, BadScriptsNameTheLine) {
 }
 
 TEST(ResourceCompiler, WritesTheTableAndItsDependencies) {
-  sbtest::TempDir dir;
-  sbtest::WriteFile(dir.path() / "data.bin", "xyz");
-  sbtest::WriteFile(dir.path() / "ok.sbrc", "\xEF\xBB\xBF# with a byte-order mark\r\nblob RT_RCDATA 3 \"data.bin\"\r\n");
-  auto result = sbtest::RunProgram(sbtest::BuildBin() / "sbrc",
+  sb::test::TempDir dir;
+  sb::test::WriteFile(dir.path() / "data.bin", "xyz");
+  sb::test::WriteFile(dir.path() / "ok.sbrc", "\xEF\xBB\xBF# with a byte-order mark\r\nblob RT_RCDATA 3 \"data.bin\"\r\n");
+  auto result = sb::test::RunProgram(sb::test::BuildBin() / "sbrc",
                                    {(dir.path() / "ok.sbrc").string(), (dir.path() / "out.cpp").string(), "--depfile",
                                     (dir.path() / "out.d").string()});
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_NE(sbtest::ReadFile(dir.path() / "out.cpp").find("SbResourceData"), std::string::npos);
-  const std::string deps = sbtest::ReadFile(dir.path() / "out.d");
+  EXPECT_NE(sb::test::ReadFile(dir.path() / "out.cpp").find("SbResourceData"), std::string::npos);
+  const std::string deps = sb::test::ReadFile(dir.path() / "out.d");
   EXPECT_NE(deps.find("ok.sbrc"), std::string::npos);
   EXPECT_NE(deps.find("data.bin"), std::string::npos);
 }

@@ -16,7 +16,7 @@ namespace {
 class Resources : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = LoadLibraryW((sbtest::BuildBin() / "sbtest_res.dll").wstring().c_str());
+    module_ = LoadLibraryW((sb::test::BuildBin() / "sbtest_res.dll").wstring().c_str());
     ASSERT_NE(module_, nullptr) << GetLastError();
   }
   void TearDown() override { FreeLibrary(module_); }
@@ -65,7 +65,7 @@ TEST_F(Resources, LanguagesAreChosenAsWindowsDoes) {
 }
 
 TEST_F(Resources, BlobsAndNamedResources) {
-  const std::string blob = sbtest::ReadFile(sbtest::SourceDir() / "tests/win_kernel/modules/blob.bin");
+  const std::string blob = sb::test::ReadFile(sb::test::SourceDir() / "tests/win_kernel/modules/blob.bin");
   EXPECT_EQ(Bytes(RT_RCDATA, MAKEINTRESOURCEW(7)), blob);
   EXPECT_EQ(Bytes(RT_DIALOG, MAKEINTRESOURCEW(101)), blob);
   EXPECT_EQ(Bytes(RT_RCDATA, L"#7"), blob);
@@ -73,7 +73,7 @@ TEST_F(Resources, BlobsAndNamedResources) {
   EXPECT_EQ(Bytes(RT_MENU, MAKEINTRESOURCEW(7)), "<none " + std::to_string(ERROR_RESOURCE_TYPE_NOT_FOUND) + ">");
   EXPECT_EQ(Bytes(RT_RCDATA, MAKEINTRESOURCEW(8)), "<none " + std::to_string(ERROR_RESOURCE_NAME_NOT_FOUND) + ">");
   // A resource handle of another module is refused.
-  HMODULE other = LoadLibraryW((sbtest::BuildBin() / "sbtest_ok.dll").wstring().c_str());
+  HMODULE other = LoadLibraryW((sb::test::BuildBin() / "sbtest_ok.dll").wstring().c_str());
   HRSRC r = FindResourceW(module_, MAKEINTRESOURCEW(7), RT_RCDATA);
   EXPECT_EQ(LoadResource(other, r), nullptr);
   EXPECT_EQ(FindResourceW(other, MAKEINTRESOURCEW(7), RT_RCDATA), nullptr);
@@ -93,14 +93,14 @@ TEST_F(Resources, CursorIsSplitIntoDirectoryAndImage) {
   const std::string image = Bytes(RT_CURSOR, MAKEINTRESOURCEW(image_id));
   EXPECT_EQ(u16(image, 0), 5u);  // hot spot
   EXPECT_EQ(u16(image, 2), 2u);
-  const std::string file = sbtest::ReadFile(sbtest::SourceDir() / "tests/win_kernel/modules/hand.cur");
+  const std::string file = sb::test::ReadFile(sb::test::SourceDir() / "tests/win_kernel/modules/hand.cur");
   EXPECT_EQ(image.substr(4), file.substr(22));
 }
 
 TEST(VersionInfo, FixedNumbersAndTextsWithoutRunningTheModule) {
-  sbtest::TempDir dir;
+  sb::test::TempDir dir;
   setenv("SB_TEST_MODULE_LOG", (dir.path() / "log").c_str(), 1);
-  const std::wstring file = (sbtest::BuildBin() / "sbtest_res.dll").wstring();
+  const std::wstring file = (sb::test::BuildBin() / "sbtest_res.dll").wstring();
   DWORD handle = 99;
   DWORD size = GetFileVersionInfoSizeW(file.c_str(), &handle);
   ASSERT_GT(size, 0u);
@@ -143,7 +143,7 @@ TEST(VersionInfo, FixedNumbersAndTextsWithoutRunningTheModule) {
 }
 
 TEST(VersionInfo, FilesWithoutARecord) {
-  EXPECT_EQ(GetFileVersionInfoSizeW((sbtest::BuildBin() / "sbtest_ok.dll").wstring().c_str(), nullptr), 0u);
+  EXPECT_EQ(GetFileVersionInfoSizeW((sb::test::BuildBin() / "sbtest_ok.dll").wstring().c_str(), nullptr), 0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
   EXPECT_EQ(GetFileVersionInfoSizeW(L"/nonexistent/x.dll", nullptr), 0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));

@@ -20,7 +20,7 @@ namespace {
 class Shell : public ::testing::Test {
  protected:
   void SetUp() override {
-    recorder_ = sbtest::BuildBin() / "sbtest_record_args";
+    recorder_ = sb::test::BuildBin() / "sbtest_record_args";
     record_ = dir_.path() / "record";
     setenv("SB_TEST_RECORD", record_.c_str(), 1);
     setenv("SHEETBOND_OPENER", recorder_.c_str(), 1);
@@ -34,7 +34,7 @@ class Shell : public ::testing::Test {
     for (int i = 0; i < 1000 && !fs::exists(record_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::vector<std::string> parts;
     if (!fs::exists(record_)) return parts;
-    const std::string content = sbtest::ReadFile(record_);
+    const std::string content = sb::test::ReadFile(record_);
     size_t start = 0;
     for (size_t at; (at = content.find('\0', start)) != std::string::npos; start = at + 1)
       parts.push_back(content.substr(start, at - start));
@@ -45,7 +45,7 @@ class Shell : public ::testing::Test {
     return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, verb, file.c_str(), params, dir, SW_SHOW));
   }
 
-  sbtest::TempDir dir_;
+  sb::test::TempDir dir_;
   fs::path recorder_;
   fs::path record_;
 };
@@ -61,7 +61,7 @@ TEST_F(Shell, AnAddressReachesTheOpenerAsOneUntouchedArgument) {
 
 TEST_F(Shell, AFileWithShellCharactersIsHandedOverByItsFullPath) {
   const fs::path file = dir_.path() / "my \"doc\" $HOME; & |'x'.txt";
-  sbtest::WriteFile(file, "content");
+  sb::test::WriteFile(file, "content");
   ASSERT_GT(Open(file.wstring()), 32);
   auto got = Recorded();
   ASSERT_EQ(got.size(), 2u);
@@ -69,7 +69,7 @@ TEST_F(Shell, AFileWithShellCharactersIsHandedOverByItsFullPath) {
 
   // Relative to the given folder, which also becomes the opener's working folder;
   // a name that looks like an option still arrives as a path.
-  sbtest::WriteFile(dir_.path() / "-rf", "x");
+  sb::test::WriteFile(dir_.path() / "-rf", "x");
   ASSERT_GT(Open(L"-rf", nullptr, dir_.path().wstring().c_str()), 32);
   got = Recorded();
   ASSERT_EQ(got.size(), 2u);
@@ -97,7 +97,7 @@ TEST_F(Shell, AProgramFileIsRunWithItsParametersSplitAsOnWindows) {
 }
 
 TEST_F(Shell, FailuresGiveWindowsCodes) {
-  sbtest::WriteFile(dir_.path() / "secret.txt", "x");
+  sb::test::WriteFile(dir_.path() / "secret.txt", "x");
   fs::permissions(dir_.path() / "secret.txt", fs::perms::none);
   const bool root = geteuid() == 0;  // root reads anything: the access case cannot be shown then
   struct Case {
@@ -136,7 +136,7 @@ TEST_F(Shell, WinExecSplitsTheLineAndRunsNoShell) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[1], "plain");
 
-  sbtest::WriteFile(dir_.path() / "notes.txt", "not a program");
+  sb::test::WriteFile(dir_.path() / "notes.txt", "not a program");
   EXPECT_EQ(WinExec(("\"" + (dir_.path() / "notes.txt").string() + "\"").c_str(), SW_SHOW), static_cast<UINT>(ERROR_BAD_FORMAT));
   EXPECT_EQ(WinExec("sbtest-no-such-program-anywhere", SW_SHOW), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(WinExec((dir_.path() / "none" / "prog").c_str(), SW_SHOW), static_cast<UINT>(ERROR_PATH_NOT_FOUND));

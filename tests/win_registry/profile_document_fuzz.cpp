@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  sbwin::profile::Document doc(bytes);
+  sb::win::profile::Document doc(bytes);
   if (doc.Bytes() != bytes) std::abort();
   (void)doc.Sections();
   doc.Set(L"Export", L"AddHeader", L"1");

@@ -31,7 +31,7 @@ class Profile : public ::testing::Test {
   fs::path Ini() const { return dir_.path() / "settings.ini"; }
   std::wstring IniName() const { return sb::FromUtf8(Ini().string()); }
 
-  sbtest::TempDir dir_;
+  sb::test::TempDir dir_;
 };
 
 TEST_F(Profile, GetFollowsTheWindowsRules) {
@@ -72,7 +72,7 @@ TEST_F(Profile, GetFollowsTheWindowsRules) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     fs::remove(Ini());
-    if (c.file) sbtest::WriteFile(Ini(), *c.file);
+    if (c.file) sb::test::WriteFile(Ini(), *c.file);
     std::vector<wchar_t> buffer(c.size + 4, L'#');
     DWORD got = GetPrivateProfileStringW(c.section, c.key, c.fallback, buffer.data(), c.size, IniName().c_str());
     EXPECT_EQ(got, c.result);
@@ -89,7 +89,7 @@ TEST_F(Profile, GetFollowsTheWindowsRules) {
 }
 
 TEST_F(Profile, GetIntReadsADecimalNumber) {
-  sbtest::WriteFile(Ini(), "[E]\nA=12\nB= -5 \nC=7px\nD=px\nE=\nF=+3\n");
+  sb::test::WriteFile(Ini(), "[E]\nA=12\nB= -5 \nC=7px\nD=px\nE=\nF=+3\n");
   struct {
     const wchar_t* key;
     UINT expected;
@@ -135,7 +135,7 @@ TEST_F(Profile, WriteChangesOnlyWhatItMust) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     fs::remove(Ini());
-    if (c.before) sbtest::WriteFile(Ini(), *c.before);
+    if (c.before) sb::test::WriteFile(Ini(), *c.before);
     SetLastError(0);
     EXPECT_EQ(WritePrivateProfileStringW(c.section, c.key, c.text, IniName().c_str()), c.result);
     if (!c.result) {
@@ -143,7 +143,7 @@ TEST_F(Profile, WriteChangesOnlyWhatItMust) {
     }
     ASSERT_EQ(fs::exists(Ini()), c.after.has_value());
     if (c.after) {
-      EXPECT_EQ(sbtest::ReadFile(Ini()), *c.after);
+      EXPECT_EQ(sb::test::ReadFile(Ini()), *c.after);
     }
   }
 }
@@ -158,14 +158,14 @@ TEST_F(Profile, Utf16FilesAreReadAndStayUtf16) {
       char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>(unit >> 8);
       bytes += big ? std::string{hi, lo} : std::string{lo, hi};
     }
-    sbtest::WriteFile(Ini(), bytes);
+    sb::test::WriteFile(Ini(), bytes);
     wchar_t value[64] = {};
     EXPECT_EQ(GetPrivateProfileStringW(L"Export", L"XCoord", L"", value, 64, IniName().c_str()), 1u) << big;
     EXPECT_STREQ(value, L"0");
     EXPECT_EQ(GetPrivateProfileStringW(L"Export", L"N\u00E1zev", L"", value, 64, IniName().c_str()), 7u) << big;
     EXPECT_STREQ(value, L"Dve\u0159e \U0001F6AA");
     ASSERT_TRUE(WritePrivateProfileStringW(L"Export", L"XCoord", L"1", IniName().c_str()));
-    const std::string written = sbtest::ReadFile(Ini());
+    const std::string written = sb::test::ReadFile(Ini());
     EXPECT_EQ(written.substr(0, 2), bytes.substr(0, 2)) << big;
     EXPECT_EQ(written.size(), bytes.size()) << big;  // one character for one
     EXPECT_EQ(GetPrivateProfileIntW(L"Export", L"XCoord", 9, IniName().c_str()), 1u) << big;
@@ -173,9 +173,9 @@ TEST_F(Profile, Utf16FilesAreReadAndStayUtf16) {
   // surrogate alone) are kept as the bytes they are: an edit elsewhere
   // leaves them as they came (found by the INI reader's fuzz target).
   for (const std::string& odd : {std::string("\xFF\xFE\n\n\xD7"), std::string("\xFF\xFE\x00\xD8\n\x00")}) {
-    sbtest::WriteFile(Ini(), odd);
+    sb::test::WriteFile(Ini(), odd);
     ASSERT_TRUE(WritePrivateProfileStringW(L"Other", L"Key", L"1", IniName().c_str()));
-    EXPECT_EQ(sbtest::ReadFile(Ini()).substr(0, odd.size()), odd);
+    EXPECT_EQ(sb::test::ReadFile(Ini()).substr(0, odd.size()), odd);
   }
 }
 
@@ -185,13 +185,13 @@ TEST_F(Profile, WhatIsWrittenReadsBack) {
   ASSERT_TRUE(WritePrivateProfileStringW(L"Import", L"StartRow", L"2", IniName().c_str()));
   EXPECT_EQ(static_cast<INT>(GetPrivateProfileIntW(L"Export", L"StartRow", 0, IniName().c_str())), -7);
   EXPECT_EQ(GetPrivateProfileIntW(L"Import", L"StartRow", 0, IniName().c_str()), 2u);
-  EXPECT_EQ(sbtest::ReadFile(Ini()), "[Export]\nAddHeader=-7\nStartRow=-7\nJTSK=-7\n\n[Import]\nStartRow=2\n");
+  EXPECT_EQ(sb::test::ReadFile(Ini()), "[Export]\nAddHeader=-7\nStartRow=-7\nJTSK=-7\n\n[Import]\nStartRow=2\n");
 }
 
 TEST_F(Profile, WhereFilesAre) {
-  sbtest::TempHome home;
+  sb::test::TempHome home;
   ASSERT_TRUE(WritePrivateProfileStringW(L"E", L"A", L"1", L"bare.ini"));
-  EXPECT_EQ(sbtest::ReadFile(home.path() / "bare.ini"), "[E]\nA=1\n") << "a bare name is in the per-user root";
+  EXPECT_EQ(sb::test::ReadFile(home.path() / "bare.ini"), "[E]\nA=1\n") << "a bare name is in the per-user root";
 
   std::wstring missing_dir = IniName() + L".d/x.ini";
   SetLastError(0);
@@ -199,12 +199,12 @@ TEST_F(Profile, WhereFilesAre) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 
   // A link stays a link; the file it names is the one written.
-  sbtest::WriteFile(Ini(), "[E]\nA=1\n");
+  sb::test::WriteFile(Ini(), "[E]\nA=1\n");
   fs::create_symlink(Ini(), dir_.path() / "link.ini");
   std::wstring link = sb::FromUtf8((dir_.path() / "link.ini").string());
   ASSERT_TRUE(WritePrivateProfileStringW(L"E", L"A", L"2", link.c_str()));
   EXPECT_TRUE(fs::is_symlink(dir_.path() / "link.ini"));
-  EXPECT_EQ(sbtest::ReadFile(Ini()), "[E]\nA=2\n");
+  EXPECT_EQ(sb::test::ReadFile(Ini()), "[E]\nA=2\n");
 
   // But nothing in the per-user root is read or written through a link.
   fs::create_symlink(Ini(), home.path() / "planted.ini");
@@ -212,7 +212,7 @@ TEST_F(Profile, WhereFilesAre) {
   EXPECT_EQ(GetPrivateProfileStringW(L"E", L"A", L"none", buffer, 16, L"planted.ini"), 4u);
   EXPECT_EQ(std::wstring(buffer), L"none");
   EXPECT_FALSE(WritePrivateProfileStringW(L"E", L"A", L"3", L"planted.ini"));
-  EXPECT_EQ(sbtest::ReadFile(Ini()), "[E]\nA=2\n");
+  EXPECT_EQ(sb::test::ReadFile(Ini()), "[E]\nA=2\n");
 }
 
 }  // namespace

@@ -15,13 +15,13 @@ using regtest::Bytes;
 
 class RegistryFaults : public ::testing::Test {
  protected:
-  void SetUp() override { sbwin::test::ForgetRegistryState(); }
+  void SetUp() override { sb::win::test::ForgetRegistryState(); }
   void TearDown() override {
-    sbwin::test::FailNthRegistryValueWrite(0, 0);
-    sbwin::test::FailNextRegistryFileWrite(0);
-    sbwin::test::ForgetRegistryState();
+    sb::win::test::FailNthRegistryValueWrite(0, 0);
+    sb::win::test::FailNextRegistryFileWrite(0);
+    sb::win::test::ForgetRegistryState();
   }
-  sbtest::TempHome home_;
+  sb::test::TempHome home_;
 };
 
 TEST_F(RegistryFaults, TheNthValueWriteFailsAndTheOthersStay) {
@@ -29,7 +29,7 @@ TEST_F(RegistryFaults, TheNthValueWriteFailsAndTheOthersStay) {
   const wchar_t* names[] = {L"v1", L"v2", L"v3", L"v4", L"v5"};
   for (const wchar_t* name : names) ASSERT_EQ(regtest::WriteDword(HKEY_CURRENT_USER, path, name, 1), ERROR_SUCCESS);
 
-  sbwin::test::FailNthRegistryValueWrite(3, ERROR_CANTWRITE);
+  sb::win::test::FailNthRegistryValueWrite(3, ERROR_CANTWRITE);
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_WRITE, &key), ERROR_SUCCESS);
   std::vector<LONG> results;
@@ -37,7 +37,7 @@ TEST_F(RegistryFaults, TheNthValueWriteFailsAndTheOthersStay) {
   EXPECT_EQ(results, (std::vector<LONG>{ERROR_SUCCESS, ERROR_SUCCESS, ERROR_CANTWRITE, ERROR_SUCCESS, ERROR_SUCCESS}));
   ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 
-  sbwin::test::ForgetRegistryState();
+  sb::win::test::ForgetRegistryState();
   std::vector<DWORD> stored;
   for (const wchar_t* name : names) stored.push_back(regtest::ReadDword(HKEY_CURRENT_USER, path, name).value_or(0));
   EXPECT_EQ(stored, (std::vector<DWORD>{2, 2, 1, 2, 2}));
@@ -48,13 +48,13 @@ TEST_F(RegistryFaults, AFailedFileWriteKeepsTheChangeForTheNextClose) {
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Retry", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExW(key, L"v", 0, REG_DWORD, Bytes(DWORD{5}).data(), 4), ERROR_SUCCESS);
-  sbwin::test::FailNextRegistryFileWrite(ERROR_CANTWRITE);
+  sb::win::test::FailNextRegistryFileWrite(ERROR_CANTWRITE);
   EXPECT_EQ(RegCloseKey(key), ERROR_CANTWRITE);
   EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE) << "the handle is gone all the same";
   EXPECT_EQ(regtest::ReadDword(HKEY_CURRENT_USER, L"Software\\Retry", L"v"), 5u) << "still there in memory";
 
   ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
-  sbwin::test::ForgetRegistryState();
+  sb::win::test::ForgetRegistryState();
   EXPECT_EQ(regtest::ReadDword(HKEY_CURRENT_USER, L"Software\\Retry", L"v"), 5u);
 }
 

@@ -18,12 +18,12 @@ using regtest::Bytes;
 
 class RegistryFile : public ::testing::Test {
  protected:
-  void SetUp() override { sbwin::test::ForgetRegistryState(); }
-  void TearDown() override { sbwin::test::ForgetRegistryState(); }
+  void SetUp() override { sb::win::test::ForgetRegistryState(); }
+  void TearDown() override { sb::win::test::ForgetRegistryState(); }
 
   fs::path Hive(const char* name = "HKCU.reg") const { return home_.path() / "registry" / name; }
   void WriteHive(const std::string& text, const char* name = "HKCU.reg") {
-    sbtest::WriteFile(Hive(name), text);
+    sb::test::WriteFile(Hive(name), text);
   }
   std::vector<fs::path> Aside() const {
     std::vector<fs::path> out;
@@ -33,7 +33,7 @@ class RegistryFile : public ::testing::Test {
     return out;
   }
 
-  sbtest::TempHome home_;
+  sb::test::TempHome home_;
 };
 
 TEST_F(RegistryFile, WritesAReadableRegFile) {
@@ -52,7 +52,7 @@ TEST_F(RegistryFile, WritesAReadableRegFile) {
   EXPECT_FALSE(fs::exists(Hive())) << "nothing is written before the key is closed";
   ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 
-  EXPECT_EQ(sbtest::ReadFile(Hive()),
+  EXPECT_EQ(sb::test::ReadFile(Hive()),
             "Windows Registry Editor Version 5.00\n"
             "\n"
             "[HKEY_CURRENT_USER\\SOFTWARE]\n"
@@ -119,10 +119,10 @@ TEST_F(RegistryFile, ReadsWhatAPersonOrTheWindowsEditorWrites) {
 
   // A write keeps all of it; the long list is wrapped as the editor wraps it.
   ASSERT_EQ(regtest::WriteDword(HKEY_CURRENT_USER, hand, L"New", 1), ERROR_SUCCESS);
-  std::string written = sbtest::ReadFile(Hive());
+  std::string written = sb::test::ReadFile(Hive());
   EXPECT_NE(written.find("\"Long\"=hex:01,01,"), std::string::npos);
   EXPECT_NE(written.find(",\\\n  01,"), std::string::npos) << written;
-  sbwin::test::ForgetRegistryState();
+  sb::win::test::ForgetRegistryState();
   EXPECT_EQ(regtest::Read(HKEY_CURRENT_USER, hand, L"Long")->data, long_value->data);
   EXPECT_EQ(regtest::Read(HKEY_CURRENT_USER, hand, L"Text")->data, text->data);
   EXPECT_EQ(regtest::ReadDword(HKEY_CURRENT_USER, hand, L"New"), 1u);
@@ -147,15 +147,15 @@ TEST_F(RegistryFile, AChangeIsDurableOnceItsKeyIsClosed) {
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Durable", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExW(key, L"Unclosed", 0, REG_DWORD, Bytes(DWORD{1}).data(), 4), ERROR_SUCCESS);
-  sbwin::test::ForgetRegistryState();  // the process ends without closing
+  sb::win::test::ForgetRegistryState();  // the process ends without closing
   EXPECT_FALSE(regtest::ReadDword(HKEY_CURRENT_USER, L"Software\\Durable", L"Unclosed"));
 
   ASSERT_EQ(regtest::WriteDword(HKEY_CURRENT_USER, L"Software\\Durable", L"Closed", 2), ERROR_SUCCESS);
-  sbwin::test::ForgetRegistryState();
+  sb::win::test::ForgetRegistryState();
   EXPECT_EQ(regtest::ReadDword(HKEY_CURRENT_USER, L"Software\\Durable", L"Closed"), 2u);
 
   ASSERT_EQ(RegSetValueExW(HKEY_CURRENT_USER, L"AtTheRoot", 0, REG_DWORD, Bytes(DWORD{3}).data(), 4), ERROR_SUCCESS);
-  sbwin::test::ForgetRegistryState();
+  sb::win::test::ForgetRegistryState();
   EXPECT_EQ(regtest::ReadDword(HKEY_CURRENT_USER, nullptr, L"AtTheRoot"), 3u) << "the root handle writes at once";
 }
 
@@ -163,7 +163,7 @@ TEST_F(RegistryFile, SeesAFileChangedByAnotherWriter) {
   ASSERT_EQ(regtest::WriteDword(HKEY_CURRENT_USER, L"Software\\Shared", L"Mine", 1), ERROR_SUCCESS);
   // Another writer replaces the file, as every writer does, by a rename.
   fs::path other = Hive().string() + ".other";
-  sbtest::WriteFile(other,
+  sb::test::WriteFile(other,
                     "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Shared]\n"
                     "\"Mine\"=dword:00000001\n\"Theirs\"=dword:00000002\n");
   fs::rename(other, Hive());
@@ -198,7 +198,7 @@ TEST_F(RegistryFile, AnUnreadableHiveIsKeptAsideWithItsLineNamed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    sbwin::test::ForgetRegistryState();
+    sb::win::test::ForgetRegistryState();
     for (const auto& old : Aside()) fs::remove(old);
     WriteHive(c.text);
 
@@ -214,7 +214,7 @@ TEST_F(RegistryFile, AnUnreadableHiveIsKeptAsideWithItsLineNamed) {
     auto aside = Aside();
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_NE(err.find(aside[0].string()), std::string::npos) << err;
-    EXPECT_EQ(sbtest::ReadFile(aside[0]), c.text) << "kept byte for byte";
+    EXPECT_EQ(sb::test::ReadFile(aside[0]), c.text) << "kept byte for byte";
     EXPECT_FALSE(fs::exists(Hive()));
 
     // Work goes on in a fresh file; the damaged one is never touched.
@@ -222,7 +222,7 @@ TEST_F(RegistryFile, AnUnreadableHiveIsKeptAsideWithItsLineNamed) {
     ASSERT_EQ(regtest::WriteDword(HKEY_CURRENT_USER, L"A", L"ok", 7), ERROR_SUCCESS);
     EXPECT_EQ(regtest::ReadDword(HKEY_CURRENT_USER, L"A", L"ok"), 7u);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(sbtest::ReadFile(aside[0]), c.text);
+    EXPECT_EQ(sb::test::ReadFile(aside[0]), c.text);
     fs::remove(Hive());
   }
 }
@@ -235,13 +235,13 @@ TEST_F(RegistryFile, ARegistryFolderOthersCanReachAndALinkedLockFileAreNotUsed) 
   WriteHive("Windows Registry Editor Version 5.00\r\n\r\n"
             "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Export]\r\n\"StartRow\"=dword:00000007\r\n");
   fs::permissions(Hive().parent_path(), fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
-  sbwin::test::ForgetRegistryState();
+  sb::win::test::ForgetRegistryState();
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 
   fs::permissions(Hive().parent_path(), fs::perms::owner_all);
-  sbwin::test::ForgetRegistryState();
-  sbtest::TempDir elsewhere;
+  sb::win::test::ForgetRegistryState();
+  sb::test::TempDir elsewhere;
   fs::create_symlink(elsewhere.path() / "made-here", Hive().string() + ".lock");
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExW(key, L"StartRow", 0, REG_DWORD, Bytes(DWORD{9}).data(), 4), ERROR_SUCCESS);

@@ -17,11 +17,11 @@ extern char** environ;
 namespace {
 
 TEST(RegistryProcesses, TwoWritersAtOnceLoseNothing) {
-  sbtest::TempHome home;
-  sbwin::test::ForgetRegistryState();
+  sb::test::TempHome home;
+  sb::win::test::ForgetRegistryState();
   constexpr int kCount = 40;
   auto start = home.path() / "start";
-  std::string program = (sbtest::BuildBin() / "win_registry_writer").string();
+  std::string program = (sb::test::BuildBin() / "win_registry_writer").string();
   std::vector<std::string> args = {program, start.string(), "Software\\Race", "child", std::to_string(kCount)};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -29,7 +29,7 @@ TEST(RegistryProcesses, TwoWritersAtOnceLoseNothing) {
   pid_t child = 0;
   ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
 
-  sbtest::WriteFile(start, "");  // both begin now
+  sb::test::WriteFile(start, "");  // both begin now
   for (int i = 0; i < kCount; ++i) {
     std::wstring name = L"parent" + std::to_wstring(i);
     ASSERT_EQ(regtest::WriteDword(HKEY_CURRENT_USER, L"Software\\Race", name.c_str(), i), ERROR_SUCCESS);
@@ -40,7 +40,7 @@ TEST(RegistryProcesses, TwoWritersAtOnceLoseNothing) {
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
 
-  sbwin::test::ForgetRegistryState();
+  sb::win::test::ForgetRegistryState();
   int missing = 0;
   for (const wchar_t* who : {L"parent", L"child"}) {
     for (int i = 0; i < kCount; ++i) {
@@ -53,7 +53,7 @@ TEST(RegistryProcesses, TwoWritersAtOnceLoseNothing) {
     }
   }
   EXPECT_EQ(missing, 0);
-  sbwin::test::ForgetRegistryState();
+  sb::win::test::ForgetRegistryState();
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 namespace {
 
 TEST(RegistryThreads, ConcurrentWritersAndReadersLoseNothing) {
-  sbtest::TempHome home;
-  sbwin::test::ForgetRegistryState();
+  sb::test::TempHome home;
+  sb::win::test::ForgetRegistryState();
   constexpr int kThreads = 4;
   constexpr int kValues = 25;
   std::atomic<int> failures{0};
@@ -42,7 +42,7 @@ TEST(RegistryThreads, ConcurrentWritersAndReadersLoseNothing) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(failures.load(), 0);
 
-  sbwin::test::ForgetRegistryState();
+  sb::win::test::ForgetRegistryState();
   int missing = 0;
   for (int t = 0; t < kThreads; ++t)
     for (int i = 0; i < kValues; ++i) {
@@ -51,7 +51,7 @@ TEST(RegistryThreads, ConcurrentWritersAndReadersLoseNothing) {
       if (regtest::ReadDword(HKEY_CURRENT_USER, path.c_str(), name.c_str()) != static_cast<DWORD>(i)) ++missing;
     }
   EXPECT_EQ(missing, 0);
-  sbwin::test::ForgetRegistryState();
+  sb::win::test::ForgetRegistryState();
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ using regtest::Bytes;
 
 class RegistryValues : public ::testing::Test {
  protected:
-  void SetUp() override { sbwin::test::ForgetRegistryState(); }
-  void TearDown() override { sbwin::test::ForgetRegistryState(); }
+  void SetUp() override { sb::win::test::ForgetRegistryState(); }
+  void TearDown() override { sb::win::test::ForgetRegistryState(); }
 
   HKEY Create(const wchar_t* path, REGSAM access = KEY_ALL_ACCESS, HKEY root = HKEY_CURRENT_USER) {
     HKEY key = nullptr;
@@ -30,7 +30,7 @@ class RegistryValues : public ::testing::Test {
     return key;
   }
 
-  sbtest::TempHome home_;
+  sb::test::TempHome home_;
 };
 
 struct TypedCase {
@@ -78,7 +78,7 @@ TEST_F(RegistryValues, TypesAndSizesAreReportedAsStoredAndSurviveAReload) {
   EXPECT_EQ(Bytes(std::wstring_view(L"abc", 4)).size(), 16u);
 
   for (int round = 0; round < 2; ++round) {
-    if (round == 1) sbwin::test::ForgetRegistryState();  // read back from the file alone
+    if (round == 1) sb::win::test::ForgetRegistryState();  // read back from the file alone
     key = Open(L"Software\\Types", KEY_READ);
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.label) + (round ? " after reload" : ""));
@@ -123,7 +123,7 @@ TEST_F(RegistryValues, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
   RegCloseKey(again);
 
   for (int round = 0; round < 2; ++round) {
-    if (round == 1) sbwin::test::ForgetRegistryState();
+    if (round == 1) sb::win::test::ForgetRegistryState();
     EXPECT_EQ(regtest::ReadDword(HKEY_CURRENT_USER, L"software\\MIXEDCASE\\sub", L"valuename"), 2u);
     HKEY parent = Open(L"SOFTWARE\\MIXEDCASE", KEY_READ);
     wchar_t name[64];
@@ -139,7 +139,7 @@ TEST_F(RegistryValues, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
     EXPECT_EQ(RegEnumValueW(sub, 1, name, &chars, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
     RegCloseKey(sub);
   }
-  std::string file = sbtest::ReadFile(home_.path() / "registry" / "HKCU.reg");
+  std::string file = sb::test::ReadFile(home_.path() / "registry" / "HKCU.reg");
   EXPECT_NE(file.find("[HKEY_CURRENT_USER\\Software\\MixedCase\\Sub]"), std::string::npos) << file;
 }
 
@@ -338,7 +338,7 @@ TEST_F(RegistryValues, DefaultValueCallsOnTheClassesRoot) {
   EXPECT_EQ(RegQueryValueW(HKEY_CLASSES_ROOT, L"missing", text, &size), ERROR_FILE_NOT_FOUND);
 
   // Changes through the predefined root are on disk at once.
-  sbwin::test::ForgetRegistryState();
+  sb::win::test::ForgetRegistryState();
   size = sizeof text;
   EXPECT_EQ(RegQueryValueW(HKEY_CLASSES_ROOT, L".htm", text, &size), ERROR_SUCCESS);
   EXPECT_STREQ(text, L"htmlfile");

@@ -9,13 +9,13 @@
 
 namespace {
 
-sbtest::ProgramResult Sbreg(const std::vector<std::string>& args) {
-  return sbtest::RunProgram(sbtest::BuildBin() / "sbreg", args);
+sb::test::ProgramResult Sbreg(const std::vector<std::string>& args) {
+  return sb::test::RunProgram(sb::test::BuildBin() / "sbreg", args);
 }
 
 TEST(Sbreg, SetsQueriesDeletesAndExports) {
-  sbtest::TempHome home;
-  sbwin::test::ForgetRegistryState();
+  sb::test::TempHome home;
+  sb::win::test::ForgetRegistryState();
   const std::string key = "HKCU\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Export";
   ASSERT_EQ(Sbreg({"set", key, "StartRow", "dword", "10"}).exit_code, 0);
   ASSERT_EQ(Sbreg({"set", key, "@", "sz", "text \xC5\xBE"}).exit_code, 0);
@@ -48,7 +48,7 @@ TEST(Sbreg, SetsQueriesDeletesAndExports) {
   EXPECT_EQ(Sbreg({"set", key, "x", "dword", "-1"}).exit_code, 2);
   EXPECT_EQ(Sbreg({"query", "HKLM\\Software"}).exit_code, 2);
   EXPECT_EQ(Sbreg({"delete", "HKCU"}).exit_code, 2);
-  sbwin::test::ForgetRegistryState();
+  sb::win::test::ForgetRegistryState();
 }
 
 }  // namespace

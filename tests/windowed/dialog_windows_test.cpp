@@ -21,8 +21,8 @@
 #include "ui/dlg_filter.h"
 #include "ui/dlg_main.h"
 #include "ui/dlg_sel_names.h"
-#include "ui/windowed.h"
-#include "ui/windowed_qt.h"
+#include "framework/windowed.h"
+#include "framework/windowed_qt.h"
 #include "win/registry_test_hooks.h"
 
 namespace {
@@ -63,7 +63,7 @@ class DialogWindows : public cadtest::Drawing {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     Drawing::SetUp();
     ASSERT_TRUE(sb::ui::StartToolkit());
-    sbwin::test::ForgetRegistryState();
+    sb::win::test::ForgetRegistryState();
     ASSERT_TRUE(AttachModule(nullptr));
     AddLayer(L"Walls");
     AddLayer(L"Doors");
@@ -73,7 +73,7 @@ class DialogWindows : public cadtest::Drawing {
     sb::ui::SetDialogShownHook(nullptr);
     sb::ui::SetBackend(before_);
     DetachModule();
-    sbwin::test::ForgetRegistryState();
+    sb::win::test::ForgetRegistryState();
     Drawing::TearDown();
   }
 
@@ -92,7 +92,7 @@ class DialogWindows : public cadtest::Drawing {
     return result;
   }
 
-  sbtest::TempHome home_;
+  sb::test::TempHome home_;
   std::shared_ptr<sb::ui::Backend> before_;
 };
 
@@ -100,11 +100,11 @@ TEST_F(DialogWindows, TheOptionsPagesLookAsCommitted) {
   CDlgMain dialog;
   INT_PTR result = Run(dialog, [](HWND hwnd, QWidget* window) {
     EXPECT_EQ(window->size(), QSize(525, 460));  // 300 x 230 dialog units
-    sbtest::ExpectPicture(sb::ui::Picture(window), "options-export");
+    sb::test::ExpectPicture(sb::ui::Picture(window), "options-export");
     ClickTab(hwnd, 1);
-    sbtest::ExpectPicture(sb::ui::Picture(window), "options-import");
+    sb::test::ExpectPicture(sb::ui::Picture(window), "options-import");
     ClickTab(hwnd, 2);
-    sbtest::ExpectPicture(sb::ui::Picture(window), "options-about");
+    sb::test::ExpectPicture(sb::ui::Picture(window), "options-about");
     QTest::keyClick(window, Qt::Key_Escape);
   });
   EXPECT_EQ(result, IDCANCEL);
@@ -114,13 +114,13 @@ TEST_F(DialogWindows, AMovedControlFailsTheComparison) {
   CDlgMain dialog;
   Run(dialog, [](HWND hwnd, QWidget* window) {
     QImage first = sb::ui::Picture(window);
-    EXPECT_TRUE(sbtest::Compare(sb::ui::Picture(window), first).Within());
+    EXPECT_TRUE(sb::test::Compare(sb::ui::Picture(window), first).Within());
     CWnd* box = Control(hwnd, 1015);
     CRect r;
     box->GetWindowRect(&r);
     box->GetParent()->ScreenToClient(&r);
     box->MoveWindow(r.left + 2, r.top, r.Width(), r.Height());
-    sbtest::PictureDifference moved = sbtest::Compare(sb::ui::Picture(window), first);
+    sb::test::PictureDifference moved = sb::test::Compare(sb::ui::Picture(window), first);
     EXPECT_FALSE(moved.Within()) << moved.differing << " of " << moved.total;
     QTest::keyClick(window, Qt::Key_Escape);
   });
@@ -137,7 +137,7 @@ TEST_F(DialogWindows, ACheckBoxClickedInTheOptionsIsSavedOnOk) {
     Click(WidgetFor(hwnd, IDOK));
   });
   EXPECT_EQ(result, IDOK);
-  sbwin::test::ForgetRegistryState();
+  sb::win::test::ForgetRegistryState();
   TransferSettings saved;
   LoadTransferSettings(saved);
   EXPECT_TRUE(saved.LayoutNames);
@@ -176,7 +176,7 @@ const BlockCatalogue kCatalogue = {{L"Door", true}, {L"Window", true}, {L"Title 
 TEST_F(DialogWindows, TheBlockNameDialogLooksAsCommittedAndTakesAClickedName) {
   CDlgSelNames dialog(kCatalogue);
   INT_PTR result = Run(dialog, [](HWND hwnd, QWidget* window) {
-    sbtest::ExpectPicture(sb::ui::Picture(window), "block-names");
+    sb::test::ExpectPicture(sb::ui::Picture(window), "block-names");
     QWidget* list = WidgetFor(hwnd, 1005);
     ASSERT_NE(list, nullptr);
     // The second row: below the header, one row down.
@@ -192,7 +192,7 @@ TEST_F(DialogWindows, TheFilterDialogLooksAsCommitted) {
   CDlgFilter dialog;
   INT_PTR result = Run(dialog, [](HWND hwnd, QWidget* window) {
     Click(WidgetFor(hwnd, 1030));
-    sbtest::ExpectPicture(sb::ui::Picture(window), "filter");
+    sb::test::ExpectPicture(sb::ui::Picture(window), "filter");
     QTest::keyClick(window, Qt::Key_Escape);
   });
   EXPECT_EQ(result, IDCANCEL);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace sbtest {
+namespace sb::test {
 
 namespace {
 // A channel may differ this much (the rounding of smoothed text edges);
@@ -63,4 +63,4 @@ void ExpectPicture(const QImage& actual, const std::string& name) {
   }
 }
 
-}  // namespace sbtest
+}  // namespace sb::test

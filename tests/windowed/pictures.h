@@ -5,7 +5,7 @@
 #include <QImage>
 #include <string>
 
-namespace sbtest {
+namespace sb::test {
 
 struct PictureDifference {
   long differing = 0;  // pixels off by more than the tolerance in a channel
@@ -20,4 +20,4 @@ PictureDifference Compare(const QImage& actual, const QImage& reference);
 // picture taken beside the test as <name>.actual.png.
 void ExpectPicture(const QImage& actual, const std::string& name);
 
-}  // namespace sbtest
+}  // namespace sb::test

@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace sbtest {
+namespace sb::test {
 
 class XServer {
  public:
@@ -59,4 +59,4 @@ class XServer {
   std::string display_;
 };
 
-}  // namespace sbtest
+}  // namespace sb::test

@@ -14,14 +14,14 @@
 
 namespace {
 
-using sbtest::XServer;
+using sb::test::XServer;
 
 TEST(WindowedOnX, TheOptionsCheckBoxClickIsSavedUnderARealXServer) {
   XServer server;
   if (server.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or refused): not run";
   const char* bin = std::getenv("SB_BUILD_BIN");
   ASSERT_NE(bin, nullptr);
-  auto run = sbtest::RunProgram(std::string(bin) + "/dialog_windows_test",
+  auto run = sb::test::RunProgram(std::string(bin) + "/dialog_windows_test",
                                 {"--gtest_filter=DialogWindows.ACheckBoxClickedInTheOptionsIsSavedOnOk"}, {},
                                 std::chrono::seconds(60),
                                 // The sanitizer builds' count of the toolkit's suppressed leaks is no fault of it.

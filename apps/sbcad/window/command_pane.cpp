@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace sbcad {
+namespace sb::sbcad {
 
 namespace {
 
@@ -112,4 +112,4 @@ bool CommandPane::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-}  // namespace sbcad
+}  // namespace sb::sbcad

@@ -12,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
-namespace sbcad {
+namespace sb::sbcad {
 
 class CommandPane : public QWidget {
  public:
@@ -42,4 +42,4 @@ class CommandPane : public QWidget {
   std::wstring shownPrompt_;
 };
 
-}  // namespace sbcad
+}  // namespace sb::sbcad

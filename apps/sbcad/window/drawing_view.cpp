@@ -13,14 +13,14 @@
 #include "cad/host/documents.h"
 #include "cad/host/selection.h"
 
-namespace sbcad {
+namespace sb::sbcad {
 
-using cadview::Point;
-using cadview::Rgb;
-using cadview::Shape;
+using sb::cad::view::Point;
+using sb::cad::view::Rgb;
+using sb::cad::view::Shape;
 
 struct DrawingView::Batch {
-  Rgb colour = cadview::kForeground;
+  Rgb colour = sb::cad::view::kForeground;
   bool byBlock = false;
   float weight = 0;
   QPainterPath lines, fills;
@@ -54,7 +54,7 @@ constexpr double kCoarsePixels = 24;
 // frame rate matters more then than their edges.
 constexpr size_t kSmoothItems = 3000;
 
-QTransform ToQt(const cadview::Affine& a) { return QTransform(a.a, a.b, a.c, a.d, a.e, a.f); }
+QTransform ToQt(const sb::cad::view::Affine& a) { return QTransform(a.a, a.b, a.c, a.d, a.e, a.f); }
 
 }  // namespace
 
@@ -67,12 +67,12 @@ DrawingView::DrawingView(QWidget* parent) : QWidget(parent) {
 
 DrawingView::~DrawingView() = default;
 
-void DrawingView::Show(cadhost::Document* doc, AcDbObjectId space) {
+void DrawingView::Show(sb::cad::host::Document* doc, AcDbObjectId space) {
   if (doc == doc_ && scene_ && scene_->space() == space) return;
   doc_ = doc;
   batches_.clear();
   scene_.reset();
-  if (doc && doc->database() && !space.isNull()) scene_ = std::make_unique<cadview::Scene>(*doc->database(), space);
+  if (doc && doc->database() && !space.isNull()) scene_ = std::make_unique<sb::cad::view::Scene>(*doc->database(), space);
   paper_ = doc && doc->database() && space != doc->database()->modelSpaceId();
   ZoomExtents();
 }
@@ -86,8 +86,8 @@ void DrawingView::Follow() {
 }
 
 void DrawingView::ZoomExtents() {
-  cadview::Box box = scene_ ? scene_->extents() : cadview::Box{};
-  if (box.Empty()) box = cadview::Box{0, 0, 100, 100};
+  sb::cad::view::Box box = scene_ ? scene_->extents() : sb::cad::view::Box{};
+  if (box.Empty()) box = sb::cad::view::Box{0, 0, 100, 100};
   ZoomTo(box);
 }
 
@@ -96,7 +96,7 @@ void DrawingView::ArmZoomWindow() {
   setCursor(Qt::CrossCursor);
 }
 
-void DrawingView::ZoomTo(const cadview::Box& box) {
+void DrawingView::ZoomTo(const sb::cad::view::Box& box) {
   double w = std::max(box.x1 - box.x0, 1e-9), h = std::max(box.y1 - box.y0, 1e-9);
   scale_ = std::min(width() / w, height() / h) * 0.95;
   if (!std::isfinite(scale_) || scale_ <= 0) scale_ = 1;
@@ -128,14 +128,14 @@ QPointF DrawingView::ToScreen(Point w) const {
 }
 
 QColor DrawingView::Colour(Rgb rgb) const {
-  if (rgb == cadview::kForeground) return paper_ ? QColor(0, 0, 0) : QColor(255, 255, 255);
+  if (rgb == sb::cad::view::kForeground) return paper_ ? QColor(0, 0, 0) : QColor(255, 255, 255);
   // Pure white on paper and pure black on the dark ground would vanish.
   if (paper_ && rgb == 0xFFFFFF) return QColor(0, 0, 0);
   if (!paper_ && rgb == 0x000000) return QColor(255, 255, 255);
   return ColourOfRgb(rgb);
 }
 
-const std::vector<DrawingView::Batch>& DrawingView::BatchesOf(const cadview::BlockGeometry* block) {
+const std::vector<DrawingView::Batch>& DrawingView::BatchesOf(const sb::cad::view::BlockGeometry* block) {
   auto it = batches_.find(block);
   if (it != batches_.end()) return it->second;
   std::vector<Batch> batches;
@@ -234,13 +234,13 @@ void DrawingView::paintEvent(QPaintEvent*) {
   selected_ = doc_ ? doc_->selection().pickfirst : std::vector<AcDbObjectId>{};
   std::set<AcDbObjectId> chosen(selected_.begin(), selected_.end());
   Point a = ToWorld(QPointF(0, height())), b = ToWorld(QPointF(width(), 0));
-  cadview::Box shown{a.x, a.y, b.x, b.y};
+  sb::cad::view::Box shown{a.x, a.y, b.x, b.y};
   QTransform world(scale_, 0, 0, -scale_, width() / 2.0 - centre_.x * scale_, height() / 2.0 + centre_.y * scale_);
   size_t visible = 0;
-  for (const cadview::Item& item : scene_->items()) visible += !item.box.Empty() && item.box.Intersects(shown);
+  for (const sb::cad::view::Item& item : scene_->items()) visible += !item.box.Empty() && item.box.Intersects(shown);
   p.setRenderHint(QPainter::Antialiasing, visible <= kSmoothItems);
   for (int pass = 0; pass < 2; ++pass) {
-    for (const cadview::Item& item : scene_->items()) {
+    for (const sb::cad::view::Item& item : scene_->items()) {
       if (item.box.Empty() || !item.box.Intersects(shown)) continue;
       bool highlight = chosen.count(item.id) != 0;
       if (pass == 1 && !highlight) continue;
@@ -248,13 +248,13 @@ void DrawingView::paintEvent(QPaintEvent*) {
       if (size < kDotPixels && pass == 0) {
         QPointF at = world.map(QPointF((item.box.x0 + item.box.x1) / 2, (item.box.y0 + item.box.y1) / 2));
         p.setTransform(QTransform());
-        p.setPen(QPen(Colour(item.block ? item.colour : item.own.empty() ? cadview::kForeground : item.own[0].colour), 1));
+        p.setPen(QPen(Colour(item.block ? item.colour : item.own.empty() ? sb::cad::view::kForeground : item.own[0].colour), 1));
         p.drawPoint(at);
         continue;
       }
       if (item.block) {
         bool small = size < kCoarsePixels;
-        for (const cadview::Affine& place : item.places) {
+        for (const sb::cad::view::Affine& place : item.places) {
           double scale = scale_ * place.Scale();
           p.setTransform(ToQt(place) * world);
           for (const Batch& batch : BatchesOf(item.block)) {
@@ -344,7 +344,7 @@ void DrawingView::mouseReleaseEvent(QMouseEvent* e) {
     return;
   }
   Point a = ToWorld(from), b = ToWorld(to);
-  cadview::Box box;
+  sb::cad::view::Box box;
   box.Add(a);
   box.Add(b);
   if (std::exchange(zoomWindow_, false)) {
@@ -364,4 +364,4 @@ void DrawingView::keyPressEvent(QKeyEvent* e) {
   QWidget::keyPressEvent(e);
 }
 
-}  // namespace sbcad
+}  // namespace sb::sbcad

@@ -14,11 +14,11 @@
 
 #include "cad/view/scene.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 class Document;
 }
 
-namespace sbcad {
+namespace sb::sbcad {
 
 class DrawingView : public QWidget {
  public:
@@ -27,7 +27,7 @@ class DrawingView : public QWidget {
 
   // Shows the space of the document (null: nothing); a new document or
   // space is zoomed to its extents.
-  void Show(cadhost::Document* doc, AcDbObjectId space);
+  void Show(sb::cad::host::Document* doc, AcDbObjectId space);
   // Follows changes of the drawing and of its selection; repaints when
   // either changed.
   void Follow();
@@ -38,12 +38,12 @@ class DrawingView : public QWidget {
   // The next window dragged zooms to it instead of selecting.
   void ArmZoomWindow();
   // Shows the world box whole.
-  void ZoomTo(const cadview::Box& box);
-  const cadview::Scene* scene() const { return scene_.get(); }
+  void ZoomTo(const sb::cad::view::Box& box);
+  const sb::cad::view::Scene* scene() const { return scene_.get(); }
 
   // The world point under a widget point, and back.
-  cadview::Point ToWorld(QPointF p) const;
-  QPointF ToScreen(cadview::Point w) const;
+  sb::cad::view::Point ToWorld(QPointF p) const;
+  QPointF ToScreen(sb::cad::view::Point w) const;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -56,23 +56,23 @@ class DrawingView : public QWidget {
 
  private:
   struct Batch;
-  const std::vector<Batch>& BatchesOf(const cadview::BlockGeometry* block);
-  void DrawShapes(QPainter& p, const std::vector<cadview::Shape>& shapes, cadview::Rgb byBlock, double scale,
+  const std::vector<Batch>& BatchesOf(const sb::cad::view::BlockGeometry* block);
+  void DrawShapes(QPainter& p, const std::vector<sb::cad::view::Shape>& shapes, sb::cad::view::Rgb byBlock, double scale,
                   bool highlight);
-  void DrawText(QPainter& p, const cadview::Shape& s, double scale);
-  QColor Colour(cadview::Rgb rgb) const;
+  void DrawText(QPainter& p, const sb::cad::view::Shape& s, double scale);
+  QColor Colour(sb::cad::view::Rgb rgb) const;
   void Select(const std::vector<AcDbObjectId>& ids, bool remove);
 
-  cadhost::Document* doc_ = nullptr;
-  std::unique_ptr<cadview::Scene> scene_;
-  std::map<const cadview::BlockGeometry*, std::vector<Batch>> batches_;
+  sb::cad::host::Document* doc_ = nullptr;
+  std::unique_ptr<sb::cad::view::Scene> scene_;
+  std::map<const sb::cad::view::BlockGeometry*, std::vector<Batch>> batches_;
   std::vector<AcDbObjectId> selected_;  // as last drawn
   double scale_ = 1;                    // pixels per drawing unit
-  cadview::Point centre_;
+  sb::cad::view::Point centre_;
   bool paper_ = false;  // a layout: white paper
   bool zoomWindow_ = false;
   std::optional<QPoint> panFrom_, windowFrom_;
   QPoint windowTo_;
 };
 
-}  // namespace sbcad
+}  // namespace sb::sbcad

@@ -24,10 +24,10 @@
 #include "win/timer.h"
 #include "command_pane.h"
 #include "drawing_view.h"
-#include "ui/backend.h"
-#include "ui/windowed_qt.h"
+#include "framework/backend.h"
+#include "framework/windowed_qt.h"
 
-namespace sbcad {
+namespace sb::sbcad {
 
 namespace {
 
@@ -50,7 +50,7 @@ MainWindow* g_window = nullptr;
 // the person's input waits for the command's end, so nothing the command
 // reads changes under it.
 void TickDuringCommand(HWND, UINT, UINT_PTR, DWORD) {
-  cadhost::Host& host = cadhost::Host::Get();
+  sb::cad::host::Host& host = sb::cad::host::Host::Get();
   // A dialog's own loop serves the toolkit already.
   if (!g_window || host.command_depth() == 0 || host.prompting() || sb::ui::ActiveModalDialog()) return;
   g_window->ShowBusy(true);
@@ -60,7 +60,7 @@ void TickDuringCommand(HWND, UINT, UINT_PTR, DWORD) {
 }  // namespace
 
 void InstallConsoleTee() {
-  cadhost::Host::Get().console().SetTee([](std::wstring_view text) {
+  sb::cad::host::Host::Get().console().SetTee([](std::wstring_view text) {
     std::lock_guard guard(TheTee().lock);
     TheTee().text.append(text);
   });
@@ -73,20 +73,20 @@ std::wstring TakeConsoleText() {
 
 // The pane as the host's input: while the host waits for a line, the
 // window and the host's messages are served in turn.
-class PaneInput : public cadhost::InputSource {
+class PaneInput : public sb::cad::host::InputSource {
  public:
   explicit PaneInput(MainWindow& window) : window_(window) {}
-  cadhost::Input Read(const std::wstring& prompt, bool wake_on_work) override {
+  sb::cad::host::Input Read(const std::wstring& prompt, bool wake_on_work) override {
     window_.pane().SetPrompt(prompt);
     for (;;) {
       window_.Sync();
-      if (auto answer = window_.pane().TakeAnswer()) return {cadhost::Input::Kind::Text, *answer};
-      if (window_.pane().TakeCancel()) return {cadhost::Input::Kind::Cancel, {}};
+      if (auto answer = window_.pane().TakeAnswer()) return {sb::cad::host::Input::Kind::Text, *answer};
+      if (window_.pane().TakeCancel()) return {sb::cad::host::Input::Kind::Cancel, {}};
       if (std::exchange(window_.macroWaiting_, false))
-        return {wake_on_work ? cadhost::Input::Kind::Wake : cadhost::Input::Kind::Cancel, {}};
-      if (wake_on_work && cadhost::WorkPending()) return {cadhost::Input::Kind::Wake, {}};
+        return {wake_on_work ? sb::cad::host::Input::Kind::Wake : sb::cad::host::Input::Kind::Cancel, {}};
+      if (wake_on_work && sb::cad::host::WorkPending()) return {sb::cad::host::Input::Kind::Wake, {}};
       QApplication::processEvents(QEventLoop::AllEvents, 10);
-      cadhost::WaitForInputOrMessages(-1, std::chrono::milliseconds(8));
+      sb::cad::host::WaitForInputOrMessages(-1, std::chrono::milliseconds(8));
     }
   }
   bool IsScript() const override { return false; }
@@ -142,15 +142,15 @@ void MainWindow::ShowBusy(bool busy) {
   where_->setText(busy ? QStringLiteral("Working...") : QString());
 }
 
-std::unique_ptr<cadhost::InputSource> MainWindow::MakeInput() { return std::make_unique<PaneInput>(*this); }
+std::unique_ptr<sb::cad::host::InputSource> MainWindow::MakeInput() { return std::make_unique<PaneInput>(*this); }
 
 void MainWindow::RunMacro(const std::wstring& macro) {
-  cadhost::Host::Get().QueueMacro(macro);
+  sb::cad::host::Host::Get().QueueMacro(macro);
   macroWaiting_ = true;
 }
 
 void MainWindow::SyncMenus() {
-  cadhost::MenuManager& menus = cadhost::Host::Get().menus();
+  sb::cad::host::MenuManager& menus = sb::cad::host::Host::Get().menus();
   std::wstring signature;
   for (const auto& entry : menus.bar()) signature += entry.label + L"|" + entry.group + L"|" + entry.alias + L";";
   for (const auto& group : menus.groups())
@@ -158,8 +158,8 @@ void MainWindow::SyncMenus() {
   if (signature == menuSignature_) return;
   menuSignature_ = signature;
   menuBar()->clear();
-  std::function<void(QMenu*, const std::vector<cadhost::MenuItem>&)> fill = [&](QMenu* menu,
-                                                                               const std::vector<cadhost::MenuItem>& items) {
+  std::function<void(QMenu*, const std::vector<sb::cad::host::MenuItem>&)> fill = [&](QMenu* menu,
+                                                                               const std::vector<sb::cad::host::MenuItem>& items) {
     for (const auto& item : items) {
       if (item.separator) {
         menu->addSeparator();
@@ -177,7 +177,7 @@ void MainWindow::SyncMenus() {
   for (const auto& entry : menus.bar()) {
     QMenu* menu = menuBar()->addMenu(Label(entry.label));
     fill(menu, menus.ItemsOf(entry));
-    if (entry.group.empty() && cadhost::PlainLabel(entry.label) == L"View") view = menu;
+    if (entry.group.empty() && sb::cad::host::PlainLabel(entry.label) == L"View") view = menu;
   }
   // The view's own zoom, beside the host's view commands.
   if (!view) view = menuBar()->addMenu(QStringLiteral("&View"));
@@ -204,7 +204,7 @@ void MainWindow::SyncMenus() {
 }
 
 void MainWindow::SyncSpaces() {
-  cadhost::Document* doc = cadhost::Host::Get().documents().current();
+  sb::cad::host::Document* doc = sb::cad::host::Host::Get().documents().current();
   AcDbDatabase* db = doc ? doc->database() : nullptr;
   std::vector<std::wstring> names;
   if (db) names = acdbHostApplicationServices()->layoutManager()->layoutNames(db);
@@ -247,13 +247,13 @@ void MainWindow::Sync() {
   SyncMenus();
   SyncSpaces();
   view_->Follow();
-  ShowBusy(cadhost::Host::Get().command_depth() > 0 && !cadhost::Host::Get().prompting());
+  ShowBusy(sb::cad::host::Host::Get().command_depth() > 0 && !sb::cad::host::Host::Get().prompting());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Closing is QUIT, which asks about unsaved drawings on the command line.
   event->ignore();
-  if (cadhost::Host::Get().Idle()) pane_->Answer(L"_QUIT");
+  if (sb::cad::host::Host::Get().Idle()) pane_->Answer(L"_QUIT");
 }
 
-}  // namespace sbcad
+}  // namespace sb::sbcad

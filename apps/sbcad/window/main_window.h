@@ -13,11 +13,11 @@ class QProgressBar;
 class QLabel;
 class QTabBar;
 
-namespace cadhost {
+namespace sb::cad::host {
 class InputSource;
 }
 
-namespace sbcad {
+namespace sb::sbcad {
 
 class CommandPane;
 class DrawingView;
@@ -37,7 +37,7 @@ class MainWindow : public QMainWindow {
   void ShowBusy(bool busy);
 
   // The command line's source for the host: the pane.
-  std::unique_ptr<cadhost::InputSource> MakeInput();
+  std::unique_ptr<sb::cad::host::InputSource> MakeInput();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -66,4 +66,4 @@ class MainWindow : public QMainWindow {
 void InstallConsoleTee();
 std::wstring TakeConsoleText();
 
-}  // namespace sbcad
+}  // namespace sb::sbcad

@@ -12,7 +12,7 @@
 #include "sheet/engine/ids.h"
 #include "uno_text.h"
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 namespace dispid = sb::sheet::engine::dispid;
 using sb::sheet::engine::DIID_AppEvents;
@@ -186,4 +186,4 @@ HRESULT ApplicationObject::CalcMember(DISPID id, Call& call) {
   return DISP_E_MEMBERNOTFOUND;
 }
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

@@ -6,7 +6,7 @@
 #include "com/connection_point_impl.h"
 #include "objects.h"
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 class ApplicationObject final : public CalcObject {
  public:
@@ -51,4 +51,4 @@ class ApplicationObject final : public CalcObject {
   sb::com::ConnectionPoint events_;
 };
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

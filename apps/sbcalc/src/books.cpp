@@ -23,7 +23,7 @@
 #include "sheet/model/sheet_name.h"
 #include "uno_text.h"
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 namespace {
 
@@ -63,7 +63,7 @@ std::wstring DocumentName(const Reference<frame::XModel>& model) {
 Books::Books(Office& office, std::function<void(const BookPtr&)> listen)
     : office_(office), listen_(std::move(listen)), visible_(false) {}
 
-BookPtr Books::Adopt(const Reference<sheet::XSpreadsheetDocument>& document, std::wstring name) {
+BookPtr Books::Adopt(const Reference<css::sheet::XSpreadsheetDocument>& document, std::wstring name) {
   auto book = std::make_shared<Book>();
   book->document = document;
   book->model.set(document, UNO_QUERY_THROW);
@@ -78,9 +78,9 @@ BookPtr Books::Adopt(const Reference<sheet::XSpreadsheetDocument>& document, std
 const std::vector<BookPtr>& Books::List() {
   std::erase_if(books_, [](const BookPtr& b) { return b->closed; });
   Reference<container::XEnumeration> all = office_.desktop()->getComponents()->createEnumeration();
-  std::vector<Reference<sheet::XSpreadsheetDocument>> seen;
+  std::vector<Reference<css::sheet::XSpreadsheetDocument>> seen;
   while (all->hasMoreElements()) {
-    Reference<sheet::XSpreadsheetDocument> document(all->nextElement(), UNO_QUERY);
+    Reference<css::sheet::XSpreadsheetDocument> document(all->nextElement(), UNO_QUERY);
     if (document.is()) seen.push_back(document);
   }
   // Gone without a word (the listener's news is still on its way).
@@ -112,7 +112,7 @@ BookPtr Books::Active() {
   if (list.empty()) return nullptr;
   // In a window a person chooses the active document with a click.
   if (!office_.headless() && visible_) {
-    Reference<sheet::XSpreadsheetDocument> current(office_.desktop()->getCurrentComponent(), UNO_QUERY);
+    Reference<css::sheet::XSpreadsheetDocument> current(office_.desktop()->getCurrentComponent(), UNO_QUERY);
     for (const BookPtr& b : list)
       if (current.is() && b->document == current) return active_ = b;
   }
@@ -137,15 +137,15 @@ BookPtr Books::Add() {
   do name = L"Book" + std::to_wstring(next_number_++);
   while (Find(name));
   Reference<frame::XComponentLoader> loader(office_.desktop(), UNO_QUERY_THROW);
-  Reference<sheet::XSpreadsheetDocument> document(
+  Reference<css::sheet::XSpreadsheetDocument> document(
       loader->loadComponentFromURL("private:factory/scalc", "_blank", 0, LoadArguments(!visible_)), UNO_QUERY_THROW);
   Reference<container::XIndexAccess> sheets(document->getSheets(), UNO_QUERY_THROW);
   Reference<container::XNamed>(sheets->getByIndex(0), UNO_QUERY_THROW)->setName("Sheet1");
   document->getSheets()->insertNewByName("Sheet2", 1);
   document->getSheets()->insertNewByName("Sheet3", 2);
-  Reference<sheet::XSpreadsheetView> view(Reference<frame::XModel>(document, UNO_QUERY_THROW)->getCurrentController(),
+  Reference<css::sheet::XSpreadsheetView> view(Reference<frame::XModel>(document, UNO_QUERY_THROW)->getCurrentController(),
                                           UNO_QUERY);
-  if (view.is()) view->setActiveSheet(Reference<sheet::XSpreadsheet>(sheets->getByIndex(0), UNO_QUERY_THROW));
+  if (view.is()) view->setActiveSheet(Reference<css::sheet::XSpreadsheet>(sheets->getByIndex(0), UNO_QUERY_THROW));
   // Known before the desktop is read again, under the name given here.
   BookPtr book = Adopt(document, name);
   // Its window goes by the workbook's name too.
@@ -160,7 +160,7 @@ BookPtr Books::Load(const std::wstring& path) {
   if (osl::FileBase::getFileURLFromSystemPath(ToOffice(path), url) != osl::FileBase::E_None)
     throw lang::IllegalArgumentException("not a file path", {}, 0);
   Reference<frame::XComponentLoader> loader(office_.desktop(), UNO_QUERY_THROW);
-  Reference<sheet::XSpreadsheetDocument> document(loader->loadComponentFromURL(url, "_blank", 0, LoadArguments(!visible_)),
+  Reference<css::sheet::XSpreadsheetDocument> document(loader->loadComponentFromURL(url, "_blank", 0, LoadArguments(!visible_)),
                                                   UNO_QUERY);
   if (!document.is()) throw lang::IllegalArgumentException("the file is no workbook", {}, 0);
   for (const BookPtr& b : books_)
@@ -204,4 +204,4 @@ void Books::SetInteractive(bool interactive) {
   }
 }
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

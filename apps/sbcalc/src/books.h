@@ -18,7 +18,7 @@
 
 #include "office.h"
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 class ChangeListener;
 
@@ -74,4 +74,4 @@ class Books {
   bool interactive_ = true;
 };
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

@@ -16,7 +16,7 @@
 #include "sheet/model/typed_input.h"
 #include "uno_text.h"
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 namespace {
 
@@ -83,9 +83,9 @@ void WriteValue(Book& book, const Reference<table::XCell>& cell, const Reference
                 sal_Int32 key, const CellValue& value) {
   switch (value.kind()) {
     case CellValue::Kind::Empty:
-      Reference<sheet::XSheetOperation>(cell, UNO_QUERY_THROW)
-          ->clearContents(sheet::CellFlags::VALUE | sheet::CellFlags::DATETIME | sheet::CellFlags::STRING |
-                          sheet::CellFlags::FORMULA);
+      Reference<css::sheet::XSheetOperation>(cell, UNO_QUERY_THROW)
+          ->clearContents(css::sheet::CellFlags::VALUE | css::sheet::CellFlags::DATETIME | css::sheet::CellFlags::STRING |
+                          css::sheet::CellFlags::FORMULA);
       return;
     case CellValue::Kind::Text:
       Reference<text::XText>(cell, UNO_QUERY_THROW)->setString(ToOffice(value.text()));
@@ -157,7 +157,7 @@ CellValue ReadCell(Book& book, const Reference<table::XCell>& cell) {
       Reference<beans::XPropertySet> props(cell, UNO_QUERY_THROW);
       sal_Int32 result = 0;
       props->getPropertyValue("FormulaResultType2") >>= result;
-      if (result == sheet::FormulaResult::VALUE) return Number(book, props, cell->getValue());
+      if (result == css::sheet::FormulaResult::VALUE) return Number(book, props, cell->getValue());
       return CellValue::Text(FromOffice(Reference<text::XText>(cell, UNO_QUERY_THROW)->getString()));
     }
   }
@@ -182,8 +182,8 @@ void WriteBlock(Book& book, const Reference<table::XCellRange>& range, sal_Int32
   // One write empties the block's notes with its cells (the header row's
   // key comments come before its texts): a block that has notes is written
   // cell by cell, which keeps them.
-  if (Reference<sheet::XCellRangesQuery>(range, UNO_QUERY_THROW)
-          ->queryContentCells(sheet::CellFlags::ANNOTATION)
+  if (Reference<css::sheet::XCellRangesQuery>(range, UNO_QUERY_THROW)
+          ->queryContentCells(css::sheet::CellFlags::ANNOTATION)
           ->getCount() > 0) {
     for (sal_Int32 r = 0; r < rows; ++r)
       for (sal_Int32 c = 0; c < columns; ++c)
@@ -234,12 +234,12 @@ void WriteBlock(Book& book, const Reference<table::XCellRange>& range, sal_Int32
       }
     }
   }
-  Reference<sheet::XCellRangeData>(range, UNO_QUERY_THROW)->setDataArray(data);
+  Reference<css::sheet::XCellRangeData>(range, UNO_QUERY_THROW)->setDataArray(data);
   for (const Rest& r : rest) WriteCell(book, range->getCellByPosition(r.column, r.row), r.input);
 }
 
 std::vector<CellValue> ReadBlock(const Reference<table::XCellRange>& range) {
-  const uno::Sequence<uno::Sequence<uno::Any>> data = Reference<sheet::XCellRangeData>(range, UNO_QUERY_THROW)->getDataArray();
+  const uno::Sequence<uno::Sequence<uno::Any>> data = Reference<css::sheet::XCellRangeData>(range, UNO_QUERY_THROW)->getDataArray();
   std::vector<CellValue> values;
   for (const auto& row : data)
     for (const uno::Any& element : row) {
@@ -255,4 +255,4 @@ std::vector<CellValue> ReadBlock(const Reference<table::XCellRange>& range) {
   return values;
 }
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

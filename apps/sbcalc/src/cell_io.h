@@ -19,7 +19,7 @@
 #include "sheet/model/cell_value.h"
 #include "sheet/model/worksheet.h"
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 // The key of a number format code in the book, added when it has none.
 sal_Int32 FormatKey(Book& book, const std::wstring& code);
@@ -39,4 +39,4 @@ void WriteBlock(Book& book, const css::uno::Reference<css::table::XCellRange>& r
 // their formats, so a boolean reads as its number and an error as empty.
 std::vector<sb::sheet::CellValue> ReadBlock(const css::uno::Reference<css::table::XCellRange>& range);
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

@@ -3,7 +3,7 @@
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/util/XChangesNotifier.hpp>
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 using namespace css;
 using css::uno::Reference;
@@ -28,7 +28,7 @@ void ChangeListener::changesOccurred(const util::ChangesEvent& event) {
     rtl::OUString operation;
     change.Accessor >>= operation;
     if (operation != "cell-change") continue;  // rows and columns inserted or deleted are not cell edits
-    Reference<sheet::XCellRangeAddressable> range(change.ReplacedElement, UNO_QUERY);
+    Reference<css::sheet::XCellRangeAddressable> range(change.ReplacedElement, UNO_QUERY);
     if (!range.is()) continue;
     try {
       const table::CellRangeAddress a = range->getRangeAddress();
@@ -55,4 +55,4 @@ void ListenTo(const BookPtr& book, const std::shared_ptr<ChangeInbox>& inbox) {
   book->listener = listener;
 }
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

@@ -19,7 +19,7 @@
 
 #include "books.h"
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 struct CellChange {
   std::weak_ptr<Book> book;
@@ -59,4 +59,4 @@ class ChangeListener final : public cppu::WeakImplHelper1<css::util::XChangesLis
 // Listens to `book`'s document from now on.
 void ListenTo(const BookPtr& book, const std::shared_ptr<ChangeInbox>& inbox);
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

@@ -14,7 +14,7 @@
 #include "sheet/model/comment.h"
 #include "uno_text.h"
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 namespace {
 
@@ -49,7 +49,7 @@ class CommentObject final : public ChildObject {
       overwrite.emplace();
       if (HRESULT hr = call.Bool(2, &*overwrite); FAILED(hr)) return hr;
     }
-    Reference<sheet::XSheetAnnotationAnchor> anchor(
+    Reference<css::sheet::XSheetAnnotationAnchor> anchor(
         sheet_->sheet->getCellByPosition(cell_.column - 1, cell_.row - 1), UNO_QUERY_THROW);
     Reference<text::XSimpleText> note(anchor->getAnnotation(), UNO_QUERY_THROW);
     const std::wstring existing = FromOffice(note->getString());
@@ -76,7 +76,7 @@ class FontObject final : public ChildObject {
     bool bold = false;
     if (HRESULT hr = call.PutBool(&bold); FAILED(hr)) return hr;
     const table::CellRangeAddress all =
-        Reference<sheet::XCellRangeAddressable>(sheet_->sheet, UNO_QUERY_THROW)->getRangeAddress();
+        Reference<css::sheet::XCellRangeAddressable>(sheet_->sheet, UNO_QUERY_THROW)->getRangeAddress();
     Reference<beans::XPropertySet> cells(
         sheet_->sheet->getCellRangeByPosition(range_.first.column - 1, range_.first.row - 1,
                                               std::min(range_.last.column - 1, all.EndColumn),
@@ -101,4 +101,4 @@ IDispatch* NewFont(ApplicationObject* app, SheetPtr sheet, const RangeRef& range
   return new (std::nothrow) FontObject(app, std::move(sheet), range);
 }
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

@@ -40,24 +40,24 @@ constexpr UINT kChangesHeard = WM_APP + 1;
 
 void Usage(FILE* to) {
   std::fputs(kUsageHead, to);
-  std::fputs(sheetapp::kClientUsage, to);
+  std::fputs(sb::sheetapp::kClientUsage, to);
 }
 
 long Register(bool headless) {
-  return sheetapp::WriteRegistration(sb::ExecutablePath(), kDescription, headless ? L"--headless" : L"");
+  return sb::sheetapp::WriteRegistration(sb::ExecutablePath(), kDescription, headless ? L"--headless" : L"");
 }
 
 int Serve(bool embedding, bool headless) {
   sb::sheet::engine::SetErrorSource(L"sbcalc");
-  std::unique_ptr<sbcalc::Office> office;
-  sbcalc::ApplicationObject* app = nullptr;
-  sheetapp::ServeOptions o;
+  std::unique_ptr<sb::sbcalc::Office> office;
+  sb::sbcalc::ApplicationObject* app = nullptr;
+  sb::sheetapp::ServeOptions o;
   o.program = "sbcalc";
   o.embedding = embedding;
   o.write_registration = [headless] { return Register(headless); };
-  o.make = [&](const sheetapp::ServerHooks& hooks, sheetapp::ServedObjects* out) {
+  o.make = [&](const sb::sheetapp::ServerHooks& hooks, sb::sheetapp::ServedObjects* out) {
     std::string error;
-    office = sbcalc::Office::FindOrStart({headless}, &error);
+    office = sb::sbcalc::Office::FindOrStart({headless}, &error);
     if (!office) {
       std::fprintf(stderr, "sbcalc: %s\n", error.c_str());
       return false;
@@ -67,9 +67,9 @@ int Serve(bool embedding, bool headless) {
     // the next attach starts a new one.
     office->Watch(hooks.quit);
     const DWORD thread = hooks.main_thread;
-    app = new sbcalc::ApplicationObject(*office, [thread] { PostThreadMessageW(thread, kChangesHeard, 0, 0); });
+    app = new sb::sbcalc::ApplicationObject(*office, [thread] { PostThreadMessageW(thread, kChangesHeard, 0, 0); });
     out->application = app;
-    out->server = sbcalc::CreateServerObject(app, hooks);
+    out->server = sb::sbcalc::CreateServerObject(app, hooks);
     return out->server != nullptr;
   };
   o.on_posted = [&](const MSG& msg) {
@@ -77,16 +77,16 @@ int Serve(bool embedding, bool headless) {
   };
   o.on_end = [&] {
     if (office) office->End();
-    sbcalc::CalcObject::PrintCallProfile();
+    sb::sbcalc::CalcObject::PrintCallProfile();
   };
-  return sheetapp::Serve(o);
+  return sb::sheetapp::Serve(o);
 }
 
 // The cost of the bridge alone: one small call to Calc and its answer,
 // repeated, on a workbook of its own.
 int Probe() {
   std::string error;
-  auto office = sbcalc::Office::FindOrStart({true}, &error);
+  auto office = sb::sbcalc::Office::FindOrStart({true}, &error);
   if (!office) {
     std::fprintf(stderr, "sbcalc: %s\n", error.c_str());
     return 1;
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  int status = sheetapp::RunClientCommand("sbcalc", args);
+  int status = sb::sheetapp::RunClientCommand("sbcalc", args);
   if (status == 2) Usage(stderr);
   return status;
 }

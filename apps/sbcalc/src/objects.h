@@ -21,7 +21,7 @@
 #include "sheet/model/cell_ref.h"
 #include "sheet/model/status.h"
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 using sb::sheet::CellRef;
 using sb::sheet::RangeRef;
@@ -93,4 +93,4 @@ std::wstring Refusal(std::wstring_view what, const rtl::OUString& reason);
 // Collection index out of range: DISP_E_BADINDEX as the code.
 HRESULT RefuseIndex(Call& call);
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

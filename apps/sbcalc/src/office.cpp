@@ -28,7 +28,7 @@
 
 extern char** environ;
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 namespace {
 
@@ -289,4 +289,4 @@ void Office::End() {
 
 Office::~Office() { StopWatching(); }
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

@@ -21,7 +21,7 @@
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 class Office {
  public:
@@ -68,4 +68,4 @@ class Office {
   std::atomic<bool> stop_{false};
 };
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

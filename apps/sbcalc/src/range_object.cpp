@@ -24,7 +24,7 @@
 #include "sheet/engine/ids.h"
 #include "uno_text.h"
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 namespace {
 
@@ -47,7 +47,7 @@ bool AllColumns(const RangeRef& r) { return r.first.column == 1 && r.last.column
 
 void KnowLimits(SheetRef& s) {
   if (s.last_column >= 0) return;
-  const table::CellRangeAddress all = Reference<sheet::XCellRangeAddressable>(s.sheet, UNO_QUERY_THROW)->getRangeAddress();
+  const table::CellRangeAddress all = Reference<css::sheet::XCellRangeAddressable>(s.sheet, UNO_QUERY_THROW)->getRangeAddress();
   s.last_column = all.EndColumn;
   s.last_row = all.EndRow;
 }
@@ -58,13 +58,13 @@ void KnowLimits(SheetRef& s) {
 // note's own lookup: a query of the cell's contents costs a walk over the
 // sheet's notes, and the export asks for every row.
 bool HasNote(const Reference<table::XCell>& cell) {
-  Reference<sheet::XSheetAnnotation> note =
-      Reference<sheet::XSheetAnnotationAnchor>(cell, UNO_QUERY_THROW)->getAnnotation();
+  Reference<css::sheet::XSheetAnnotation> note =
+      Reference<css::sheet::XSheetAnnotationAnchor>(cell, UNO_QUERY_THROW)->getAnnotation();
   return !note->getDate().isEmpty() || !Reference<text::XSimpleText>(note, UNO_QUERY_THROW)->getString().isEmpty();
 }
 
-const Reference<sheet::XSheetAnnotations>& NotesOf(SheetRef& s) {
-  if (!s.notes.is()) s.notes = Reference<sheet::XSheetAnnotationsSupplier>(s.sheet, UNO_QUERY_THROW)->getAnnotations();
+const Reference<css::sheet::XSheetAnnotations>& NotesOf(SheetRef& s) {
+  if (!s.notes.is()) s.notes = Reference<css::sheet::XSheetAnnotationsSupplier>(s.sheet, UNO_QUERY_THROW)->getAnnotations();
   return s.notes;
 }
 
@@ -77,7 +77,7 @@ std::set<CellRef>& NotedCells(SheetRef& s) {
     Reference<container::XIndexAccess> all(NotesOf(s), UNO_QUERY_THROW);
     for (sal_Int32 i = 0, n = all->getCount(); i < n; ++i) {
       const table::CellAddress at =
-          Reference<sheet::XSheetAnnotation>(all->getByIndex(i), UNO_QUERY_THROW)->getPosition();
+          Reference<css::sheet::XSheetAnnotation>(all->getByIndex(i), UNO_QUERY_THROW)->getPosition();
       cells.insert({at.Row + 1, at.Column + 1});
     }
     s.noted = std::move(cells);
@@ -132,7 +132,7 @@ class RangeObject final : public ChildObject {
         if (!call.method()) break;
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
         if (HRESULT hr = Reach(call, L"run the ClearComments method of the Range"); FAILED(hr)) return hr;
-        Reference<sheet::XSheetOperation>(UnoRange(), UNO_QUERY_THROW)->clearContents(sheet::CellFlags::ANNOTATION);
+        Reference<css::sheet::XSheetOperation>(UnoRange(), UNO_QUERY_THROW)->clearContents(css::sheet::CellFlags::ANNOTATION);
         if (sheet_->noted)
           std::erase_if(*sheet_->noted, [&](const CellRef& c) {
             return c.row >= range_.first.row && c.row <= range_.last.row && c.column >= range_.first.column &&
@@ -235,7 +235,7 @@ class RangeObject final : public ChildObject {
       return call.Refuse(L"Cannot get the Value property of the Range: the range " + sb::sheet::FormatA1(range_) +
                          L" is too large to read at once.");
     Reference<table::XCellRange> uno = UnoRange();
-    const table::CellRangeAddress a = Reference<sheet::XCellRangeAddressable>(uno, UNO_QUERY_THROW)->getRangeAddress();
+    const table::CellRangeAddress a = Reference<css::sheet::XCellRangeAddressable>(uno, UNO_QUERY_THROW)->getRangeAddress();
     const std::vector<CellValue> values = ReadBlock(uno);
     // The block as the spreadsheet gives it: rows x columns from 1, the
     // cells beyond Calc's sheet empty.
@@ -300,7 +300,7 @@ class RangeObject final : public ChildObject {
       return call.Refuse(L"Cannot get the Text property of the Range: the range " + sb::sheet::FormatA1(range_) +
                          L" is too large to read at once.");
     Reference<table::XCellRange> uno = UnoRange();
-    const table::CellRangeAddress a = Reference<sheet::XCellRangeAddressable>(uno, UNO_QUERY_THROW)->getRangeAddress();
+    const table::CellRangeAddress a = Reference<css::sheet::XCellRangeAddressable>(uno, UNO_QUERY_THROW)->getRangeAddress();
     std::set<std::wstring> texts;
     for (sal_Int32 r = 0; r <= a.EndRow - a.StartRow && texts.size() < 2; ++r)
       for (sal_Int32 c = 0; c <= a.EndColumn - a.StartColumn && texts.size() < 2; ++c)
@@ -321,7 +321,7 @@ class RangeObject final : public ChildObject {
     std::set<CellRef>& noted = NotedCells(*sheet_);
     if (noted.count(range_.first))
       return call.Refuse(L"Cannot run the AddComment method of the Range: the cell has a comment already.");
-    const sal_Int16 index = Reference<sheet::XCellRangeAddressable>(sheet_->sheet, UNO_QUERY_THROW)->getRangeAddress().Sheet;
+    const sal_Int16 index = Reference<css::sheet::XCellRangeAddressable>(sheet_->sheet, UNO_QUERY_THROW)->getRangeAddress().Sheet;
     NotesOf(*sheet_)->insertNew(table::CellAddress(index, range_.first.column - 1, range_.first.row - 1), ToOffice(text));
     noted.insert(range_.first);
     return call.Return(NewComment(app(), sheet_, range_.first));
@@ -335,9 +335,9 @@ class RangeObject final : public ChildObject {
       return call.Refuse(L"Cannot run the AutoFit method of the Range: the range must be whole rows or columns.");
     if (HRESULT hr = Reach(call, L"run the AutoFit method of the Range"); FAILED(hr)) return hr;
     if (AllRows(range_)) {
-      Reference<sheet::XSheetCellCursor> cursor = sheet_->sheet->createCursor();
-      Reference<sheet::XUsedAreaCursor>(cursor, UNO_QUERY_THROW)->gotoEndOfUsedArea(false);
-      const sal_Int32 used = Reference<sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress().EndColumn;
+      Reference<css::sheet::XSheetCellCursor> cursor = sheet_->sheet->createCursor();
+      Reference<css::sheet::XUsedAreaCursor>(cursor, UNO_QUERY_THROW)->gotoEndOfUsedArea(false);
+      const sal_Int32 used = Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress().EndColumn;
       const sal_Int32 last = std::min<sal_Int32>(range_.last.column - 1, used);
       if (last < range_.first.column - 1) return S_OK;
       Reference<table::XColumnRowRange> columns(
@@ -368,4 +368,4 @@ bool RangeOf(IUnknown* unknown, const SheetRef* sheet, RangeRef* out) {
   return true;
 }
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

@@ -22,7 +22,7 @@
 #include "sheetapp/server_ids.h"
 #include "uno_text.h"
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 namespace {
 
@@ -30,14 +30,14 @@ using namespace css;
 using css::uno::Reference;
 using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
-namespace sd = sheetapp::server_dispid;
+namespace sd = sb::sheetapp::server_dispid;
 
 // Calc's own filter for the spreadsheet's .xlsx files.
 constexpr char kXlsxFilter[] = "Calc MS Excel 2007 XML";
 
 class ServerObject final : public CalcObject {
  public:
-  ServerObject(ApplicationObject* app, sheetapp::ServerHooks hooks) : app_(app), hooks_(std::move(hooks)) {
+  ServerObject(ApplicationObject* app, sb::sheetapp::ServerHooks hooks) : app_(app), hooks_(std::move(hooks)) {
     app_->AddRef();
   }
 
@@ -194,16 +194,16 @@ class ServerObject final : public CalcObject {
     HRESULT answer = S_OK;
     SheetPtr sheet = FindSheet(call, &answer);
     if (!sheet) return answer;
-    Reference<sheet::XSheetCellCursor> cursor = sheet->sheet->createCursor();
-    Reference<sheet::XUsedAreaCursor> used(cursor, UNO_QUERY_THROW);
+    Reference<css::sheet::XSheetCellCursor> cursor = sheet->sheet->createCursor();
+    Reference<css::sheet::XUsedAreaCursor> used(cursor, UNO_QUERY_THROW);
     used->gotoStartOfUsedArea(false);
     used->gotoEndOfUsedArea(true);
-    const table::CellRangeAddress a = Reference<sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
+    const table::CellRangeAddress a = Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
     RangeRef range{{a.StartRow + 1, a.StartColumn + 1}, {a.EndRow + 1, a.EndColumn + 1}};
     if (range.single()) {  // an untouched sheet's used area is its first cell
       Reference<table::XCell> cell = sheet->sheet->getCellByPosition(a.StartColumn, a.StartRow);
       Reference<text::XSimpleText> note(
-          Reference<sheet::XSheetAnnotationAnchor>(cell, UNO_QUERY_THROW)->getAnnotation(), UNO_QUERY_THROW);
+          Reference<css::sheet::XSheetAnnotationAnchor>(cell, UNO_QUERY_THROW)->getAnnotation(), UNO_QUERY_THROW);
       if (cell->getType() == table::CellContentType_EMPTY && note->getString().isEmpty()) return call.ReturnText(L"");
     }
     return call.ReturnText(sb::sheet::FormatA1(range));
@@ -232,7 +232,7 @@ class ServerObject final : public CalcObject {
           std::wstring text;
           if (comments) {
             Reference<text::XSimpleText> note(
-                Reference<sheet::XSheetAnnotationAnchor>(cell, UNO_QUERY_THROW)->getAnnotation(), UNO_QUERY_THROW);
+                Reference<css::sheet::XSheetAnnotationAnchor>(cell, UNO_QUERY_THROW)->getAnnotation(), UNO_QUERY_THROW);
             text = FromOffice(note->getString());
             if (text.empty()) continue;
           } else {
@@ -252,13 +252,13 @@ class ServerObject final : public CalcObject {
   }
 
   ApplicationObject* app_;
-  sheetapp::ServerHooks hooks_;
+  sb::sheetapp::ServerHooks hooks_;
 };
 
 }  // namespace
 
-IDispatch* CreateServerObject(ApplicationObject* application, sheetapp::ServerHooks hooks) {
+IDispatch* CreateServerObject(ApplicationObject* application, sb::sheetapp::ServerHooks hooks) {
   return new (std::nothrow) ServerObject(application, std::move(hooks));
 }
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

@@ -11,11 +11,11 @@
 // in Calc's window, and it cannot be switched on from here.
 #include "sheetapp/serve.h"
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 class ApplicationObject;
 
 // A new server object over `application`; one reference for the caller.
-[[nodiscard]] IDispatch* CreateServerObject(ApplicationObject* application, sheetapp::ServerHooks hooks);
+[[nodiscard]] IDispatch* CreateServerObject(ApplicationObject* application, sb::sheetapp::ServerHooks hooks);
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

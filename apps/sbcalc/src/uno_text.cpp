@@ -2,7 +2,7 @@
 
 #include <rtl/ustrbuf.hxx>
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 rtl::OUString ToOffice(std::wstring_view text) {
   rtl::OUStringBuffer out(static_cast<sal_Int32>(text.size()));
@@ -17,4 +17,4 @@ std::wstring FromOffice(const rtl::OUString& text) {
   return out;
 }
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

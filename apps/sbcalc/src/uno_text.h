@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 rtl::OUString ToOffice(std::wstring_view text);
 std::wstring FromOffice(const rtl::OUString& text);
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

@@ -12,7 +12,7 @@
 #include "sheet/model/sheet_name.h"
 #include "uno_text.h"
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 namespace {
 
@@ -26,8 +26,8 @@ Reference<container::XIndexAccess> SheetsOf(const BookPtr& book) {
   return Reference<container::XIndexAccess>(book->document->getSheets(), UNO_QUERY_THROW);
 }
 
-Reference<sheet::XSpreadsheetView> ViewOf(const BookPtr& book) {
-  return Reference<sheet::XSpreadsheetView>(book->model->getCurrentController(), UNO_QUERY);
+Reference<css::sheet::XSpreadsheetView> ViewOf(const BookPtr& book) {
+  return Reference<css::sheet::XSpreadsheetView>(book->model->getCurrentController(), UNO_QUERY);
 }
 
 // Argument 0 of Item: a 1-based number, or a name found by `find` (its
@@ -193,10 +193,10 @@ class WorksheetsObject final : public ChildObject {
     }
     sal_Int16 position = 0;
     if (SheetPtr active = ActiveSheetOf(book_))
-      position = Reference<sheet::XCellRangeAddressable>(active->sheet, UNO_QUERY_THROW)->getRangeAddress().Sheet;
+      position = Reference<css::sheet::XCellRangeAddressable>(active->sheet, UNO_QUERY_THROW)->getRangeAddress().Sheet;
     book_->document->getSheets()->insertNewByName(ToOffice(name), position);
     SheetPtr added = SheetAt(book_, position);
-    if (Reference<sheet::XSpreadsheetView> view = ViewOf(book_); view.is()) view->setActiveSheet(added->sheet);
+    if (Reference<css::sheet::XSpreadsheetView> view = ViewOf(book_); view.is()) view->setActiveSheet(added->sheet);
     return call.Return(NewWorksheet(app(), added));
   }
 
@@ -215,9 +215,9 @@ SheetPtr SheetAt(const BookPtr& book, sal_Int32 index) {
 }
 
 SheetPtr ActiveSheetOf(const BookPtr& book) {
-  Reference<sheet::XSpreadsheetView> view = ViewOf(book);
+  Reference<css::sheet::XSpreadsheetView> view = ViewOf(book);
   if (!view.is()) return SheetAt(book, 0);
-  Reference<sheet::XSpreadsheet> active = view->getActiveSheet();
+  Reference<css::sheet::XSpreadsheet> active = view->getActiveSheet();
   if (!active.is()) return nullptr;
   auto ref = std::make_shared<SheetRef>();
   ref->book = book;
@@ -233,4 +233,4 @@ IDispatch* NewWorksheets(ApplicationObject* app, BookPtr book) {
   return new (std::nothrow) WorksheetsObject(app, std::move(book));
 }
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

@@ -13,7 +13,7 @@
 #include "sheet/model/sheet_name.h"
 #include "uno_text.h"
 
-namespace sbcalc {
+namespace sb::sbcalc {
 
 namespace {
 
@@ -54,12 +54,12 @@ class WorksheetObject final : public ChildObject {
         // A1 for an empty sheet, as the spreadsheet answers too).
         if (!call.get()) break;
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
-        Reference<sheet::XSheetCellCursor> cursor = sheet_->sheet->createCursor();
-        Reference<sheet::XUsedAreaCursor> used(cursor, UNO_QUERY_THROW);
+        Reference<css::sheet::XSheetCellCursor> cursor = sheet_->sheet->createCursor();
+        Reference<css::sheet::XUsedAreaCursor> used(cursor, UNO_QUERY_THROW);
         used->gotoStartOfUsedArea(false);
         used->gotoEndOfUsedArea(true);
         const table::CellRangeAddress a =
-            Reference<sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
+            Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
         return call.Return(
             NewRange(app(), sheet_, {{a.StartRow + 1, a.StartColumn + 1}, {a.EndRow + 1, a.EndColumn + 1}}));
       }
@@ -68,7 +68,7 @@ class WorksheetObject final : public ChildObject {
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
         if (sheet_->book->closed)
           return call.Refuse(L"Cannot run the Activate method of the Worksheet: its workbook is closed.");
-        Reference<sheet::XSpreadsheetView> view(sheet_->book->model->getCurrentController(), UNO_QUERY);
+        Reference<css::sheet::XSpreadsheetView> view(sheet_->book->model->getCurrentController(), UNO_QUERY);
         if (view.is()) view->setActiveSheet(sheet_->sheet);
         return S_OK;
       }
@@ -140,4 +140,4 @@ IDispatch* NewWorksheet(ApplicationObject* app, SheetPtr sheet) {
   return sheet ? new (std::nothrow) WorksheetObject(app, std::move(sheet)) : nullptr;
 }
 
-}  // namespace sbcalc
+}  // namespace sb::sbcalc

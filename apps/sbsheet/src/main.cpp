@@ -28,25 +28,25 @@ constexpr char kUsageHead[] =
 
 constexpr wchar_t kDescription[] = L"Spreadsheet application (sbsheet)";
 
-long Register() { return sheetapp::WriteRegistration(sb::ExecutablePath(), kDescription); }
+long Register() { return sb::sheetapp::WriteRegistration(sb::ExecutablePath(), kDescription); }
 
 void Usage(FILE* to) {
   std::fputs(kUsageHead, to);
-  std::fputs(sheetapp::kClientUsage, to);
+  std::fputs(sb::sheetapp::kClientUsage, to);
 }
 
 int Serve(bool embedding) {
-  sheetapp::ServeOptions o;
+  sb::sheetapp::ServeOptions o;
   o.program = "sbsheet";
   o.embedding = embedding;
   o.write_registration = Register;
-  o.make = [](const sheetapp::ServerHooks& hooks, sheetapp::ServedObjects* out) {
+  o.make = [](const sb::sheetapp::ServerHooks& hooks, sb::sheetapp::ServedObjects* out) {
     out->application = sb::sheet::engine::CreateApplication();
     if (!out->application) return false;
-    out->server = sbsheet::CreateServerObject(out->application, hooks);
+    out->server = sb::sbsheet::CreateServerObject(out->application, hooks);
     return out->server != nullptr;
   };
-  return sheetapp::Serve(o);
+  return sb::sheetapp::Serve(o);
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
       std::fputs("usage: sbsheet window\n", stderr);
       return 2;
     }
-    return sbsheet::RunGridWindow(sb::ExecutablePath());
+    return sb::sbsheet::RunGridWindow(sb::ExecutablePath());
   }
   if (args[0] == "register") {
     if (args.size() != 1) {
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  int status = sheetapp::RunClientCommand("sbsheet", args);
+  int status = sb::sheetapp::RunClientCommand("sbsheet", args);
   if (status == 2) Usage(stderr);
   return status;
 }

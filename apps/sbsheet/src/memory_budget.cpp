@@ -9,7 +9,7 @@
 
 #include "base/text.h"
 
-namespace sbsheet {
+namespace sb::sbsheet {
 
 namespace {
 
@@ -84,4 +84,4 @@ void MemoryBudget::Charge(const std::shared_ptr<sb::sheet::Workbook>& book, std:
   charged_.emplace_back(book, bytes);
 }
 
-}  // namespace sbsheet
+}  // namespace sb::sbsheet

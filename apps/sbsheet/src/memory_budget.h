@@ -16,7 +16,7 @@ namespace sb::sheet {
 class Workbook;
 }
 
-namespace sbsheet {
+namespace sb::sbsheet {
 
 class MemoryBudget {
  public:
@@ -45,4 +45,4 @@ class MemoryBudget {
 // "12 MB": sizes in a message.
 std::wstring Megabytes(std::uint64_t bytes);
 
-}  // namespace sbsheet
+}  // namespace sb::sbsheet

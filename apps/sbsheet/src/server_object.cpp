@@ -11,7 +11,7 @@
 #include "sheet/model/cell_ref.h"
 #include "sheet/xlsx/xlsx_file.h"
 
-namespace sbsheet {
+namespace sb::sbsheet {
 
 namespace {
 
@@ -20,7 +20,7 @@ using sb::sheet::RangeRef;
 using sb::sheet::Workbook;
 using sb::sheet::Worksheet;
 using sb::sheet::engine::Call;
-namespace sd = sheetapp::server_dispid;
+namespace sd = sb::sheetapp::server_dispid;
 
 class ServerObject final : public sb::sheet::engine::DispatchObject {
  public:
@@ -250,4 +250,4 @@ IDispatch* CreateServerObject(IDispatch* application, ServerHooks hooks) {
   return new (std::nothrow) ServerObject(application, std::move(hooks));
 }
 
-}  // namespace sbsheet
+}  // namespace sb::sbsheet

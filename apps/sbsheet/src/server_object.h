@@ -5,12 +5,12 @@
 #include "sheet/engine/dispatch_object.h"
 #include "sheetapp/serve.h"
 
-namespace sbsheet {
+namespace sb::sbsheet {
 
-using sheetapp::ServerHooks;
+using sb::sheetapp::ServerHooks;
 
 // A new server object over `application` (an application object of this
 // process's engine, kept alive by it); one reference for the caller.
 [[nodiscard]] IDispatch* CreateServerObject(IDispatch* application, ServerHooks hooks);
 
-}  // namespace sbsheet
+}  // namespace sb::sbsheet

@@ -19,10 +19,10 @@
 #include "base/text.h"
 
 #include "com/apartment.h"
-#include "ui/backend.h"
-#include "ui/windowed.h"
+#include "framework/backend.h"
+#include "framework/windowed.h"
 
-namespace sbsheet {
+namespace sb::sbsheet {
 
 namespace {
 
@@ -406,4 +406,4 @@ int RunGridWindow(const std::filesystem::path& server_program) {
   return status;
 }
 
-}  // namespace sbsheet
+}  // namespace sb::sbsheet

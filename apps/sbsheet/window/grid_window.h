@@ -18,7 +18,7 @@ class QLineEdit;
 class QTabBar;
 class QLabel;
 
-namespace sbsheet {
+namespace sb::sbsheet {
 
 class GridView : public QAbstractScrollArea {
  public:
@@ -85,4 +85,4 @@ class GridWindow : public QMainWindow {
 // `sbsheet window`: the window over the running server until it is closed.
 int RunGridWindow(const std::filesystem::path& server_program);
 
-}  // namespace sbsheet
+}  // namespace sb::sbsheet

@@ -5,15 +5,15 @@
 #include "sheetapp/server_ids.h"
 #include "sheet/engine/ids.h"
 
-namespace sbsheet {
+namespace sb::sbsheet {
 
 namespace d = sb::sheet::engine::dispid;
-namespace sd = sheetapp::server_dispid;
-using sheetapp::AsText;
-using sheetapp::L;
-using sheetapp::Must;
-using sheetapp::MustObject;
-using sheetapp::Narrow;
+namespace sd = sb::sheetapp::server_dispid;
+using sb::sheetapp::AsText;
+using sb::sheetapp::L;
+using sb::sheetapp::Must;
+using sb::sheetapp::MustObject;
+using sb::sheetapp::Narrow;
 
 namespace {
 
@@ -49,9 +49,9 @@ std::wstring CellName(std::int32_t row, std::int32_t column) { return ColumnName
 
 SheetSource::SheetSource(std::filesystem::path server_program) : server_program_(std::move(server_program)) {}
 
-sheetapp::Session& SheetSource::session() {
+sb::sheetapp::Session& SheetSource::session() {
   // Attached on first use, and again after the server went away.
-  if (!session_) session_ = std::make_unique<sheetapp::Session>();
+  if (!session_) session_ = std::make_unique<sb::sheetapp::Session>();
   return *session_;
 }
 
@@ -109,7 +109,7 @@ void SheetSource::BeginEdit() {
 void SheetSource::CancelEdit() {
   if (!editing_) return;
   editing_ = false;
-  sheetapp::EndEditMode(server_program_);
+  sb::sheetapp::EndEditMode(server_program_);
 }
 
 void SheetSource::Commit(const std::wstring& book, const std::wstring& sheet, std::int32_t row, std::int32_t column,
@@ -118,4 +118,4 @@ void SheetSource::Commit(const std::wstring& book, const std::wstring& sheet, st
   Must(session().server(), sd::kEdit, DISPATCH_METHOD, {Wide(book), Wide(sheet), Wide(CellName(row, column)), Wide(text)});
 }
 
-}  // namespace sbsheet
+}  // namespace sb::sbsheet

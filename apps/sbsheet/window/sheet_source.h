@@ -11,9 +11,9 @@
 
 #include "sheetapp/automation.h"
 
-namespace sbsheet {
+namespace sb::sbsheet {
 
-using sheetapp::Failure;
+using sb::sheetapp::Failure;
 
 struct Block {
   std::int32_t row = 1, column = 1;  // top left, from 1
@@ -51,9 +51,9 @@ class SheetSource {
   bool editing() const { return editing_; }
 
  private:
-  sheetapp::Session& session();
+  sb::sheetapp::Session& session();
   std::filesystem::path server_program_;
-  std::unique_ptr<sheetapp::Session> session_;
+  std::unique_ptr<sb::sheetapp::Session> session_;
   bool editing_ = false;
 };
 
@@ -61,4 +61,4 @@ class SheetSource {
 std::wstring CellName(std::int32_t row, std::int32_t column);
 std::wstring ColumnName(std::int32_t column);
 
-}  // namespace sbsheet
+}  // namespace sb::sbsheet

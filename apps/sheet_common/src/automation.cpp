@@ -15,7 +15,7 @@
 #include "sheetapp/serve.h"
 #include "sheetapp/server_ids.h"
 
-namespace sheetapp {
+namespace sb::sheetapp {
 
 namespace d = sb::sheet::engine::dispid;
 using sb::sheet::engine::CLSID_Application;
@@ -170,4 +170,4 @@ void EndEditMode(const std::filesystem::path& server_program) {
   }
 }
 
-}  // namespace sheetapp
+}  // namespace sb::sheetapp

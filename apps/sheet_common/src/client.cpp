@@ -26,7 +26,7 @@
 #include "sheet/model/cell_ref.h"
 #include "sheetapp/tsv.h"
 
-namespace sheetapp {
+namespace sb::sheetapp {
 
 namespace {
 
@@ -353,4 +353,4 @@ int RunClientCommand(const std::string& program, const std::vector<std::string>&
   }
 }
 
-}  // namespace sheetapp
+}  // namespace sb::sheetapp

@@ -6,7 +6,7 @@
 
 #include "base/paths.h"
 
-namespace sheetapp {
+namespace sb::sheetapp {
 
 bool ClientTurns::IsThisProgram(long pid) {
   std::error_code ec;
@@ -33,4 +33,4 @@ void ClientTurns::Gone(long pid) {
   if (pid == holder_) holder_ = 0;
 }
 
-}  // namespace sheetapp
+}  // namespace sb::sheetapp

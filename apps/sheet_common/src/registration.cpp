@@ -6,7 +6,7 @@
 #include "sheet/engine/ids.h"
 #include "win/winreg.h"
 
-namespace sheetapp {
+namespace sb::sheetapp {
 
 namespace {
 
@@ -73,4 +73,4 @@ long WriteRegistration(const std::filesystem::path& program, const std::wstring&
   return ERROR_SUCCESS;
 }
 
-}  // namespace sheetapp
+}  // namespace sb::sheetapp

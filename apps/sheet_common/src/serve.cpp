@@ -21,7 +21,7 @@
 #include "sheetapp/server_ids.h"
 #include "win/kernel.h"
 
-namespace sheetapp {
+namespace sb::sheetapp {
 
 namespace {
 
@@ -192,4 +192,4 @@ int Serve(const ServeOptions& o) {
   return 0;
 }
 
-}  // namespace sheetapp
+}  // namespace sb::sheetapp

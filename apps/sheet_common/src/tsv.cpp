@@ -4,7 +4,7 @@
 
 #include "base/text.h"
 
-namespace sheetapp {
+namespace sb::sheetapp {
 
 std::vector<std::vector<std::wstring>> ParseTsv(std::string_view utf8) {
   std::vector<std::vector<std::wstring>> rows;
@@ -28,4 +28,4 @@ std::vector<std::vector<std::wstring>> ParseTsv(std::string_view utf8) {
   return rows;
 }
 
-}  // namespace sheetapp
+}  // namespace sb::sheetapp

@@ -4,9 +4,9 @@
 
 #include "actions.h"
 #include "script_text.h"
-#include "ui/adui.h"
-#include "ui/backend.h"
-#include "ui/pointer.h"
+#include "framework/adui.h"
+#include "framework/backend.h"
+#include "framework/pointer.h"
 #include "window_state.h"
 
 namespace sb::ui {

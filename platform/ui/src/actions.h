@@ -1,9 +1,9 @@
 #pragma once
 // The scripted backend's pieces that act on a dialog (see RunAction in
-// ui/backend.h): a key pressed on the focused control, and the help text.
+// framework/backend.h): a key pressed on the focused control, and the help text.
 #include <string>
 
-#include "ui/dialog.h"
+#include "framework/dialog.h"
 
 namespace sb::ui {
 

@@ -1,7 +1,7 @@
 // The host's tabbed dialog bases.
-#include "ui/adui.h"
+#include "framework/adui.h"
 
-#include "ui/resources.h"
+#include "framework/resources.h"
 #include "window_state.h"
 
 BOOL CAdUiTab::AddTab(int index, LPCWSTR caption, UINT templateId, CAdUiTabChildDialog* page) {

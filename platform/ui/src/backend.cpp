@@ -1,12 +1,12 @@
 // The installed backend, the headless one, the message pump and the main
 // window.
-#include "ui/backend.h"
+#include "framework/backend.h"
 
 #include <cstdio>
 #include <mutex>
 
 #include "base/text.h"
-#include "ui/dialog.h"
+#include "framework/dialog.h"
 
 namespace sb::ui {
 

@@ -1,5 +1,5 @@
 // The standard controls' calls over the window records.
-#include "ui/controls.h"
+#include "framework/controls.h"
 
 #include <algorithm>
 

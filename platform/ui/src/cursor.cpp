@@ -6,7 +6,7 @@
 #include <mutex>
 #include <set>
 
-#include "ui/wnd.h"
+#include "framework/wnd.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // tab) do with the messages that reach them.
 #include <algorithm>
 
-#include "ui/controls.h"
-#include "ui/gdi.h"
+#include "framework/controls.h"
+#include "framework/gdi.h"
 #include "window_state.h"
 
 using sb::ui::StateOf;

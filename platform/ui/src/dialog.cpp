@@ -1,5 +1,5 @@
 // Dialogs from templates, the modal run, and dialog data exchange.
-#include "ui/dialog.h"
+#include "framework/dialog.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/trace.h"
-#include "ui/backend.h"
-#include "ui/resources.h"
-#include "ui/templates.h"
+#include "framework/backend.h"
+#include "framework/resources.h"
+#include "framework/templates.h"
 #include "window_state.h"
 
 using sb::ui::WindowState;

@@ -3,8 +3,8 @@
 #include <map>
 
 #include "script_text.h"
-#include "ui/backend.h"
-#include "ui/dialog.h"
+#include "framework/backend.h"
+#include "framework/dialog.h"
 #include "window_state.h"
 
 namespace sb::ui {

@@ -1,10 +1,10 @@
 // File dialogs: the backend names the file, the rules of the flags apply.
 #include "base/file_names.h"
-#include "ui/filedialog.h"
+#include "framework/filedialog.h"
 
 #include <filesystem>
 
-#include "ui/backend.h"
+#include "framework/backend.h"
 
 CFileDialog::CFileDialog(BOOL openFileDialog, LPCWSTR defExt, LPCWSTR fileName, DWORD flags, LPCWSTR filter,
                          CWnd* parent)

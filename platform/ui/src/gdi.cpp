@@ -1,5 +1,5 @@
 // Pens, brushes, fonts and the recording device context.
-#include "ui/gdi.h"
+#include "framework/gdi.h"
 
 #include <cwchar>
 #include <map>

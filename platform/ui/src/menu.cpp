@@ -1,5 +1,5 @@
 // Menus from menu resources, and popups.
-#include "ui/menu.h"
+#include "framework/menu.h"
 
 #include <map>
 #include <mutex>
@@ -7,10 +7,10 @@
 
 #include "base/trace.h"
 #include "menu_data.h"
-#include "ui/backend.h"
-#include "ui/resources.h"
-#include "ui/templates.h"
-#include "ui/wnd.h"
+#include "framework/backend.h"
+#include "framework/resources.h"
+#include "framework/templates.h"
+#include "framework/wnd.h"
 
 using sb::ui::MenuData;
 using sb::ui::MenuItem;

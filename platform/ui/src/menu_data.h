@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/menu.h"
+#include "framework/menu.h"
 
 namespace sb::ui {
 

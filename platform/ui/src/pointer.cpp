@@ -1,6 +1,6 @@
 // Who gets mouse input: hit testing, capture, the pointer's moves and
 // buttons, and input handed over through PreTranslateMessage.
-#include "ui/pointer.h"
+#include "framework/pointer.h"
 
 #include "base/trace.h"
 #include "window_state.h"

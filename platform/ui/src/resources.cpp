@@ -1,5 +1,5 @@
 // The framework's resource search: one guarded chain for the process.
-#include "ui/resources.h"
+#include "framework/resources.h"
 
 #include <algorithm>
 #include <mutex>

@@ -6,8 +6,8 @@
 #include "actions.h"
 #include "menu_data.h"
 #include "script_text.h"
-#include "ui/backend.h"
-#include "ui/filedialog.h"
+#include "framework/backend.h"
+#include "framework/filedialog.h"
 #include "win/msgbox_sink.h"
 #include "window_state.h"
 

@@ -1,5 +1,5 @@
-// The reader of dialog templates and menus (format in ui/templates.h).
-#include "ui/templates.h"
+// The reader of dialog templates and menus (format in framework/templates.h).
+#include "framework/templates.h"
 
 #include <algorithm>
 #include <charconv>

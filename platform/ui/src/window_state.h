@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/wnd.h"
+#include "framework/wnd.h"
 
 namespace sb::ui {
 

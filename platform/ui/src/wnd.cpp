@@ -5,8 +5,8 @@
 #include <map>
 
 #include "base/trace.h"
-#include "ui/dialog.h"
-#include "ui/gdi.h"
+#include "framework/dialog.h"
+#include "framework/gdi.h"
 #include "window_state.h"
 
 using sb::ui::StateOf;

@@ -1,4 +1,4 @@
-// sbtpl: checks dialog templates and menus (ui/templates.h) before they go
+// sbtpl: checks dialog templates and menus (framework/templates.h) before they go
 // into a resource module, so a malformed one stops the build, not the dialog.
 //   sbtpl dialog FILE...   sbtpl menu FILE...   [--stamp FILE]
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/text.h"
-#include "ui/templates.h"
+#include "framework/templates.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -21,7 +21,7 @@
 #include "profile_document.h"
 #include "win/kernel.h"
 
-namespace sbwin::profile {
+namespace sb::win::profile {
 namespace {
 
 namespace fs = std::filesystem;
@@ -134,9 +134,9 @@ bool Writable(LPCWSTR section, LPCWSTR key, LPCWSTR text) {
 }
 
 }  // namespace
-}  // namespace sbwin::profile
+}  // namespace sb::win::profile
 
-namespace profile = sbwin::profile;
+namespace profile = sb::win::profile;
 
 extern "C" {
 

@@ -4,7 +4,7 @@
 
 #include "base/text.h"
 
-namespace sbwin::profile {
+namespace sb::win::profile {
 
 namespace {
 
@@ -245,4 +245,4 @@ bool Document::DeleteSection(std::wstring_view section) {
   return changed;
 }
 
-}  // namespace sbwin::profile
+}  // namespace sb::win::profile

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sbwin::profile {
+namespace sb::win::profile {
 
 class Document {
  public:
@@ -49,4 +49,4 @@ class Document {
   std::vector<Line> lines_;
 };
 
-}  // namespace sbwin::profile
+}  // namespace sb::win::profile

@@ -11,7 +11,7 @@
 #include "win/registry_test_hooks.h"
 #include "win/winreg.h"
 
-namespace sbwin::reg {
+namespace sb::win::reg {
 namespace {
 
 constexpr std::size_t kMaxValueNameLength = 16383;
@@ -175,10 +175,10 @@ LONG Guarded(F&& body) {
 }
 
 }  // namespace
-}  // namespace sbwin::reg
+}  // namespace sb::win::reg
 
-using sbwin::reg::Registry;
-namespace reg = sbwin::reg;
+using sb::win::reg::Registry;
+namespace reg = sb::win::reg;
 
 extern "C" {
 
@@ -462,7 +462,7 @@ LSTATUS WINAPI RegQueryValueW(HKEY hKey, LPCWSTR lpSubKey, LPWSTR lpData, PLONG 
 
 }  // extern "C"
 
-namespace sbwin::test {
+namespace sb::win::test {
 
 void FailNthRegistryValueWrite(int n, LONG error) {
   Registry& r = Registry::Get();
@@ -484,4 +484,4 @@ void ForgetRegistryState() {
   for (auto& hive : r.hives) hive.Forget();
 }
 
-}  // namespace sbwin::test
+}  // namespace sb::win::test

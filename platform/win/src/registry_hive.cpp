@@ -18,7 +18,7 @@
 #include "registry_reg_file.h"
 #include "win/winerror.h"
 
-namespace sbwin::reg {
+namespace sb::win::reg {
 
 namespace {
 
@@ -248,4 +248,4 @@ FILETIME Hive::LastWriteTime() const {
   return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
 }
 
-}  // namespace sbwin::reg
+}  // namespace sb::win::reg

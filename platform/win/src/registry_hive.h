@@ -16,7 +16,7 @@
 #include "registry_tree.h"
 #include "win/types.h"
 
-namespace sbwin::reg {
+namespace sb::win::reg {
 
 class Hive {
  public:
@@ -80,4 +80,4 @@ class Hive {
   std::string reported_refusal_;  // the last refused file's reason, reported once
 };
 
-}  // namespace sbwin::reg
+}  // namespace sb::win::reg

@@ -7,7 +7,7 @@
 #include "base/text.h"
 #include "win/winreg.h"
 
-namespace sbwin::reg {
+namespace sb::win::reg {
 
 namespace {
 
@@ -447,4 +447,4 @@ bool IsStorableName(std::wstring_view name) {
   return true;
 }
 
-}  // namespace sbwin::reg
+}  // namespace sb::win::reg

@@ -18,7 +18,7 @@
 
 #include "registry_tree.h"
 
-namespace sbwin::reg {
+namespace sb::win::reg {
 
 struct ParseError {
   int line = 0;  // 1-based
@@ -39,4 +39,4 @@ std::string FormatHive(const Key& root, std::wstring_view root_name);
 bool IsStorableString(const std::vector<BYTE>& data);
 bool IsStorableName(std::wstring_view name);
 
-}  // namespace sbwin::reg
+}  // namespace sb::win::reg

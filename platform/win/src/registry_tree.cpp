@@ -4,7 +4,7 @@
 
 #include "base/text.h"
 
-namespace sbwin::reg {
+namespace sb::win::reg {
 
 namespace {
 wchar_t AsciiUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? c - (L'a' - L'A') : c; }
@@ -100,4 +100,4 @@ struct Applier {
 
 void Apply(Key& root, const Op& op) { std::visit(Applier{root}, op); }
 
-}  // namespace sbwin::reg
+}  // namespace sb::win::reg

@@ -10,7 +10,7 @@
 
 #include "win/types.h"
 
-namespace sbwin::reg {
+namespace sb::win::reg {
 
 // Windows' limits; the depth also bounds every recursion over a tree.
 inline constexpr std::size_t kMaxKeyNameLength = 255;
@@ -72,4 +72,4 @@ using Op = std::variant<CreateKeyOp, SetValueOp, DeleteValueOp, DeleteTreeOp, De
 // does nothing.
 void Apply(Key& root, const Op& op);
 
-}  // namespace sbwin::reg
+}  // namespace sb::win::reg

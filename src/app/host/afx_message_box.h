@@ -1,5 +1,5 @@
 #pragma once
 // The window framework's standard message box, AfxMessageBox (platform/ui,
-// ui/dialog.h): the running modal dialog or else the host's main window owns
+// framework/dialog.h): the running modal dialog or else the host's main window owns
 // the box, and the application's title is its caption.
-#include "ui/dialog.h"
+#include "framework/dialog.h"

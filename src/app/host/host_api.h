@@ -36,7 +36,7 @@
 //   AcDbDatabase::getHeaderVariable for "$FINGERPRINTGUID" (drawing/).
 // Units (export/, import/): acdbRToS, acdbAngToS, acdbAngToF, acdbDisToF.
 // Dialog bases (ui/): come with the window framework (platform/ui); the
-//   framework's extension-module resource search is ui/resources.h there.
+//   framework's extension-module resource search is framework/resources.h there.
 #include "cad/accmd.h"
 #include "cad/acdocman.h"
 #include "cad/acedlisp.h"

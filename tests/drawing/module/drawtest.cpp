@@ -40,6 +40,6 @@ extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion() { retu
 
 extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg,
                                                                                     void* appId) {
-  return sbtest::ServeCommandGroup(msg, appId, L"DRAWTEST",
+  return sb::test::ServeCommandGroup(msg, appId, L"DRAWTEST",
                                    {{L"tdsel", Select}, {L"tdcollect", Collect}, {L"tdclear", Clear}}, false);
 }

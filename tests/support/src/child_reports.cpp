@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace sbtest {
+namespace sb::test {
 namespace fs = std::filesystem;
 
 namespace {
@@ -171,4 +171,4 @@ void EndChildReports() {
   fs::remove_all(Folder(), ec);
 }
 
-}  // namespace sbtest
+}  // namespace sb::test

@@ -2,7 +2,7 @@
 
 #include "testsupport/temp_home.h"
 
-namespace sbtest {
+namespace sb::test {
 
 ProgramResult RunHostScript(const std::filesystem::path& folder, const std::string& script,
                             const std::vector<std::string>& args, std::chrono::milliseconds limit) {
@@ -13,4 +13,4 @@ ProgramResult RunHostScript(const std::filesystem::path& folder, const std::stri
   return RunProgram(BuildBin() / "sbcad", all, {}, limit, {"SHEETBOND_BATCH=1"});
 }
 
-}  // namespace sbtest
+}  // namespace sb::test

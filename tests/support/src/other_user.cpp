@@ -7,7 +7,7 @@
 
 #include "testsupport/run_program.h"
 
-namespace sbtest {
+namespace sb::test {
 
 OtherUser::OtherUser() {
   if (::geteuid() != 0) {
@@ -36,4 +36,4 @@ void OtherUser::Own(const std::filesystem::path& path) const {
   if (::lchown(path.c_str(), uid_, gid_) != 0) throw std::runtime_error("lchown " + path.string() + " failed");
 }
 
-}  // namespace sbtest
+}  // namespace sb::test

@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace sbtest {
+namespace sb::test {
 
 namespace {
 struct Pipe {
@@ -121,4 +121,4 @@ ProgramResult RunProgram(const std::filesystem::path& program, const std::vector
 
 std::filesystem::path SystemPython() { return "/usr/bin/python3"; }
 
-}  // namespace sbtest
+}  // namespace sb::test

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace sbtest {
+namespace sb::test {
 
 void WriteSettingsHive(const TempHome& home, const std::vector<SettingsGroup>& groups) {
   std::string reg = "Windows Registry Editor Version 5.00\r\n";
@@ -18,4 +18,4 @@ void WriteSettingsHive(const TempHome& home, const std::vector<SettingsGroup>& g
   WriteFile(home.path() / "registry" / "HKCU.reg", reg);
 }
 
-}  // namespace sbtest
+}  // namespace sb::test

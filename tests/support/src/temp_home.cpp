@@ -10,7 +10,7 @@
 
 #include "base/paths.h"
 
-namespace sbtest {
+namespace sb::test {
 namespace fs = std::filesystem;
 
 namespace {
@@ -70,4 +70,4 @@ void WriteFile(const fs::path& file, const std::string& content) {
   out << content;
 }
 
-}  // namespace sbtest
+}  // namespace sb::test

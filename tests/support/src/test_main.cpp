@@ -34,20 +34,20 @@ std::string TestsThatRan() {
 
 class ChildReportCheck final : public ::testing::Environment {
  public:
-  void SetUp() override { sbtest::BeginChildReports(); }
+  void SetUp() override { sb::test::BeginChildReports(); }
 
   // After every suite's tear-down, so that servers a suite shares have ended.
   void TearDown() override {
     std::vector<std::string> lingering;
-    const std::vector<sbtest::ChildReport> reports = sbtest::TakeChildReports(kGrace, &lingering);
+    const std::vector<sb::test::ChildReport> reports = sb::test::TakeChildReports(kGrace, &lingering);
     for (const std::string& process : lingering)
       std::fprintf(stderr, "test harness: process %s was still running after the tests; ended it\n", process.c_str());
     const std::string by = TestsThatRan();
-    for (const sbtest::ChildReport& report : reports)
+    for (const sb::test::ChildReport& report : reports)
       ADD_FAILURE() << "a process started by " << by << " reported a fault (" << report.file.filename().string()
                     << "):\n"
                     << report.text;
-    sbtest::EndChildReports();
+    sb::test::EndChildReports();
   }
 };
 

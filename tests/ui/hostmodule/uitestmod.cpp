@@ -7,8 +7,8 @@
 #include "cad/adslib.h"
 #include "cad/rxapp.h"
 #include "cad/rxregistry.h"
-#include "ui/afxwin.h"
-#include "ui/host_backend.h"
+#include "framework/afxwin.h"
+#include "framework/host_backend.h"
 
 namespace {
 

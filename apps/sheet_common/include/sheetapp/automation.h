@@ -11,7 +11,7 @@
 #include "com/com_ptr.h"
 #include "com/variant_t.h"
 
-namespace sheetapp {
+namespace sb::sheetapp {
 
 // An operation that cannot go on: its message.
 struct Failure {
@@ -67,4 +67,4 @@ HRESULT Probe();
 // apartment.
 void EndEditMode(const std::filesystem::path& server_program);
 
-}  // namespace sheetapp
+}  // namespace sb::sheetapp

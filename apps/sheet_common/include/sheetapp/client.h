@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace sheetapp {
+namespace sb::sheetapp {
 
 // The client commands' lines of a program's usage text.
 extern const char kClientUsage[];
@@ -17,4 +17,4 @@ extern const char kClientUsage[];
 // command.
 int RunClientCommand(const std::string& program, const std::vector<std::string>& args);
 
-}  // namespace sheetapp
+}  // namespace sb::sheetapp

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <mutex>
 
-namespace sheetapp {
+namespace sb::sheetapp {
 
 class ClientTurns {
  public:
@@ -33,4 +33,4 @@ class ClientTurns {
   Clock::time_point last_call_{};
 };
 
-}  // namespace sheetapp
+}  // namespace sb::sheetapp

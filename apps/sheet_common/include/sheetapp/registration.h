@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-namespace sheetapp {
+namespace sb::sheetapp {
 
 // Writes the registration for `program`, described as `description`, with
 // `serve_options` after "serve" on its command line; the registry's status
@@ -26,4 +26,4 @@ namespace sheetapp {
 // for a path holding a quote, which no command line can name.
 std::wstring QuoteProgram(const std::wstring& program);
 
-}  // namespace sheetapp
+}  // namespace sb::sheetapp

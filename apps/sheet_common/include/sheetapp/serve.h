@@ -21,7 +21,7 @@
 #include "com/dispatch.h"
 #include "win/message.h"
 
-namespace sheetapp {
+namespace sb::sheetapp {
 
 // What the server offers the objects it serves.
 struct ServerHooks {
@@ -54,4 +54,4 @@ std::filesystem::path PidFile(const std::string& program);
 // Runs the server; the process's exit status.
 int Serve(const ServeOptions& options);
 
-}  // namespace sheetapp
+}  // namespace sb::sheetapp

@@ -7,7 +7,7 @@
 #include "com/dispatch.h"
 #include "com/guid.h"
 
-namespace sheetapp {
+namespace sb::sheetapp {
 
 // {9F4B7E21-6A3C-4D58-B0E2-3C71A8D45F96}
 inline constexpr CLSID CLSID_SheetServer = {0x9F4B7E21, 0x6A3C, 0x4D58, {0xB0, 0xE2, 0x3C, 0x71, 0xA8, 0xD4, 0x5F, 0x96}};
@@ -29,4 +29,4 @@ inline constexpr DISPID kBold = 0x1000C;          // get Bold(book, sheet, range
 inline constexpr DISPID kColumnWidths = 0x1000D;  // get ColumnWidths(book, sheet, range) -> 1 x n array of widths
 }  // namespace server_dispid
 
-}  // namespace sheetapp
+}  // namespace sb::sheetapp

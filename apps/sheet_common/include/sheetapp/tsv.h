@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-namespace sheetapp {
+namespace sb::sheetapp {
 
 std::vector<std::vector<std::wstring>> ParseTsv(std::string_view utf8);
 
-}  // namespace sheetapp
+}  // namespace sb::sheetapp

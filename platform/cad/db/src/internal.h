@@ -52,7 +52,7 @@ struct AcDbDatabase::Impl {
   std::unordered_map<std::wstring, std::size_t> headerIndex;
   // The unit settings of the header, kept current by storeHeader: every
   // distance and angle text needs them, an export several per reference.
-  sbunits::Settings units;
+  sb::cad::units::Settings units;
 
   // Block table record stub -> references of it, in the order they came.
   std::unordered_map<const AcDbStub*, std::vector<AcDbObjectId>> references;

@@ -6,7 +6,7 @@
 #include "cad/units.h"
 #include "units_common.h"
 
-using namespace sbunits;
+using namespace sb::cad::units;
 
 namespace {
 

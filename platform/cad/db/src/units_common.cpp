@@ -7,7 +7,7 @@
 
 #include "internal.h"
 
-namespace sbunits {
+namespace sb::cad::units {
 
 Settings WorkingSettings() {
   if (const AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase()) return db->impl().units;
@@ -137,4 +137,4 @@ std::optional<std::int64_t> Reader::integer() {
   return value;
 }
 
-}  // namespace sbunits
+}  // namespace sb::cad::units

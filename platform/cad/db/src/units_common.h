@@ -9,7 +9,7 @@
 
 #include "cad/adesk.h"
 
-namespace sbunits {
+namespace sb::cad::units {
 
 // The settings a conversion uses when asked for the drawing's own.
 struct Settings {
@@ -54,4 +54,4 @@ class Reader {
   std::size_t m_pos = 0;
 };
 
-}  // namespace sbunits
+}  // namespace sb::cad::units

@@ -55,15 +55,15 @@ void Grow(AcDbDatabase& db) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
-  cad::dxf::ReadResult r = cad::dxf::ReadDxf(text);
+  sb::cad::dxf::ReadResult r = sb::cad::dxf::ReadDxf(text);
   if (!r) return 0;
-  (void)cad::dxf::AuditDatabase(*r->database);
-  bool renumbered = r->audit.Has(cad::dxf::AuditCode::kDuplicateHandle) ||
-                    r->audit.Has(cad::dxf::AuditCode::kMissingHandle);
-  auto out = cad::dxf::WriteDxf(*r->database);
+  (void)sb::cad::dxf::AuditDatabase(*r->database);
+  bool renumbered = r->audit.Has(sb::cad::dxf::AuditCode::kDuplicateHandle) ||
+                    r->audit.Has(sb::cad::dxf::AuditCode::kMissingHandle);
+  auto out = sb::cad::dxf::WriteDxf(*r->database);
   if (!out || (*out != text && !renumbered)) std::abort();
   Grow(*r->database);
-  out = cad::dxf::WriteDxf(*r->database);
-  if (!out || !cad::dxf::ReadDxf(*out)) std::abort();
+  out = sb::cad::dxf::WriteDxf(*r->database);
+  if (!out || !sb::cad::dxf::ReadDxf(*out)) std::abort();
   return 0;
 }

@@ -8,7 +8,7 @@
 #include "cad/dbents.h"
 #include "cad/dbmain.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 std::string AuditReport::Describe() const {
   std::string out;
@@ -23,9 +23,9 @@ std::string AuditReport::Describe() const {
   return out;
 }
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 namespace {
 
 std::string NameOf(const AcDbBlockTableRecord& block) {
@@ -146,4 +146,4 @@ void AuditBlockNesting(const AcDbDatabase& db, const std::function<std::uint32_t
   }
 }
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -10,7 +10,7 @@
 #include "cad/dxf/structure.h"
 #include "cad/dxf/tag_reader.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 bool IsBinaryDxf(std::string_view bytes) { return bytes.substr(0, kBinarySentinel.size()) == kBinarySentinel; }
 
@@ -291,4 +291,4 @@ std::optional<DxfError> BinaryWriter::Append(std::string_view text, std::string&
   return std::nullopt;
 }
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

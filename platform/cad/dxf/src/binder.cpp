@@ -24,7 +24,7 @@
 #include "cad/dxf/number_format.h"
 #include "cad/dxf/values.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 namespace {
 
@@ -893,4 +893,4 @@ std::optional<DxfError> Bind(DrawingSource& source, AcDbDatabase& db, AuditRepor
   return error;
 }
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

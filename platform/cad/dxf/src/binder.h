@@ -4,7 +4,7 @@
 #include "cad/dxf/audit.h"
 #include "source.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 // Makes the database objects of a grouped drawing (see binder.cpp). The
 // database is empty (made without its default drawing); findings go to audit.
@@ -12,4 +12,4 @@ namespace cad::dxf {
 // database is then to be dropped.
 [[nodiscard]] std::optional<DxfError> Bind(DrawingSource& source, AcDbDatabase& db, AuditReport& audit);
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -6,7 +6,7 @@
 #include <vector>
 #include <cstring>
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 namespace {
 
@@ -293,4 +293,4 @@ std::vector<const FieldSpec*> FailedChecks(const FieldMap& map,
   return failed;
 }
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

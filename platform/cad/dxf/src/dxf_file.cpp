@@ -17,7 +17,7 @@
 #include "cad/dxf/binary_form.h"
 #include "writer.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 namespace {
 
@@ -303,4 +303,4 @@ AuditReport AuditDatabase(const AcDbDatabase& db) {
   return report;
 }
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

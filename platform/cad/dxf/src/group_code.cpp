@@ -1,6 +1,6 @@
 #include "cad/dxf/group_code.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 ValueKind KindOfCode(int code) {
   auto in = [code](int lo, int hi) { return code >= lo && code <= hi; };
@@ -32,4 +32,4 @@ const char* DescribeKind(ValueKind kind) {
   return "a value";
 }
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 std::string FormatDouble(double value) {
   if (value == 0) value = 0;  // no "-0.0" in a drawing
@@ -25,4 +25,4 @@ std::string FormatHandle(std::uint64_t handle) {
   return out;
 }
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -12,7 +12,7 @@
 #include "cad/dxf/tag_writer.h"
 #include "cad/dxf/text_codec.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 // How an output record belongs to its object: its own record, one written
 // with it (a POLYLINE's vertices), the SEQEND after a reference's attributes,
@@ -123,4 +123,4 @@ inline BlockSource* BlockSourceOf(const AcDbObject& obj) { return static_cast<Bl
 // record of an R12 file has no record of its own, only its BLOCK and ENDBLK).
 inline bool IsFromFile(const AcDbObject& obj) { return !obj.fileIndex().isNone() || obj.fileRecord(); }
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -3,7 +3,7 @@
 #include "source.h"
 #include "writer.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 std::vector<std::vector<Tag>> SourceRecords(const AcDbDatabase& db, const AcDbObject& obj) {
   std::vector<std::vector<Tag>> out;
@@ -18,4 +18,4 @@ std::vector<std::vector<Tag>> SourceRecords(const AcDbDatabase& db, const AcDbOb
   return out;
 }
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -5,7 +5,7 @@
 
 #include "base/parallel.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 SectionKind SectionKindOf(std::string_view name) {
   if (name == "HEADER") return SectionKind::kHeader;
@@ -491,9 +491,9 @@ void RecordTags(std::string_view text, const Record& record, std::vector<Tag>& t
   while (reader.Next(t) == TagReader::Status::kTag) tags.push_back(t);
 }
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 std::string_view RecordName(std::string_view text, const Record& record) {
   bool start = record.kind == RecordKind::kSectionStart || record.kind == RecordKind::kTableStart ||
@@ -527,4 +527,4 @@ std::uint64_t StatedOwner(std::span<const Tag> tags) {
   return i < 0 ? 0 : tags[static_cast<std::size_t>(i)].AsHandle();
 }
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

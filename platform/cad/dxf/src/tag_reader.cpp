@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 namespace {
 
@@ -264,4 +264,4 @@ TagReader::Status TagReader::Next(Tag& tag) {
   return Status::kTag;
 }
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -1,6 +1,6 @@
 #include "cad/dxf/tag_writer.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 void AppendTag(std::string& out, const TagStyle& style, int code, std::string_view value) {
   std::string c = std::to_string(code);
@@ -49,4 +49,4 @@ void RecordPatch::AppendTo(std::string& out) const {
   }
 }
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

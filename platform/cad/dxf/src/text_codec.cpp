@@ -11,7 +11,7 @@
 
 #include "base/text.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 struct TextCodec::Page {
   std::string charset;
@@ -248,4 +248,4 @@ std::string TextCodec::Encode(std::wstring_view text) const {
   return out;
 }
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -7,7 +7,7 @@
 #include "cad/dxf/number_format.h"
 #include "cad/dxf/tag_reader.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 double DegreesToRadians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
@@ -94,4 +94,4 @@ TextValues ReadText(const FieldMap& m, const TextCodec& codec) {
   return v;
 }
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

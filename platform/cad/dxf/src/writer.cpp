@@ -39,7 +39,7 @@
 #include "cad/dxf/tag_writer.h"
 #include "cad/dxf/values.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 namespace {
 
@@ -1358,4 +1358,4 @@ bool SettleSource(const AcDbDatabase& db) {
   return true;
 }
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -8,7 +8,7 @@
 #include "cad/dxf/error.h"
 #include "source.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 // Receives the text in pieces of about a megabyte, in order; an error stops
 // the writing and is returned.
@@ -36,4 +36,4 @@ using TextSink = std::function<std::optional<DxfError>(std::string_view)>;
 // for good: the source has lost its records and the database must drop it.
 [[nodiscard]] bool SettleSource(const AcDbDatabase& db);
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

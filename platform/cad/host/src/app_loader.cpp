@@ -12,7 +12,7 @@
 #include "cad/host/documents.h"
 #include "cad/host/host.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 class Registry final : public AcRxDictionary {
@@ -294,9 +294,9 @@ void AppLoader::LoadStartupLists() {
   if (user != beside) LoadList(user);
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host
 
-using cadhost::Host;
+using sb::cad::host::Host;
 
 AcRxDictionary* acrxSysRegistry() { return &Host::Get().apps().registry(); }
 
@@ -322,7 +322,7 @@ bool acrxAppIsLocked(void* appId) {
 void acrxBuildClassHierarchy() {}
 
 void acdbFail(const ACHAR* text) {
-  cadhost::Console& c = Host::Get().console();
+  sb::cad::host::Console& c = Host::Get().console();
   c.EnsureLineStart();
   c.Print(std::wstring(L"*** ") + (text ? text : L"") + L"\n");
 }

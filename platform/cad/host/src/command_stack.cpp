@@ -4,7 +4,7 @@
 #include "cad/host/app_loader.h"
 #include "cad/host/host.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 bool ValidName(const ACHAR* name) {
@@ -124,4 +124,4 @@ std::vector<const CommandEntry*> CommandStack::All() const {
   return out;
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -5,7 +5,7 @@
 
 #include "base/text.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 
 void Console::Print(std::wstring_view text) {
   if (text.empty()) return;
@@ -40,4 +40,4 @@ void Console::EnsureLineStart() {
   if (needed) Print(L"\n");
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -10,7 +10,7 @@
 
 #include "base/text.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 struct DocFree {
@@ -173,4 +173,4 @@ sb::Result<MenuGroup> ReadCuiFile(const std::filesystem::path& file) {
   return ReadCuiText(s.str(), file);
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -8,7 +8,7 @@
 #include "cad/host/host.h"
 #include "cad/host/selection_state.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 void Say(const std::wstring& text) {
@@ -196,6 +196,6 @@ bool DocumentManager::Save(Document* doc, const std::filesystem::path& file, std
   return true;
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host
 
-AcApDocManager* acDocManagerPtr() { return &cadhost::Host::Get().documents(); }
+AcApDocManager* acDocManagerPtr() { return &sb::cad::host::Host::Get().documents(); }

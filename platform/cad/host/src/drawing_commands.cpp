@@ -10,7 +10,7 @@
 #include "cad/host/selection.h"
 #include "cad/units.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 Host& H() { return Host::Get(); }
@@ -518,4 +518,4 @@ void RegisterDrawingCommands(CommandStack& c) {
   c.AddHostCommand(L"-LAYER", CmdLayer, L"lists, makes and sets layers");
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -11,7 +11,7 @@
 #include "cad/host/drawing.h"
 #include "cad/dxf/dxf_file.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 class DbDrawing final : public Drawing {
@@ -85,12 +85,12 @@ class DbDrawing final : public Drawing {
   }
 
   FileFormat Format() const override {
-    return cad::dxf::FormOf(*db_) == cad::dxf::DxfForm::kBinary ? FileFormat::kBinary : FileFormat::kAscii;
+    return sb::cad::dxf::FormOf(*db_) == sb::cad::dxf::DxfForm::kBinary ? FileFormat::kBinary : FileFormat::kAscii;
   }
 
   sb::Status Save(const std::filesystem::path& file, FileFormat format) override {
-    auto form = format == FileFormat::kBinary ? cad::dxf::DxfForm::kBinary : cad::dxf::DxfForm::kAscii;
-    if (sb::Status s = cad::dxf::SaveDxfFile(*db_, file, form); !s) return s;
+    auto form = format == FileFormat::kBinary ? sb::cad::dxf::DxfForm::kBinary : sb::cad::dxf::DxfForm::kAscii;
+    if (sb::Status s = sb::cad::dxf::SaveDxfFile(*db_, file, form); !s) return s;
     db_->setFilename(sb::WideFromPath(file));
     return sb::Status::Ok();
   }
@@ -124,7 +124,7 @@ std::unique_ptr<Drawing> NewDrawing() {
     std::filesystem::path tmpl = std::filesystem::path(info.dli_fname).parent_path() / "new_drawing.dxf";
     std::error_code ec;
     if (std::filesystem::exists(tmpl, ec)) {
-      cad::dxf::ReadResult r = cad::dxf::ReadDxfFile(tmpl);
+      sb::cad::dxf::ReadResult r = sb::cad::dxf::ReadDxfFile(tmpl);
       if (r) return std::make_unique<DbDrawing>(std::move(r->database));
     }
   }
@@ -138,7 +138,7 @@ sb::Result<std::unique_ptr<Drawing>> ReadDrawing(const std::filesystem::path& fi
   if (!std::filesystem::is_regular_file(file, ec)) return Refused::Error(L"not a file.");
   if (std::wstring kind = KindOfOtherFile(file); !kind.empty())
     return Refused::Error(L"not a DXF drawing: it is " + kind + L".");
-  cad::dxf::ReadResult r = cad::dxf::ReadDxfFile(file);
+  sb::cad::dxf::ReadResult r = sb::cad::dxf::ReadDxfFile(file);
   if (!r) return Refused::Error(L"not a readable DXF drawing: " + sb::FromUtf8(r.error().Describe()));
   if (!r->audit.empty()) notes = sb::FromUtf8(r->audit.Describe());
   r->database->setFilename(sb::WideFromPath(file));
@@ -147,4 +147,4 @@ sb::Result<std::unique_ptr<Drawing>> ReadDrawing(const std::filesystem::path& fi
 
 void BindWorkingDatabase(AcDbDatabase* db) { acdbHostApplicationServices()->setWorkingDatabase(db); }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

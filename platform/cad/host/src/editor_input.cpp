@@ -7,8 +7,8 @@
 #include "cad/host/host.h"
 #include "cad/host/wide_format.h"
 
-using cadhost::Answer;
-using cadhost::Host;
+using sb::cad::host::Answer;
+using sb::cad::host::Host;
 
 namespace {
 
@@ -75,9 +75,9 @@ int AskValue(const ACHAR* prompt, const wchar_t* invalid, Parse parse) {
 }  // namespace
 
 int acedInitGet(int val, const ACHAR* kwl) {
-  std::optional<cadhost::KeywordList> list;
+  std::optional<sb::cad::host::KeywordList> list;
   if (kwl && *kwl) {
-    list = cadhost::KeywordList::Parse(kwl);
+    list = sb::cad::host::KeywordList::Parse(kwl);
     if (!list) return RTERROR;
   }
   Host::Get().SetInitGet(val, std::move(list));
@@ -195,7 +195,7 @@ int acutPrintf(const ACHAR* format, ...) {
   if (!format) return 0;
   va_list args;
   va_start(args, format);
-  std::wstring out = cadhost::VFormatWide(format, args);
+  std::wstring out = sb::cad::host::VFormatWide(format, args);
   va_end(args);
   Host::Get().console().Print(out);
   return static_cast<int>(out.size());

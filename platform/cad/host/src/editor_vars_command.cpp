@@ -5,7 +5,7 @@
 #include "cad/adslib.h"
 #include "cad/host/host.h"
 
-using cadhost::Host;
+using sb::cad::host::Host;
 
 int acedGetVar(const ACHAR* sym, resbuf* result) {
   if (!sym || !result) return RTERROR;
@@ -27,7 +27,7 @@ int acedGetVar(const ACHAR* sym, resbuf* result) {
 
 int acedSetVar(const ACHAR* sym, const resbuf* val) {
   if (!sym || !val) return RTERROR;
-  cadhost::VarValue value;
+  sb::cad::host::VarValue value;
   switch (val->restype) {
     case RTSHORT: value = val->resval.rint; break;
     case RTLONG:
@@ -38,7 +38,7 @@ int acedSetVar(const ACHAR* sym, const resbuf* val) {
     case RTSTR: value = std::wstring(val->resval.rstring ? val->resval.rstring : L""); break;
     default: return RTERROR;
   }
-  return Host::Get().sysvars().Set(sym, value) == cadhost::SetVarResult::Ok ? RTNORM : RTERROR;
+  return Host::Get().sysvars().Set(sym, value) == sb::cad::host::SetVarResult::Ok ? RTNORM : RTERROR;
 }
 
 namespace {

@@ -20,7 +20,7 @@
 #include "cad/host/var_context.h"
 #include "cad/host/wide_format.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 
 std::wstring Format(const wchar_t* format, ...) {
   va_list args;
@@ -473,6 +473,6 @@ bool Host::Shutdown(bool save_prompt) {
   return true;
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host
 
-AcEdCommandStack* acedRegCmdsPtr() { return &cadhost::Host::Get().commands(); }
+AcEdCommandStack* acedRegCmdsPtr() { return &sb::cad::host::Host::Get().commands(); }

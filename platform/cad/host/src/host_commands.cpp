@@ -9,7 +9,7 @@
 #include "cad/host/host.h"
 #include "cad/host/menus.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 
 void Say(const std::wstring& text) {
   Console& c = Host::Get().console();
@@ -315,4 +315,4 @@ void RegisterHostCommands(CommandStack& c) {
   RegisterDrawingCommands(c);
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -6,7 +6,7 @@
 #include "cad/host/host.h"
 #include "cad/host/input_source.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 class LineSource final : public InputSource {
@@ -54,4 +54,4 @@ std::unique_ptr<InputSource> StdinLines() {
   return std::make_unique<LineSource>(nullptr, std::cin, L"standard input", false);
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -19,7 +19,7 @@
 #include "cad/host/input_source.h"
 #include "cad/host/message_pump.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 // How long the bytes of one key sequence may lie apart (the usual
@@ -192,4 +192,4 @@ class Terminal final : public InputSource {
 
 std::unique_ptr<InputSource> TerminalInput() { return std::make_unique<Terminal>(); }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

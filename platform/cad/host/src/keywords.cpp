@@ -4,7 +4,7 @@
 
 #include "base/text.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 std::vector<std::wstring> SplitWords(std::wstring_view text) {
@@ -89,4 +89,4 @@ std::wstring KeywordList::Hint() const {
   return hint + L"]";
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -9,7 +9,7 @@
 #include "cad/host/host.h"
 #include "cad/host/lisp_reader.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 struct CallState {
@@ -124,31 +124,31 @@ void Host::EvalLisp(const std::wstring& text, bool print_result) {
   if (!ok && print_result) Refuse(L"LISP error in " + text, true);
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host
 
-using cadhost::Host;
+using sb::cad::host::Host;
 
 int acedDefun(const ACHAR* name, int fcode) {
   Host& host = Host::Get();
-  cadhost::Document* doc = host.documents().current();
+  sb::cad::host::Document* doc = host.documents().current();
   if (!doc || !name || !*name || fcode < 0) return RTERROR;
-  cadhost::AppRecord* app = host.apps().MessagingApp();
+  sb::cad::host::AppRecord* app = host.apps().MessagingApp();
   if (!app) return RTERROR;
-  doc->lisp()[cadhost::Upper(name)] = cadhost::LispDefinition{name, app, fcode};
+  doc->lisp()[sb::cad::host::Upper(name)] = sb::cad::host::LispDefinition{name, app, fcode};
   return RTNORM;
 }
 
 int acedUndef(const ACHAR* name, int fcode) {
-  cadhost::Document* doc = Host::Get().documents().current();
+  sb::cad::host::Document* doc = Host::Get().documents().current();
   if (!doc || !name) return RTERROR;
-  auto it = doc->lisp().find(cadhost::Upper(name));
+  auto it = doc->lisp().find(sb::cad::host::Upper(name));
   if (it == doc->lisp().end() || it->second.fcode != fcode) return RTERROR;
   doc->lisp().erase(it);
   return RTNORM;
 }
 
 int acedRegFunc(int (*fhdl)(), int fcode) {
-  cadhost::AppRecord* app = Host::Get().apps().MessagingApp();
+  sb::cad::host::AppRecord* app = Host::Get().apps().MessagingApp();
   if (!app || fcode < 0 || fcode > 65535) return RTERROR;
   auto& direct = app->direct_functions;
   if (direct.size() <= static_cast<size_t>(fcode)) direct.resize(static_cast<size_t>(fcode) + 1);
@@ -157,52 +157,52 @@ int acedRegFunc(int (*fhdl)(), int fcode) {
 }
 
 int acedGetFunCode() {
-  auto* call = cadhost::CurrentCall();
+  auto* call = sb::cad::host::CurrentCall();
   return call ? call->fcode : -1;
 }
 
 resbuf* acedGetArgs() {
-  auto* call = cadhost::CurrentCall();
+  auto* call = sb::cad::host::CurrentCall();
   return call ? call->args : nullptr;
 }
 
 int acedRetVoid() {
-  if (auto* call = cadhost::CurrentCall()) {
-    call->result = cadhost::LispNil{};
+  if (auto* call = sb::cad::host::CurrentCall()) {
+    call->result = sb::cad::host::LispNil{};
     call->nothing = true;
   }
   return RTNORM;
 }
 int acedRetNil() {
-  if (auto* call = cadhost::CurrentCall()) call->result = cadhost::LispNil{};
+  if (auto* call = sb::cad::host::CurrentCall()) call->result = sb::cad::host::LispNil{};
   return RTNORM;
 }
 int acedRetT() {
-  if (auto* call = cadhost::CurrentCall()) call->result = cadhost::LispT{};
+  if (auto* call = sb::cad::host::CurrentCall()) call->result = sb::cad::host::LispT{};
   return RTNORM;
 }
 int acedRetStr(const ACHAR* text) {
-  if (auto* call = cadhost::CurrentCall()) call->result = std::wstring(text ? text : L"");
+  if (auto* call = sb::cad::host::CurrentCall()) call->result = std::wstring(text ? text : L"");
   return RTNORM;
 }
 int acedRetInt(int value) {
-  if (auto* call = cadhost::CurrentCall()) call->result = static_cast<long>(value);
+  if (auto* call = sb::cad::host::CurrentCall()) call->result = static_cast<long>(value);
   return RTNORM;
 }
 int acedRetReal(ads_real value) {
-  if (auto* call = cadhost::CurrentCall()) call->result = value;
+  if (auto* call = sb::cad::host::CurrentCall()) call->result = value;
   return RTNORM;
 }
 
 int ads_queueexpr(const ACHAR* expr) {
-  cadhost::Document* doc = Host::Get().documents().current();
+  sb::cad::host::Document* doc = Host::Get().documents().current();
   if (!doc || !expr || !*expr) return RTERROR;
   doc->queued_exprs().push_back(expr);
   return RTNORM;
 }
 
 int acedFail(const ACHAR* text) {
-  auto* call = cadhost::CurrentCall();
+  auto* call = sb::cad::host::CurrentCall();
   if (!call) return RTERROR;
   call->error = text ? text : L"";
   return RTNORM;

@@ -5,7 +5,7 @@
 
 #include "base/text.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 bool IsDelimiter(wchar_t c) { return std::iswspace(c) || c == L'(' || c == L')' || c == L'"' || c == L';'; }
@@ -134,4 +134,4 @@ std::wstring FormatLispAtom(const LispAtom& atom) {
   return std::visit(Visitor{}, atom);
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

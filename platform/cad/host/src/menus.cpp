@@ -8,7 +8,7 @@
 #include "cad/host/host.h"
 #include "cad/host/winmenu.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 void Say(const std::wstring& text) {
@@ -204,22 +204,22 @@ std::vector<std::unique_ptr<MenuToken>> g_pulldowns;
 
 HWND MenuManager::main_window() const { return reinterpret_cast<HWND>(&g_main_window); }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host
 
-using cadhost::Host;
+using sb::cad::host::Host;
 
 namespace {
 
-cadhost::MenuToken* Token(HMENU h) {
-  auto* t = reinterpret_cast<cadhost::MenuToken*>(h);
-  if (t == &cadhost::g_bar) return t;
-  for (auto& p : cadhost::g_pulldowns)
+sb::cad::host::MenuToken* Token(HMENU h) {
+  auto* t = reinterpret_cast<sb::cad::host::MenuToken*>(h);
+  if (t == &sb::cad::host::g_bar) return t;
+  for (auto& p : sb::cad::host::g_pulldowns)
     if (p.get() == t) return t;
   return nullptr;
 }
 
 // The items under a menu handle: bar entries' labels or a pull-down's items.
-bool ItemText(cadhost::MenuToken* t, UINT pos, std::wstring& text, bool& separator, int& submenu) {
+bool ItemText(sb::cad::host::MenuToken* t, UINT pos, std::wstring& text, bool& separator, int& submenu) {
   auto& menus = Host::Get().menus();
   separator = false;
   submenu = -1;
@@ -241,7 +241,7 @@ bool ItemText(cadhost::MenuToken* t, UINT pos, std::wstring& text, bool& separat
 
 HMENU GetMenu(HWND hWnd) {
   if (hWnd != Host::Get().menus().main_window()) return nullptr;
-  return reinterpret_cast<HMENU>(&cadhost::g_bar);
+  return reinterpret_cast<HMENU>(&sb::cad::host::g_bar);
 }
 
 int GetMenuItemCount(HMENU hMenu) {
@@ -257,10 +257,10 @@ HMENU GetSubMenu(HMENU hMenu, int nPos) {
   auto* t = Token(hMenu);
   if (!t || t->index >= 0 || nPos < 0 || static_cast<size_t>(nPos) >= Host::Get().menus().bar().size())
     return nullptr;
-  for (auto& p : cadhost::g_pulldowns)
+  for (auto& p : sb::cad::host::g_pulldowns)
     if (p->index == nPos) return reinterpret_cast<HMENU>(p.get());
-  cadhost::g_pulldowns.push_back(std::make_unique<cadhost::MenuToken>(cadhost::MenuToken{nPos}));
-  return reinterpret_cast<HMENU>(cadhost::g_pulldowns.back().get());
+  sb::cad::host::g_pulldowns.push_back(std::make_unique<sb::cad::host::MenuToken>(sb::cad::host::MenuToken{nPos}));
+  return reinterpret_cast<HMENU>(sb::cad::host::g_pulldowns.back().get());
 }
 
 int GetMenuStringW(HMENU hMenu, UINT uIDItem, LPWSTR lpString, int nMaxCount, UINT uFlag) {

@@ -5,7 +5,7 @@
 #include "cad/host/host.h"
 #include "win/msgbox_sink.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 
 void InstallBatchMessageBoxes() {
   auto sink = std::make_shared<sb::win::HeadlessMessageBoxSink>([](const sb::win::MessageBoxRecord& box) {
@@ -16,4 +16,4 @@ void InstallBatchMessageBoxes() {
   sb::win::SetMessageBoxSink(std::move(sink));
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

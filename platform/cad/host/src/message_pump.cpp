@@ -6,7 +6,7 @@
 
 #include "win/message.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 bool (*g_probe)() = nullptr;
 // The terminal is polled in slices this long while messages are watched, so
@@ -49,4 +49,4 @@ bool WaitForInputOrMessages(int fd, std::chrono::milliseconds timeout) {
   }
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -5,7 +5,7 @@
 #include "cad/host/module_loader.h"
 #include "win/module.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 
 sb::Result<LoadedModule> LoadModuleFile(const std::filesystem::path& file) {
   // A path with a folder part is taken as it stands by the loader.
@@ -31,4 +31,4 @@ void FreeModule(LoadedModule module) {
   if (module.handle) FreeLibrary(reinterpret_cast<HMODULE>(module.handle));
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -12,7 +12,7 @@
 #include "cad/host/host_commands.h"
 #include "cad/host/selection_state.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 struct SetRecord {
@@ -277,28 +277,28 @@ std::optional<std::vector<AcDbObjectId>> PromptSelection(Document& doc, const re
   return set;
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host
 
-using cadhost::Document;
-using cadhost::Host;
+using sb::cad::host::Document;
+using sb::cad::host::Host;
 
 namespace {
 
 Document* CurrentDoc() { return Host::Get().documents().current(); }
 
 int HandOut(Document& doc, std::vector<AcDbObjectId> ids, ads_name ss) {
-  std::int64_t n = cadhost::g_next_set++;
-  cadhost::Sets()[n] = cadhost::SetRecord{&doc, std::move(ids)};
+  std::int64_t n = sb::cad::host::g_next_set++;
+  sb::cad::host::Sets()[n] = sb::cad::host::SetRecord{&doc, std::move(ids)};
   doc.selection().sets.push_back(n);
   ss[0] = n;
   ss[1] = 0;
   return RTNORM;
 }
 
-cadhost::SetRecord* FindSet(const ads_name ss) {
+sb::cad::host::SetRecord* FindSet(const ads_name ss) {
   if (!ss) return nullptr;
-  auto it = cadhost::Sets().find(ss[0]);
-  return it == cadhost::Sets().end() ? nullptr : &it->second;
+  auto it = sb::cad::host::Sets().find(ss[0]);
+  return it == sb::cad::host::Sets().end() ? nullptr : &it->second;
 }
 
 }  // namespace
@@ -311,7 +311,7 @@ int acedSSGet(const ACHAR* str, const void*, const void*, const resbuf* filter, 
   std::vector<AcDbObjectId> ids;
   if (sb::EqualsNoCase(mode, L"_I") || sb::EqualsNoCase(mode, L"I")) {
     for (auto& id : doc->selection().pickfirst)
-      if (!id.isErased() && cadhost::PassesFilter(id, filter)) ids.push_back(id);
+      if (!id.isErased() && sb::cad::host::PassesFilter(id, filter)) ids.push_back(id);
     if (ids.empty()) return RTERROR;
   } else if (sb::EqualsNoCase(mode, L"_X") || sb::EqualsNoCase(mode, L"X")) {
     for (auto& id : doc->database()->objectIds()) {
@@ -325,11 +325,11 @@ int acedSSGet(const ACHAR* str, const void*, const void*, const resbuf* filter, 
         (void)owner->close();
       }
       (void)ent->close();
-      if (in_space && cadhost::PassesFilter(id, filter)) ids.push_back(id);
+      if (in_space && sb::cad::host::PassesFilter(id, filter)) ids.push_back(id);
     }
     if (ids.empty()) return RTERROR;
   } else if (mode.empty()) {
-    auto picked = cadhost::PromptSelection(*doc, filter);
+    auto picked = sb::cad::host::PromptSelection(*doc, filter);
     if (!picked) return RTCAN;
     if (picked->empty()) return RTERROR;
     ids = std::move(*picked);
@@ -351,7 +351,7 @@ int acedSSName(const ads_name ss, std::int32_t i, ads_name entres) {
   auto* set = FindSet(ss);
   if (!set || !entres || i < 0 || static_cast<size_t>(i) >= set->ids.size()) return RTERROR;
   const AcDbStub* stub = set->ids[static_cast<size_t>(i)].stub();
-  cadhost::Names()[stub] = &set->doc->selection();
+  sb::cad::host::Names()[stub] = &set->doc->selection();
   entres[0] = reinterpret_cast<std::int64_t>(stub);
   entres[1] = 0;
   return RTNORM;
@@ -361,7 +361,7 @@ int acedSSFree(const ads_name ss) {
   auto* set = FindSet(ss);
   if (!set) return RTERROR;
   std::erase(set->doc->selection().sets, ss[0]);
-  cadhost::Sets().erase(ss[0]);
+  sb::cad::host::Sets().erase(ss[0]);
   return RTNORM;
 }
 
@@ -412,7 +412,7 @@ int acdbGetObjectId(AcDbObjectId& objId, const ads_name objName) {
   // An entity name carries the id's link; only ids this host handed out are
   // accepted, so a stale or made-up name cannot reach the database.
   auto* stub = reinterpret_cast<AcDbStub*>(objName[0]);
-  if (!cadhost::Names().count(stub)) return Acad::eInvalidInput;
+  if (!sb::cad::host::Names().count(stub)) return Acad::eInvalidInput;
   objId = AcDbObjectId(stub);
   return Acad::eOk;
 }
@@ -421,7 +421,7 @@ int acdbGetAdsName(ads_name& objName, AcDbObjectId objId) {
   if (objId.isNull()) return Acad::eNullObjectId;
   Document* doc = CurrentDoc();
   if (!doc) return Acad::eNoDatabase;
-  cadhost::Names()[objId.stub()] = &doc->selection();
+  sb::cad::host::Names()[objId.stub()] = &doc->selection();
   objName[0] = reinterpret_cast<std::int64_t>(objId.stub());
   objName[1] = 0;
   return Acad::eOk;

@@ -5,7 +5,7 @@
 
 #include "base/text.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 std::vector<VarSpec> Table() {
@@ -138,4 +138,4 @@ short SysVars::GetShort(std::wstring_view name, short fallback) const {
   return fallback;
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

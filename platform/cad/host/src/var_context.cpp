@@ -4,7 +4,7 @@
 #include "cad/host/documents.h"
 #include "cad/host/host.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 namespace {
 
 class HostVars final : public VarContext {
@@ -50,4 +50,4 @@ VarContext& HostVarContext() {
   return vars;
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

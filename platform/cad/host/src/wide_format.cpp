@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <cwctype>
 
-namespace cadhost {
+namespace sb::cad::host {
 
 std::wstring HostFormatToLibc(const wchar_t* format) {
   std::wstring out;
@@ -61,4 +61,4 @@ std::wstring VFormatWide(const wchar_t* format, va_list args) {
   }
 }
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

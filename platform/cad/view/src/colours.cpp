@@ -5,7 +5,7 @@
 
 #include "cad/view/scene.h"
 
-namespace cadview {
+namespace sb::cad::view {
 
 namespace {
 Rgb Pack(double r, double g, double b) {
@@ -43,4 +43,4 @@ Rgb ColourOfIndex(int index) {
   }
 }
 
-}  // namespace cadview
+}  // namespace sb::cad::view

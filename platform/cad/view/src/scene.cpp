@@ -13,7 +13,7 @@
 #include "cad/dxf/source_records.h"
 #include "shapes.h"
 
-namespace cadview {
+namespace sb::cad::view {
 
 void Box::Add(Point p) {
   x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
@@ -83,7 +83,7 @@ struct Scene::Context {
       LayerLook look;
       look.colour = ColourOfIndex(rec->colorIndex());
       look.hidden = rec->isOff() || rec->isFrozen();
-      auto records = cad::dxf::SourceRecords(db, *rec);
+      auto records = sb::cad::dxf::SourceRecords(db, *rec);
       if (!records.empty()) {
         Look stated = LookOf(records[0]);
         if (!stated.byLayer && !stated.byBlock) look.colour = stated.colour;
@@ -102,7 +102,7 @@ struct Scene::Context {
     auto found = layers.find(ent->layerId());
     LayerLook layer = found != layers.end() ? found->second : LayerLook{};
     if (layer.hidden) return false;
-    auto records = cad::dxf::SourceRecords(db, *ent);
+    auto records = sb::cad::dxf::SourceRecords(db, *ent);
     Look look = records.empty() ? Look{} : LookOf(records[0]);
     if (look.invisible) return false;
     Rgb colour = look.byLayer ? layer.colour : look.colour;
@@ -398,4 +398,4 @@ std::vector<AcDbObjectId> Scene::Within(const Box& box, bool crossing) const {
   return ids;
 }
 
-}  // namespace cadview
+}  // namespace sb::cad::view

@@ -9,7 +9,7 @@
 #include "cad/dxf/tag_reader.h"
 #include "cad/view/scene.h"
 
-namespace cadview {
+namespace sb::cad::view {
 
 // What every entity states for its look: its colour (nullopt-like: byLayer)
 // and line weight; the layer's colour and weight fill the gaps.
@@ -19,12 +19,12 @@ struct Look {
   float weight = -1;  // -1: by layer
   bool invisible = false;
 };
-Look LookOf(std::span<const cad::dxf::Tag> tags);
+Look LookOf(std::span<const sb::cad::dxf::Tag> tags);
 
 // The shapes of an entity the database keeps as tags (records: its own,
 // then its vertices), in world coordinates; the look is applied by the
 // caller. `blockName` gets the block a dimension shows through.
-void TagShapes(std::string_view type, const std::vector<std::vector<cad::dxf::Tag>>& records, std::vector<Shape>& out,
+void TagShapes(std::string_view type, const std::vector<std::vector<sb::cad::dxf::Tag>>& records, std::vector<Shape>& out,
                std::wstring& blockName);
 
 // The points of an arc (angles in radians, counter-clockwise from a0 by sweep).
@@ -46,4 +46,4 @@ Shape PlacedText(std::wstring text, Point position, Point alignment, double heig
 // A shape carried through a placement (a block's into the world).
 Shape Placed(const Shape& shape, const Affine& place);
 
-}  // namespace cadview
+}  // namespace sb::cad::view

@@ -5,9 +5,9 @@
 #include "base/text.h"
 #include "shapes.h"
 
-namespace cadview {
+namespace sb::cad::view {
 
-using cad::dxf::Tag;
+using sb::cad::dxf::Tag;
 
 namespace {
 
@@ -507,4 +507,4 @@ Shape Placed(const Shape& shape, const Affine& place) {
   return s;
 }
 
-}  // namespace cadview
+}  // namespace sb::cad::view

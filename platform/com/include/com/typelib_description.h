@@ -110,7 +110,7 @@ InterfaceProxyFactory ProxyFactoryOf(ITypeInfo* typeInfo);
 // the failures of LoadRegTypeLib and GetTypeInfoOfGuid.
 HRESULT LoadRegisteredTypeInfo(REFIID iid, ITypeInfo** ppTInfo);
 
-namespace typelib_detail {
+namespace sb::com::typelib_detail {
 
 template <class T>
 struct InArg;  // [in] parameter types
@@ -220,21 +220,21 @@ struct Method<M> {
   }
 };
 
-}  // namespace typelib_detail
+}  // namespace sb::com::typelib_detail
 
 // The description of one method (or property accessor) of a dual interface.
 // `paramNames` name the parameters in order, the retval one last.
 template <auto M>
 MemberDescription Member(const wchar_t* name, DISPID dispid, const wchar_t* helpString = nullptr,
                          INVOKEKIND kind = INVOKE_FUNC, std::vector<std::wstring_view> paramNames = {}) {
-  using Shape = typelib_detail::Method<M>;
+  using Shape = sb::com::typelib_detail::Method<M>;
   MemberDescription member;
   member.name = name;
   member.dispid = dispid;
   member.kind = kind;
   member.helpString = helpString;
   member.params = Shape::Params(paramNames, std::make_index_sequence<Shape::kIn>{});
-  member.slot = typelib_detail::SlotOf(M);
+  member.slot = sb::com::typelib_detail::SlotOf(M);
   member.invoke = &Shape::Invoke;
   return member;
 }

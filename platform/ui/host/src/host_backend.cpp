@@ -1,12 +1,12 @@
 // The framework's backend inside the CAD host.
-#include "ui/host_backend.h"
+#include "framework/host_backend.h"
 
 #include <optional>
 
 #include "cad/acedmenu.h"
 #include "cad/host/host.h"
 #include "cad/host/message_pump.h"
-#include "ui/backend.h"
+#include "framework/backend.h"
 
 namespace sb::ui {
 
@@ -16,15 +16,15 @@ namespace {
 class HostSource : public ActionSource {
  public:
   Kind Peek(std::wstring& line) override {
-    if (cadhost::Host::Get().stopping()) return Kind::Stop;
+    if (sb::cad::host::Host::Get().stopping()) return Kind::Stop;
     if (!ahead_) {
       if (ended_) return Kind::End;
-      cadhost::Input in = cadhost::Host::Get().ReadDialogInput(prompt_);
+      sb::cad::host::Input in = sb::cad::host::Host::Get().ReadDialogInput(prompt_);
       switch (in.kind) {
-        case cadhost::Input::Kind::Text: ahead_ = in.text; break;
-        case cadhost::Input::Kind::Cancel: ahead_ = L"~cancel"; break;
-        case cadhost::Input::Kind::Wake: return Kind::Wait;
-        case cadhost::Input::Kind::End: ended_ = true; return Kind::End;
+        case sb::cad::host::Input::Kind::Text: ahead_ = in.text; break;
+        case sb::cad::host::Input::Kind::Cancel: ahead_ = L"~cancel"; break;
+        case sb::cad::host::Input::Kind::Wake: return Kind::Wait;
+        case sb::cad::host::Input::Kind::End: ended_ = true; return Kind::End;
       }
     }
     line = *ahead_;
@@ -32,7 +32,7 @@ class HostSource : public ActionSource {
   }
   void Take() override { ahead_.reset(); }
   void GiveBack(const std::wstring& line) override {
-    cadhost::Host::Get().QueueInput(line, /*echo=*/false, /*front=*/true);
+    sb::cad::host::Host::Get().QueueInput(line, /*echo=*/false, /*front=*/true);
   }
   void EndOfDialog(bool outermost) override {
     // A line read ahead that no dialog took belongs to the command line.
@@ -42,7 +42,7 @@ class HostSource : public ActionSource {
     }
   }
   void Print(const std::wstring& text) override {
-    cadhost::Console& console = cadhost::Host::Get().console();
+    sb::cad::host::Console& console = sb::cad::host::Host::Get().console();
     console.EnsureLineStart();
     console.Print(text);
   }
@@ -51,7 +51,7 @@ class HostSource : public ActionSource {
   // a person is asked again.
   void Refuse(const std::wstring& reason) override {
     Print(L"Dialog: " + reason + L"\n");
-    cadhost::Host::Get().Refuse(reason, /*printed=*/true);
+    sb::cad::host::Host::Get().Refuse(reason, /*printed=*/true);
   }
 
  private:
@@ -75,8 +75,8 @@ struct HostHooks {
     sb::ui::SetMainWindowSource(nullptr);
   }
   static void HostPump(std::chrono::milliseconds timeout) {
-    if (timeout.count() > 0) cadhost::WaitForInputOrMessages(-1, timeout);
-    else cadhost::PumpMessages();
+    if (timeout.count() > 0) sb::cad::host::WaitForInputOrMessages(-1, timeout);
+    else sb::cad::host::PumpMessages();
   }
 } g_hostHooks;
 
@@ -90,7 +90,7 @@ static std::function<std::shared_ptr<Backend>()>& WindowedMaker() {
 void InstallHostBackend() {
   SetMessagePump(&HostHooks::HostPump);
   SetMainWindowSource(&adsw_acadMainWnd);
-  bool batch = cadhost::Host::Get().IsBatch();
+  bool batch = sb::cad::host::Host::Get().IsBatch();
   if (!batch && WindowedMaker()) {
     SetBackend(WindowedMaker()());
     return;

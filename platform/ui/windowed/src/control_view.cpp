@@ -10,7 +10,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 
-#include "ui/adui.h"
+#include "framework/adui.h"
 #include "widgets.h"
 
 namespace sb::ui {

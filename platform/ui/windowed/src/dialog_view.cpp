@@ -9,8 +9,8 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
-#include "ui/dialog.h"
-#include "ui/pointer.h"
+#include "framework/dialog.h"
+#include "framework/pointer.h"
 #include "widgets.h"
 
 namespace sb::ui {

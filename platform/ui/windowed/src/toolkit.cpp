@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/windowed.h"
-#include "ui/windowed_qt.h"
+#include "framework/windowed.h"
+#include "framework/windowed_qt.h"
 #include "widgets.h"
 
 namespace sb::ui {

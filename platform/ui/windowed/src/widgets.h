@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "ui/gdi.h"
+#include "framework/gdi.h"
 #include "window_state.h"
 
 class QPainter;

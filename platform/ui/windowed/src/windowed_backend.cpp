@@ -8,11 +8,11 @@
 #include <QPushButton>
 
 #include "menu_data.h"
-#include "ui/dialog.h"
-#include "ui/filedialog.h"
-#include "ui/menu.h"
-#include "ui/windowed.h"
-#include "ui/windowed_qt.h"
+#include "framework/dialog.h"
+#include "framework/filedialog.h"
+#include "framework/menu.h"
+#include "framework/windowed.h"
+#include "framework/windowed_qt.h"
 #include "widgets.h"
 #include "win/msgbox_sink.h"
 

@@ -4,7 +4,7 @@
 // code.
 #include "win/types.h"
 
-namespace sbwin::test {
+namespace sb::win::test {
 
 // The n-th RegSetValueExW from now (1 = the very next one) fails with `error`
 // and changes nothing; the writes before and after it behave normally. n = 0
@@ -20,4 +20,4 @@ void FailNextRegistryFileWrite(LONG error);
 // without closing its keys; the next call reads the hive files afresh.
 void ForgetRegistryState();
 
-}  // namespace sbwin::test
+}  // namespace sb::win::test

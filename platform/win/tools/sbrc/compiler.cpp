@@ -13,7 +13,7 @@
 #include "base/text.h"
 #include "win/resource_format.h"
 
-namespace sbrc {
+namespace sb::win::rc {
 namespace fs = std::filesystem;
 namespace resfmt = sb::win::resfmt;
 namespace {
@@ -552,4 +552,4 @@ std::string EmitSource(const std::vector<unsigned char>& table, const std::strin
   return out;
 }
 
-}  // namespace sbrc
+}  // namespace sb::win::rc

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace sbrc {
+namespace sb::win::rc {
 
 struct Result {
   bool ok = false;
@@ -20,4 +20,4 @@ Result Compile(const std::filesystem::path& script);
 // The C++ source that defines the exported table.
 std::string EmitSource(const std::vector<unsigned char>& table, const std::string& origin);
 
-}  // namespace sbrc
+}  // namespace sb::win::rc

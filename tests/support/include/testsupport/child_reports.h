@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace sbtest {
+namespace sb::test {
 
 inline constexpr const char kChildReportsVariable[] = "SB_TEST_CHILD_REPORTS";
 
@@ -43,4 +43,4 @@ std::vector<ChildReport> TakeChildReports(std::chrono::milliseconds grace,
 // Removes the folder (the check is done).
 void EndChildReports();
 
-}  // namespace sbtest
+}  // namespace sb::test

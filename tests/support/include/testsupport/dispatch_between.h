@@ -11,7 +11,7 @@
 #include "com/dispatch.h"
 #include "com/variant.h"
 
-namespace sbtest {
+namespace sb::test {
 
 class DispatchBetween final : public IDispatch {
  public:
@@ -74,4 +74,4 @@ class DispatchBetween final : public IDispatch {
   DISPID madeBy_;
 };
 
-}  // namespace sbtest
+}  // namespace sb::test

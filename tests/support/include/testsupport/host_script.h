@@ -9,7 +9,7 @@
 
 #include "testsupport/run_program.h"
 
-namespace sbtest {
+namespace sb::test {
 
 // Writes the script to FOLDER/run.scr (replacing an earlier one) and runs
 // sbcad on it; `args` follow the script file (options, then the drawing).
@@ -17,4 +17,4 @@ ProgramResult RunHostScript(const std::filesystem::path& folder, const std::stri
                             const std::vector<std::string>& args = {},
                             std::chrono::milliseconds limit = std::chrono::seconds(60));
 
-}  // namespace sbtest
+}  // namespace sb::test

@@ -2,14 +2,14 @@
 // A second local user, for tests of what another user on the machine can do
 // to ours. Made with useradd when the test runs as root and removed again at
 // the end; otherwise there is none and the test skips, saying why:
-//   sbtest::OtherUser other;
+//   sb::test::OtherUser other;
 //   if (!other) GTEST_SKIP() << other.why_not();
 #include <sys/types.h>
 
 #include <filesystem>
 #include <string>
 
-namespace sbtest {
+namespace sb::test {
 
 class OtherUser {
  public:
@@ -34,4 +34,4 @@ class OtherUser {
   std::string why_not_;
 };
 
-}  // namespace sbtest
+}  // namespace sb::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace sbtest {
+namespace sb::test {
 
 struct ProgramResult {
   int exit_code = -1;       // exit status, or 128+signal when killed
@@ -46,4 +46,4 @@ SpawnStrings EnvironmentWith(const std::vector<std::string>& extra);
 // The Debian python interpreter that has ezdxf and openpyxl.
 std::filesystem::path SystemPython();
 
-}  // namespace sbtest
+}  // namespace sb::test

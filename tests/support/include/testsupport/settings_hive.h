@@ -8,7 +8,7 @@
 
 #include "testsupport/temp_home.h"
 
-namespace sbtest {
+namespace sb::test {
 
 using SettingValues = std::map<std::string, int>;
 
@@ -21,4 +21,4 @@ struct SettingsGroup {
 // groups' keys in the order given.
 void WriteSettingsHive(const TempHome& home, const std::vector<SettingsGroup>& groups);
 
-}  // namespace sbtest
+}  // namespace sb::test

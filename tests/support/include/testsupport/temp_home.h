@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace sbtest {
+namespace sb::test {
 
 class TempHome {
  public:
@@ -44,4 +44,4 @@ std::filesystem::path SourceDir();
 std::string ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const std::string& content);
 
-}  // namespace sbtest
+}  // namespace sb::test

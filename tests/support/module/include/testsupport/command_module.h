@@ -9,7 +9,7 @@
 #include "cad/rxapp.h"
 #include "cad/rxregistry.h"
 
-namespace sbtest {
+namespace sb::test {
 
 struct ModuleCommand {
   const ACHAR* name;
@@ -40,4 +40,4 @@ inline AcRx::AppRetCode ServeCommandGroup(AcRx::AppMsgCode msg, void* appId, con
   return AcRx::kRetOK;
 }
 
-}  // namespace sbtest
+}  // namespace sb::test

@@ -13,7 +13,7 @@
 class AcDbDatabase;
 class AcDbObject;
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 enum class AuditCode : int {
   kDuplicateHandle = 101,      // fixed: the later object got a new handle, which a save writes
@@ -64,4 +64,4 @@ struct AuditReport {
 void AuditBlockNesting(const AcDbDatabase& db, const std::function<std::uint32_t(const AcDbObject&)>& line_of,
                        AuditReport& report);
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

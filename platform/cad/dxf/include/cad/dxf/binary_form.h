@@ -21,7 +21,7 @@
 
 #include "cad/dxf/error.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 inline constexpr std::string_view kBinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
 
@@ -55,4 +55,4 @@ class BinaryWriter {
 // in ascending order): where a finding or an error about a line is.
 std::vector<std::size_t> OffsetsOfLines(std::string_view bytes, const std::vector<std::size_t>& lines);
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -14,7 +14,7 @@
 
 #include "cad/dxf/tag_reader.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 enum class FieldId : std::uint8_t {
   // entity common part
@@ -98,4 +98,4 @@ class FieldMap {
 std::vector<const FieldSpec*> FailedChecks(const FieldMap& map,
                                            const std::function<bool(Check, std::string_view)>& exists);
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

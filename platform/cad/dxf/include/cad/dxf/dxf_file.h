@@ -50,7 +50,7 @@
 #include "cad/dxf/audit.h"
 #include "cad/dxf/error.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 // A drawing as it was read: its database, and the findings of a file that
 // reads but breaks the database's rules.
@@ -92,4 +92,4 @@ DxfForm FormOf(const AcDbDatabase& db);
 // command would run): owners, blocks of references, layers of entities.
 AuditReport AuditDatabase(const AcDbDatabase& db);
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 struct DxfError {
   std::size_t line = 0;  // 1-based line of the input; 0 when no line applies
@@ -22,4 +22,4 @@ struct DxfError {
   }
 };
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -4,7 +4,7 @@
 // programs that use private codes still load and round-trip.
 #include <cstdint>
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 enum class ValueKind : std::uint8_t {
   kText,     // any line of text (names, strings, comments, markers)
@@ -25,4 +25,4 @@ ValueKind KindOfCode(int code);
 // Name of the kind in messages: "a floating-point number", "a 16-bit integer".
 const char* DescribeKind(ValueKind kind);
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 std::string FormatDouble(double value);
 std::string FormatInt(std::int64_t value);
 // Upper-case hexadecimal without leading zeros, as handles are written.
 std::string FormatHandle(std::uint64_t handle);
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

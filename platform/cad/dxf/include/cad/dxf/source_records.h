@@ -9,7 +9,7 @@
 
 class AcDbDatabase;
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 // The object's own record, then the records written with it (a POLYLINE's
 // vertices and SEQEND), as tags; empty for an object the file did not hold
@@ -18,4 +18,4 @@ namespace cad::dxf {
 // or closed.
 std::vector<std::vector<Tag>> SourceRecords(const AcDbDatabase& db, const AcDbObject& obj);
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -19,7 +19,7 @@
 #include "cad/dxf/error.h"
 #include "cad/dxf/tag_reader.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 enum class SectionKind : std::uint8_t {
   kNone, kHeader, kClasses, kTables, kBlocks, kEntities, kObjects, kOther
@@ -121,4 +121,4 @@ std::uint64_t StatedOwner(std::span<const Tag> tags);
 // The index of that tag among the record's tags; -1 when there is none.
 int StatedOwnerTag(std::span<const Tag> tags);
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -19,7 +19,7 @@
 #include "cad/dxf/error.h"
 #include "cad/dxf/group_code.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 // A line longer than this is not something any program writes; refusing it
 // keeps memory and run time bounded on absurd input.
@@ -81,4 +81,4 @@ class TagReader {
   DxfError error_;
 };
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

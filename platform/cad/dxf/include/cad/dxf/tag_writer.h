@@ -9,7 +9,7 @@
 
 #include "cad/dxf/tag_reader.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 struct TagStyle {
   bool crlf = false;
@@ -48,4 +48,4 @@ class RecordPatch {
   bool touched_ = false;
 };
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 class TextCodec {
  public:
@@ -38,4 +38,4 @@ class TextCodec {
 // The iconv charset of a $DWGCODEPAGE value, empty when unknown.
 std::string CharsetOfCodePage(std::string_view codepage);
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

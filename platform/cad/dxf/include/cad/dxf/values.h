@@ -16,7 +16,7 @@
 #include "cad/dxf/text_codec.h"
 #include "cad/geometry.h"
 
-namespace cad::dxf {
+namespace sb::cad::dxf {
 
 double DegreesToRadians(double degrees);
 // The shortest decimal text of degrees that reads back as exactly `radians`.
@@ -49,4 +49,4 @@ struct TextValues {
 };
 TextValues ReadText(const FieldMap& map, const TextCodec& codec);
 
-}  // namespace cad::dxf
+}  // namespace sb::cad::dxf

@@ -10,7 +10,7 @@
 #include "cad/rxregistry.h"
 #include "cad/host/module_loader.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 
 class Document;
 
@@ -76,4 +76,4 @@ class AppLoader {
   std::unique_ptr<AcRxDynamicLinker> linker_;
 };
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -10,7 +10,7 @@
 
 #include "cad/accmd.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 
 class AppRecord;
 
@@ -65,4 +65,4 @@ class CommandStack : public AcEdCommandStack {
   std::vector<Group> groups_;
 };
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace cadhost {
+namespace sb::cad::host {
 
 class Console {
  public:
@@ -33,4 +33,4 @@ class Console {
   std::atomic<bool> at_line_start_{true};
 };
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

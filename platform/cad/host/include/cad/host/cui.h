@@ -26,7 +26,7 @@
 
 #include "base/status.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 
 struct MenuItem {
   std::wstring label;  // "&" marks the access key; "&&" is a literal "&"
@@ -69,4 +69,4 @@ sb::Result<MenuGroup> ReadCuiText(const std::string& xml, const std::filesystem:
 // The label as shown on a menu: "&" markers removed.
 std::wstring PlainLabel(std::wstring_view label);
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

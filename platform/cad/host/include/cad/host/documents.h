@@ -10,7 +10,7 @@
 #include "cad/acdocman.h"
 #include "cad/host/drawing.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 
 class AppRecord;
 
@@ -112,4 +112,4 @@ class DocumentManager : public AcApDocManager {
 // Sets the database layer's working database (no-op without that layer).
 void BindWorkingDatabase(AcDbDatabase* db);
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -14,7 +14,7 @@
 
 class AcDbDatabase;
 
-namespace cadhost {
+namespace sb::cad::host {
 
 // The forms a drawing file comes in: DXF as text, or as binary DXF.
 enum class FileFormat { kAscii, kBinary };
@@ -43,4 +43,4 @@ std::unique_ptr<Drawing> NewDrawing();
 // reads but breaks the database's rules, one a line.
 sb::Result<std::unique_ptr<Drawing>> ReadDrawing(const std::filesystem::path& file, std::wstring& notes);
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -24,7 +24,7 @@
 #include "cad/host/lisp_reader.h"
 #include "cad/host/sysvars.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 
 class Document;
 class DocumentManager;
@@ -180,4 +180,4 @@ class Host {
 // Formats like swprintf into a wide text.
 std::wstring Format(const wchar_t* format, ...);
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

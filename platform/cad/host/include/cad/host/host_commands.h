@@ -5,7 +5,7 @@
 
 #include "cad/host/command_stack.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 
 void RegisterHostCommands(CommandStack& commands);
 // The commands that work on the drawing database (LIST, SELECT, -INSERT,
@@ -22,4 +22,4 @@ std::optional<std::wstring> PromptKeyword(const std::wstring& prompt, const std:
 // Prints a line on the command line (starting on a fresh line).
 void Say(const std::wstring& text);
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -8,7 +8,7 @@
 
 #include "base/status.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 
 struct Input {
   enum class Kind {
@@ -50,4 +50,4 @@ std::unique_ptr<InputSource> StdinLines();
 // main thread's messages are served (see message_pump.h).
 std::unique_ptr<InputSource> TerminalInput();
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

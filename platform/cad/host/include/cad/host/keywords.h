@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cadhost {
+namespace sb::cad::host {
 
 class KeywordList {
  public:
@@ -36,4 +36,4 @@ class KeywordList {
 // True when answer names keyword under the rules above (no "_" handling).
 bool KeywordMatches(std::wstring_view keyword, std::wstring_view answer);
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-namespace cadhost {
+namespace sb::cad::host {
 
 struct LispNil {};
 struct LispT {};
@@ -30,4 +30,4 @@ LispReadResult ReadLispCall(std::wstring_view text);
 // How the host prints a LISP value ("nil", "T", "\"text\"", 12, 1.5).
 std::wstring FormatLispAtom(const LispAtom& atom);
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

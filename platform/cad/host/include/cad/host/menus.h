@@ -7,7 +7,7 @@
 #include "cad/host/cui.h"
 #include "win/types.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 
 struct BarEntry {
   std::wstring label;   // as shown, "&" markers kept
@@ -45,4 +45,4 @@ class MenuManager {
   std::vector<BarEntry> bar_;
 };
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

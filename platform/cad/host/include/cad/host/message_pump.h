@@ -6,7 +6,7 @@
 // being served during it.
 #include <chrono>
 
-namespace cadhost {
+namespace sb::cad::host {
 
 // Dispatches every message that is due now; never blocks. Answers the number
 // dispatched.
@@ -22,4 +22,4 @@ bool WaitForInputOrMessages(int fd, std::chrono::milliseconds timeout);
 void SetWorkProbe(bool (*probe)());
 bool WorkPending();
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -7,7 +7,7 @@
 
 #include "base/status.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 
 struct LoadedModule {
   void* handle = nullptr;  // HMODULE or the system loader's handle
@@ -20,4 +20,4 @@ sb::Result<LoadedModule> LoadModuleFile(const std::filesystem::path& file);
 void* ModuleSymbol(LoadedModule module, const char* name);
 void FreeModule(LoadedModule module);
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

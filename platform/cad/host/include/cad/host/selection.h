@@ -9,7 +9,7 @@
 #include "cad/adsdefs.h"
 #include "cad/objectid.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 
 class Document;
 
@@ -30,4 +30,4 @@ bool PassesFilter(AcDbObjectId id, const resbuf* filter);
 // # a digit, @ a letter, "," separates alternatives; ignoring case.
 bool WildMatch(const std::wstring& pattern, const std::wstring& text);
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-namespace cadhost {
+namespace sb::cad::host {
 
 enum class VarType { Short, Real, Text };
 using VarValue = std::variant<short, double, std::wstring>;
@@ -73,4 +73,4 @@ class SysVars {
   std::vector<VarValue> session_values_;  // by index of specs_
 };
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

@@ -2,6 +2,6 @@
 // The host's answers for drawing and computed system variables.
 #include "cad/host/sysvars.h"
 
-namespace cadhost {
+namespace sb::cad::host {
 VarContext& HostVarContext();
 }

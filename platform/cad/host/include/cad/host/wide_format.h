@@ -6,10 +6,10 @@
 #include <cstdarg>
 #include <string>
 
-namespace cadhost {
+namespace sb::cad::host {
 
 std::wstring VFormatWide(const wchar_t* format, va_list args);
 // The rewritten format (exposed for tests).
 std::wstring HostFormatToLibc(const wchar_t* format);
 
-}  // namespace cadhost
+}  // namespace sb::cad::host

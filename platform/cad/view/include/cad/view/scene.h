@@ -23,7 +23,7 @@
 
 #include "cad/dbmain.h"
 
-namespace cadview {
+namespace sb::cad::view {
 
 struct Point {
   double x = 0, y = 0;
@@ -122,4 +122,4 @@ class Scene {
   std::uint64_t dbVersion_ = 0, layersVersion_ = 0;
 };
 
-}  // namespace cadview
+}  // namespace sb::cad::view

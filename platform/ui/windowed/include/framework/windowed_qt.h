@@ -4,7 +4,7 @@
 // dialogs.
 #include <functional>
 
-#include "ui/afxdefs.h"
+#include "framework/afxdefs.h"
 
 class QWidget;
 class QImage;

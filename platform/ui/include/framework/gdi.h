@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/afxdefs.h"
-#include "ui/wnd.h"
+#include "framework/afxdefs.h"
+#include "framework/wnd.h"
 
 namespace sb::ui {
 inline constexpr int kCharWidth = 7;

@@ -16,7 +16,7 @@
 //             box ~answer BUTTON (IDYES, Yes, y, ...). A "~" line of another
 //             action closes the menu or file dialog and goes to the dialog.
 //             Clicks and ~hover move the pointer as a person's mouse does
-//             (ui/pointer.h). A line that does not begin with "~" while a
+//             (framework/pointer.h). A line that does not begin with "~" while a
 //             dialog is open closes it with OK (Enter) and is left for the
 //             command line. A line the dialog refuses goes to the source's
 //             Refuse (a batch host stops the run: the dialog is cancelled).
@@ -35,7 +35,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/afxdefs.h"
+#include "framework/afxdefs.h"
 
 class CDialog;
 class CMenu;

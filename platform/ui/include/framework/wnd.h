@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/afxdefs.h"
+#include "framework/afxdefs.h"
 
 class CWnd;
 class CDC;
@@ -372,6 +372,6 @@ HWND ChildWindowFromPointEx(HWND parent, POINT client, UINT flags);
 
 namespace sb::ui {
 // Puts the pointer at a screen point without telling any window (see
-// ui/pointer.h for moves that windows see).
+// framework/pointer.h for moves that windows see).
 void SetPointer(POINT screen);
 }

@@ -10,7 +10,7 @@
 // ends the dialog with IDCANCEL (where a person would try again).
 #include <string>
 
-#include "ui/wnd.h"
+#include "framework/wnd.h"
 
 class CFileDialog {
  public:

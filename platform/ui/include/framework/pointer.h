@@ -14,7 +14,7 @@
 //
 // Threads: the pointer's place is one for the process (GetCursorPos); the
 // window under it and the capture belong to the calling thread.
-#include "ui/afxdefs.h"
+#include "framework/afxdefs.h"
 
 namespace sb::ui {
 

@@ -10,7 +10,7 @@
 #include <vector>
 #include <map>
 
-#include "ui/afxdefs.h"
+#include "framework/afxdefs.h"
 
 class CWnd;
 

@@ -7,11 +7,11 @@
 // Message boxes, popup menus and file dialogs are the toolkit's own.
 //
 // Nothing here names a toolkit type: product code and the programs choose
-// the backend through these calls; ui/windowed_qt.h is for code that is a
+// the backend through these calls; framework/windowed_qt.h is for code that is a
 // window itself (the host's main window, tests).
 //
 // Layout: the framework places controls in pixels from its dialog units
-// (ui/gdi.h: a dialog unit is a quarter of a 7-pixel character wide and an
+// (framework/gdi.h: a dialog unit is a quarter of a 7-pixel character wide and an
 // eighth of a 16-pixel line high); the widgets keep those pixels and their
 // text is set in a face whose average character matches that width.
 //
@@ -19,7 +19,7 @@
 // them (the host's main thread); every call here is for that thread.
 #include <memory>
 
-#include "ui/backend.h"
+#include "framework/backend.h"
 
 namespace sb::ui {
 

@@ -9,8 +9,8 @@
 // incoming calls are served by the installed pump.
 #include <string>
 
-#include "ui/controls.h"
-#include "ui/wnd.h"
+#include "framework/controls.h"
+#include "framework/wnd.h"
 
 class CDialog : public CWnd {
  public:

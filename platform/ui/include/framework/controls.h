@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/gdi.h"
-#include "ui/wnd.h"
+#include "framework/gdi.h"
+#include "framework/wnd.h"
 
 class CStatic : public CWnd {
  public:
