@@ -1298,11 +1298,11 @@ bool SettleSource(const AcDbDatabase& db) {
   // as, one for each record the writer noted. A text that does not group into
   // the records written is not what was written.
   Structure structure;
-  // One list of the exact size: growing it would copy it again and again,
-  // and the copies left behind stay in the process.
-  structure.records.reserve(written->count);
+  // One list of the exact size, in one pass: growing it, or joining pieces
+  // into it, would hold the records twice while the whole drawing is open.
   DxfError error;
-  if (!GroupRecords(src->text, structure, error) || structure.records.size() != written->count) {
+  GroupOptions one_pass{.threads = 1, .expected_records = written->count};
+  if (!GroupRecords(src->text, structure, error, one_pass) || structure.records.size() != written->count) {
     src->unreadable = true;
     std::string().swap(src->text);
     return false;
