@@ -50,7 +50,7 @@ class Binder {
  public:
   Binder(DrawingSource& src, AcDbDatabase& db, AuditReport& audit) : src_(src), db_(db), audit_(audit) {}
 
-  std::optional<DxfError> Run() {
+  DxfStatus Run() {
     const auto& records = src_.structure.records;
     PlanHandles();
     ReadHeader();
@@ -87,7 +87,8 @@ class Binder {
     EnsureLayerTable();
     LinkLayouts();
     CloseAll();
-    return error_;
+    if (error_) return *error_;
+    return DxfStatus::Ok();
   }
 
  private:
@@ -866,10 +867,10 @@ class Binder {
 
 }  // namespace
 
-std::optional<DxfError> Bind(DrawingSource& source, AcDbDatabase& db, AuditReport& audit) {
-  std::optional<DxfError> error = Binder(source, db, audit).Run();
+DxfStatus Bind(DrawingSource& source, AcDbDatabase& db, AuditReport& audit) {
+  DxfStatus bound = Binder(source, db, audit).Run();
   std::sort(source.renumbered.begin(), source.renumbered.end());  // the writer looks records up in it
-  return error;
+  return bound;
 }
 
 }  // namespace sb::cad::dxf
