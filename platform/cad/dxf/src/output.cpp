@@ -66,7 +66,6 @@ void Output::Flush() {
   CloseOwned();
   Chunk chunk{std::move(text_), std::move(pieces_)};
   text_ = std::string();
-  text_.reserve(kChunk + (kChunk >> 2));
   pieces_.clear();
   owned_begin_ = sliced_ = 0;
   Hand(std::move(chunk), false);
