@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/files/atomic_replace.h"
 #include "base/text.h"
 #include "framework/templates.h"
 
@@ -43,6 +44,12 @@ int main(int argc, char** argv) {
     }
   }
   if (failures) return 1;
-  if (stamp) std::ofstream(stamp) << "checked\n";
+  if (stamp) {
+    sb::Status written = sb::ReplaceFile(stamp, "checked\n");
+    if (!written) {
+      std::fprintf(stderr, "sbtpl: %s\n", sb::ToUtf8(written.message()).c_str());
+      return 1;
+    }
+  }
   return 0;
 }

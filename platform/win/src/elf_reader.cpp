@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "base/files/unique_fd.h"
+
 namespace sb::win {
 namespace {
 
@@ -15,18 +17,17 @@ namespace {
 class MappedFile {
  public:
   explicit MappedFile(const std::filesystem::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
       opened_ = true;
       size_ = static_cast<size_t>(st.st_size);
       if (size_ > 0) {
-        void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+        void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd.get(), 0);
         if (p != MAP_FAILED) data_ = static_cast<const unsigned char*>(p);
       }
     }
-    ::close(fd);
   }
   ~MappedFile() {
     if (data_) ::munmap(const_cast<unsigned char*>(data_), size_);

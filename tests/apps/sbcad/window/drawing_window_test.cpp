@@ -1,0 +1,187 @@
+// The host's main window on the offscreen platform: the drawing view of a
+// drawing another program wrote, compared with its committed picture; a
+// click on a reference makes it the drawing's pick-first selection, the
+// one the module's selection takes; a changed attribute shows at once.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "testsupport/pictures.h"
+#include "base/text.h"
+#include "cad/acedss.h"
+#include "cad/dbents.h"
+#include "cad/dbtext.h"
+#include "cad/host/documents.h"
+#include "cad/host/host.h"
+#include "cad/host/selection.h"
+#include "command_pane.h"
+#include "drawing_view.h"
+#include "main_window.h"
+#include "testsupport/run_program.h"
+#include "testsupport/temp_home.h"
+#include "framework/windowed.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Source() {
+  const char* s = std::getenv("SB_SOURCE_DIR");
+  return s ? fs::path(s) : fs::path(".");
+}
+
+class DrawingWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ASSERT_TRUE(sb::ui::StartToolkit());
+  }
+  void TearDown() override {
+    auto& docs = sb::cad::host::Host::Get().documents();
+    while (docs.documentCount() > 0) docs.Close(docs.docs().front().get());
+  }
+
+  // A drawing ezdxf wrote (the script beside this test).
+  fs::path MadeDrawing() {
+    fs::path out = dir_.path() / "view.dxf";
+    auto run = sb::test::RunProgram("/usr/bin/python3", {(Source() / "tests/apps/sbcad/window/make_view_drawing.py").string(),
+                                                       out.string()});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return out;
+  }
+
+  sb::cad::host::Document* Open(const fs::path& file) {
+    sb::cad::host::Document* doc = sb::cad::host::Host::Get().documents().Open(file);
+    EXPECT_NE(doc, nullptr) << file;
+    return doc;
+  }
+
+  // A window of a fixed size, shown and following the drawing.
+  void Show(sb::sbcad::MainWindow& window) {
+    window.resize(900, 640);
+    window.show();
+    window.Sync();
+    QApplication::processEvents();
+    window.view().ZoomExtents();
+    window.Sync();
+  }
+
+  sb::test::TempHome home_;
+  sb::test::TempDir dir_;
+};
+
+TEST_F(DrawingWindow, EveryKindOfEntityIsDrawnAsCommitted) {
+  Open(MadeDrawing());
+  sb::sbcad::MainWindow window;
+  Show(window);
+  // Frozen and switched-off layers hold one line each; nothing of them is
+  // an item of the view.
+  const sb::cad::view::Scene* scene = window.view().scene();
+  ASSERT_NE(scene, nullptr);
+  EXPECT_LT(scene->extents().y1, 39.0);
+  sb::test::ExpectPicture(window.view().grab().toImage(), "sbcad-entities");
+}
+
+TEST_F(DrawingWindow, TheSamplePlanInTheWholeWindow) {
+  Open(Source() / "samples/site-plan.dxf");
+  sb::sbcad::MainWindow window;
+  Show(window);
+  window.pane().Append(L"Command: sbond\n");
+  window.pane().SetPrompt(L"Sheetbond [Export/Selection+export/Import/Options/Connect/Disconnect/Toolbar/Help] <Export>: ");
+  QApplication::processEvents();
+  sb::test::ExpectPicture(window.grab().toImage(), "sbcad-window");
+}
+
+// A block reference of model space and a point on its lines that no other
+// entity passes near.
+struct Target {
+  AcDbObjectId id;
+  sb::cad::view::Point onLine;
+};
+Target FirstReference(const sb::cad::view::Scene& scene, double tolerance = 1e-6) {
+  for (const sb::cad::view::Item& item : scene.items())
+    if (item.block)
+      for (const sb::cad::view::Shape& s : item.block->shapes)
+        for (size_t i = 0; s.kind == sb::cad::view::Shape::Kind::Path && i + 1 < s.points.size(); ++i) {
+          sb::cad::view::Point p = item.places[0].Map(
+              {(s.points[i].x + s.points[i + 1].x) / 2, (s.points[i].y + s.points[i + 1].y) / 2});
+          if (scene.Pick(p, tolerance) == item.id) return {item.id, p};
+        }
+  return {};
+}
+
+TEST_F(DrawingWindow, AClickedReferenceIsThePickFirstSelectionTheModuleTakes) {
+  sb::cad::host::Document* doc = Open(Source() / "samples/site-plan.dxf");
+  ASSERT_NE(doc, nullptr);
+  sb::sbcad::MainWindow window;
+  Show(window);
+  // Five pixels either side count, as the view picks.
+  double pixel = 1 / (window.view().ToScreen({1, 0}).x() - window.view().ToScreen({0, 0}).x());
+  Target target = FirstReference(*window.view().scene(), 5 * pixel);
+  ASSERT_FALSE(target.id.isNull());
+  QPoint at = window.view().ToScreen(target.onLine).toPoint();
+  QTest::mouseClick(&window.view(), Qt::LeftButton, {}, at);
+  ASSERT_EQ(doc->selection().pickfirst.size(), 1u);
+  EXPECT_EQ(doc->selection().pickfirst[0], target.id);
+  // The module asks for the implied selection first: it gets that one.
+  ads_name set{};
+  ASSERT_EQ(acedSSGet(L"_I", nullptr, nullptr, nullptr, set), RTNORM);
+  std::int32_t length = 0;
+  ASSERT_EQ(acedSSLength(set, &length), RTNORM);
+  EXPECT_EQ(length, 1);
+  acedSSFree(set);
+  // A click on empty paper keeps it; Escape in the view clears it.
+  QTest::mouseClick(&window.view(), Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_EQ(doc->selection().pickfirst.size(), 1u);
+  QTest::keyClick(&window.view(), Qt::Key_Escape);
+  EXPECT_TRUE(doc->selection().pickfirst.empty());
+}
+
+TEST_F(DrawingWindow, AZoomWindowShowsTheDraggedBoxAndSelectsNothing) {
+  sb::cad::host::Document* doc = Open(Source() / "samples/site-plan.dxf");
+  ASSERT_NE(doc, nullptr);
+  sb::sbcad::MainWindow window;
+  Show(window);
+  sb::sbcad::DrawingView& view = window.view();
+  QPoint from(view.width() / 2 - 40, view.height() / 2 - 30), to(view.width() / 2 + 40, view.height() / 2 + 30);
+  sb::cad::view::Point a = view.ToWorld(from), b = view.ToWorld(to);
+  view.ArmZoomWindow();
+  QTest::mousePress(&view, Qt::LeftButton, {}, from);
+  QTest::mouseMove(&view, to);
+  QTest::mouseRelease(&view, Qt::LeftButton, {}, to);
+  EXPECT_TRUE(doc->selection().pickfirst.empty());
+  // The box now fills the window along its tighter side, with the margin
+  // extents keep.
+  QPointF na = view.ToScreen(a), nb = view.ToScreen(b);
+  double across = std::abs(nb.x() - na.x()) / view.width(), down = std::abs(nb.y() - na.y()) / view.height();
+  EXPECT_NEAR(std::max(across, down), 0.95, 0.01);
+  EXPECT_GT(nb.x() - na.x(), 80 * 3);  // much larger than the 80 pixels dragged
+}
+
+TEST_F(DrawingWindow, AChangedAttributeIsShownAtTheNextSync) {
+  Open(Source() / "samples/site-plan.dxf");
+  sb::sbcad::MainWindow window;
+  Show(window);
+  Target target = FirstReference(*window.view().scene());
+  AcDbBlockReference* ref = nullptr;
+  ASSERT_EQ(acdbOpenObject(ref, target.id, AcDb::kForRead), Acad::eOk);
+  ASSERT_FALSE(ref->attributeIds().empty());
+  AcDbObjectId attId = ref->attributeIds()[0];
+  (void)ref->close();
+  AcDbAttribute* att = nullptr;
+  ASSERT_EQ(acdbOpenObject(att, attId, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(att->setTextString(L"CHANGED-42"), Acad::eOk);
+  (void)att->close();
+  window.Sync();
+  bool shown = false;
+  for (const sb::cad::view::Item& item : window.view().scene()->items())
+    if (item.id == target.id)
+      for (const sb::cad::view::Shape& s : item.own) shown = shown || (!s.lines.empty() && s.lines[0] == L"CHANGED-42");
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace
