@@ -151,9 +151,9 @@ void PreparedRun::Work() {
 
 PreparedEntity& PreparedRun::At(std::size_t i) {
   std::size_t w = static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
-  if (w != current_ || !ready_[w]) {
+  if (w != current_) {  // the current window is ready: the binder waited for it
     std::unique_lock lock(mutex_);
-    if (w > current_) {
+    if (w > returned_count_) {
       returned_count_ = w;  // every window before w is done with
       returned_.notify_all();
     }

@@ -70,7 +70,7 @@ class PreparedRun {
   const TextCodec& codec_;
   std::vector<std::size_t> starts_;  // of the windows, and the run's end
   std::vector<Window> slots_;
-  std::size_t current_ = 0;  // the window the binder is in
+  std::size_t current_ = static_cast<std::size_t>(-1);  // the window the binder is in, none at first
 
   std::mutex mutex_;
   std::condition_variable filled_, returned_;
