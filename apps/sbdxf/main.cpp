@@ -129,8 +129,8 @@ int Dump(ReadResult& r) {
   AcDbHeaderValue v;
   if (db.getHeaderVariable(L"$ACADVER", v) == Acad::eOk && std::holds_alternative<std::wstring>(v))
     std::printf("version %s%s, %zu objects, handle seed %s\n", U(std::get<std::wstring>(v)).c_str(),
-                sb::cad::dxf::FormOf(db) == sb::cad::dxf::DxfForm::kBinary ? " (binary DXF)" : "", db.objectIds().size(),
-                db.handseed().asciiText().c_str());
+                sb::cad::dxf::FormOf(db) == sb::cad::dxf::DxfForm::kBinary ? " (binary DXF)" : "",
+                db.objectIds().size(), db.handseed().asciiText().c_str());
   DumpLayers(db);
   DumpLayouts(db);
   DumpBlocks(db);

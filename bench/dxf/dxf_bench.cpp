@@ -158,7 +158,8 @@ int main(int argc, char** argv) {
 
   std::printf("running ezdxf on the same file...\n");
   std::fflush(stdout);
-  auto ez = Run({kPython, std::string(SB_BENCH_DIR) + "/ezdxf_load_save.py", drawing.string(), (dir / "ezdxf.dxf").string()});
+  auto ez =
+      Run({kPython, std::string(SB_BENCH_DIR) + "/ezdxf_load_save.py", drawing.string(), (dir / "ezdxf.dxf").string()});
   double ez_load = 0, ez_save = 0;
   long ez_peak = 0;
   if (!ez || std::sscanf(ez->c_str(), "%lf %lf %ld", &ez_load, &ez_save, &ez_peak) != 3) {

@@ -11,8 +11,11 @@ four attributes (bench/dxf/make_drawing.py), then times:
 Prints both times, their ratio and the machine's load average before and
 after (both programs are timed on whatever else the machine runs; the export
 is a run of short calls between two processes, so it suffers more from a busy
-machine than the reference does). Not a test: run it by hand after a build,
-pinned to two cores of their own, e.g. `taskset -c 2,3`.
+machine than the reference does), and the peak memory of the host and of the
+spreadsheet server. Not a test: run it by hand after a build, pinned to two
+cores of their own, e.g. `taskset -c 2,3`. `--cache DIR` keeps the drawing
+between runs; `--no-reference` times ours alone (for a million references:
+the reference would need some 17 GB).
 
 Last figures, pinned to two cores (taskset -c 2,3) of the shared 16-core
 machine, two sets of three runs in a row with the machine otherwise quiet
@@ -91,22 +94,47 @@ def run(args, env, **kw):
     return subprocess.run(args, env=env, check=True, **kw)
 
 
+def run_measured(args, env, **kw):
+    """Runs a program to its end; its peak resident memory in bytes."""
+    child = subprocess.Popen(args, env=env, **kw)
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        sys.exit(f"{args[0]} ended with status {child.returncode}")
+    return usage.ru_maxrss * 1024
+
+
+def drawing_of(count, cache, work):
+    """The benchmark drawing: made in `cache` once and kept there when a cache is given."""
+    folder = cache or work
+    drawing = os.path.join(folder, f"bench-{count}.dxf")
+    if not os.path.exists(drawing):
+        os.makedirs(folder, exist_ok=True)
+        run([sys.executable, os.path.join(ROOT, "bench", "dxf", "make_drawing.py"), drawing + ".part", str(count)],
+            None)
+        os.replace(drawing + ".part", drawing)
+    return drawing
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--count", type=int, default=100000)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--cache", help="folder that keeps the generated drawing between runs")
+    parser.add_argument("--no-reference", dest="reference", action="store_false",
+                        help="time only ours (at a million references the reference needs some 17 GB)")
     opts = parser.parse_args()
     bin_dir = os.path.join(opts.build, "bin")
     sbcad, sbsheet = os.path.join(bin_dir, "sbcad"), os.path.join(bin_dir, "sbsheet")
 
     load_before = os.getloadavg()[0]
     with tempfile.TemporaryDirectory() as work:
-        drawing = os.path.join(work, "bench.dxf")
-        run([sys.executable, os.path.join(ROOT, "bench", "dxf", "make_drawing.py"), drawing, str(opts.count)], None)
+        drawing = drawing_of(opts.count, opts.cache, work)
         env = dict(os.environ, SHEETBOND_HOME=os.path.join(work, "home"), SHEETBOND_BATCH="1")
         os.makedirs(env["SHEETBOND_HOME"], mode=0o700)
         run([sbsheet, "register"], env, stdout=subprocess.DEVNULL)
         server = subprocess.Popen([sbsheet, "serve"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        server_peak = 0
         try:
             for _ in range(100):
                 if subprocess.run([sbsheet, "books"], env=env, capture_output=True).returncode == 0:
@@ -117,26 +145,34 @@ def main():
                 f.write("sbond\nExport2\n\n")
             ours = os.path.join(work, "ours.xlsx")
             start = time.perf_counter()
-            run([sbcad, "-b", script, drawing], env, stdout=subprocess.DEVNULL)
+            host_peak = run_measured([sbcad, "-b", script, drawing], env, stdout=subprocess.DEVNULL)
+            host_time = time.perf_counter() - start
             book = subprocess.run([sbsheet, "books"], env=env, capture_output=True, text=True,
                                   check=True).stdout.split("\n")[0]
             run([sbsheet, "save", book, ours], env)
             ours_time = time.perf_counter() - start
         finally:
             subprocess.run([sbsheet, "quit", "--discard"], env=env, capture_output=True)
-            server.wait(timeout=30)
+            _, _, usage = os.wait4(server.pid, 0)
+            server.returncode = 0
+            server_peak = usage.ru_maxrss * 1024
         check = openpyxl.load_workbook(ours, read_only=True)
         rows = sum(ws.max_row for ws in check.worksheets if ws.max_row and ws.max_row > 1) - 1
         print(f"references: {opts.count}, value rows written by the export: {rows}")
-        print(f"export (sbcad + sbsheet, save included): {ours_time:8.2f} s", flush=True)
+        print(f"export (sbcad + sbsheet, save included): {ours_time:8.2f} s "
+              f"(host {host_time:.2f} s, save {ours_time - host_time:.2f} s)")
+        print(f"peak memory: host {host_peak / 2**20:.0f} MiB, spreadsheet server {server_peak / 2**20:.0f} MiB; "
+              f"workbook {os.path.getsize(ours) / 2**20:.1f} MiB", flush=True)
 
-        theirs = os.path.join(work, "reference.xlsx")
-        start = time.perf_counter()
-        reference_export(drawing, theirs)
-        reference_time = time.perf_counter() - start
+        if opts.reference:
+            theirs = os.path.join(work, "reference.xlsx")
+            start = time.perf_counter()
+            reference_export(drawing, theirs)
+            reference_time = time.perf_counter() - start
 
-    print(f"reference (ezdxf + openpyxl, save included): {reference_time:8.2f} s")
-    print(f"ratio reference / export: {reference_time / ours_time:.2f}")
+    if opts.reference:
+        print(f"reference (ezdxf + openpyxl, save included): {reference_time:8.2f} s")
+        print(f"ratio reference / export: {reference_time / ours_time:.2f}")
     print("load average before / after: {:.1f} / {:.1f}".format(load_before, os.getloadavg()[0]))
 
 

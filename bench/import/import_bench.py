@@ -30,7 +30,14 @@ the drawing's load took 1.1-1.4 s, the import's spreadsheet calls 1.3-1.8 s
 (the handle comment, three calls per row, 0.9-1.5 s of it), the drawing
 changes 0.4-0.55 s and the save 1.2-1.9 s.
 
-usage: /usr/bin/python3 bench/import/import_bench.py [--count N] [--build DIR]
+Also prints the peak memory of the host and of the spreadsheet server.
+`--cache DIR` keeps the drawing and the workbook between runs;
+`--no-reference` times ours alone. Above 200,000 rows the workbook is
+written with xlsxwriter in its constant-memory mode from a plain scan of the
+drawing (openpyxl and ezdxf would need several gigabytes for a million), and
+the reference, which needs both, is left out.
+
+usage: /usr/bin/python3 bench/import/import_bench.py [--count N] [--build DIR] [--cache DIR] [--no-reference]
 """
 import argparse
 import math
@@ -42,6 +49,7 @@ import time
 
 import ezdxf
 import openpyxl
+import xlsxwriter
 from openpyxl.comments import Comment
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -86,6 +94,75 @@ def make_workbook(drawing, out):
             sheet.cell(row=row, column=col, value=text)
         sheet.cell(row=row, column=1).comment = Comment(ref.dxf.handle, "")
     book.save(out)
+    return count
+
+
+# Above this many rows the workbook is made without holding it or the
+# drawing in memory.
+LARGE = 200000
+
+
+def scan_references(drawing):
+    """(name, handle, layer, x, y, z, rotation, {tag: text}) of each INSERT in
+    the drawing's ENTITIES, read as plain group code and value lines."""
+    with open(drawing, encoding="utf-8", errors="replace") as f:
+        lines = iter(f)
+        in_entities = False
+        current = None
+        kind = None
+        for code_line in lines:
+            code = int(code_line)
+            value = next(lines).rstrip("\r\n")
+            if code == 0:
+                if kind == "INSERT" and current is not None and value != "ATTRIB":
+                    yield current
+                    current = None
+                if value == "ATTRIB" and current is not None:
+                    kind = "ATTRIB"
+                    current[7].append(["", ""])
+                    continue
+                if kind == "ATTRIB" and value == "SEQEND":
+                    yield current
+                    current = None
+                kind = value
+                if value == "INSERT" and in_entities:
+                    current = ["", "", "", 0.0, 0.0, 0.0, 0.0, []]
+                continue
+            if code == 2 and kind == "SECTION":
+                in_entities = value == "ENTITIES"
+            if current is None:
+                continue
+            if kind == "INSERT":
+                slot = {2: 0, 5: 1, 8: 2, 10: 3, 20: 4, 30: 5, 50: 6}.get(code)
+                if slot is not None:
+                    current[slot] = float(value) if slot >= 3 else value
+            elif kind == "ATTRIB":
+                if code == 2:
+                    current[7][-1][0] = value
+                elif code == 1:
+                    current[7][-1][1] = value
+
+
+def make_large_workbook(drawing, out):
+    """The workbook of make_workbook, written row by row with xlsxwriter."""
+    book = xlsxwriter.Workbook(out, {"constant_memory": True})
+    sheet, row, count = None, 0, 0
+    for name, handle, layer, x, y, z, rotation, attribs in scan_references(drawing):
+        if count % ROWS_PER_SHEET == 0:
+            sheet, row = book.add_worksheet(f"TAGGED {count // ROWS_PER_SHEET + 1}"), 0
+            for col, (text, key) in enumerate(zip(HEADER, KEYS)):
+                sheet.write_string(0, col, text)
+                if key:
+                    sheet.write_comment(0, col, key)
+        count += 1
+        row += 1
+        texts = dict(attribs)
+        values = [name, "edited " + texts["NUMBER"]] + [texts[t] for t in TAGS[1:]]
+        values += [f"{x:.4f}", f"{y + 1:.4f}", f"{z:.4f}", f"{rotation:.0f}", "1.0000", "1.0000", "1.0000", layer]
+        for col, text in enumerate(values):
+            sheet.write_string(row, col, text)
+        sheet.write_comment(row, 0, handle)
+    book.close()
     return count
 
 
@@ -138,19 +215,46 @@ def run(args, env, **kw):
     return subprocess.run(args, env=env, check=True, **kw)
 
 
+def run_measured(args, env, **kw):
+    """Runs a program to its end; its peak resident memory in bytes."""
+    child = subprocess.Popen(args, env=env, **kw)
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        sys.exit(f"{args[0]} ended with status {child.returncode}")
+    return usage.ru_maxrss * 1024
+
+
+def made(path, make):
+    """`path`, made by make(path) unless it is there; returns make's answer or None."""
+    if os.path.exists(path):
+        return None
+    answer = make(path + ".part")
+    os.replace(path + ".part", path)
+    return answer
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--count", type=int, default=100000)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--cache", help="folder that keeps the drawing and the workbook between runs")
+    parser.add_argument("--no-reference", dest="reference", action="store_false")
     opts = parser.parse_args()
     bin_dir = os.path.join(opts.build, "bin")
     sbcad, sbsheet = os.path.join(bin_dir, "sbcad"), os.path.join(bin_dir, "sbsheet")
+    large = opts.count > LARGE
+    reference = opts.reference and not large
 
     with tempfile.TemporaryDirectory() as work:
-        drawing = os.path.join(work, "bench.dxf")
-        run([sys.executable, os.path.join(ROOT, "bench", "dxf", "make_drawing.py"), drawing, str(opts.count)], None)
-        book = os.path.join(work, "rows.xlsx")
-        rows = make_workbook(drawing, book)
+        folder = opts.cache or work
+        os.makedirs(folder, exist_ok=True)
+        drawing = os.path.join(folder, f"bench-{opts.count}.dxf")
+        made(drawing, lambda p: run([sys.executable, os.path.join(ROOT, "bench", "dxf", "make_drawing.py"), p,
+                                     str(opts.count)], None))
+        book = os.path.join(folder, f"rows-{opts.count}.xlsx")
+        made(book, lambda p: (make_large_workbook if large else make_workbook)(drawing, p))
+        rows = opts.count
         env = dict(os.environ, SHEETBOND_HOME=os.path.join(work, "home"), SHEETBOND_BATCH="1")
         os.makedirs(env["SHEETBOND_HOME"], mode=0o700)  # the per-user root and its folders are private
         os.makedirs(os.path.join(env["SHEETBOND_HOME"], "registry"), mode=0o700)
@@ -173,34 +277,44 @@ def main():
             with open(script, "w") as f:
                 f.write(f"sbond\nImport\nSAVE\n{ours}\n")
             start = time.perf_counter()
-            run([sbcad, "-b", script, drawing], env, stdout=subprocess.DEVNULL)
+            host_peak = run_measured([sbcad, "-b", script, drawing], env, stdout=subprocess.DEVNULL)
             ours_time = time.perf_counter() - start
             ours_load = os.getloadavg()[0]
         finally:
             subprocess.run([sbsheet, "quit", "--discard"], env=env, capture_output=True)
-            server.wait(timeout=30)
+            _, _, usage = os.wait4(server.pid, 0)
+            server.returncode = 0
+            server_peak = usage.ru_maxrss * 1024
 
-        theirs = os.path.join(work, "reference.dxf")
-        start = time.perf_counter()
-        reference_import(book, drawing, theirs)
-        reference_time = time.perf_counter() - start
+        if reference:
+            theirs = os.path.join(work, "reference.dxf")
+            start = time.perf_counter()
+            reference_import(book, drawing, theirs)
+            reference_time = time.perf_counter() - start
 
-        # Both drawings must carry every edit.
-        for path in (ours, theirs):
-            doc = ezdxf.readfile(path)
-            edited = sum(1 for ref in doc.modelspace().query("INSERT")
-                         for a in ref.attribs if a.dxf.tag == "NUMBER" and a.dxf.text.startswith("edited "))
+        # Every edit must be in the drawings (ours read back with a plain scan
+        # where ezdxf would need gigabytes).
+        for path in (ours, theirs) if reference else (ours,):
+            if large:
+                edited = sum(1 for r in scan_references(path)
+                             for tag, text in r[7] if tag == "NUMBER" and text.startswith("edited "))
+            else:
+                doc = ezdxf.readfile(path)
+                edited = sum(1 for ref in doc.modelspace().query("INSERT")
+                             for a in ref.attribs if a.dxf.tag == "NUMBER" and a.dxf.text.startswith("edited "))
             if edited != rows:
                 sys.exit(f"{os.path.basename(path)}: {edited} of {rows} rows applied")
 
     # Our import waits on another process for every call, so a busy machine
     # slows it far more than the reference: the load goes with the figures.
-    print("load average over the last minute: %.1f after the import, %.1f after the reference"
+    print("load average over the last minute: %.1f after the import, %.1f now"
           % (ours_load, os.getloadavg()[0]))
     print(f"rows imported: {rows}")
     print(f"import (sbcad + sbsheet, save included): {ours_time:8.2f} s")
-    print(f"reference (openpyxl + ezdxf, save included): {reference_time:8.2f} s")
-    print(f"ratio reference / import: {reference_time / ours_time:.2f}")
+    print(f"peak memory: host {host_peak / 2**20:.0f} MiB, spreadsheet server {server_peak / 2**20:.0f} MiB")
+    if reference:
+        print(f"reference (openpyxl + ezdxf, save included): {reference_time:8.2f} s")
+        print(f"ratio reference / import: {reference_time / ours_time:.2f}")
 
 
 if __name__ == "__main__":

@@ -106,7 +106,8 @@ std::map<std::string, double> RunOpenpyxl(int rows, const std::filesystem::path&
   close(out[1]);
   std::string text;
   char buf[4096];
-  for (ssize_t got; rc == 0 && (got = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(got));
+  for (ssize_t got; rc == 0 && (got = read(out[0], buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<std::size_t>(got));
   close(out[0]);
   if (rc == 0) waitpid(pid, nullptr, 0);
   char name[32];

@@ -80,15 +80,18 @@ int main(int argc, char** argv) {
   setenv("SHEETBOND_HOME", home.c_str(), 1);
   if (!sb::ui::StartToolkit() || !Run({Sbsheet().string(), "register"})) return 1;
   pid_t server = Start({Sbsheet().string(), "serve"});
-  for (int i = 0; i < 500 && !Run({Sbsheet().string(), "books"}); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && !Run({Sbsheet().string(), "books"}); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   // A workbook with two sheets: N rows on the first, nothing on the second.
   std::string book = (home / "book.xlsx").string();
   {
     std::ofstream tsv(home / "rows.tsv");
-    for (long r = 1; r <= rows; ++r) tsv << "R" << r << "\t" << r * 3 << "\tblock " << r % 17 << "\t" << r * 0.25 << "\tnote\n";
+    for (long r = 1; r <= rows; ++r)
+      tsv << "R" << r << "\t" << r * 3 << "\tblock " << r % 17 << "\t" << r * 0.25 << "\tnote\n";
   }
   Run({"/usr/bin/python3", "-c",
-       "import sys, openpyxl\nwb = openpyxl.Workbook()\nwb.active.title = 'Rows'\nwb.create_sheet('Empty')\nwb.save(sys.argv[1])",
+       "import sys, openpyxl\nwb = openpyxl.Workbook()\n"
+       "wb.active.title = 'Rows'\nwb.create_sheet('Empty')\nwb.save(sys.argv[1])",
        book});
   Run({Sbsheet().string(), "open", book});
   auto t = Clock::now();

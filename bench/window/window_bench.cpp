@@ -133,8 +133,8 @@ int main(int argc, char** argv) {
   blank.Show(empty, empty->database()->modelSpaceId());
   Rates blankRates = Measure(blank, 60);
 
-  std::printf("drawing: %s, %zu entities in model space (load %.3f s, not the view's)\n", drawing.string().c_str(), items,
-              load);
+  std::printf("drawing: %s, %zu entities in model space (load %.3f s, not the view's)\n", drawing.string().c_str(),
+              items, load);
   std::printf("first frame after the load: %.3f s (goal at most 0.5 s)\n", first);
   std::printf("%-24s %10s %22s\n", "frames per second", "drawing", "empty view (reference)");
   auto row = [](const char* name, double a, double b) { std::printf("%-24s %10.1f %22.1f\n", name, a, b); };

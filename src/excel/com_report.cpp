@@ -38,7 +38,8 @@ std::wstring CodeMeaning(HRESULT code) {
   }
   const auto value = static_cast<ULONG>(code);
   if (value >= static_cast<ULONG>(WCODE_HRESULT_FIRST) && value <= static_cast<ULONG>(WCODE_HRESULT_LAST)) {
-    std::swprintf(text, kLineSize, L"IDispatch error #%d", static_cast<int>(value - static_cast<ULONG>(WCODE_HRESULT_FIRST)));
+    std::swprintf(text, kLineSize, L"IDispatch error #%d",
+                  static_cast<int>(value - static_cast<ULONG>(WCODE_HRESULT_FIRST)));
   } else {
     std::swprintf(text, kLineSize, L"Unknown error 0x%0lX", static_cast<unsigned long>(value));
   }

@@ -61,7 +61,9 @@ FontPtr FontPtr::FromResult(IDispatch* owned) {
   p.TakeResult(owned, IID_IDispatch);
   return p;
 }
-void FontPtr::PutBold(bool bold) { CallMember(GetInterfacePtr(), xl::FontBoldPut, nullptr, bold ? VARIANT_TRUE : VARIANT_FALSE); }
+void FontPtr::PutBold(bool bold) {
+  CallMember(GetInterfacePtr(), xl::FontBoldPut, nullptr, bold ? VARIANT_TRUE : VARIANT_FALSE);
+}
 
 CommentPtr CommentPtr::FromResult(IDispatch* owned) {
   CommentPtr p;

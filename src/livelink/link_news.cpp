@@ -21,6 +21,7 @@ LinkNews TakeLinkNews() { return g_news.exchange(LinkNews::None); }
 void TellLinkNews(LinkNews news) {
   if (news == LinkNews::None) return;
   ResourceScope resources;
-  const std::wstring text = theResString.LoadResourceString(news == LinkNews::Lost ? ids::strings::kLinkLost : ids::strings::kLinkBack);
+  const std::wstring text =
+      theResString.LoadResourceString(news == LinkNews::Lost ? ids::strings::kLinkLost : ids::strings::kLinkBack);
   acutPrintf(L"%ls", text.c_str());
 }

@@ -26,7 +26,8 @@ BEGIN_MESSAGE_MAP(CDlgMain, CAcUiTabMainDialog)
   ON_COMMAND(kResetButton, OnReset)
 END_MESSAGE_MAP()
 
-CDlgMain::CDlgMain(CWnd* parent) : CAcUiTabMainDialog(kTemplate, parent), m_export(this), m_import(this), m_about(this) {}
+CDlgMain::CDlgMain(CWnd* parent)
+    : CAcUiTabMainDialog(kTemplate, parent), m_export(this), m_import(this), m_about(this) {}
 
 TransferSettings CDlgMain::Settings() const {
   TransferSettings settings;
@@ -127,7 +128,8 @@ void CDlgMain::OnSettingsMenu() {
 }
 
 std::wstring CDlgMain::ChooseSettingsFile(bool open) {
-  std::wstring extension = Text(kSettingsFileExtension), name = Text(kSettingsFileName), filter = Text(kSettingsFileFilter);
+  std::wstring extension = Text(kSettingsFileExtension), name = Text(kSettingsFileName),
+               filter = Text(kSettingsFileFilter);
   CFileDialog dialog(open ? TRUE : FALSE, extension.c_str(), name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                      filter.c_str(), this);
   if (dialog.DoModal() != IDOK) return {};

@@ -120,7 +120,8 @@ std::wstring DescribeOpenError(INT_PTR code) {
 
 INT_PTR CHyperLink::OpenLink(const std::wstring& address, int show) noexcept {
   try {
-    const auto shell = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, show));
+    const auto shell =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, show));
     if (shell > 32) return shell;
     const std::optional<std::wstring> pageClass = ReadClassValue(L".htm");
     if (!pageClass) return shell;

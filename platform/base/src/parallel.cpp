@@ -1,7 +1,5 @@
 #include "base/parallel.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <system_error>
@@ -9,14 +7,6 @@
 #include <vector>
 
 namespace sb {
-
-unsigned UsableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  int n = CPU_COUNT(&set);
-  return n > 0 ? static_cast<unsigned>(n) : 1;
-}
 
 void ParallelFor(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& fn) {
   std::atomic<std::size_t> next{0};

@@ -9,14 +9,26 @@ namespace sb {
 // character by character only from the first other character on.
 
 std::string ToUtf8(std::wstring_view text) {
-  std::string out(text.size(), '\0');
+  std::string out;
+  AssignUtf8(text, out);
+  return out;
+}
+
+std::wstring FromUtf8(std::string_view text) {
+  std::wstring out;
+  AssignWide(text, out);
+  return out;
+}
+
+void AssignUtf8(std::wstring_view text, std::string& out) {
+  out.resize(text.size());
   std::size_t ascii = 0;
   for (; ascii < text.size(); ++ascii) {
     auto c = static_cast<std::uint32_t>(text[ascii]);
     if (c >= 0x80) break;
     out[ascii] = static_cast<char>(c);
   }
-  if (ascii == text.size()) return out;
+  if (ascii == text.size()) return;
   out.resize(ascii);
   for (wchar_t wc : text.substr(ascii)) {
     auto c = static_cast<std::uint32_t>(wc);
@@ -37,16 +49,15 @@ std::string ToUtf8(std::wstring_view text) {
       out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
   }
-  return out;
 }
 
-std::wstring FromUtf8(std::string_view text) {
-  std::wstring out(text.size(), L'\0');
+void AssignWide(std::string_view text, std::wstring& out) {
+  out.resize(text.size());
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   std::size_t ascii = 0;
   for (; ascii < text.size() && p[ascii] < 0x80; ++ascii) out[ascii] = static_cast<wchar_t>(p[ascii]);
-  if (ascii == text.size()) return out;
+  if (ascii == text.size()) return;
   out.resize(ascii);
   p += ascii;
   while (p < end) {
@@ -72,7 +83,6 @@ std::wstring FromUtf8(std::string_view text) {
     out.push_back(static_cast<wchar_t>(c));
     p += extra + 1;
   }
-  return out;
 }
 
 wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? c + (L'a' - L'A') : c; }

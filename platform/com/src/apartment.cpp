@@ -92,10 +92,9 @@ bool Apartment::ended() const {
   return ended_;
 }
 
-bool Apartment::has_work() const {
-  std::lock_guard lock(mu_);
-  return !tasks_.empty();
-}
+bool Apartment::has_work() const { return has_tasks_.load(std::memory_order_acquire); }
+
+void Apartment::TasksChangedLocked() { has_tasks_.store(!tasks_.empty(), std::memory_order_release); }
 
 bool Apartment::Post(Task task) {
   std::lock_guard lock(mu_);
@@ -105,6 +104,7 @@ bool Apartment::Post(Task task) {
     tasks_.pop_back();
     return false;
   }
+  TasksChangedLocked();
   return true;
 }
 
@@ -130,6 +130,7 @@ void Apartment::RunOne() {
       if (tasks_.empty()) return;
       task = std::move(tasks_.front());
       tasks_.pop_front();
+      TasksChangedLocked();
     }
     try {
       task.run();
@@ -177,7 +178,10 @@ void Apartment::Drop(KeptRef* ref) {
     if (!object || ended_) return;
     if (!is_current()) {
       tasks_.push_back({[object] { object->Release(); }, [] {}, true});
-      if (WakeLocked()) return;
+      if (WakeLocked()) {
+        TasksChangedLocked();
+        return;
+      }
       tasks_.pop_back();
       return;  // the thread is going away: the reference leaks with it
     }
@@ -193,6 +197,7 @@ void Apartment::End(bool orderly) {
     if (ended_) return;
     ended_ = true;
     tasks.swap(tasks_);
+    TasksChangedLocked();
     // A reference whose last owner is letting go of it right now is still
     // listed (its destructor waits for the lock to take it out): its object
     // is given back here with the others.

@@ -2,6 +2,7 @@
 // The apartment of one thread: its hidden window, the calls waiting to run
 // in it, and the references other apartments and processes hold on its
 // objects.
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -86,6 +87,8 @@ class Apartment : public std::enable_shared_from_this<Apartment> {
   // Runs the queued tasks (on the apartment's thread, for its message).
   void RunOne();
   bool WakeLocked();
+  // has_tasks_ follows tasks_; under mu_, after each change.
+  void TasksChangedLocked();
   void Drop(KeptRef* ref);
 
   const DWORD thread_id_;
@@ -93,6 +96,9 @@ class Apartment : public std::enable_shared_from_this<Apartment> {
   HWND window_ = nullptr;
   mutable std::mutex mu_;
   std::deque<Task> tasks_;
+  // Whether tasks_ holds any: read without the lock by threads that spin
+  // on a connection and leave it as soon as work comes in.
+  std::atomic<bool> has_tasks_{false};
   // The references held here, each listed until its destructor (Drop) takes
   // it out: End reaches every one, even one whose last owner is just going.
   std::unordered_set<KeptRef*> kept_;

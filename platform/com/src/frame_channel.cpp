@@ -58,7 +58,8 @@ namespace {
 // Encodes `message` as one frame at the end of `out`, its header written
 // once the body's size is known; `out` is left as it was when it does not
 // fit the wire.
-bool AppendFrame(const wire::Message& message, std::vector<std::uint8_t>& out) {
+template <typename Message>
+bool AppendFrame(const Message& message, std::vector<std::uint8_t>& out) {
   const std::size_t start = out.size();
   out.resize(start + wire::kFrameHeaderBytes);
   if (!wire::Encode(message, out) ||
@@ -90,7 +91,8 @@ void FrameChannel::TakeReleasesLocked() {
   releases_due_.clear();
 }
 
-FrameChannel::SendResult FrameChannel::Send(const wire::Message& message) {
+template <typename Message>
+FrameChannel::SendResult FrameChannel::SendOne(const Message& message) {
   std::lock_guard lock(write_mu_);
   message_out_.clear();
   if (!AppendFrame(message, message_out_)) return SendResult::kTooLarge;
@@ -119,6 +121,10 @@ bool FrameChannel::WriteLocked(std::span<const std::uint8_t> head, std::span<con
       [this] { return down_.load(); });
 }
 
+FrameChannel::SendResult FrameChannel::Send(const wire::Request& message) { return SendOne(message); }
+FrameChannel::SendResult FrameChannel::Send(const wire::Reply& message) { return SendOne(message); }
+FrameChannel::SendResult FrameChannel::Send(const wire::Release& message) { return SendOne(message); }
+
 void FrameChannel::SendRelease(const wire::Release& release) {
   bool now;
   {
@@ -126,11 +132,15 @@ void FrameChannel::SendRelease(const wire::Release& release) {
     now = reader_polling_ && spinning_callers_ == 0;
     if (!now) releases_.push_back(release);
   }
-  if (now) (void)Send(release);
+  if (now) (void)SendOne(release);
 }
 
 FrameChannel::ReadResult FrameChannel::Read(int timeout_ms, std::vector<std::uint8_t>& body) {
   const bool shared = shared_.load(std::memory_order_acquire);
+  // A thread spinning for its reply looks here again and again: with
+  // nothing new in the ring that is one load, no lock.
+  if (timeout_ms == 0 && shared && !frame_buffered_.load(std::memory_order_relaxed) && !rings_->in().Readable())
+    return ReadResult::kNothing;
   if (timeout_ms != 0 && !frame_buffered_.load()) {
     if (shared) {
       const ReadResult slept = SleepOnRing(timeout_ms);

@@ -43,7 +43,9 @@ class FrameChannel {
   // Sends `message` as one frame, in one write together with the releases
   // waiting to go. kTooLarge when it is over the size limit (the releases
   // then keep waiting); kGone once the channel is gone.
-  SendResult Send(const wire::Message& message);
+  SendResult Send(const wire::Request& message);
+  SendResult Send(const wire::Reply& message);
+  SendResult Send(const wire::Release& message);
   // A release goes with the next message when calls are under way (they
   // come in runs and each would otherwise cost a write of its own), at once
   // when the channel is idle, and by the reader thread at the latest once
@@ -77,6 +79,8 @@ class FrameChannel {
  private:
   using Clock = std::chrono::steady_clock;
 
+  template <typename Message>
+  SendResult SendOne(const Message& message);
   // The waiting releases as frames in releases_out_, and the queue
   // emptied; under write_mu_.
   void TakeReleasesLocked();

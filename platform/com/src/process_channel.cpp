@@ -9,16 +9,14 @@ namespace sb::com {
 
 ProcessChannel::~ProcessChannel() { connection_->Forget(id_, owner_, this, received_.load()); }
 
-wire::Request ProcessChannel::Make(wire::Op op) const {
-  wire::Request request;
-  request.op = op;
-  request.object = id_;
-  return request;
+ProcessChannel::Call::Call(const ProcessChannel& channel, wire::Op op) {
+  request().op = op;
+  request().object = channel.id_;
 }
 
-HRESULT ProcessChannel::ObjectCall(wire::Request& request, IUnknown** out) {
-  wire::Reply reply;
-  if (HRESULT hr = connection_->Call(request, reply); FAILED(hr)) return hr;
+HRESULT ProcessChannel::ObjectCall(Call& call, IUnknown** out) {
+  if (HRESULT hr = connection_->Call(call); FAILED(hr)) return hr;
+  const wire::Reply& reply = call.reply();
   if (FAILED(reply.hr)) return reply.hr;
   HRESULT hr = connection_->Import(reply.result.object, false, out);
   if (SUCCEEDED(hr) && !*out) hr = E_NOINTERFACE;
@@ -27,7 +25,8 @@ HRESULT ProcessChannel::ObjectCall(wire::Request& request, IUnknown** out) {
 
 HRESULT ProcessChannel::Invoke(DISPID id, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                                EXCEPINFO* excep, UINT* arg_err) {
-  wire::Request request = Make(wire::Op::kInvoke);
+  Call call(*this, wire::Op::kInvoke);
+  wire::Request& request = call.request();
   request.dispid = id;
   request.lcid = lcid;
   request.flags = flags;
@@ -40,8 +39,8 @@ HRESULT ProcessChannel::Invoke(DISPID id, LCID lcid, WORD flags, DISPPARAMS* par
     }
   }
   request.named.assign(params->rgdispidNamedArgs, params->rgdispidNamedArgs + params->cNamedArgs);
-  wire::Reply reply;
-  if (HRESULT hr = connection_->Call(request, reply); FAILED(hr)) return hr;
+  if (HRESULT hr = connection_->Call(call); FAILED(hr)) return hr;
+  const wire::Reply& reply = call.reply();
   if (reply.hr == DISP_E_EXCEPTION && excep && reply.has_excep) FromWire(reply.excep, *excep);
   if (arg_err && (reply.hr == DISP_E_TYPEMISMATCH || reply.hr == DISP_E_PARAMNOTFOUND)) *arg_err = reply.arg_err;
   if (result) {
@@ -51,60 +50,57 @@ HRESULT ProcessChannel::Invoke(DISPID id, LCID lcid, WORD flags, DISPPARAMS* par
 }
 
 HRESULT ProcessChannel::GetIDsOfNames(LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) {
-  wire::Request request = Make(wire::Op::kGetIDsOfNames);
-  request.lcid = lcid;
-  for (UINT i = 0; i < count; ++i) request.names.push_back(ToUtf8(names[i] ? names[i] : L""));
-  wire::Reply reply;
-  if (HRESULT hr = connection_->Call(request, reply); FAILED(hr)) return hr;
+  Call call(*this, wire::Op::kGetIDsOfNames);
+  call.request().lcid = lcid;
+  for (UINT i = 0; i < count; ++i) call.request().names.push_back(ToUtf8(names[i] ? names[i] : L""));
+  if (HRESULT hr = connection_->Call(call); FAILED(hr)) return hr;
+  const wire::Reply& reply = call.reply();
   for (UINT i = 0; i < count; ++i) ids[i] = i < reply.dispids.size() ? reply.dispids[i] : DISPID_UNKNOWN;
   return reply.hr;
 }
 
 HRESULT ProcessChannel::GetTypeInfoCount(UINT* count) {
-  wire::Request request = Make(wire::Op::kGetTypeInfoCount);
-  wire::Reply reply;
-  if (HRESULT hr = connection_->Call(request, reply); FAILED(hr)) return hr;
-  *count = reply.cookie;
-  return reply.hr;
+  Call call(*this, wire::Op::kGetTypeInfoCount);
+  if (HRESULT hr = connection_->Call(call); FAILED(hr)) return hr;
+  *count = call.reply().cookie;
+  return call.reply().hr;
 }
 
 HRESULT ProcessChannel::Supports(REFIID iid) {
-  wire::Request request = Make(wire::Op::kQueryInterface);
-  request.iid = ToWireGuid(iid);
-  wire::Reply reply;
-  if (HRESULT hr = connection_->Call(request, reply); FAILED(hr)) return hr;
-  return reply.hr;
+  Call call(*this, wire::Op::kQueryInterface);
+  call.request().iid = ToWireGuid(iid);
+  if (HRESULT hr = connection_->Call(call); FAILED(hr)) return hr;
+  return call.reply().hr;
 }
 
 HRESULT ProcessChannel::FindConnectionPoint(REFIID iid, IUnknown** out) {
-  wire::Request request = Make(wire::Op::kFindConnectionPoint);
-  request.iid = ToWireGuid(iid);
-  return ObjectCall(request, out);
+  Call call(*this, wire::Op::kFindConnectionPoint);
+  call.request().iid = ToWireGuid(iid);
+  return ObjectCall(call, out);
 }
 
 HRESULT ProcessChannel::Advise(IUnknown* sink, DWORD* cookie) {
-  wire::Request request = Make(wire::Op::kAdvise);
+  Call call(*this, wire::Op::kAdvise);
+  wire::Request& request = call.request();
   request.args.resize(1);
   request.args[0].vt = VT_UNKNOWN;
   request.args[0].object = connection_->Export(sink);
-  wire::Reply reply;
-  if (HRESULT hr = connection_->Call(request, reply); FAILED(hr)) return hr;
-  *cookie = reply.cookie;
-  return reply.hr;
+  if (HRESULT hr = connection_->Call(call); FAILED(hr)) return hr;
+  *cookie = call.reply().cookie;
+  return call.reply().hr;
 }
 
 HRESULT ProcessChannel::Unadvise(DWORD cookie) {
-  wire::Request request = Make(wire::Op::kUnadvise);
-  request.cookie = cookie;
-  wire::Reply reply;
-  if (HRESULT hr = connection_->Call(request, reply); FAILED(hr)) return hr;
-  return reply.hr;
+  Call call(*this, wire::Op::kUnadvise);
+  call.request().cookie = cookie;
+  if (HRESULT hr = connection_->Call(call); FAILED(hr)) return hr;
+  return call.reply().hr;
 }
 
 HRESULT ProcessChannel::CreateInstance(REFIID iid, IUnknown** out) {
-  wire::Request request = Make(wire::Op::kCreateInstance);
-  request.iid = ToWireGuid(iid);
-  return ObjectCall(request, out);
+  Call call(*this, wire::Op::kCreateInstance);
+  call.request().iid = ToWireGuid(iid);
+  return ObjectCall(call, out);
 }
 
 HRESULT ProcessChannel::Ping() { return connection_->closed() ? RPC_S_SERVER_UNAVAILABLE_HR : S_OK; }

@@ -7,11 +7,11 @@
 
 #include "com/remote/wire_format.h"
 #include "proxy.h"
+#include "remote_connection.h"
 
 namespace sb::com {
 
 class Apartment;
-class Connection;
 
 class ProcessChannel final : public ObjectChannel {
  public:
@@ -35,8 +35,11 @@ class ProcessChannel final : public ObjectChannel {
 
  private:
   friend class Connection;
-  wire::Request Make(wire::Op op) const;
-  HRESULT ObjectCall(wire::Request& request, IUnknown** out);
+  // A call of `op` on this channel's object.
+  struct Call : Connection::OutgoingCall {
+    Call(const ProcessChannel& channel, wire::Op op);
+  };
+  HRESULT ObjectCall(Call& call, IUnknown** out);
 
   std::shared_ptr<Connection> connection_;
   const std::uint64_t id_;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/text.h"
 #include "base/trace.h"
 #include "com/remote/wire_codec.h"
 #include "process_channel.h"
@@ -16,29 +17,52 @@
 
 namespace sb::com {
 
-// A call waiting for its reply. The event is made only when the caller has
-// to sleep: most replies are read by the caller itself (see Call).
+// A call and its wait for the reply. Kept by the calling thread from one
+// call to the next; its event is made the first time the caller has to
+// sleep and kept as long as the thread.
 struct Connection::Pending {
-  std::atomic<HANDLE> done{nullptr};
-  std::atomic<bool> finished{false};  // answered, or the connection went down
-  bool arrived = false;               // answered; written before `finished`
+  // kWaiting; kFinished once answered or the connection went down; or the
+  // event of a caller asleep on it. Whoever finishes the call touches the
+  // record no more after the exchange: the caller may reuse it at once.
+  static constexpr std::uintptr_t kWaiting = 0;
+  static constexpr std::uintptr_t kFinished = ~std::uintptr_t{0};
+  std::atomic<std::uintptr_t> state{kWaiting};
+  bool arrived = false;  // answered; written before `state` turns kFinished
+  wire::Request request;
   wire::Reply reply;
+  HANDLE event = nullptr;
+
   ~Pending() {
-    if (HANDLE h = done.load()) CloseHandle(h);
+    if (event) CloseHandle(event);
   }
+  void Begin() {
+    state.store(kWaiting, std::memory_order_relaxed);
+    arrived = false;
+    Reset(request);
+  }
+  bool finished() const { return state.load(std::memory_order_acquire) == kFinished; }
   void Finish() {
-    finished.store(true);
-    if (HANDLE h = done.load()) SetEvent(h);
+    const std::uintptr_t was = state.exchange(kFinished, std::memory_order_acq_rel);
+    // A handle stays valid until its owner wakes, which it does only now.
+    if (was != kWaiting && was != kFinished) SetEvent(reinterpret_cast<HANDLE>(was));
   }
   // Sleeps (serving the apartment) until the call is finished.
   void Wait() {
-    HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    done.store(h);
-    // Finish stores `finished` before it reads `done`, and we store `done`
-    // before we read `finished`: one of us sees the other.
-    if (!finished.load() && h) WaitServing(h);
+    if (!event) event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    else ResetEvent(event);
+    std::uintptr_t expected = kWaiting;
+    if (event && state.compare_exchange_strong(expected, reinterpret_cast<std::uintptr_t>(event),
+                                               std::memory_order_acq_rel)) {
+      while (!finished()) WaitServing(event);
+    }
+    while (!finished()) std::this_thread::yield();  // no event to be had
   }
 };
+
+Connection::OutgoingCall::OutgoingCall() { pending_->Begin(); }
+Connection::OutgoingCall::~OutgoingCall() = default;
+wire::Request& Connection::OutgoingCall::request() { return pending_->request; }
+const wire::Reply& Connection::OutgoingCall::reply() const { return pending_->reply; }
 
 namespace {
 
@@ -105,7 +129,7 @@ bool Connection::closed() const {
 }
 
 void Connection::Close() {
-  std::unordered_map<std::uint32_t, std::shared_ptr<Pending>> pending;
+  std::vector<Pending*> pending;
   ObjectTable::Exports exports;
   {
     std::lock_guard lock(mu_);
@@ -116,7 +140,7 @@ void Connection::Close() {
     exports = objects_.TakeExports();
   }
   channel_.Shutdown();
-  for (auto& [call, waiting] : pending) waiting->Finish();
+  for (Pending* waiting : pending) waiting->Finish();
   if (peer_pid_ != 0) CallerGone(peer_pid_);
   // `exports` goes out of scope here: each reference goes back to its
   // apartment, which releases it on its own thread.
@@ -133,18 +157,37 @@ void Connection::CloseIfIdle() {
   channel_.Shutdown();
 }
 
-HRESULT Connection::Call(wire::Request& request, wire::Reply& reply) {
-  auto pending = std::make_shared<Pending>();
+bool Connection::UnlistLocked(std::uint32_t call, Pending** out) {
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    if (pending_[i]->request.call != call) continue;
+    *out = pending_[i];
+    pending_[i] = pending_.back();
+    pending_.pop_back();
+    return true;
+  }
+  return false;
+}
+
+HRESULT Connection::Call(OutgoingCall& call) {
+  Pending& pending = *call.pending_;
+  wire::Request& request = pending.request;
   {
     std::lock_guard lock(mu_);
     if (closed_) return RPC_S_SERVER_UNAVAILABLE_HR;
     request.call = ++next_call_;
-    pending_[request.call] = pending;
+    pending_.push_back(&pending);
   }
   const FrameChannel::SendResult result = channel_.Send(request);
   if (result == FrameChannel::SendResult::kTooLarge) {
-    std::lock_guard lock(mu_);
-    pending_.erase(request.call);
+    Pending* listed = nullptr;
+    bool unlisted;
+    {
+      std::lock_guard lock(mu_);
+      unlisted = UnlistLocked(request.call, &listed);
+    }
+    // A closing connection took it and finishes it: not before then is the
+    // record ours again.
+    if (!unlisted) pending.Wait();
     return E_OUTOFMEMORY;  // over the message size limit
   }
   const bool sent = result == FrameChannel::SendResult::kSent;
@@ -157,9 +200,9 @@ HRESULT Connection::Call(wire::Request& request, wire::Reply& reply) {
   // it does the reader thread must keep reading what the peer sends us.
   channel_.StartReading();
   const auto spin_until = std::chrono::steady_clock::now() + kReplySpin;
-  std::shared_ptr<Apartment> caller = Apartment::Current();
+  Apartment* caller = Apartment::Current().get();
   SpinPacer pacer;
-  while (sent && !pending->finished.load() && std::chrono::steady_clock::now() < spin_until) {
+  while (sent && !pending.finished() && !pacer.Past(spin_until)) {
     ReadResult result = ReadIfReady(0);
     if (result == ReadResult::kGone) {
       Close();
@@ -170,44 +213,41 @@ HRESULT Connection::Call(wire::Request& request, wire::Reply& reply) {
     // On a busy machine the peer may be waiting for this very processor.
     if (result == ReadResult::kNothing) pacer.Idle(channel_.PeerCpu());
   }
-  channel_.StopReading(!pending->finished.load() || channel_.frame_buffered());
-  if (!pending->finished.load()) pending->Wait();
-  if (!pending->arrived) return RPC_S_SERVER_UNAVAILABLE_HR;
-  reply = std::move(pending->reply);
-  return S_OK;
+  channel_.StopReading(!pending.finished() || channel_.frame_buffered());
+  if (!pending.finished()) pending.Wait();
+  return pending.arrived ? S_OK : RPC_S_SERVER_UNAVAILABLE_HR;
 }
 
 bool Connection::HandleFrame(const std::vector<std::uint8_t>& body, HereCall* here) {
-  std::string why;
-  std::optional<wire::Message> message = wire::Decode(body, &why);
-  if (!message) {
-    SB_TRACE("com", "dropping a connection: malformed message (%s)", why.c_str());
+  // Each thread decodes over its last message (see wire::Inbox). A reply
+  // trades its buffers with the waiting call's, a request with the call to
+  // be run here, so the buffers go round instead of being made anew.
+  thread_local wire::Inbox inbox;
+  if (Status decoded = wire::Decode(body, inbox); !decoded) {
+    SB_TRACE("com", "dropping a connection: malformed message (%s)", ToUtf8(decoded.message()).c_str());
     return false;
   }
-  if (auto* reply = std::get_if<wire::Reply>(&*message)) {
-    std::shared_ptr<Pending> waiting;
+  if (inbox.kind == wire::Inbox::Kind::kReply) {
+    Pending* waiting = nullptr;
+    bool known;
     {
       std::lock_guard lock(mu_);
-      auto it = pending_.find(reply->call);
-      if (it != pending_.end()) {
-        waiting = std::move(it->second);
-        pending_.erase(it);
-      }
+      known = UnlistLocked(inbox.reply.call, &waiting);
     }
-    if (!waiting) {
+    if (!known) {
       SB_TRACE("com", "dropping a connection: reply to no call");
       return false;
     }
-    waiting->reply = std::move(*reply);
+    std::swap(waiting->reply, inbox.reply);
     waiting->arrived = true;
     waiting->Finish();
     return true;
   }
-  if (auto* request = std::get_if<wire::Request>(&*message)) {
-    Dispatch(std::move(*request), here);
+  if (inbox.kind == wire::Inbox::Kind::kRequest) {
+    Dispatch(inbox.request, here);
     return true;
   }
-  const auto& release = std::get<wire::Release>(*message);
+  const wire::Release& release = inbox.release;
   std::shared_ptr<KeptRef> dropped;
   bool known;
   {
@@ -250,8 +290,11 @@ void Connection::Linger() {
   auto until = Clock::now() + kServerLinger;
   bool gone = false;
   SpinPacer pacer;
-  while (!here->has_work() && Clock::now() < std::min(until, run_end)) {
-    HereCall call;
+  // One for the whole run: each call's request trades buffers with the
+  // reader's (see HandleFrame).
+  HereCall call;
+  while (!here->has_work() && !pacer.Past(std::min(until, run_end))) {
+    call.target.reset();
     ReadResult result = ReadIfReady(0, &call);
     if (result == ReadResult::kGone) {
       gone = true;
@@ -283,13 +326,12 @@ void Connection::ReadLoop() {
   Close();
 }
 
-void Connection::Dispatch(wire::Request request, HereCall* here) {
-  auto self = shared_from_this();
-  auto answer = [self, call = request.call](HRESULT hr) {
+void Connection::Dispatch(wire::Request& request, HereCall* here) {
+  auto answer = [this, call = request.call](HRESULT hr) {
     wire::Reply reply;
     reply.call = call;
     reply.hr = hr;
-    (void)self->channel_.Send(reply);
+    (void)channel_.Send(reply);
   };
   std::shared_ptr<KeptRef> target;
   if (request.op == wire::Op::kBind) {
@@ -309,21 +351,30 @@ void Connection::Dispatch(wire::Request request, HereCall* here) {
   // queued before it, goes to that thread: what its next task would do,
   // without the trip through its queue and its message loop.
   if (here && target->home().get() == Apartment::Current().get() && !target->home()->has_work()) {
-    here->request = std::move(request);
+    std::swap(here->request, request);
     here->target = std::move(target);
     return;
   }
+  auto self = shared_from_this();
   auto shared = std::make_shared<wire::Request>(std::move(request));
   Apartment::Task task{[self, shared, target] {
                          self->Answer(*shared, *target);
                          self->Linger();
                        },
-                       [answer] { answer(RPC_E_DISCONNECTED); }};
+                       [self, call = shared->call] {
+                         wire::Reply reply;
+                         reply.call = call;
+                         reply.hr = RPC_E_DISCONNECTED;
+                         (void)self->channel_.Send(reply);
+                       }};
   if (!target->home()->Post(std::move(task))) answer(RPC_E_DISCONNECTED);
 }
 
 void Connection::Answer(const wire::Request& request, const KeptRef& target) {
-  wire::Reply reply;
+  // Kept between answers, so that a reply's texts and lists keep their room.
+  KeptPerThread<wire::Reply> kept;
+  wire::Reply& reply = *kept;
+  Reset(reply);
   reply.call = request.call;
   IUnknown* object = target.object();
   if (!object) {
@@ -332,7 +383,7 @@ void Connection::Answer(const wire::Request& request, const KeptRef& target) {
     try {
       Serve(*this, request, object, reply);
     } catch (...) {
-      reply = wire::Reply{};
+      Reset(reply);
       reply.call = request.call;
       reply.hr = RPC_E_SERVERFAULT;
     }
@@ -428,11 +479,11 @@ HRESULT BindRemote(const std::filesystem::path& socket, const std::string& name,
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::shared_ptr<Connection> connection = Connection::To(socket);
     if (!connection) return RPC_S_SERVER_UNAVAILABLE_HR;
-    wire::Request request;
-    request.op = wire::Op::kBind;
-    request.name = name;
-    wire::Reply reply;
-    HRESULT hr = connection->Call(request, reply);
+    Connection::OutgoingCall call;
+    call.request().op = wire::Op::kBind;
+    call.request().name = name;
+    HRESULT hr = connection->Call(call);
+    const wire::Reply& reply = call.reply();
     // A connection may close (idle) just as we took it: one fresh try.
     if (hr == RPC_S_SERVER_UNAVAILABLE_HR && attempt == 0) continue;
     if (FAILED(hr)) return hr;

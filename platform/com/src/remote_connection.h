@@ -15,13 +15,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "apartment_internal.h"
 #include "com/remote/wire_format.h"
 #include "com/remote/wire_socket.h"
 #include "frame_channel.h"
+#include "kept_per_thread.h"
 #include "object_table.h"
 
 namespace sb::com {
@@ -39,10 +39,27 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   ~Connection();
 
-  // Sends `request` and waits for its reply, serving the calling apartment
-  // meanwhile. S_OK when a reply came (its own HRESULT is in `reply.hr`);
-  // RPC_S_SERVER_UNAVAILABLE_HR when the connection is or goes down.
-  HRESULT Call(wire::Request& request, wire::Reply& reply);
+  struct Pending;
+  // The request and the reply of one call the calling thread makes, kept by
+  // the thread from one call to the next (see kept_per_thread.h), so that a
+  // call allocates nothing. The request comes reset.
+  class OutgoingCall {
+   public:
+    OutgoingCall();
+    ~OutgoingCall();
+    wire::Request& request();
+    const wire::Reply& reply() const;
+
+   private:
+    friend class Connection;
+    KeptPerThread<Pending> pending_;
+  };
+
+  // Sends the call's request and waits for its reply, serving the calling
+  // apartment meanwhile. S_OK when a reply came (its own HRESULT is in
+  // `reply().hr`); RPC_S_SERVER_UNAVAILABLE_HR when the connection is or
+  // goes down.
+  HRESULT Call(OutgoingCall& call);
 
   // The wire form of `object` (which the calling apartment may use) for the
   // peer: one of the peer's own objects coming home, or an export of ours.
@@ -58,7 +75,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
  private:
   friend class ProcessChannel;
-  struct Pending;
   enum class ReadResult { kNothing, kHandled, kGone };
   using Clock = std::chrono::steady_clock;
   // A call the lingering thread runs itself (see Dispatch).
@@ -81,7 +97,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   [[nodiscard]] bool HandleFrame(const std::vector<std::uint8_t>& body, HereCall* here);
   void Close();
   // Hands a call to its object's apartment; `here` as for ReadIfReady.
-  void Dispatch(wire::Request request, HereCall* here);
+  // `request` may be left empty.
+  void Dispatch(wire::Request& request, HereCall* here);
+  // Takes a waiting call off the list; false when it is not there (a
+  // closing connection took the list).
+  bool UnlistLocked(std::uint32_t call, Pending** out);
   // Runs a call on its object (on the object's apartment thread) and sends
   // the reply.
   void Answer(const wire::Request& request, const KeptRef& target);
@@ -94,7 +114,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Under mu_:
   bool closed_ = false;
   std::uint32_t next_call_ = 0;
-  std::unordered_map<std::uint32_t, std::shared_ptr<Pending>> pending_;
+  // The calls waiting for their replies: a few at a time (one per thread
+  // and depth), so a list, which keeps its room.
+  std::vector<Pending*> pending_;
   ObjectTable objects_;
 };
 

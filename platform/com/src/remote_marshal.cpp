@@ -13,11 +13,19 @@ namespace sb::com {
 
 namespace {
 
-std::string TextOf(BSTR text) { return text ? ToUtf8(std::wstring_view(text, SysStringLen(text))) : std::string(); }
+// Into `out`, keeping its room.
+void AssignText(BSTR text, std::string& out) {
+  AssignUtf8(text ? std::wstring_view(text, SysStringLen(text)) : std::wstring_view(), out);
+}
 
 BSTR BstrOf(const std::string& text) {
-  std::wstring wide = FromUtf8(text);
-  return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+  // The wide text on its way into the BSTR, kept by the thread: only the
+  // BSTR itself is made per text.
+  thread_local std::wstring wide;
+  AssignWide(text, wide);
+  BSTR made = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+  if (wide.capacity() > (1u << 16)) std::wstring().swap(wide);
+  return made;
 }
 
 HRESULT ArrayToWire(SAFEARRAY* array, wire::Value& out, Connection& connection) {
@@ -25,6 +33,7 @@ HRESULT ArrayToWire(SAFEARRAY* array, wire::Value& out, Connection& connection) 
   if (!array || FAILED(SafeArrayGetVartype(array, &vt)) || vt != VT_VARIANT) return DISP_E_BADVARTYPE;
   if (array->cDims < 1 || array->cDims > 2) return DISP_E_BADVARTYPE;
   std::size_t count = 1;
+  out.dims.clear();
   // The descriptor keeps the bounds last dimension first; the wire first first.
   for (int d = array->cDims - 1; d >= 0; --d) {
     out.dims.push_back({array->rgsabound[d].cElements, array->rgsabound[d].lLbound});
@@ -69,8 +78,17 @@ HRESULT ToWire(const VARIANT& value, wire::Value& out, Connection& connection) {
     VariantClear(&plain);
     return hr;
   }
-  out = wire::Value{};
+  // Made over what `out` held: a kept message's texts and lists keep their
+  // room, and an array's items are written over the last array's.
   out.vt = value.vt;
+  out.integer = 0;
+  out.real = 0;
+  out.object = {};
+  out.text.clear();
+  if (value.vt != (VT_ARRAY | VT_VARIANT)) {
+    out.dims.clear();
+    out.items.clear();
+  }
   switch (value.vt) {
     case VT_EMPTY: case VT_NULL: return S_OK;
     case VT_I1: out.integer = value.cVal; return S_OK;
@@ -89,7 +107,7 @@ HRESULT ToWire(const VARIANT& value, wire::Value& out, Connection& connection) {
     case VT_R4: out.real = value.fltVal; return S_OK;
     case VT_R8: out.real = value.dblVal; return S_OK;
     case VT_DATE: out.real = value.date; return S_OK;
-    case VT_BSTR: out.text = TextOf(value.bstrVal); return S_OK;
+    case VT_BSTR: AssignText(value.bstrVal, out.text); return S_OK;
     case VT_DISPATCH: case VT_UNKNOWN: out.object = connection.Export(value.punkVal); return S_OK;
     case VT_ARRAY | VT_VARIANT: return ArrayToWire(value.parray, out, connection);
     default: return DISP_E_BADVARTYPE;
@@ -139,9 +157,9 @@ void ToWire(EXCEPINFO& filled, wire::ExcepInfo& out) {
     filled.pfnDeferredFillIn = nullptr;
   }
   out.wcode = filled.wCode;
-  out.source = TextOf(filled.bstrSource);
-  out.description = TextOf(filled.bstrDescription);
-  out.help_file = TextOf(filled.bstrHelpFile);
+  AssignText(filled.bstrSource, out.source);
+  AssignText(filled.bstrDescription, out.description);
+  AssignText(filled.bstrHelpFile, out.help_file);
   out.help_context = filled.dwHelpContext;
   out.scode = filled.scode;
 }

@@ -99,7 +99,7 @@ void Invoke(Connection& connection, const wire::Request& request, IUnknown* obje
   SysFreeString(excep.bstrHelpFile);
   if (request.want_result) {
     if (HRESULT h = ToWire(result, reply.result, connection); FAILED(h)) {
-      reply.result = wire::Value{};
+      Reset(reply.result);
       if (SUCCEEDED(reply.hr)) reply.hr = h;
     }
     VariantClear(&result);

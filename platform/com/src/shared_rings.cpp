@@ -15,6 +15,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/processors.h"
+
 namespace sb::com {
 
 namespace {
@@ -53,9 +55,15 @@ bool ByteRing::Write(std::span<const std::uint8_t> first, std::span<const std::u
   // Our own count of what we wrote: the peer can scribble on the shared one.
   std::uint64_t head = write_pos_;
   while (done < total) {
-    const std::uint64_t used = head - c_->tail.load(std::memory_order_acquire);
-    if (used > capacity_) return false;  // the peer broke the ring
-    const std::size_t room = capacity_ - static_cast<std::size_t>(used);
+    // The reader's count lives on a line the reader writes: it is looked at
+    // only when the room last seen is not enough, which spares most writes
+    // a trip of that line between the processors.
+    if (head - tail_seen_ + (total - done) > capacity_) {
+      const std::uint64_t tail = c_->tail.load(std::memory_order_acquire);
+      if (head - tail > capacity_ || tail < tail_seen_) return false;  // the peer broke the ring
+      tail_seen_ = tail;
+    }
+    const std::size_t room = capacity_ - static_cast<std::size_t>(head - tail_seen_);
     if (room == 0) {
       if (!WaitForRoom(head, gone)) return false;
       continue;
@@ -69,7 +77,11 @@ bool ByteRing::Write(std::span<const std::uint8_t> first, std::span<const std::u
     head += n;
     write_pos_ = head;
     c_->head.store(head, std::memory_order_release);
-    if (const int cpu = ::sched_getcpu(); cpu >= 0) c_->writer_cpu.store(cpu + 1, std::memory_order_relaxed);
+    // Stored only when it changed: the line is one the reader reads.
+    if (const int cpu = ::sched_getcpu(); cpu >= 0 && static_cast<std::uint32_t>(cpu + 1) != cpu_told_) {
+      cpu_told_ = static_cast<std::uint32_t>(cpu + 1);
+      c_->writer_cpu.store(cpu_told_, std::memory_order_relaxed);
+    }
     // Published before we look at the reader's mark; it marks itself before
     // it looks at what we published.
     std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -186,13 +198,6 @@ std::unique_ptr<SharedRings> SharedRings::Adopt(int fd) {
 
 namespace {
 
-unsigned UsableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return static_cast<unsigned>(CPU_COUNT(&set));
-}
-
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
@@ -203,21 +208,28 @@ inline void CpuRelax() {
 
 }  // namespace
 
+bool SpinPacer::Past(std::chrono::steady_clock::time_point deadline) {
+  if (clock_skips_++ % 16 == 0) past_ = std::chrono::steady_clock::now() >= deadline;
+  return past_;
+}
+
 void SpinPacer::Idle(int peer_cpu) {
   // Asked once: a process moved to fewer processors later spins a little
   // longer between yields, no more.
-  static const bool alone = UsableProcessors() <= 1;
+  static const bool alone = sb::UsableProcessors() <= 1;
   ++looks_;
-  const bool here = peer_cpu >= 0 && peer_cpu == ::sched_getcpu();
+  // Where we run is asked every few looks, not at each: a look is a load
+  // and a pause, and a peer that moved here waits a few of them more.
+  if (looks_ % 8 == 1) here_ = peer_cpu >= 0 && peer_cpu == ::sched_getcpu();
   // Without knowing where the peer runs, a yield every few microseconds;
-  // with the peer elsewhere, one every hundred or so.
-  if (alone || here || looks_ % (peer_cpu < 0 ? 16 : 512) == 0) {
+  // with the peer elsewhere, one every thousand looks or so.
+  if (alone || here_ || looks_ % (peer_cpu < 0 ? 64 : 2048) == 0) {
     ::sched_yield();
     return;
   }
-  // A pause is some tens of cycles on some processors and over a hundred on
-  // others: a few between looks keep a reply from waiting long for its look.
-  for (int i = 0; i < 4; ++i) CpuRelax();
+  // One pause between looks: it is some tens of cycles on some processors
+  // and over a hundred on others, and a reply waits for the next look.
+  CpuRelax();
 }
 
 }  // namespace sb::com

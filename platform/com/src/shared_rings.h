@@ -12,6 +12,7 @@
 // file is sealed against shrinking, so the peer cannot pull the pages from
 // under us.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -79,6 +80,10 @@ class ByteRing {
   // scribble on the shared ones.
   std::uint64_t write_pos_ = 0;
   std::uint64_t read_pos_ = 0;
+  // The writers': the reader's count when last looked at, and the
+  // processor last stored in writer_cpu.
+  std::uint64_t tail_seen_ = 0;
+  std::uint32_t cpu_told_ = 0;
 };
 
 // The two rings of one connection in one shared memory file.
@@ -128,9 +133,15 @@ class SpinPacer {
   // One look found nothing. `peer_cpu`: where the peer last ran, -1 when
   // not known (then it yields every few looks).
   void Idle(int peer_cpu);
+  // Whether `deadline` has passed: the clock is read every few asks only
+  // (it costs as much as a look), so the answer may come a few looks late.
+  bool Past(std::chrono::steady_clock::time_point deadline);
 
  private:
   unsigned looks_ = 0;
+  unsigned clock_skips_ = 0;
+  bool past_ = false;
+  bool here_ = false;  // the peer last ran on our processor
 };
 
 }  // namespace sb::com

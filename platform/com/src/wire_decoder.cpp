@@ -2,6 +2,7 @@
 // process and is not trusted: see wire_codec.h.
 #include <cstring>
 
+#include "base/text.h"
 #include "com/remote/wire_codec.h"
 #include "wire_types.h"
 
@@ -14,11 +15,11 @@ class Reader {
  public:
   explicit Reader(std::span<const std::uint8_t> in) : in_(in) {}
 
-  bool failed() const { return !why_.empty(); }
-  const std::string& why() const { return why_; }
+  bool failed() const { return why_ != nullptr; }
+  const char* why() const { return why_; }
   std::size_t left() const { return in_.size() - pos_; }
   bool Fail(const char* why) {
-    if (why_.empty()) why_ = why;
+    if (!why_) why_ = why;
     return false;
   }
 
@@ -39,16 +40,17 @@ class Reader {
     std::memcpy(&v, &bits, 8);
     return v;
   }
-  std::string Text() {
+  // Into `out`, which keeps its room.
+  void Text(std::string& out) {
+    out.clear();
     std::uint32_t n = U32();
-    if (failed()) return {};
+    if (failed()) return;
     if (n > left()) {
       Fail("text longer than the message");
-      return {};
+      return;
     }
-    std::string s(reinterpret_cast<const char*>(in_.data() + pos_), n);
+    out.assign(reinterpret_cast<const char*>(in_.data() + pos_), n);
     pos_ += n;
-    return s;
   }
   Guid Bytes() {
     Guid g{};
@@ -72,9 +74,18 @@ class Reader {
   }
 
   // Every value takes at least two bytes (its type), which bounds how many a
-  // count can honestly announce.
+  // count can honestly announce. Decoded over what `v` held before: a text
+  // keeps its room, and so do an array's items for the next array.
   bool Val(Value& v, int depth) {
     v.vt = U16();
+    v.integer = 0;
+    v.real = 0;
+    v.object = {};
+    v.text.clear();
+    if (LayoutOf(v.vt) != Layout::kArray) {
+      v.dims.clear();
+      v.items.clear();
+    }
     if (failed()) return false;
     const bool is_signed = IsSigned(v.vt);
     switch (LayoutOf(v.vt)) {
@@ -97,13 +108,14 @@ class Reader {
       case Layout::kInt64: v.integer = static_cast<std::int64_t>(U64()); break;
       case Layout::kFloat32: v.real = F32(); break;
       case Layout::kFloat64: v.real = F64(); break;
-      case Layout::kText: v.text = Text(); break;
+      case Layout::kText: Text(v.text); break;
       case Layout::kObject: v.object = Ref(); break;
       case Layout::kArray: {
         if (depth >= kMaxNesting) return Fail("arrays nested too deep");
         std::uint8_t ndims = U8();
         if (ndims < 1 || ndims > 2) return Fail("array must have one or two dimensions");
         std::uint64_t total = 1;
+        v.dims.clear();
         for (int i = 0; i < ndims && !failed(); ++i) {
           ArrayDim d;
           d.count = U32();
@@ -156,7 +168,7 @@ class Reader {
 
   std::span<const std::uint8_t> in_;
   std::size_t pos_ = 0;
-  std::string why_;
+  const char* why_ = nullptr;
 };
 
 void DecodeRequest(Reader& r, Request& q) {
@@ -168,7 +180,7 @@ void DecodeRequest(Reader& r, Request& q) {
   }
   q.op = static_cast<Op>(op);
   q.object = r.U64();
-  q.name = r.Text();
+  r.Text(q.name);
   q.iid = r.Bytes();
   q.dispid = r.I32();
   q.lcid = r.U32();
@@ -186,7 +198,7 @@ void DecodeRequest(Reader& r, Request& q) {
     return;
   }
   q.names.resize(names);
-  for (std::string& n : q.names) n = r.Text();
+  for (std::string& n : q.names) r.Text(n);
   q.cookie = r.U32();
   if (q.op == Op::kAdvise && q.args.size() != 1) r.Fail("advise needs exactly one sink");
 }
@@ -200,11 +212,13 @@ void DecodeReply(Reader& r, Reply& p) {
   p.has_excep = has == 1;
   if (p.has_excep) {
     p.excep.wcode = r.U16();
-    p.excep.source = r.Text();
-    p.excep.description = r.Text();
-    p.excep.help_file = r.Text();
+    r.Text(p.excep.source);
+    r.Text(p.excep.description);
+    r.Text(p.excep.help_file);
     p.excep.help_context = r.U32();
     p.excep.scode = r.I32();
+  } else {
+    p.excep = ExcepInfo{};
   }
   p.arg_err = r.U32();
   if (!r.Ints(p.dispids)) return;
@@ -213,28 +227,40 @@ void DecodeReply(Reader& r, Reply& p) {
 
 }  // namespace
 
-std::optional<Message> Decode(std::span<const std::uint8_t> body, std::string* why) {
+Status Decode(std::span<const std::uint8_t> body, Inbox& into) {
+  auto refusal = [](const char* why) { return Status::Error(FromUtf8(why)); };
+  if (body.size() > kMaxMessageBytes) return refusal("message too large");
   Reader r(body);
-  auto fail = [&](const char* reason) -> std::optional<Message> {
-    if (why) *why = reason ? reason : r.why();
-    return std::nullopt;
-  };
-  if (body.size() > kMaxMessageBytes) return fail("message too large");
-  Message message;
   switch (static_cast<Kind>(r.U8())) {
-    case Kind::kRequest: DecodeRequest(r, message.emplace<Request>()); break;
-    case Kind::kReply: DecodeReply(r, message.emplace<Reply>()); break;
-    case Kind::kRelease: {
-      Release& rel = message.emplace<Release>();
-      rel.object = r.U64();
-      rel.count = r.U32();
+    case Kind::kRequest:
+      into.kind = Inbox::Kind::kRequest;
+      DecodeRequest(r, into.request);
       break;
-    }
-    default: return fail(r.failed() ? nullptr : "unknown message kind");
+    case Kind::kReply:
+      into.kind = Inbox::Kind::kReply;
+      DecodeReply(r, into.reply);
+      break;
+    case Kind::kRelease:
+      into.kind = Inbox::Kind::kRelease;
+      into.release.object = r.U64();
+      into.release.count = r.U32();
+      break;
+    default: return refusal(r.failed() ? r.why() : "unknown message kind");
   }
-  if (r.failed()) return fail(nullptr);
-  if (r.left() != 0) return fail("bytes after the end of the message");
-  return message;
+  if (r.failed()) return refusal(r.why());
+  if (r.left() != 0) return refusal("bytes after the end of the message");
+  return Status::Ok();
+}
+
+Result<Message> Decode(std::span<const std::uint8_t> body) {
+  Inbox inbox;
+  if (Status s = Decode(body, inbox); !s) return s;
+  switch (inbox.kind) {
+    case Inbox::Kind::kRequest: return Message(std::move(inbox.request));
+    case Inbox::Kind::kReply: return Message(std::move(inbox.reply));
+    case Inbox::Kind::kRelease: break;
+  }
+  return Message(inbox.release);
 }
 
 }  // namespace sb::com::wire

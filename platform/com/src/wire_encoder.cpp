@@ -9,14 +9,17 @@ using namespace detail;
 
 namespace {
 
+// Appends to the end of `out`. Each field is one grow of the buffer and a
+// copy of its bytes, not a push per byte: in a kept buffer that is a bounds
+// check and a store.
 class Writer {
  public:
   explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
 
   void U8(std::uint8_t v) { out_.push_back(v); }
-  void U16(std::uint16_t v) { Raw(v, 2); }
-  void U32(std::uint32_t v) { Raw(v, 4); }
-  void U64(std::uint64_t v) { Raw(v, 8); }
+  void U16(std::uint16_t v) { Raw(v); }
+  void U32(std::uint32_t v) { Raw(v); }
+  void U64(std::uint64_t v) { Raw(v); }
   void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
   void F32(float v) {
     std::uint32_t bits;
@@ -30,9 +33,9 @@ class Writer {
   }
   void Text(const std::string& s) {
     U32(static_cast<std::uint32_t>(s.size()));
-    out_.insert(out_.end(), s.begin(), s.end());
+    Append(s.data(), s.size());
   }
-  void Bytes(const Guid& g) { out_.insert(out_.end(), g.begin(), g.end()); }
+  void Bytes(const Guid& g) { Append(g.data(), g.size()); }
   void Ref(const ObjRef& r) {
     U8(static_cast<std::uint8_t>(r.owner));
     U64(r.owner == ObjRef::Owner::kNone ? 0 : r.id);
@@ -81,9 +84,17 @@ class Writer {
   }
 
  private:
+  void Append(const void* data, std::size_t size) {
+    const std::size_t at = out_.size();
+    out_.resize(at + size);
+    if (size > 0) std::memcpy(out_.data() + at, data, size);
+  }
+  // Little-endian whatever the machine.
   template <typename T>
-  void Raw(T v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out_.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i)));
+  void Raw(T v) {
+    std::uint8_t bytes[sizeof(T)];
+    for (std::size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    Append(bytes, sizeof bytes);
   }
   std::vector<std::uint8_t>& out_;
 };
@@ -131,22 +142,36 @@ bool EncodeReply(Writer& w, const Reply& r) {
 
 bool IsWireType(std::uint16_t vt) { return LayoutOf(vt) != Layout::kBad; }
 
-bool Encode(const Message& message, std::vector<std::uint8_t>& out) {
+namespace {
+
+template <typename Body>
+bool EncodeWithin(std::vector<std::uint8_t>& out, Body body) {
   const std::size_t start = out.size();
   Writer w(out);
-  bool ok = false;
-  if (const auto* req = std::get_if<Request>(&message)) {
-    ok = EncodeRequest(w, *req);
-  } else if (const auto* rep = std::get_if<Reply>(&message)) {
-    ok = EncodeReply(w, *rep);
-  } else {
-    const auto& rel = std::get<Release>(message);
+  return body(w) && out.size() - start <= kMaxMessageBytes;
+}
+
+}  // namespace
+
+bool Encode(const Request& message, std::vector<std::uint8_t>& out) {
+  return EncodeWithin(out, [&](Writer& w) { return EncodeRequest(w, message); });
+}
+
+bool Encode(const Reply& message, std::vector<std::uint8_t>& out) {
+  return EncodeWithin(out, [&](Writer& w) { return EncodeReply(w, message); });
+}
+
+bool Encode(const Release& message, std::vector<std::uint8_t>& out) {
+  return EncodeWithin(out, [&](Writer& w) {
     w.U8(static_cast<std::uint8_t>(Kind::kRelease));
-    w.U64(rel.object);
-    w.U32(rel.count);
-    ok = true;
-  }
-  return ok && out.size() - start <= kMaxMessageBytes;
+    w.U64(message.object);
+    w.U32(message.count);
+    return true;
+  });
+}
+
+bool Encode(const Message& message, std::vector<std::uint8_t>& out) {
+  return std::visit([&out](const auto& m) { return Encode(m, out); }, message);
 }
 
 }  // namespace sb::com::wire

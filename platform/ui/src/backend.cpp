@@ -34,7 +34,8 @@ Installed& TheInstalled() {
 }
 
 void DefaultPump(std::chrono::milliseconds timeout) {
-  if (timeout.count() > 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(timeout.count()), QS_ALLINPUT);
+  if (timeout.count() > 0)
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(timeout.count()), QS_ALLINPUT);
   MSG msg;
   // Bounded, so a timer that is always due cannot keep the loop here.
   for (int i = 0; i < 1000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {

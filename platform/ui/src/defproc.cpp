@@ -65,7 +65,9 @@ void Paint(CWnd* wnd, WindowState* s) {
   RECT client{0, 0, s->rect.right - s->rect.left, s->rect.bottom - s->rect.top};
   if (s->font) dc.SelectObject(CFont::FromHandle(s->font));
   if (s->IsStatic()) {
-    if (s->parent) SendMessageW(s->parent->hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(s->hwnd));
+    if (s->parent)
+      SendMessageW(s->parent->hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.m_hDC),
+                   reinterpret_cast<LPARAM>(s->hwnd));
     dc.DrawText(s->text, &client, DrawTextFormat(s->style));
   } else if (s->IsPushButton() && (s->style & BS_TYPEMASK) == BS_OWNERDRAW) {
     DRAWITEMSTRUCT item{};
@@ -80,12 +82,16 @@ void Paint(CWnd* wnd, WindowState* s) {
     item.rcItem = client;
     if (s->parent) SendMessageW(s->parent->hwnd, WM_DRAWITEM, s->id, reinterpret_cast<LPARAM>(&item));
   } else if (s->IsButton()) {
-    if (s->parent) SendMessageW(s->parent->hwnd, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(s->hwnd));
+    if (s->parent)
+      SendMessageW(s->parent->hwnd, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc.m_hDC),
+                   reinterpret_cast<LPARAM>(s->hwnd));
     UINT state = DFCS_BUTTONPUSH | (s->pushed ? DFCS_PUSHED : 0) | (s->IsEnabled() ? 0 : DFCS_INACTIVE);
     if (s->IsPushButton()) dc.DrawFrameControl(&client, DFC_BUTTON, state);
     dc.DrawText(s->text, &client, DT_SINGLELINE | DT_VCENTER | (s->IsPushButton() ? DT_CENTER : 0));
   } else if (s->kind == L"edit") {
-    if (s->parent) SendMessageW(s->parent->hwnd, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(s->hwnd));
+    if (s->parent)
+      SendMessageW(s->parent->hwnd, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.m_hDC),
+                   reinterpret_cast<LPARAM>(s->hwnd));
     dc.DrawText(s->text, &client, DT_SINGLELINE | ((s->style & ES_RIGHT) ? DT_RIGHT : 0));
   }
 }

@@ -97,6 +97,7 @@ bool CDialog::BuildFromTemplate(UINT templateId, CWnd* parent, bool child) {
   if (!CreateEx(0, L"dialog", tpl->caption.c_str(), style, rect, child ? parent : nullptr, 0)) return false;
   WindowState* self = State();
   self->id = templateId;
+  self->resources = module;
   if (!child) {
     // Owned by the top-level window of the parent given, else by the main
     // window the backend names.
@@ -389,7 +390,8 @@ void NoteAccepted(CDataExchange* dx, std::wstring range) {
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minValue, int maxValue) {
   NoteAccepted(dx, std::to_wstring(minValue) + L".." + std::to_wstring(maxValue));
   if (!dx->m_bSaveAndValidate || (value >= minValue && value <= maxValue)) return;
-  FailWith(dx, L"Please enter an integer between " + std::to_wstring(minValue) + L" and " + std::to_wstring(maxValue) + L".");
+  FailWith(dx, L"Please enter an integer between " + std::to_wstring(minValue) + L" and " + std::to_wstring(maxValue) +
+                   L".");
 }
 
 void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minValue, UINT maxValue) {

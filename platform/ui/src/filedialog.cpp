@@ -31,8 +31,10 @@ INT_PTR CFileDialog::DoModal() {
   std::wstring name = sb::WideFromPath(path.filename());
   bool folderExists = std::filesystem::is_directory(path.parent_path(), ec);
   if ((flags_ & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !folderExists) {
-    MessageBoxW(owner, (sb::WideFromPath(path.parent_path()) + L"\nPath does not exist.\nCheck the path and try again.").c_str(),
-                open_ ? L"Open" : L"Save As", MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxW(
+        owner,
+        (sb::WideFromPath(path.parent_path()) + L"\nPath does not exist.\nCheck the path and try again.").c_str(),
+        open_ ? L"Open" : L"Save As", MB_OK | MB_ICONEXCLAMATION);
     return IDCANCEL;
   }
   if (open_ && (flags_ & OFN_FILEMUSTEXIST) && !exists) {

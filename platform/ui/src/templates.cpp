@@ -288,8 +288,9 @@ std::optional<MenuTemplate> ReadMenu(std::string_view text, Parser& p) {
 sb::Result<std::string_view> ResourceText(HINSTANCE module, LPCWSTR name, LPCWSTR type, const wchar_t* what) {
   HRSRC found = FindResourceW(module, name, type);
   if (!found)
-    return sb::Status::Error(std::wstring(L"no ") + what + L" " +
-                             (IS_INTRESOURCE(name) ? std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : std::wstring(name)));
+    return sb::Status::Error(
+        std::wstring(L"no ") + what + L" " +
+        (IS_INTRESOURCE(name) ? std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : std::wstring(name)));
   const char* bytes = static_cast<const char*>(LockResource(LoadResource(module, found)));
   return std::string_view(bytes ? bytes : "", bytes ? SizeofResource(module, found) : 0);
 }

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const LPCWSTR types[] = {RT_STRING, RT_VERSION, RT_CURSOR, L"CUSTOM"};
   for (LPCWSTR type : types) {
     for (WORD name = 1; name < 4; ++name) {
-      const auto* entry = table->Find(ResourceId::From(type), ResourceId::From(MAKEINTRESOURCEW(name)), std::nullopt, nullptr);
+      const auto* entry =
+          table->Find(ResourceId::From(type), ResourceId::From(MAKEINTRESOURCEW(name)), std::nullopt, nullptr);
       if (!entry || entry->size < 2 || type != RT_VERSION) continue;
       // As GetFileVersionInfoW hands it over: a copy whose root length fits it.
       std::vector<unsigned char> copy(table->Data(*entry), table->Data(*entry) + entry->size);

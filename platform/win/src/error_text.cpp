@@ -144,7 +144,8 @@ bool Expand(std::wstring_view text, const LPCWSTR* args, std::wstring* out) {
     } else if (next >= L'1' && next <= L'9') {
       size_t n = static_cast<size_t>(next - L'0');
       ++i;
-      if (i + 1 < text.size() && text[i + 1] >= L'0' && text[i + 1] <= L'9') n = n * 10 + static_cast<size_t>(text[++i] - L'0');
+      if (i + 1 < text.size() && text[i + 1] >= L'0' && text[i + 1] <= L'9')
+        n = n * 10 + static_cast<size_t>(text[++i] - L'0');
       if (!args || !args[n - 1]) return false;
       *out += args[n - 1];
     } else {
@@ -185,7 +186,8 @@ DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD message_id, DWORD langua
     text = static_cast<LPCWSTR>(source);
   }
   if (!(flags & FORMAT_MESSAGE_IGNORE_INSERTS) && text.find(L'%') != std::wstring::npos) {
-    const LPCWSTR* args = (flags & FORMAT_MESSAGE_ARGUMENT_ARRAY) ? reinterpret_cast<const LPCWSTR*>(arguments) : nullptr;
+    const LPCWSTR* args =
+        (flags & FORMAT_MESSAGE_ARGUMENT_ARRAY) ? reinterpret_cast<const LPCWSTR*>(arguments) : nullptr;
     std::wstring expanded;
     if (!Expand(text, args, &expanded)) {
       SetLastError(ERROR_INVALID_PARAMETER);

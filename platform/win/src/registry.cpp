@@ -287,7 +287,8 @@ LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DW
     value.name = reg::ValueName(lpValueName);
     value.type = dwType;
     if (cbData) value.data.assign(lpData, lpData + cbData);
-    if (value.name.size() > reg::kMaxValueNameLength || !reg::IsStorableName(value.name)) return ERROR_INVALID_PARAMETER;
+    if (value.name.size() > reg::kMaxValueNameLength || !reg::IsStorableName(value.name))
+      return ERROR_INVALID_PARAMETER;
     if ((dwType == REG_SZ || dwType == REG_EXPAND_SZ || dwType == REG_MULTI_SZ) && !reg::IsStorableString(value.data))
       return ERROR_INVALID_PARAMETER;
     Registry& r = Registry::Get();

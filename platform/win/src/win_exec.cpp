@@ -55,7 +55,8 @@ UINT WinExec(LPCSTR command_line, UINT) {
     path = *found;
   } else {
     path = fs::absolute(path, ec);
-    if (!fs::exists(path, ec)) return fs::is_directory(path.parent_path(), ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    if (!fs::exists(path, ec))
+      return fs::is_directory(path.parent_path(), ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
     if (!fs::is_regular_file(path, ec)) return ERROR_ACCESS_DENIED;
     if (::access(path.c_str(), X_OK) != 0) return ERROR_BAD_FORMAT;
   }

@@ -62,8 +62,8 @@ TEST(AccentedPaths, HostModuleSpreadsheetAndDumpTakeAccentedNames) {
                       "SAVE\n" + (work / "ulo\u017Een\u00FD.dxf").string() + "\n"
                       "OPEN\n" + (work / "\u03C3\u03C7\u03AD\u03B4\u03B9\u03BF.dxf").string() + "\n"
                       "SAVEAS\n" + (work / "Stra\u00DFe").string() + "\n"
-                      "sbond\nOptions\n~click 3\n~menu 32772\n~file " + (work / "nastaven\u00ED.ini").string() +
-                      "\n~cancel\n");
+                      "sbond\nOptions\n~click SettingsButton\n~menu WriteSettings\n~file " +
+                      (work / "nastaven\u00ED.ini").string() + "\n~cancel\n");
     auto r = RunProgram(BuildBin() / "sbcad",
                         {"--no-startup", "--load", (modules / "sbond17.arx").string(), "-b", script.string(),
                          (work / "v\u00FDkres.dxf").string()},
@@ -105,12 +105,14 @@ TEST(AccentedPaths, TheSpreadsheetOpensWhatItSavedUnderAnAccentedName) {
     SCOPED_TRACE(locale.env);
     const std::string name = std::string("se\u0161it \u56F3\u9762 ") + locale.label + ".xlsx";
     const std::string saved = (folder / name).string();
-    auto save = RunProgram(sb::test::Sbsheet(), {"save", "se\u0161it.xlsx", saved}, {}, std::chrono::seconds(60), {locale.env});
+    auto save =
+        RunProgram(sb::test::Sbsheet(), {"save", "se\u0161it.xlsx", saved}, {}, std::chrono::seconds(60), {locale.env});
     ASSERT_EQ(save.exit_code, 0) << save.err;
     auto reopen = RunProgram(sb::test::Sbsheet(), {"open", saved}, {}, std::chrono::seconds(60), {locale.env});
     EXPECT_EQ(reopen.exit_code, 0) << reopen.err;
     EXPECT_EQ(reopen.out, name + "\n");
-    auto shown = RunProgram(sb::test::Sbsheet(), {"get", name, "List", "A1"}, {}, std::chrono::seconds(60), {locale.env});
+    auto shown =
+        RunProgram(sb::test::Sbsheet(), {"get", name, "List", "A1"}, {}, std::chrono::seconds(60), {locale.env});
     EXPECT_THAT(shown.out, HasSubstr("Dve\u0159e")) << shown.err;
   }
   server.reset();

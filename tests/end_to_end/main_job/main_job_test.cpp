@@ -100,7 +100,8 @@ TEST_F(MainJob, TheSampleRoundTripChangesExactlyTheEditedAttribute) {
   Findings f = Check(sample, saved, workbook, e);
   EXPECT_EQ(f.audit, "0");
   EXPECT_EQ(f.refs, "5 5");
-  EXPECT_THAT(f.changed, ::testing::ElementsAre(e.handle + " " + e.column + " [" + e.old_text + "] [" + e.new_text + "]"));
+  EXPECT_THAT(f.changed,
+              ::testing::ElementsAre(e.handle + " " + e.column + " [" + e.old_text + "] [" + e.new_text + "]"));
   EXPECT_THAT(f.other, IsEmpty());
   // Every reference exported, one sheet per block name; the workbook on
   // disk holds the edit, on the row of the reference that changed.
@@ -173,10 +174,15 @@ TEST_F(MainJob, OlderVersionsAndBinaryDrawingsMakeTheSameRoundTrip) {
   };
   for (const char* version : {"R12", "R2000", "R2018"}) {
     fs::path drawing = out_.path() / ("rooms-" + std::string(version) + ".dxf");
-    auto made = RunProgram(sb::test::SystemPython(), {(Here() / "make_drawing.py").string(), drawing.string(), "--version", version, "--binary"});
+    auto made = RunProgram(sb::test::SystemPython(),
+                           {(Here() / "make_drawing.py").string(), drawing.string(), "--version", version, "--binary"});
     ASSERT_EQ(made.exit_code, 0) << made.err;
-    cases.push_back({drawing, version == std::string("R12") ? "AC1009" : version == std::string("R2000") ? "AC1015" : "AC1032",
-                     true, {"ROOM 2", "PILLAR 1"}});
+    cases.push_back({drawing,
+                     version == std::string("R12")     ? "AC1009"
+                     : version == std::string("R2000") ? "AC1015"
+                                                       : "AC1032",
+                     true,
+                     {"ROOM 2", "PILLAR 1"}});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.drawing.filename().string());
@@ -187,7 +193,8 @@ TEST_F(MainJob, OlderVersionsAndBinaryDrawingsMakeTheSameRoundTrip) {
     ASSERT_FALSE(e.handle.empty()) << r.out;
     const fs::path saved = out / c.drawing.filename(), workbook = out / (c.drawing.stem().string() + ".xlsx");
     Findings f = Check(c.drawing, saved, workbook, e);
-    EXPECT_THAT(f.changed, ::testing::ElementsAre(e.handle + " " + e.column + " [" + e.old_text + "] [" + e.new_text + "]"));
+    EXPECT_THAT(f.changed,
+                ::testing::ElementsAre(e.handle + " " + e.column + " [" + e.old_text + "] [" + e.new_text + "]"));
     EXPECT_THAT(f.other, IsEmpty());
     EXPECT_THAT(f.sheets, ::testing::ElementsAreArray(c.sheets));
     std::string bytes = sb::test::ReadFile(saved);
@@ -198,7 +205,8 @@ TEST_F(MainJob, OlderVersionsAndBinaryDrawingsMakeTheSameRoundTrip) {
 
 TEST_F(MainJob, AnEditThatNamesNoValueCellEndsBeforeTheImport) {
   const fs::path drawing = out_.path() / "rooms.dxf";
-  ASSERT_EQ(RunProgram(sb::test::SystemPython(), {(Here() / "make_drawing.py").string(), drawing.string()}).exit_code, 0);
+  ASSERT_EQ(RunProgram(sb::test::SystemPython(), {(Here() / "make_drawing.py").string(), drawing.string()}).exit_code,
+            0);
   struct Case {
     std::vector<std::string> edit;
     const char* message;

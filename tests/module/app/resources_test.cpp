@@ -167,7 +167,8 @@ TEST_F(AppResources, HelpOpensTheHtmlGuideWhereNoViewerForCompiledHelpIsRegister
   sb::test::WriteFile(data / "applications" / "chmviewer.desktop",
                     "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %f\n"
                     "MimeType=application/vnd.ms-htmlhelp;\n");
-  sb::test::WriteFile(config / "mimeapps.list", "[Default Applications]\napplication/vnd.ms-htmlhelp=chmviewer.desktop\n");
+  sb::test::WriteFile(config / "mimeapps.list",
+                      "[Default Applications]\napplication/vnd.ms-htmlhelp=chmviewer.desktop\n");
   TheSbondApp().ShowHelp();
   EXPECT_EQ(opened(), (sb::test::BuildBin() / "sbond.chm").string());
   for (const char* name : {"SHEETBOND_OPENER", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) unsetenv(name);
@@ -194,7 +195,8 @@ TEST_F(AppResources, DialogsAndMenusCarryTheirControlAndCommandIds) {
     auto dlg = sb::ui::LoadDialogTemplate(resource, MAKEINTRESOURCEW(d.id));
     ASSERT_TRUE(dlg) << "dialog " << d.id << ": " << sb::ToUtf8(dlg.message());
     EXPECT_EQ(dlg->child, d.child) << "dialog " << d.id;
-    for (WORD control : d.controls) EXPECT_NE(dlg->Find(control), nullptr) << "dialog " << d.id << " control " << control;
+    for (WORD control : d.controls)
+      EXPECT_NE(dlg->Find(control), nullptr) << "dialog " << d.id << " control " << control;
   }
   // Radio groups start where the pages' data exchange expects them.
   auto page = sb::ui::LoadDialogTemplate(resource, MAKEINTRESOURCEW(132));

@@ -150,7 +150,8 @@ TEST(SbondCommand, EachFailureIsReportedOnceAndTheHostGoesOn) {
   EXPECT_NE(r.out.find("] Ole Error : 0x80020005\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("] Dispatch error : The member refused.\n"), std::string::npos) << r.out;
   // Any other failure: strings 6 and 5 of the resource module.
-  EXPECT_NE(r.out.find("[Sheetbond met a problem.] An unexpected error ended the command."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[Sheetbond met a problem.] An unexpected error ended the command."), std::string::npos)
+      << r.out;
   EXPECT_EQ(Count(r.out, "COM error!"), 2u) << r.out;
   EXPECT_EQ(r.out.find("Error in command"), std::string::npos) << r.out;
   // The host still runs commands afterwards, and the stack was always restored.

@@ -24,8 +24,8 @@ class SelectionSession : public testing::Test {
 
   void Make(std::vector<std::string> options) {
     drawing_ = (dir_.path() / "refs.dxf").string();
-    options.insert(options.begin(), {(sb::test::SourceDir() / "tests/module/drawing/make_selection_drawing.py").string(),
-                                     drawing_});
+    options.insert(options.begin(),
+                   {(sb::test::SourceDir() / "tests/module/drawing/make_selection_drawing.py").string(), drawing_});
     auto made = RunProgram(sb::test::SystemPython(), options);
     ASSERT_EQ(made.exit_code, 0) << made.err;
     std::istringstream lines(made.out);

@@ -292,7 +292,8 @@ TEST_F(LiveLink, ARefusedCallEndsTheDrainWithTheReportAndTheRestIsAppliedAtALate
   };
   const auto deadline = std::chrono::steady_clock::now() + kPromptLimit;
   while (!appliedDrain() && std::chrono::steady_clock::now() < deadline)
-    (void)host->WaitFor("Command: ", std::chrono::milliseconds(200), sb::test::Occurrences(host->output(), "Command: ") + 1);
+    (void)host->WaitFor("Command: ", std::chrono::milliseconds(200),
+                        sb::test::Occurrences(host->output(), "Command: ") + 1);
   ASSERT_TRUE(appliedDrain()) << host->output();
   EXPECT_EQ(SaveAndQuit(*host, Saved()), 0) << host->output();
   const std::size_t refused = sb::test::Occurrences(host->output(), report);

@@ -47,7 +47,8 @@ TEST_F(FileDialogs, OpenWithFileMustExistRefusesAMissingFileOrFolder) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].text, L"absent.ini\nFile not found.\nCheck the file name and try again.");
   EXPECT_EQ(shown[0].icon, MB_ICONEXCLAMATION);
-  EXPECT_EQ(shown[1].text, (dir_.path() / "nowhere").wstring() + L"\nPath does not exist.\nCheck the path and try again.");
+  EXPECT_EQ(shown[1].text,
+            (dir_.path() / "nowhere").wstring() + L"\nPath does not exist.\nCheck the path and try again.");
 }
 
 TEST_F(FileDialogs, SaveAnswersAFullPathAndChecksTheFolderOnlyWhenAsked) {

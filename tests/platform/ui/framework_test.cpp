@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "testsupport/temp_home.h"
 #include "framework/afxwin.h"
+#include "framework/script_names.h"
 
 namespace {
 
@@ -235,6 +236,7 @@ class Framework : public ::testing::Test {
   void TearDown() override {
     sb::ui::SetBackend(nullptr);
     AfxSetResourceHandle(nullptr);
+    sb::ui::ForgetResourceNames(module_);
     if (module_) FreeLibrary(module_);
   }
   // Runs the dialog with the script; answers its result. output gets what
@@ -352,8 +354,9 @@ TEST_F(Framework, OwnerDrawnButtonPaintsThroughDrawItemWithItsStates) {
   ASSERT_GE(dlg.menuButton.paints.size(), 2u);
   // First paint at opening: not pressed. Then pressed and focused.
   EXPECT_EQ(dlg.menuButton.paints[0].state & ODS_SELECTED, 0u);
-  auto pressed = std::find_if(dlg.menuButton.paints.begin(), dlg.menuButton.paints.end(),
-                              [](auto& p) { return (p.state & (ODS_SELECTED | ODS_FOCUS)) == (ODS_SELECTED | ODS_FOCUS); });
+  auto pressed = std::find_if(dlg.menuButton.paints.begin(), dlg.menuButton.paints.end(), [](auto& p) {
+    return (p.state & (ODS_SELECTED | ODS_FOCUS)) == (ODS_SELECTED | ODS_FOCUS);
+  });
   ASSERT_NE(pressed, dlg.menuButton.paints.end());
   // 170..220 x 50..64 dialog units: 88x28 pixels; "Menu" is 28x16 by the
   // fixed metric. The context comes with the dialog's font selected.
@@ -370,7 +373,8 @@ TEST_F(Framework, OwnerDrawnButtonPaintsThroughDrawItemWithItsStates) {
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.front().rfind(L"SelectObject font \"MS Shell Dlg\"", 0), 0u) << sb::ToUtf8(calls.front());
   ASSERT_GE(calls.size(), expected.size() + 1);
-  EXPECT_EQ(std::vector<std::wstring>(calls.begin() + 1, calls.begin() + 1 + static_cast<long>(expected.size())), expected);
+  EXPECT_EQ(std::vector<std::wstring>(calls.begin() + 1, calls.begin() + 1 + static_cast<long>(expected.size())),
+            expected);
 }
 
 TEST_F(Framework, NotificationsAreReflectedToTheControl) {
@@ -469,7 +473,8 @@ TEST_F(Framework, ConsoleShowsTheDialogMenusAndFileDialogsAndAsksEachBoxForItsAn
                        /*console=*/true);
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(output.rfind(L"dialog 200 \"Framework test\"\n  100 radio \"Alpha\" enabled", 0), 0u) << sb::ToUtf8(output);
-  EXPECT_TRUE(Printed(L"menu: 32773=\"Select all\" 32774=\"Invert\" 32777[x]=\"All blocks\" 32779=\"Grayed\"(grayed)\n"))
+  EXPECT_TRUE(
+      Printed(L"menu: 32773=\"Select all\" 32774=\"Invert\" 32777[x]=\"All blocks\" 32779=\"Grayed\"(grayed)\n"))
       << sb::ToUtf8(output);
   EXPECT_TRUE(Printed(L"Save file (Settings (*.ini)|*.ini||): a path, Enter for \"settings\", or cancel\n"));
   // The box is shown with its kind before it is answered, and waits for a
@@ -558,6 +563,42 @@ TEST_F(Framework, TabbedDialogPagesReuseIdsAndValidateOnOK) {
   EXPECT_TRUE(Printed(L"page 202 \"\"\n    1005 edit \"abc\""));
   EXPECT_TRUE(Printed(L"Please enter an integer between 1 and 256."));
   EXPECT_EQ(dlg.GetExStyle(), 0u);
+}
+
+TEST_F(Framework, NamesGivenForATemplateStandForItsIdsInAnyCaseAndNumbersStillWork) {
+  // The pages reuse 1005 and 1006 for different things: each has names of
+  // its own, and only the shown page's count.
+  const sb::ui::ResourceName first[] = {{L"Amount", 1005}, {L"One", 1006}};
+  const sb::ui::ResourceName second[] = {{L"Note", 1005}, {L"Two", 1006}};
+  const sb::ui::ResourceName context[] = {{L"Invert", 32774}};
+  sb::ui::NameDialogControls(module_, 201, first);
+  sb::ui::NameDialogControls(module_, 202, second);
+  sb::ui::NameMenuCommands(module_, 300, context);
+  CTabbedDialog tabbed;
+  EXPECT_EQ(Run(tabbed, {L"~text amount 200", L"~check Two 1", L"~tab 1", L"~text NOTE abc", L"~check two 1", L"~tab 0",
+                         L"~check 1006 1", L"~ok"}),
+            IDOK);
+  EXPECT_EQ(tabbed.first.value, 200);
+  EXPECT_EQ(tabbed.first.check, 1);
+  EXPECT_EQ(tabbed.second.text, L"abc");
+  EXPECT_EQ(tabbed.second.check, 1);
+  EXPECT_TRUE(Printed(L"Dialog: no control Two\n")) << sb::ToUtf8(output);
+
+  CTestDialog dlg;
+  output.clear();
+  EXPECT_EQ(Run(dlg, {L"~rclick 130", L"~menu invert", L"~rclick 130", L"~menu Nothing", L"~ok"}), IDOK);
+  std::vector<std::wstring> menus;
+  for (auto& e : dlg.events)
+    if (e.rfind(L"menu ", 0) == 0) menus.push_back(e);
+  EXPECT_EQ(menus, (std::vector<std::wstring>{L"menu 32774", L"menu 0"}));
+  EXPECT_TRUE(Printed(L"the menu has no command nothing")) << sb::ToUtf8(output);
+
+  // Names go with their module.
+  sb::ui::ForgetResourceNames(module_);
+  CTabbedDialog again;
+  output.clear();
+  EXPECT_EQ(Run(again, {L"~text Amount 7", L"~cancel"}), IDCANCEL);
+  EXPECT_TRUE(Printed(L"Dialog: no control Amount\n")) << sb::ToUtf8(output);
 }
 
 TEST_F(Framework, ANestedModalDialogDisablesItsOwnerAndGivesTheFocusBack) {

@@ -24,9 +24,9 @@ TEST(FrameworkInHost, BatchScriptDrivesTheDialogAndGivesBackTheClosingLine) {
                     "uidlg\n"
                     "~cancel\n"
                     "uidlg\n");
-  auto run = sb::test::RunProgram(BuildBin() / "sbcad",
-                                {"--no-startup", "--load", (BuildBin() / "uitestmod.arx").string(), "-b", script.string()},
-                                {}, std::chrono::seconds(60));
+  auto run = sb::test::RunProgram(
+      BuildBin() / "sbcad", {"--no-startup", "--load", (BuildBin() / "uitestmod.arx").string(), "-b", script.string()},
+      {}, std::chrono::seconds(60));
   const std::string& out = run.out;
   EXPECT_NE(out.find("Please enter an integer between 1 and 65536."), std::string::npos) << out;
   // The box is in the transcript before the line that answers it.

@@ -3,11 +3,9 @@
 #include <cstddef>
 #include <functional>
 
-namespace sb {
+#include "base/processors.h"
 
-// The processors this process may run on: its affinity mask, which a
-// `taskset` or a container narrows, not the machine's count.
-unsigned UsableProcessors();
+namespace sb {
 
 // Calls fn(i) once for every i in [0, count), on up to `threads` threads
 // (the caller's among them), and returns when all calls have returned. The

@@ -10,6 +10,10 @@ namespace sb {
 
 std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view text);
+// The same into a string kept by the caller, which keeps its room: for hot
+// paths that convert text after text.
+void AssignUtf8(std::wstring_view text, std::string& out);
+void AssignWide(std::string_view text, std::wstring& out);
 
 // ASCII-only case folding for names the platform compares ignoring case
 // (registry keys, INI sections, keywords). Locale-aware comparison of user

@@ -312,7 +312,21 @@ Status Worksheet::DeleteComment(CellRef c) {
 }
 
 void Worksheet::ClearComments(const RangeRef& range) {
-  std::erase_if(comments_, [&](const auto& entry) { return range.contains(entry.first); });
+  // Only the range's rows are visited: an export clears the comments of
+  // each block it writes, and a walk over the whole sheet's comments each
+  // time grows with the square of the rows.
+  bool cleared = false;
+  for (auto it = comments_.lower_bound(range.first); it != comments_.end() && it->first.row <= range.last.row;) {
+    if (range.contains(it->first)) {
+      it = comments_.erase(it);
+      cleared = true;
+    } else if (it->first.column > range.last.column) {
+      it = comments_.lower_bound(CellRef{it->first.row + 1, range.first.column});
+    } else {
+      ++it;
+    }
+  }
+  if (cleared) ++comments_revision_;
 }
 
 // ---- widths

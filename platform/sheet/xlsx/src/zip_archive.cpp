@@ -56,50 +56,42 @@ Status ZipWriter::Open(const std::filesystem::path& file) {
   return Status::Ok();
 }
 
-Status ZipWriter::OpenPart(std::string_view name, bool raw, int method, bool zip64) {
+Status ZipWriter::OpenPart(std::string_view name, int method, bool zip64) {
   if (in_part_)
     if (auto s = EndPart(); !s) return s;
   part_ = std::string(name);
   zip_fileinfo info{};
   info.tmz_date.tm_year = 1980;
   info.tmz_date.tm_mday = 1;
-  // raw: the bytes were deflated beforehand and go in as they are, with the
-  // size and CRC given at the close; those parts carry the zip64 mark.
+  // Raw: the bytes were deflated beforehand and go in as they are, with the
+  // size and CRC given at the close.
   if (zipOpenNewFileInZip2_64(zip_, part_.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
-                              method == 0 ? 0 : kCompressionLevel, raw ? 1 : 0, raw && zip64 ? 1 : 0) != ZIP_OK)
+                              method == 0 ? 0 : kCompressionLevel, 1, zip64 ? 1 : 0) != ZIP_OK)
     return Status::Error(L"cannot write the part " + W(part_));
   return Status::Ok();
 }
 
 Status ZipWriter::BeginPart(std::string_view name) {
-  if (auto s = OpenPart(name, false); !s) return s;
+  if (auto s = EndPart(); !s) return s;
+  part_ = std::string(name);
+  streaming_ = std::make_unique<DeflatedPart>();
   in_part_ = true;
-  failed_ = false;
   return Status::Ok();
 }
 
 bool ZipWriter::Write(const char* data, std::size_t size) {
-  if (failed_ || !in_part_) return false;
-  while (size > 0) {
-    unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
-    if (zipWriteInFileInZip(zip_, data, chunk) != ZIP_OK) {
-      failed_ = true;
-      return false;
-    }
-    data += chunk;
-    size -= chunk;
-  }
-  return true;
+  return in_part_ && streaming_->Write(data, size);
 }
 
 Status ZipWriter::AddDeflated(std::string_view name, const DeflatedPart& part) {
-  if (auto s = OpenPart(name, true); !s) return s;
+  // Parts made beforehand carry the zip64 mark.
+  if (auto s = OpenPart(name, Z_DEFLATED, true); !s) return s;
   return AddRaw(name, part.bytes(), part.size(), part.crc(), Z_DEFLATED);
 }
 
 Status ZipWriter::AddStored(std::string_view name, const StoredPart& part) {
   // A copied part carries the zip64 mark only when its size needs it.
-  if (auto s = OpenPart(name, true, part.method, part.size >= 0xFFFFFFFFu || part.bytes.size() >= 0xFFFFFFFFu); !s)
+  if (auto s = OpenPart(name, part.method, part.size >= 0xFFFFFFFFu || part.bytes.size() >= 0xFFFFFFFFu); !s)
     return s;
   return AddRaw(name, part.bytes, part.size, part.crc, part.method);
 }
@@ -119,9 +111,14 @@ Status ZipWriter::AddRaw(std::string_view, std::string_view bytes, std::uint64_t
 Status ZipWriter::EndPart() {
   if (!in_part_) return Status::Ok();
   in_part_ = false;
-  bool closed = zipCloseFileInZip(zip_) == ZIP_OK;
-  if (failed_ || !closed) return Status::Error(L"writing the part " + W(part_) + L" failed (disk full?)");
-  return Status::Ok();
+  std::unique_ptr<DeflatedPart> part = std::move(streaming_);
+  if (auto s = part->Finish(); !s) return Status::Error(s.message() + L": " + W(part_));
+  // The zip64 mark only where the sizes need it, as for a part written in
+  // one go.
+  const std::string name = part_;
+  const bool zip64 = part->size() >= 0xFFFFFFFFu || part->bytes().size() >= 0xFFFFFFFFu;
+  if (auto s = OpenPart(name, Z_DEFLATED, zip64); !s) return s;
+  return AddRaw(name, part->bytes(), part->size(), part->crc(), Z_DEFLATED);
 }
 
 Status ZipWriter::Close() {
@@ -134,59 +131,23 @@ Status ZipWriter::Close() {
 
 // ---- a part deflated in memory
 
-struct DeflatedPart::Stream {
-  z_stream z{};
-  bool open = false;
-  ~Stream() {
-    if (open) deflateEnd(&z);
-  }
-};
-
-DeflatedPart::DeflatedPart() : stream_(std::make_unique<Stream>()) {
-  // Negative window bits: a raw stream without zlib's own header, as zip entries hold it.
-  stream_->open = deflateInit2(&stream_->z, kCompressionLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-  failed_ = !stream_->open;
-  crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
-}
+DeflatedPart::DeflatedPart() : stream_(std::make_unique<ParallelDeflate>(kCompressionLevel)) {}
 
 DeflatedPart::~DeflatedPart() = default;
 DeflatedPart::DeflatedPart(DeflatedPart&& other) noexcept = default;
 DeflatedPart& DeflatedPart::operator=(DeflatedPart&& other) noexcept = default;
 
-bool DeflatedPart::Deflate(const char* data, std::size_t size, int flush) {
-  z_stream& z = stream_->z;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-  z.avail_in = static_cast<uInt>(size);
-  do {
-    char out[1 << 16];
-    z.next_out = reinterpret_cast<Bytef*>(out);
-    z.avail_out = sizeof out;
-    int rc = deflate(&z, flush);
-    if (rc == Z_STREAM_ERROR) return false;
-    bytes_.append(out, sizeof out - z.avail_out);
-    if (flush == Z_FINISH && rc == Z_STREAM_END) return true;
-  } while (z.avail_out == 0 || z.avail_in > 0 || flush == Z_FINISH);
-  return true;
+bool DeflatedPart::Write(const char* data, std::size_t size) {
+  if (failed_ || !stream_ || !stream_->Write(data, size)) failed_ = true;
+  return !failed_;
 }
 
-bool DeflatedPart::Write(const char* data, std::size_t size) {
-  if (failed_ || !stream_) return false;
-  while (size > 0) {
-    std::size_t chunk = std::min<std::size_t>(size, 1u << 30);
-    crc_ = static_cast<std::uint32_t>(crc32(crc_, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(chunk)));
-    size_ += chunk;
-    if (!Deflate(data, chunk, Z_NO_FLUSH)) {
-      failed_ = true;
-      return false;
-    }
-    data += chunk;
-    size -= chunk;
-  }
-  return true;
-}
+const std::string& DeflatedPart::bytes() const { return stream_->bytes(); }
+std::uint32_t DeflatedPart::crc() const { return stream_->crc(); }
+std::uint64_t DeflatedPart::size() const { return stream_->size(); }
 
 Status DeflatedPart::Finish() {
-  if (!failed_ && stream_ && stream_->open && !Deflate(nullptr, 0, Z_FINISH)) failed_ = true;
+  if (!failed_ && stream_ && !stream_->Finish()) failed_ = true;
   if (failed_) return Status::Error(L"compressing a part failed (out of memory?)");
   return Status::Ok();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The zip container of a package, over minizip: writing parts one after the
-// other as streams, and reading an archive with its hostile-input checks
+// other, and reading an archive with its hostile-input checks
 // (entry names that escape the package, too many entries, parts larger than
 // the limit, compression methods other than stored and deflate, encryption).
 // Part names are compared ignoring ASCII case, as packages define them.
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "parallel_deflate.h"
 #include "sheet/model/status.h"
 #include "sheet/xlsx/limits.h"
 
@@ -37,9 +38,10 @@ struct StoredPart {
   int method = 0;          // 0 stored, 8 deflated
 };
 
-// A part deflated into memory (raw deflate, as a zip entry holds it), so that
-// it can be made on another thread while the archive is written, and added
-// in its turn with ZipWriter::AddDeflated.
+// A part deflated into memory (raw deflate, as a zip entry holds it), on
+// several processors when it is large (see parallel_deflate.h), so that it
+// can be made on another thread while the archive is written, and added in
+// its turn with ZipWriter::AddDeflated.
 class DeflatedPart final : public PartSink {
  public:
   DeflatedPart();
@@ -53,17 +55,13 @@ class DeflatedPart final : public PartSink {
   // Ends the stream; the first failure of any write before is reported here.
   Status Finish();
 
-  const std::string& bytes() const { return bytes_; }
-  std::uint32_t crc() const { return crc_; }
-  std::uint64_t size() const { return size_; }
+  // After Finish.
+  const std::string& bytes() const;
+  std::uint32_t crc() const;
+  std::uint64_t size() const;
 
  private:
-  bool Deflate(const char* data, std::size_t size, int flush);
-  struct Stream;
-  std::unique_ptr<Stream> stream_;
-  std::string bytes_;
-  std::uint32_t crc_ = 0;
-  std::uint64_t size_ = 0;
+  std::unique_ptr<ParallelDeflate> stream_;
   bool failed_ = false;
 };
 
@@ -75,7 +73,9 @@ class ZipWriter final : public PartSink {
   ZipWriter& operator=(const ZipWriter&) = delete;
 
   Status Open(const std::filesystem::path& file);
-  // Starts a part; the previous one is closed first.
+  // Starts a part; the previous one is closed first. Its bytes are deflated
+  // into memory as they come (on several processors when they are many)
+  // and go into the archive when it ends.
   Status BeginPart(std::string_view name);
   // Appends to the current part; false once a write failed.
   bool Write(const char* data, std::size_t size) override;
@@ -88,14 +88,14 @@ class ZipWriter final : public PartSink {
   Status Close();
 
  private:
-  // Closes the current part, then opens `name` (raw: compressed beforehand
-  // with `method`).
-  Status OpenPart(std::string_view name, bool raw, int method = 8, bool zip64 = true);
+  // Closes the current part, then opens `name` for bytes compressed
+  // beforehand with `method`.
+  Status OpenPart(std::string_view name, int method, bool zip64);
   Status AddRaw(std::string_view name, std::string_view bytes, std::uint64_t size, std::uint32_t crc, int method);
 
   void* zip_ = nullptr;
   bool in_part_ = false;
-  bool failed_ = false;
+  std::unique_ptr<DeflatedPart> streaming_;  // the part begun, while in_part_
   std::string part_;
 };
 

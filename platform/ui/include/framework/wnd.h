@@ -58,7 +58,9 @@ struct CRect : RECT {
   BOOL IsRectEmpty() const { return right <= left || bottom <= top; }
   void SetRect(int l, int t, int r, int b) { left = l, top = t, right = r, bottom = b; }
   void InflateRect(int x, int y) { left -= x, right += x, top -= y, bottom += y; }
-  bool operator==(const RECT& o) const { return left == o.left && top == o.top && right == o.right && bottom == o.bottom; }
+  bool operator==(const RECT& o) const {
+    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+  }
   BOOL PtInRect(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
   void DeflateRect(int x, int y) { left += x, right -= x, top += y, bottom -= y; }
   void OffsetRect(int x, int y) { left += x, right += x, top += y, bottom += y; }

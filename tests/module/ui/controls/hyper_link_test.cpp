@@ -163,7 +163,8 @@ TEST(HyperLinkLook, ShowsAHandCursorOfItsOwn) {
   HCURSOR hand = link.GetHandCursor();
   ASSERT_NE(hand, nullptr);  // cursor 106 of winhlp32.exe
   SetCursor(nullptr);
-  EXPECT_TRUE(link.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(link.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+  EXPECT_TRUE(
+      link.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(link.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
   EXPECT_EQ(GetCursor(), hand);
   sb::ui::MovePointer(POINT{300, 200});  // over the parent: the arrow
   EXPECT_NE(GetCursor(), hand);

@@ -56,7 +56,8 @@ TEST(CuiReader, NamesTheProblemOfABadFile) {
   for (auto& c : cases) {
     auto r = ReadCuiText(c.xml, "x.cui");
     ASSERT_FALSE(r) << c.xml;
-    EXPECT_NE(r.message().find(c.contains), std::wstring::npos) << c.xml << " -> " << testing::PrintToString(r.message());
+    EXPECT_NE(r.message().find(c.contains), std::wstring::npos)
+        << c.xml << " -> " << testing::PrintToString(r.message());
   }
   auto missing = ReadCuiFile("/nonexistent/x.cui");
   ASSERT_FALSE(missing);

@@ -99,8 +99,9 @@ TEST_F(Session, ApplicationMessagesInTheHostsOrder) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   // init, the drawing load, the queued expression once the drawing is
   // ready, then at unload the drawing unload and the application unload.
-  EXPECT_THAT(r.out, HasSubstr("TESTMOD: init Drawing1.dxf\nTESTMOD: duplicate add rc=6\nTESTMOD: load dwg Drawing1.dxf\n"
-                               "testmod.arx successfully loaded.\n"));
+  EXPECT_THAT(r.out,
+              HasSubstr("TESTMOD: init Drawing1.dxf\nTESTMOD: duplicate add rc=6\nTESTMOD: load dwg Drawing1.dxf\n"
+                        "testmod.arx successfully loaded.\n"));
   EXPECT_THAT(From(r.out, "successfully loaded"), HasSubstr("TESTMOD: invoke Drawing1.dxf\nTESTMOD: hello\n"));
   EXPECT_THAT(From(r.out, "Enter the application to unload"),
               HasSubstr("TESTMOD: unload dwg Drawing1.dxf\nTESTMOD: unload Drawing1.dxf\ntestmod.arx unloaded."));
@@ -120,7 +121,8 @@ TEST_F(Session, LoadingFailuresAreReportedAndTheHostGoesOn) {
                {"--load", Module("testmod.arx")});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("testmod.arx\" is already loaded."));
-  EXPECT_THAT(r.out, HasSubstr("testmod_oldapi.arx\": it was built for interface version 0x100000; this host is 0x110000."));
+  EXPECT_THAT(r.out,
+              HasSubstr("testmod_oldapi.arx\": it was built for interface version 0x100000; this host is 0x110000."));
   EXPECT_THAT(r.out, HasSubstr("testmod_refuse.arx\": the application refused to initialise."));
   EXPECT_THAT(r.out, HasSubstr("text.arx\": not a loadable module"));
   EXPECT_THAT(r.out, HasSubstr("missing.arx\": the file does not exist."));
@@ -140,7 +142,8 @@ TEST_F(Session, AnApplicationIsKnownByItsFileName) {
   std::filesystem::copy_file(BuildBin() / "testmod.arx", copy);
   auto r = Run("appload\n" + copy.string() + "\narx\nunload\nTESTMOD\narx\n?\n", {"--load", Module("testmod.arx")});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_THAT(r.out, HasSubstr("Application \"testmod.arx\" is already loaded from \"" + Module("testmod.arx") + "\"."));
+  EXPECT_THAT(r.out,
+              HasSubstr("Application \"testmod.arx\" is already loaded from \"" + Module("testmod.arx") + "\"."));
   // Unloaded by its name without the extension; then nothing is left.
   EXPECT_THAT(r.out, HasSubstr("testmod.arx unloaded."));
   EXPECT_THAT(r.out, HasSubstr("No applications loaded."));
@@ -166,14 +169,16 @@ TEST_F(Session, KeywordPromptsAnswerGlobalKeywords) {
                "tkw\nbogus\n",
                {"--load", Module("testmod.arx")});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_THAT(r.out, HasSubstr("Choose [Export/Import2/Options] <Export>: _import2\nTESTMOD: kword rc=5100 kw=Import2\n"));
+  EXPECT_THAT(r.out,
+              HasSubstr("Choose [Export/Import2/Options] <Export>: _import2\nTESTMOD: kword rc=5100 kw=Import2\n"));
   EXPECT_THAT(r.out, HasSubstr("<Export>: import2\nTESTMOD: kword rc=5100 kw=Import2\n"));
   EXPECT_THAT(r.out, HasSubstr("<Export>: O\nTESTMOD: kword rc=5100 kw=Options\n"));
   EXPECT_THAT(r.out, HasSubstr("<Export>: \nTESTMOD: kword rc=5000 kw=\n"));
   EXPECT_THAT(r.out, HasSubstr("<Export>: ^C\nTESTMOD: kword rc=-5002 kw=\n*Cancel*\n"));
   EXPECT_THAT(r.out, HasSubstr("Choisir [Sortie/eNtree2]: sortie\nTESTMOD: kword rc=5100 kw=Export\n"));
   // RSG_NONULL: Enter asks again.
-  EXPECT_THAT(r.out, HasSubstr("Choisir [Sortie/eNtree2]: \nChoisir [Sortie/eNtree2]: n\nTESTMOD: kword rc=5100 kw=Import2\n"));
+  EXPECT_THAT(
+      r.out, HasSubstr("Choisir [Sortie/eNtree2]: \nChoisir [Sortie/eNtree2]: n\nTESTMOD: kword rc=5100 kw=Import2\n"));
   EXPECT_THAT(r.out, HasSubstr("<Export>: bogus\nInvalid option keyword.\n"));
   EXPECT_THAT(r.err, HasSubstr("refused input: Invalid option keyword."));
 }
@@ -212,7 +217,10 @@ TEST_F(Session, SentInputRunsOnceTheDrawingIsIdleBeforeTheNextLine) {
 TEST_F(Session, ResourceStackImbalanceIsReported) {
   auto r = Run("tres\ntpop\n", {"--load", Module("testmod.arx")});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_THAT(r.out, HasSubstr("TESTMOD: resources pushed\n*Warning* command tres ended with 1 resource handle(s) still pushed; restored."));
+  EXPECT_THAT(
+      r.out,
+      HasSubstr(
+          "TESTMOD: resources pushed\n*Warning* command tres ended with 1 resource handle(s) still pushed; restored."));
   EXPECT_THAT(r.out, HasSubstr("*Warning* popResourceHandle without a matching pushResourceHandle; ignored."));
 }
 

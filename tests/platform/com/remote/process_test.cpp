@@ -419,8 +419,8 @@ TEST_F(Processes, AClientWithoutSharedMemoryIsServedOverTheSocket) {
   ASSERT_TRUE(sb::com::wire::Encode(bind, body));
   ASSERT_TRUE(sb::com::wire::WriteFrame(plain.get(), body));
   ASSERT_EQ(sb::com::wire::ReadFrame(plain.get(), body), sb::com::wire::ReadStatus::kOk);
-  std::optional<sb::com::wire::Message> answer = sb::com::wire::Decode(body, nullptr);
-  ASSERT_TRUE(answer.has_value());
+  auto answer = sb::com::wire::Decode(body);
+  ASSERT_TRUE(answer);
   const auto* reply = std::get_if<sb::com::wire::Reply>(&*answer);
   ASSERT_NE(reply, nullptr);
   EXPECT_EQ(reply->call, 7u);

@@ -85,10 +85,22 @@ TEST(SharedRings, PositionsThePeerBrokeAreRefused) {
   EXPECT_EQ(ring.reader.Read(out, sizeof out, &n), ByteRing::ReadResult::kBroken);
   EXPECT_EQ(n, 0u);
 
-  Ring other;
-  // A read count that leaves more unread than the ring holds.
-  other.control.tail.store(~std::uint64_t{0} - Ring::kCapacity);
-  EXPECT_FALSE(other.writer.Write(Pattern(4, 4), {}, [] { return true; }, [] { return false; }));
+  // A read count that leaves more unread than the ring holds, or that went
+  // back: the writer looks at the count when the room it last saw runs
+  // out, and refuses it then.
+  for (std::uint64_t scribbled : {~std::uint64_t{0} - Ring::kCapacity, std::uint64_t{1} << 40}) {
+    Ring other;
+    other.control.tail.store(scribbled);
+    ASSERT_TRUE(other.writer.Write(Pattern(Ring::kCapacity - 2, 4), {}, [] { return true; }, [] { return false; }));
+    EXPECT_FALSE(other.writer.Write(Pattern(4, 4), {}, [] { return true; }, [] { return false; }));
+  }
+  Ring back;
+  ASSERT_TRUE(back.writer.Write(Pattern(Ring::kCapacity, 4), {}, [] { return true; }, [] { return false; }));
+  std::vector<std::uint8_t> drained(16);
+  ASSERT_EQ(back.reader.Read(drained.data(), drained.size(), &n), ByteRing::ReadResult::kOk);
+  ASSERT_TRUE(back.writer.Write(Pattern(8, 4), {}, [] { return true; }, [] { return false; }));
+  back.control.tail.store(4);  // less than was already read
+  EXPECT_FALSE(back.writer.Write(Pattern(16, 4), {}, [] { return true; }, [] { return false; }));
 }
 
 TEST(SharedRings, AWriterWaitingForRoomGivesUpOnceTheConnectionIsGone) {

@@ -2,6 +2,7 @@
 // bodies are refused with a reason instead of being half-read.
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "com/remote/wire_codec.h"
 
 namespace sb::com::wire {
@@ -47,7 +48,8 @@ std::vector<std::uint8_t> Body(const Message& m) {
   return out;
 }
 
-TEST(WireCodec, EveryKindOfMessageComesBackEqual) {
+// One message of each kind and shape.
+std::vector<Message> EveryKind() {
   Request call;
   call.call = 7;
   call.op = Op::kInvoke;
@@ -89,12 +91,36 @@ TEST(WireCodec, EveryKindOfMessageComesBackEqual) {
   reply.dispids = {0x22E, 0x23C};
   reply.cookie = 5;
 
-  const std::vector<Message> cases = {call, bind, qi, names, advise, unadvise, reply, Release{42, 3}};
-  for (const Message& m : cases) {
-    std::string why;
-    auto back = Decode(Body(m), &why);
-    ASSERT_TRUE(back) << why;
+  return {call, bind, qi, names, advise, unadvise, reply, Release{42, 3}};
+}
+
+TEST(WireCodec, EveryKindOfMessageComesBackEqual) {
+  for (const Message& m : EveryKind()) {
+    auto back = Decode(Body(m));
+    ASSERT_TRUE(back) << ToUtf8(back.message());
     EXPECT_EQ(*back, m);
+  }
+}
+
+// A connection decodes each message over the last one: nothing of an earlier
+// message (a longer argument list, an array where a text is now, an
+// exception) may show through.
+TEST(WireCodec, OneInboxDecodesARunAsFreshDecodesDo) {
+  std::vector<Message> run = EveryKind();
+  const std::vector<Message> forward = run;
+  run.insert(run.end(), forward.rbegin(), forward.rend());
+  Reply plain;  // after the reply with an exception and an array result
+  plain.call = 8;
+  plain.result = Int(3, 42);
+  run.push_back(plain);
+  Inbox inbox;
+  for (const Message& m : run) {
+    ASSERT_TRUE(Decode(Body(m), inbox));
+    switch (inbox.kind) {
+      case Inbox::Kind::kRequest: EXPECT_EQ(Message(inbox.request), m); break;
+      case Inbox::Kind::kReply: EXPECT_EQ(Message(inbox.reply), m); break;
+      case Inbox::Kind::kRelease: EXPECT_EQ(Message(inbox.release), m); break;
+    }
   }
 }
 
@@ -177,9 +203,9 @@ TEST(WireCodec, MalformedBodiesAreRefusedWithAReason) {
     cases.push_back({"nested too deep", b});
   }
   for (const Case& c : cases) {
-    std::string why;
-    EXPECT_FALSE(Decode(c.body, &why)) << c.what;
-    EXPECT_FALSE(why.empty()) << c.what;
+    auto back = Decode(c.body);
+    EXPECT_FALSE(back) << c.what;
+    EXPECT_FALSE(back.message().empty()) << c.what;
   }
 }
 

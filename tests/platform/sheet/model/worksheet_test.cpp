@@ -152,6 +152,18 @@ TEST_F(WorksheetTest, CommentsAddOnceAndEditTheirText) {
   EXPECT_FALSE(sheet->EditCommentText({1, 1}, L"x", 0, {}).ok());
 }
 
+// The range's comments go, every one around it stays: the cells beside,
+// above and below it, in its rows and in the rows between.
+TEST_F(WorksheetTest, ClearCommentsTakesTheRangesCommentsOnly) {
+  const RangeRef range{{3, 2}, {5, 4}};
+  for (std::int32_t r = 1; r <= 7; ++r)
+    for (std::int32_t c = 1; c <= 6; ++c) ASSERT_TRUE(sheet->AddComment({r, c}, L"n").ok());
+  sheet->ClearComments(range);
+  for (std::int32_t r = 1; r <= 7; ++r)
+    for (std::int32_t c = 1; c <= 6; ++c)
+      EXPECT_EQ(sheet->FindComment({r, c}) == nullptr, range.contains({r, c})) << r << "," << c;
+}
+
 TEST_F(WorksheetTest, AutoFitUsesTheWidestDisplayedText) {
   ASSERT_TRUE(sheet->SetInput({1, 1}, L"Block name").ok());
   ASSERT_TRUE(sheet->SetInput({2, 1}, L"x").ok());

@@ -162,5 +162,22 @@ TEST_F(KeptPackage, NotesOfADrawingWithAButtonAreReplacedAndTheButtonStays) {
   EXPECT_NE(dump.find("comment\tA2\ta comment\tTester"), std::string::npos) << dump;
 }
 
+// Clearing a range's comments is a change the save writes: the cleared
+// note must not come back from the kept comments part.
+TEST_F(KeptPackage, CommentsClearedFromARangeStayCleared) {
+  auto book = Load(File("openpyxl_rich.xlsx"));
+  ASSERT_TRUE(book);
+  Worksheet* notes = book->FindSheet(L"Data & notes");
+  ASSERT_NE(notes->FindComment({2, 1}), nullptr);
+  notes->ClearComments({{1, 1}, {3, 4}});
+  sb::test::TempDir out;
+  auto file = out.path() / "cleared.xlsx";
+  ASSERT_TRUE(SaveWorkbook(*book, file).ok());
+  auto back = Load(file);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->FindSheet(L"Data & notes")->FindComment({2, 1}), nullptr);
+  EXPECT_EQ(sb::test::OpenpyxlDump(file).find("first item"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace sb::sheet::xlsx

@@ -69,8 +69,8 @@ TEST(ErrorText, AllocatedBufferWidthAndInserts) {
 
   const wchar_t* args[] = {L"sbond17.arx"};
   wchar_t buffer[128];
-  n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY, nullptr, ERROR_BAD_EXE_FORMAT, 0, buffer,
-                     128, reinterpret_cast<va_list*>(args));
+  n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY, nullptr, ERROR_BAD_EXE_FORMAT, 0,
+                     buffer, 128, reinterpret_cast<va_list*>(args));
   EXPECT_EQ(std::wstring(buffer, n), L"sbond17.arx is not a valid Win32 application.\r\n");
   // An insert without arguments cannot be filled.
   EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_BAD_EXE_FORMAT, 0, buffer, 128, nullptr), 0u);

@@ -106,7 +106,8 @@ TEST_F(Modules, FileNamesFromOutsideAndFromInside) {
   EXPECT_EQ(std::wstring(small), expected.substr(0, 5));
 
   EXPECT_EQ(FileNameOf(nullptr), fs::read_symlink("/proc/self/exe").wstring());
-  EXPECT_EQ(GetModuleHandleW(nullptr), GetModuleHandleW(fs::read_symlink("/proc/self/exe").filename().wstring().c_str()));
+  EXPECT_EQ(GetModuleHandleW(nullptr),
+            GetModuleHandleW(fs::read_symlink("/proc/self/exe").filename().wstring().c_str()));
   EXPECT_EQ(FileNameOf(GetModuleHandleW(L"libsb_win.so")),
             fs::weakly_canonical(sb::test::BuildBin() / "libsb_win.so").wstring());
   // The platform's folder plays the Windows folder.

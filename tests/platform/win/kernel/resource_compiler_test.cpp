@@ -39,7 +39,8 @@ TEST(ResourceCompiler, BadScriptsNameTheLine) {
 TEST(ResourceCompiler, WritesTheTableAndItsDependencies) {
   sb::test::TempDir dir;
   sb::test::WriteFile(dir.path() / "data.bin", "xyz");
-  sb::test::WriteFile(dir.path() / "ok.sbrc", "\xEF\xBB\xBF# with a byte-order mark\r\nblob RT_RCDATA 3 \"data.bin\"\r\n");
+  sb::test::WriteFile(dir.path() / "ok.sbrc",
+                      "\xEF\xBB\xBF# with a byte-order mark\r\nblob RT_RCDATA 3 \"data.bin\"\r\n");
   auto result = sb::test::RunProgram(sb::test::BuildBin() / "sbrc",
                                    {(dir.path() / "ok.sbrc").string(), (dir.path() / "out.cpp").string(), "--depfile",
                                     (dir.path() / "out.d").string()});

@@ -84,7 +84,9 @@ TEST_F(Resources, BlobsAndNamedResources) {
 TEST_F(Resources, CursorIsSplitIntoDirectoryAndImage) {
   const std::string group = Bytes(RT_GROUP_CURSOR, MAKEINTRESOURCEW(106));
   ASSERT_EQ(group.size(), 6u + 14u);
-  auto u16 = [](const std::string& s, size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8)); };
+  auto u16 = [](const std::string& s, size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8));
+  };
   EXPECT_EQ(u16(group, 2), 2u);   // cursor
   EXPECT_EQ(u16(group, 4), 1u);   // one image
   EXPECT_EQ(u16(group, 6), 32u);  // width
@@ -135,7 +137,8 @@ TEST(VersionInfo, FixedNumbersAndTextsWithoutRunningTheModule) {
     EXPECT_EQ(length, std::wcslen(t.value) + 1);
   }
   DWORD* translation = nullptr;
-  ASSERT_TRUE(VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<LPVOID*>(&translation), &length));
+  ASSERT_TRUE(
+      VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<LPVOID*>(&translation), &length));
   EXPECT_EQ(length, 4u);
   EXPECT_EQ(*translation, 0x04B00409u);
   void* nothing = nullptr;

@@ -41,7 +41,8 @@ class Shell : public ::testing::Test {
     fs::remove(record_);
     return parts;
   }
-  static INT_PTR Open(const std::wstring& file, LPCWSTR params = nullptr, LPCWSTR dir = nullptr, LPCWSTR verb = L"open") {
+  static INT_PTR Open(const std::wstring& file, LPCWSTR params = nullptr, LPCWSTR dir = nullptr,
+                      LPCWSTR verb = L"open") {
     return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, verb, file.c_str(), params, dir, SW_SHOW));
   }
 
@@ -137,7 +138,8 @@ TEST_F(Shell, WinExecSplitsTheLineAndRunsNoShell) {
   EXPECT_EQ(got[1], "plain");
 
   sb::test::WriteFile(dir_.path() / "notes.txt", "not a program");
-  EXPECT_EQ(WinExec(("\"" + (dir_.path() / "notes.txt").string() + "\"").c_str(), SW_SHOW), static_cast<UINT>(ERROR_BAD_FORMAT));
+  EXPECT_EQ(WinExec(("\"" + (dir_.path() / "notes.txt").string() + "\"").c_str(), SW_SHOW),
+            static_cast<UINT>(ERROR_BAD_FORMAT));
   EXPECT_EQ(WinExec("sbtest-no-such-program-anywhere", SW_SHOW), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(WinExec((dir_.path() / "none" / "prog").c_str(), SW_SHOW), static_cast<UINT>(ERROR_PATH_NOT_FOUND));
 }

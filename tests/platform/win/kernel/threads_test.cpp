@@ -59,7 +59,8 @@ TEST(Threads, SuspendedThreadRunsOnlyAfterResume) {
 
 TEST(Threads, ManyThreadsWaitedTogether) {
   HANDLE threads[8];
-  for (UINT_PTR i = 0; i < 8; ++i) threads[i] = CreateThread(nullptr, 0, ReturnParameter, reinterpret_cast<LPVOID>(i + 100), 0, nullptr);
+  for (UINT_PTR i = 0; i < 8; ++i)
+    threads[i] = CreateThread(nullptr, 0, ReturnParameter, reinterpret_cast<LPVOID>(i + 100), 0, nullptr);
   EXPECT_EQ(WaitForMultipleObjects(8, threads, TRUE, INFINITE), WAIT_OBJECT_0);
   for (DWORD i = 0; i < 8; ++i) {
     DWORD code = 0;

@@ -33,7 +33,8 @@ TEST_F(RegistryFaults, TheNthValueWriteFailsAndTheOthersStay) {
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_WRITE, &key), ERROR_SUCCESS);
   std::vector<LONG> results;
-  for (const wchar_t* name : names) results.push_back(RegSetValueExW(key, name, 0, REG_DWORD, Bytes(DWORD{2}).data(), 4));
+  for (const wchar_t* name : names)
+    results.push_back(RegSetValueExW(key, name, 0, REG_DWORD, Bytes(DWORD{2}).data(), 4));
   EXPECT_EQ(results, (std::vector<LONG>{ERROR_SUCCESS, ERROR_SUCCESS, ERROR_CANTWRITE, ERROR_SUCCESS, ERROR_SUCCESS}));
   ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 

@@ -32,7 +32,8 @@ TEST(RegistryThreads, ConcurrentWritersAndReadersLoseNothing) {
         if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Threads", 0, KEY_READ, &parent) == ERROR_SUCCESS) {
           wchar_t sub[16];
           DWORD chars = 16;
-          for (DWORD k = 0; RegEnumKeyExW(parent, k, sub, &(chars = 16), nullptr, nullptr, nullptr, nullptr) == 0; ++k) {
+          for (DWORD k = 0; RegEnumKeyExW(parent, k, sub, &(chars = 16), nullptr, nullptr, nullptr, nullptr) == 0;
+               ++k) {
           }
           RegCloseKey(parent);
         }

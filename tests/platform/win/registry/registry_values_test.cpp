@@ -145,7 +145,8 @@ TEST_F(RegistryValues, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
 
 TEST_F(RegistryValues, EnumerationOrderAndBufferRules) {
   HKEY key = Create(L"Software\\Enum");
-  for (const wchar_t* sub : {L"b", L"_x", L"A", L"C"}) RegCloseKey(Create((std::wstring(L"Software\\Enum\\") + sub).c_str()));
+  for (const wchar_t* sub : {L"b", L"_x", L"A", L"C"})
+    RegCloseKey(Create((std::wstring(L"Software\\Enum\\") + sub).c_str()));
   for (const wchar_t* value : {L"zeta", L"", L"alpha"})
     ASSERT_EQ(RegSetValueExW(key, value, 0, REG_DWORD, Bytes(DWORD{1}).data(), 4), ERROR_SUCCESS);
 
@@ -158,7 +159,8 @@ TEST_F(RegistryValues, EnumerationOrderAndBufferRules) {
   EXPECT_EQ(keys, (std::vector<std::wstring>{L"A", L"b", L"C", L"_x"})) << "upper-cased order puts '_' last";
 
   std::vector<std::wstring> values;
-  for (DWORD i = 0; RegEnumValueW(key, i, name, &(chars = 16), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; ++i)
+  for (DWORD i = 0; RegEnumValueW(key, i, name, &(chars = 16), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+       ++i)
     values.emplace_back(name, chars);
   EXPECT_EQ(values, (std::vector<std::wstring>{L"zeta", L"", L"alpha"})) << "creation order, default value unnamed";
 

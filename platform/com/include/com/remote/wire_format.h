@@ -120,4 +120,46 @@ struct Release {
 
 using Message = std::variant<Request, Reply, Release>;
 
+// Back to a fresh value of its type, keeping the room of its texts and lists
+// for the next message made in it.
+inline void Reset(Value& v) {
+  v.vt = 0;
+  v.integer = 0;
+  v.real = 0;
+  v.text.clear();
+  v.object = {};
+  v.dims.clear();
+  v.items.clear();
+}
+inline void Reset(Request& r) {
+  r.call = 0;
+  r.op = Op::kInvoke;
+  r.object = 0;
+  r.name.clear();
+  r.iid = {};
+  r.dispid = 0;
+  r.lcid = 0;
+  r.flags = 0;
+  r.want_result = false;
+  r.args.clear();
+  r.named.clear();
+  r.names.clear();
+  r.cookie = 0;
+}
+inline void Reset(Reply& r) {
+  r.call = 0;
+  r.hr = 0;
+  Reset(r.result);
+  r.has_excep = false;
+  r.excep.wcode = 0;
+  r.excep.source.clear();
+  r.excep.description.clear();
+  r.excep.help_file.clear();
+  r.excep.help_context = 0;
+  r.excep.scode = 0;
+  r.arg_err = 0;
+  r.dispids.clear();
+  r.cookie = 0;
+}
+
 }  // namespace sb::com::wire

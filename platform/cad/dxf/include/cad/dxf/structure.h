@@ -67,12 +67,14 @@ struct Record {
 static_assert(sizeof(Record) == 32);
 
 // Files larger than this are refused: the reader keeps the file in memory,
-// and the database needs a few times that again.
-inline constexpr std::size_t kMaxFileSize = std::size_t{1} << 30;
-// A drawing of the largest size holds some five million records; far more
+// and the database needs a few times that again. A drawing of a million
+// block references with a few attributes each is some 1.3 GB; the records'
+// 32-bit offsets would reach twice as far.
+inline constexpr std::size_t kMaxFileSize = std::size_t{1} << 31;
+// A drawing of the largest size holds some ten million records; far more
 // than that means absurd input (records of a few bytes each), refused before
 // their bookkeeping outgrows the file many times over.
-inline constexpr std::size_t kMaxRecords = std::size_t{1} << 24;
+inline constexpr std::size_t kMaxRecords = std::size_t{1} << 25;
 
 struct Structure {
   std::vector<Record> records;
