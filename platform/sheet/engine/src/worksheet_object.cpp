@@ -24,7 +24,8 @@ class WorksheetObject final : public ChildObject {
           if (HRESULT hr = call.ExpectPut(); FAILED(hr)) return hr;
           std::wstring name;
           if (HRESULT hr = call.PutText(&name); FAILED(hr)) return hr;
-          if (Status s = sheet_->Rename(name); !s) return call.Refuse(Refusal(L"set the Name property of the Worksheet", s));
+          if (Status s = sheet_->Rename(name); !s)
+            return call.Refuse(Refusal(L"set the Name property of the Worksheet", s));
           return S_OK;
         }
         if (!call.get()) break;
