@@ -216,13 +216,24 @@ def run(args, env, **kw):
 
 
 def run_measured(args, env, **kw):
-    """Runs a program to its end; its peak resident memory in bytes."""
-    child = subprocess.Popen(args, env=env, **kw)
-    _, status, usage = os.wait4(child.pid, 0)
-    child.returncode = os.waitstatus_to_exitcode(status)
-    if child.returncode != 0:
-        sys.exit(f"{args[0]} ended with status {child.returncode}")
-    return usage.ru_maxrss * 1024
+    """Runs a program to its end; its peak resident memory in bytes.
+
+    Measured by GNU time, which starts it from a process of its own: a child
+    forked from this interpreter would count the interpreter's memory too."""
+    with tempfile.NamedTemporaryFile("r") as peak:
+        child = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak.name] + args, env=env, **kw)
+        if child.returncode != 0:
+            sys.exit(f"{args[0]} ended with status {child.returncode}")
+        return int(peak.read().split()[-1]) * 1024
+
+
+def peak_of(pid):
+    """The peak resident memory in bytes of a running process of ours."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) * 1024
+    return 0
 
 
 def made(path, make):
@@ -281,10 +292,9 @@ def main():
             ours_time = time.perf_counter() - start
             ours_load = os.getloadavg()[0]
         finally:
+            server_peak = peak_of(server.pid)
             subprocess.run([sbsheet, "quit", "--discard"], env=env, capture_output=True)
-            _, _, usage = os.wait4(server.pid, 0)
-            server.returncode = 0
-            server_peak = usage.ru_maxrss * 1024
+            server.wait(timeout=60)
 
         if reference:
             theirs = os.path.join(work, "reference.dxf")
