@@ -5,6 +5,7 @@
 #include "app/host/host_api.h"
 #include "app/sbond_app.h"
 #include "livelink/com_module.h"
+#include "res/script_names.h"
 #include "framework/resources.h"
 
 namespace {
@@ -32,6 +33,7 @@ BOOL AttachModule(HINSTANCE self) {
   HMODULE resource = path[0] ? LoadLibraryW(path) : nullptr;
   if (!resource) return FALSE;
   app.m_hResource = resource;
+  NameScriptIds(resource);
   if (AfxInitExtensionModule(g_extensionModule, resource)) {
     g_resourceEntry = new CDynLinkLibrary(g_extensionModule);
     AfxSetResourceHandleSource(&HostCurrentResource);
@@ -54,6 +56,7 @@ void DetachModule() {
     g_resourceEntry = nullptr;
   }
   if (app.m_hResource) {
+    ForgetScriptIds(app.m_hResource);
     (void)FreeLibrary(app.m_hResource);
     app.m_hResource = nullptr;
   }

@@ -1,7 +1,9 @@
 #pragma once
 // The numbers of the resource module (res/sbond17res.sbrc, res/dialogs,
 // res/menus) by name, once for the module and its tests: its strings, and
-// the controls and menu commands of each template.
+// each template with its controls and menu commands. Dialog scripts know
+// the controls and commands by these names too, without the "k"
+// (res/script_names.cpp).
 #include "win/windows.h"
 
 namespace ids {
@@ -49,6 +51,7 @@ inline constexpr UINT kRowsOfAnotherDrawing = 82;
 
 // Dialog 1001, the options dialog, and its settings button's menu 1006.
 namespace options_dialog {
+inline constexpr UINT kTemplate = 1001;
 inline constexpr int kSettingsButton = 3;
 inline constexpr int kResetButton = 4;
 inline constexpr int kTabControl = 1012;
@@ -59,6 +62,7 @@ inline constexpr UINT kWriteSettings = 32772;
 
 // Dialog 132, the options' Export page.
 namespace export_page {
+inline constexpr UINT kTemplate = 132;
 inline constexpr int kNewWorkbook = 1000;  // first of the workbook radio group
 inline constexpr int kActiveWorkbook = 1001;
 inline constexpr int kNewWorksheet = 1003;
@@ -88,7 +92,9 @@ inline constexpr int kSelection = 1033;
 
 // Dialog 1002, the options' Import page.
 namespace import_page {
+inline constexpr UINT kTemplate = 1002;
 inline constexpr int kActiveWorksheet = 1013;  // first of the worksheets radio group
+inline constexpr int kAllWorksheets = 1014;
 inline constexpr int kIgnoreProps = 1015;
 inline constexpr int kStartCol = 1006;
 inline constexpr int kStartColSpin = 1008;
@@ -98,6 +104,7 @@ inline constexpr int kStartRowSpin = 1016;
 
 // Dialog 1003, the options' About page.
 namespace about_page {
+inline constexpr UINT kTemplate = 1003;
 inline constexpr int kDescription = 1028;
 inline constexpr int kLink = 1018;
 inline constexpr int kVersion = 1022;
@@ -105,9 +112,10 @@ inline constexpr int kVersion = 1022;
 
 // Dialog 131, the block names, and its list's context menu 1009.
 namespace names_dialog {
+inline constexpr UINT kTemplate = 131;
 inline constexpr int kNamesList = 1005;
-inline constexpr int kFilter = 1011;
 inline constexpr UINT kContextMenu = 1009;
+inline constexpr UINT kFilter = 1011;  // the menu's command that opens dialog 9
 inline constexpr UINT kSelectAll = 32773;
 inline constexpr UINT kInvertSelection = 32774;
 inline constexpr UINT kSelectNone = 32775;
@@ -118,6 +126,7 @@ inline constexpr UINT kAttributedOnly = 32778;
 
 // Dialog 9, the references' filter.
 namespace filter_dialog {
+inline constexpr UINT kTemplate = 9;
 inline constexpr int kLayerList = 1005;
 inline constexpr int kByLayers = 1030;
 inline constexpr int kByPattern = 1031;

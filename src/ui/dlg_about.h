@@ -3,12 +3,13 @@
 // the module's file version.
 #include <string>
 
+#include "res/ids.h"
 #include "framework/adui.h"
 #include "ui/hyper_link.h"
 
 class CDlgAbout : public CAcUiTabChildDialog {
  public:
-  static constexpr UINT kTemplate = 1003;
+  static constexpr UINT kTemplate = ids::about_page::kTemplate;
 
   explicit CDlgAbout(CWnd* parent = nullptr);
 

@@ -3,13 +3,14 @@
 // columns it writes. The page holds the export fields as plain integers (a
 // check box 0 or 1, a radio group the index of its checked button, an edit
 // its number) between the dialog's opening and its OK.
+#include "res/ids.h"
 #include "settings/transfer_settings.h"
 #include "framework/adui.h"
 #include "ui/st_num_spin_ctrl.h"
 
 class CDlgExport : public CAcUiTabChildDialog {
  public:
-  static constexpr UINT kTemplate = 132;
+  static constexpr UINT kTemplate = ids::export_page::kTemplate;
 
   explicit CDlgExport(CWnd* parent = nullptr);
 

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "res/ids.h"
 #include "framework/afxwin.h"
 
 class CDlgFilter : public CAcUiDialog {
  public:
-  enum { IDD = 9 };
+  enum { IDD = ids::filter_dialog::kTemplate };
   explicit CDlgFilter(CWnd* parent = nullptr);
 
   // Check box 1031 and the pattern as the last OK took them ("*" before the

@@ -2,13 +2,14 @@
 // The Import page of the options dialog: which worksheets an import reads,
 // from which row and column, and whether it leaves the references' other
 // properties alone. The import fields live here as plain integers.
+#include "res/ids.h"
 #include "settings/transfer_settings.h"
 #include "framework/adui.h"
 #include "ui/st_num_spin_ctrl.h"
 
 class CDlgImport : public CAcUiTabChildDialog {
  public:
-  static constexpr UINT kTemplate = 1002;
+  static constexpr UINT kTemplate = ids::import_page::kTemplate;
 
   explicit CDlgImport(CWnd* parent = nullptr);
 

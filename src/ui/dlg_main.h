@@ -4,6 +4,7 @@
 // or read them back from one) and the reset button. It loads a fresh
 // settings record when it opens and saves one only on OK; resetting or
 // reading a file changes what the pages hold, never the registry.
+#include "res/ids.h"
 #include "settings/transfer_settings.h"
 #include "framework/adui.h"
 #include "ui/dlg_about.h"
@@ -13,7 +14,7 @@
 
 class CDlgMain : public CAcUiTabMainDialog {
  public:
-  static constexpr UINT kTemplate = 1001;
+  static constexpr UINT kTemplate = ids::options_dialog::kTemplate;
   // The pages, by tab.
   enum Page { kExportPage = 0, kImportPage = 1, kAboutPage = 2 };
 

@@ -8,12 +8,13 @@
 
 #include "drawing/block_catalogue.h"
 #include "drawing/name_compare.h"
+#include "res/ids.h"
 #include "framework/afxwin.h"
 #include "ui/dlg_filter.h"
 
 class CDlgSelNames : public CAcUiDialog {
  public:
-  enum { IDD = 131 };
+  enum { IDD = ids::names_dialog::kTemplate };
   // The catalogue is the caller's and must outlive the dialog.
   explicit CDlgSelNames(const BlockCatalogue& catalogue, CWnd* parent = nullptr);
 

@@ -56,12 +56,12 @@ int Serve(bool embedding, bool headless) {
   o.embedding = embedding;
   o.write_registration = [headless] { return Register(headless); };
   o.make = [&](const sb::sheetapp::ServerHooks& hooks, sb::sheetapp::ServedObjects* out) {
-    std::string error;
-    office = sb::sbcalc::Office::FindOrStart({headless}, &error);
-    if (!office) {
-      std::fprintf(stderr, "sbcalc: %s\n", error.c_str());
+    sb::Result<std::unique_ptr<sb::sbcalc::Office>> found = sb::sbcalc::Office::FindOrStart({headless});
+    if (!found) {
+      std::fprintf(stderr, "sbcalc: %s\n", sb::ToUtf8(found.message()).c_str());
       return false;
     }
+    office = std::move(*found);
     // A Calc that ends (closed, crashed) ends the server: the calls of
     // those who hold its objects then fail as calls to a dead server, and
     // the next attach starts a new one.
@@ -85,12 +85,12 @@ int Serve(bool embedding, bool headless) {
 // The cost of the bridge alone: one small call to Calc and its answer,
 // repeated, on a workbook of its own.
 int Probe() {
-  std::string error;
-  auto office = sb::sbcalc::Office::FindOrStart({true}, &error);
-  if (!office) {
-    std::fprintf(stderr, "sbcalc: %s\n", error.c_str());
+  sb::Result<std::unique_ptr<sb::sbcalc::Office>> found = sb::sbcalc::Office::FindOrStart({true});
+  if (!found) {
+    std::fprintf(stderr, "sbcalc: %s\n", sb::ToUtf8(found.message()).c_str());
     return 1;
   }
+  std::unique_ptr<sb::sbcalc::Office> office = std::move(*found);
   int status = 0;
   try {
     css::uno::Reference<css::frame::XComponentLoader> loader(office->desktop(), css::uno::UNO_QUERY_THROW);

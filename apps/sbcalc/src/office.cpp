@@ -21,6 +21,7 @@
 #include <cppuhelper/bootstrap.hxx>
 #include <osl/file.hxx>
 
+#include "base/file_names.h"
 #include "base/files/atomic_replace.h"
 #include "base/paths.h"
 #include "base/text.h"
@@ -100,7 +101,7 @@ bool IsOffice(pid_t pid) {
 
 }  // namespace
 
-std::unique_ptr<Office> Office::FindOrStart(const Options& options, std::string* error) {
+sb::Result<std::unique_ptr<Office>> Office::FindOrStart(const Options& options) {
   std::unique_ptr<Office> office(new Office());
   try {
     // Found: the pipe file names a live office that answers at once.
@@ -108,22 +109,20 @@ std::unique_ptr<Office> Office::FindOrStart(const Options& options, std::string*
     long pid = 0;
     std::string pipe;
     if (in >> pid >> pipe && pid > 0 && IsOffice(static_cast<pid_t>(pid))) {
-      std::string ignored;
-      if (office->Connect(pipe, 2000, &ignored)) {
+      if (office->Connect(pipe, 2000)) {
         office->pid_ = static_cast<pid_t>(pid);
         office->pipe_ = pipe;
         return office;
       }
     }
-    if (!office->Start(options, error)) return nullptr;
+    if (sb::Status started = office->Start(options); !started) return started;
     return office;
   } catch (const uno::Exception& e) {
-    *error = "cannot reach LibreOffice Calc: " + Narrow(e.Message);
-    return nullptr;
+    return sb::Status::Error(L"cannot reach LibreOffice Calc: " + sb::FromUtf8(Narrow(e.Message)));
   }
 }
 
-bool Office::Connect(const std::string& pipe, int wait_ms, std::string* error) {
+sb::Status Office::Connect(const std::string& pipe, int wait_ms) {
   Reference<bridge::XUnoUrlResolver> resolver = bridge::UnoUrlResolver::create(LocalContext());
   const rtl::OUString url = ToOffice(sb::FromUtf8("uno:pipe,name=" + pipe + ";urp;StarOffice.ComponentContext"));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
@@ -131,27 +130,23 @@ bool Office::Connect(const std::string& pipe, int wait_ms, std::string* error) {
     try {
       context_.set(resolver->resolve(url), uno::UNO_QUERY_THROW);
       desktop_ = frame::Desktop::create(context_);
-      return true;
+      return sb::Status::Ok();
     } catch (const connection::NoConnectException& e) {
-      if (std::chrono::steady_clock::now() >= deadline || (pid_ > 0 && !Alive())) {
-        *error = "LibreOffice Calc does not answer on its pipe: " + Narrow(e.Message);
-        return false;
-      }
+      if (std::chrono::steady_clock::now() >= deadline || (pid_ > 0 && !Alive()))
+        return sb::Status::Error(L"LibreOffice Calc does not answer on its pipe: " + sb::FromUtf8(Narrow(e.Message)));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 
-bool Office::Start(const Options& options, std::string* error) {
+sb::Status Office::Start(const Options& options) {
   sb::EnsurePrivateDir(ProfileDir());
   sb::EnsurePrivateDir(sb::RuntimeDir());
   PrepareProfile();
   rtl::OUString profile_url;
   if (osl::FileBase::getFileURLFromSystemPath(ToOffice(sb::FromUtf8(ProfileDir().string())), profile_url) !=
-      osl::FileBase::E_None) {
-    *error = "cannot name the office profile folder " + ProfileDir().string();
-    return false;
-  }
+      osl::FileBase::E_None)
+    return sb::Status::Error(L"cannot name the office profile folder " + sb::WideFromPath(ProfileDir()));
   pipe_ = RandomPipeName();
   std::vector<std::string> args = {
       kOfficeBinary,
@@ -165,6 +160,7 @@ bool Office::Start(const Options& options, std::string* error) {
   if (options.headless) args.push_back("--headless");
   headless_ = options.headless;
   const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+  sb::Status answered = sb::Status::Ok();
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -187,18 +183,18 @@ bool Office::Start(const Options& options, std::string* error) {
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
       pid_ = -1;
-      *error = std::string("cannot start LibreOffice Calc (") + kOfficeBinary + ")";
-      return false;
+      return sb::Status::Error(L"cannot start LibreOffice Calc (" + sb::FromUtf8(kOfficeBinary) + L")");
     }
     started_ = true;
     reaped_ = false;
     const int left = static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
-    if (Connect(pipe_, std::max(left, 0), error)) {
+    answered = Connect(pipe_, std::max(left, 0));
+    if (answered) {
       // Whole or not at all: the next start reads it to find this office.
       (void)sb::ReplaceFile(PipeFile(), std::to_string(pid_) + " " + pipe_ + "\n",
                             {.mode = sb::ReplaceOptions::Mode::kPrivate});
-      return true;
+      return sb::Status::Ok();
     }
     // Ended before it answered: a fresh profile asks for a second start.
     if (!reaped_ && waitpid(pid_, &last_status_, 0) == pid_) reaped_ = true;
@@ -212,8 +208,7 @@ bool Office::Start(const Options& options, std::string* error) {
     waitpid(pid_, nullptr, 0);
     reaped_ = true;
   }
-  *error += " (its messages are in " + LogFile().string() + ")";
-  return false;
+  return sb::Status::Error(answered.message() + L" (its messages are in " + sb::WideFromPath(LogFile()) + L")");
 }
 
 bool Office::Alive() {

@@ -21,6 +21,8 @@
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
+#include "base/status.h"
+
 namespace sb::sbcalc {
 
 class Office {
@@ -30,8 +32,8 @@ class Office {
   };
 
   // The Calc of this session, found or started (waiting, bounded, until it
-  // answers); null with *error set when neither works.
-  static std::unique_ptr<Office> FindOrStart(const Options& options, std::string* error);
+  // answers), or why neither works.
+  static sb::Result<std::unique_ptr<Office>> FindOrStart(const Options& options);
   ~Office();
   Office(const Office&) = delete;
   Office& operator=(const Office&) = delete;
@@ -51,8 +53,8 @@ class Office {
 
  private:
   Office() = default;
-  bool Connect(const std::string& pipe, int wait_ms, std::string* error);
-  bool Start(const Options& options, std::string* error);
+  sb::Status Connect(const std::string& pipe, int wait_ms);
+  sb::Status Start(const Options& options);
   bool Alive();
   void StopWatching();
 

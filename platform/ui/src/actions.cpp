@@ -1,12 +1,14 @@
 // The actions a script or a person takes on an open dialog, one function
 // each, looked up in a table by name (in any case).
 #include <algorithm>
+#include <optional>
 
 #include "actions.h"
 #include "script_text.h"
 #include "framework/adui.h"
 #include "framework/backend.h"
 #include "framework/pointer.h"
+#include "framework/script_names.h"
 #include "window_state.h"
 
 namespace sb::ui {
@@ -29,8 +31,9 @@ struct ActionLine {
   std::wstring rest;
 };
 
-ActionOutcome Done(std::wstring text = {}) { return {true, std::move(text)}; }
-ActionOutcome Refused(std::wstring reason) { return {false, std::move(reason)}; }
+ActionOutcome Done(std::wstring text = {}) { return text; }
+ActionOutcome Refused(std::wstring reason) { return ActionOutcome::Error(std::move(reason)); }
+using Found = sb::Result<WindowState*>;
 
 bool IsControl(const WindowState* s) { return !s->IsDialog() && s->kind != L"tooltip"; }
 
@@ -50,25 +53,45 @@ WindowState* FindControl(CDialog& dialog, UINT id) {
   return nullptr;
 }
 
-// The control named by word `at`; null with the reason in `why`.
-WindowState* ControlAt(const ActionLine& a, size_t at, std::wstring& why) {
-  long id = 0;
-  if (a.words.size() <= at || !ParseInt(a.words[at], id) || id < 0 || id > 0xFFFF) {
-    why = a.action + L" needs a control id";
+// The control a name stands for: in the template of the visible page first,
+// then the dialog's own, as FindControl looks for ids.
+WindowState* FindNamedControl(CDialog& dialog, const std::wstring& name) {
+  WindowState* d = dialog.State();
+  if (!d) return nullptr;
+  auto in = [&](WindowState* window) -> WindowState* {
+    std::optional<UINT> id = ControlNamed(window->resources, window->id, name);
+    if (!id) return nullptr;
+    for (WindowState* c : window->children)
+      if (c->id == *id && IsControl(c)) return c;
     return nullptr;
+  };
+  for (WindowState* page : d->children)
+    if (page->IsDialog() && page->IsVisible())
+      if (WindowState* c = in(page)) return c;
+  return in(d);
+}
+
+// The control named by word `at`: its id, or a name its module gave it.
+Found ControlAt(const ActionLine& a, size_t at) {
+  if (a.words.size() <= at) return Found::Error(a.action + L" needs a control id");
+  const std::wstring& word = a.words[at];
+  long id = 0;
+  WindowState* s = nullptr;
+  if (ParseInt(word, id)) {
+    if (id < 0 || id > 0xFFFF) return Found::Error(a.action + L" needs a control id");
+    s = FindControl(a.dialog, static_cast<UINT>(id));
+  } else {
+    s = FindNamedControl(a.dialog, word);
   }
-  WindowState* s = FindControl(a.dialog, static_cast<UINT>(id));
-  if (!s) why = L"no control " + a.words[at];
+  if (!s) return Found::Error(L"no control " + word);
   return s;
 }
 
 // The control of word 1 when a person could act on it now.
-WindowState* UsableControl(const ActionLine& a, std::wstring& why) {
-  WindowState* s = ControlAt(a, 1, why);
-  if (s && (!s->IsEnabled() || !s->IsVisible())) {
-    why = L"control " + std::to_wstring(s->id) + (s->IsEnabled() ? L" is hidden" : L" is disabled");
-    return nullptr;
-  }
+Found UsableControl(const ActionLine& a) {
+  Found s = ControlAt(a, 1);
+  if (s && (!(*s)->IsEnabled() || !(*s)->IsVisible()))
+    return Found::Error(L"control " + std::to_wstring((*s)->id) + ((*s)->IsEnabled() ? L" is hidden" : L" is disabled"));
   return s;
 }
 
@@ -92,17 +115,17 @@ ActionOutcome PressOkOrCancel(ActionLine& a) {
 }
 
 ActionOutcome ClickControl(ActionLine& a) {
-  std::wstring why;
-  WindowState* s = UsableControl(a, why);
-  if (!s) return Refused(why);
+  Found control = UsableControl(a);
+  if (!control) return control.status();
+  WindowState* s = *control;
   Click(s);
   return Done();
 }
 
 ActionOutcome Check(ActionLine& a) {
-  std::wstring why;
-  WindowState* s = UsableControl(a, why);
-  if (!s) return Refused(why);
+  Found control = UsableControl(a);
+  if (!control) return control.status();
+  WindowState* s = *control;
   long value = 0;
   if (a.words.size() != 3 || !ParseInt(a.words[2], value) || (value != 0 && value != 1))
     return Refused(L"check takes an id and 0 or 1");
@@ -113,9 +136,9 @@ ActionOutcome Check(ActionLine& a) {
 }
 
 ActionOutcome Text(ActionLine& a) {
-  std::wstring why;
-  WindowState* s = UsableControl(a, why);
-  if (!s) return Refused(why);
+  Found control = UsableControl(a);
+  if (!control) return control.status();
+  WindowState* s = *control;
   if (s->kind != L"edit") return Refused(L"control " + a.words[1] + L" is not an edit");
   if (s->style & ES_READONLY) return Refused(L"control " + a.words[1] + L" is read-only");
   // The text is the rest of the line after the id.
@@ -127,33 +150,31 @@ ActionOutcome Text(ActionLine& a) {
   return Done();
 }
 
-// The item indices of words 2..; false with the reason for one out of range.
-bool ItemIndices(const ActionLine& a, const WindowState* list, std::vector<size_t>& chosen, std::wstring& why) {
+// The item indices of words 2.. of a list.
+sb::Result<std::vector<size_t>> ItemIndices(const ActionLine& a, const WindowState* list) {
+  std::vector<size_t> chosen;
   for (size_t i = 2; i < a.words.size(); ++i) {
     long index = 0;
-    if (!ParseInt(a.words[i], index) || index < 0 || static_cast<size_t>(index) >= list->items.size()) {
-      why = L"no item " + a.words[i] + L" in list " + a.words[1];
-      return false;
-    }
+    if (!ParseInt(a.words[i], index) || index < 0 || static_cast<size_t>(index) >= list->items.size())
+      return sb::Result<std::vector<size_t>>::Error(L"no item " + a.words[i] + L" in list " + a.words[1]);
     chosen.push_back(static_cast<size_t>(index));
   }
-  return true;
+  return chosen;
 }
 
-WindowState* UsableList(const ActionLine& a, std::wstring& why) {
-  WindowState* s = UsableControl(a, why);
-  if (s && s->kind != L"listview") {
-    why = L"control " + a.words[1] + L" is not a list";
-    return nullptr;
-  }
+Found UsableList(const ActionLine& a) {
+  Found s = UsableControl(a);
+  if (s && (*s)->kind != L"listview") return Found::Error(L"control " + a.words[1] + L" is not a list");
   return s;
 }
 
 ActionOutcome Select(ActionLine& a) {
-  std::wstring why;
-  std::vector<size_t> chosen;
-  WindowState* s = UsableList(a, why);
-  if (!s || !ItemIndices(a, s, chosen, why)) return Refused(why);
+  Found list = UsableList(a);
+  if (!list) return list.status();
+  WindowState* s = *list;
+  sb::Result<std::vector<size_t>> indices = ItemIndices(a, s);
+  if (!indices) return indices.status();
+  const std::vector<size_t>& chosen = *indices;
   s->Target()->SetFocus();
   for (size_t i = 0; i < s->items.size(); ++i) {
     if (std::find(chosen.begin(), chosen.end(), i) != chosen.end()) s->items[i].state |= LVIS_SELECTED;
@@ -164,10 +185,12 @@ ActionOutcome Select(ActionLine& a) {
 }
 
 ActionOutcome Focus(ActionLine& a) {
-  std::wstring why;
-  std::vector<size_t> chosen;
-  WindowState* s = UsableList(a, why);
-  if (!s || !ItemIndices(a, s, chosen, why)) return Refused(why);
+  Found list = UsableList(a);
+  if (!list) return list.status();
+  WindowState* s = *list;
+  sb::Result<std::vector<size_t>> indices = ItemIndices(a, s);
+  if (!indices) return indices.status();
+  const std::vector<size_t>& chosen = *indices;
   if (chosen.size() != 1) return Refused(L"focus takes a list id and one item");
   s->Target()->SetFocus();
   for (auto& item : s->items) item.state &= ~static_cast<UINT>(LVIS_FOCUSED);
@@ -177,9 +200,9 @@ ActionOutcome Focus(ActionLine& a) {
 }
 
 ActionOutcome RightClick(ActionLine& a) {
-  std::wstring why;
-  WindowState* s = UsableControl(a, why);
-  if (!s) return Refused(why);
+  Found control = UsableControl(a);
+  if (!control) return control.status();
+  WindowState* s = *control;
   MovePointerOver(s->hwnd);
   PressButton(WM_RBUTTONDOWN);
   PressButton(WM_RBUTTONUP);
@@ -193,9 +216,9 @@ ActionOutcome Hover(ActionLine& a) {
     MovePointerAway();
     return Done();
   }
-  std::wstring why;
-  WindowState* s = ControlAt(a, 1, why);
-  if (!s) return Refused(why);
+  Found control = ControlAt(a, 1);
+  if (!control) return control.status();
+  WindowState* s = *control;
   if (!s->IsVisible()) return Refused(L"control " + a.words[1] + L" is hidden");
   MovePointerOver(s->hwnd);
   return Done();
@@ -221,9 +244,9 @@ ActionOutcome Tab(ActionLine& a) {
 }
 
 ActionOutcome Spin(ActionLine& a) {
-  std::wstring why;
-  WindowState* s = UsableControl(a, why);
-  if (!s) return Refused(why);
+  Found control = UsableControl(a);
+  if (!control) return control.status();
+  WindowState* s = *control;
   if (s->kind != L"spin") return Refused(L"control " + a.words[1] + L" is not a spin control");
   long clicks = 0;
   if (a.words.size() != 3 || (a.words[2][0] != L'+' && a.words[2][0] != L'-') || !ParseInt(a.words[2], clicks) ||
@@ -285,7 +308,7 @@ void PressKey(CDialog& dialog, WPARAM key) {
 }
 
 std::wstring ActionHelp() {
-  std::wstring text = L"Actions (the ids are those show prints):\n";
+  std::wstring text = L"Actions (the ids are those show prints, or the names the dialog's module gives them):\n";
   for (const ActionEntry& e : kActions)
     if (e.usage) text += std::wstring(L"  ") + e.usage + L"\n";
   text += L"A menu takes a command id (Enter closes it), a file dialog a path (Enter takes the name shown),\n"

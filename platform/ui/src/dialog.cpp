@@ -97,6 +97,7 @@ bool CDialog::BuildFromTemplate(UINT templateId, CWnd* parent, bool child) {
   if (!CreateEx(0, L"dialog", tpl->caption.c_str(), style, rect, child ? parent : nullptr, 0)) return false;
   WindowState* self = State();
   self->id = templateId;
+  self->resources = module;
   if (!child) {
     // Owned by the top-level window of the parent given, else by the main
     // window the backend names.

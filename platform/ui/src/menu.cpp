@@ -51,7 +51,9 @@ void FreeMenuData(MenuData* data) {
   delete data;  // submenus go with their items
 }
 
-void Build(CMenu& menu, const std::vector<sb::ui::MenuEntry>& entries) {
+void Build(CMenu& menu, const std::vector<sb::ui::MenuEntry>& entries, HINSTANCE resources, UINT template_id) {
+  menu.Data()->resources = resources;
+  menu.Data()->template_id = template_id;
   for (const auto& e : entries) {
     switch (e.kind) {
       case sb::ui::MenuEntry::Kind::Separator:
@@ -63,7 +65,7 @@ void Build(CMenu& menu, const std::vector<sb::ui::MenuEntry>& entries) {
       case sb::ui::MenuEntry::Kind::Popup: {
         CMenu sub;
         sub.CreatePopupMenu();
-        Build(sub, e.entries);
+        Build(sub, e.entries, resources, template_id);
         menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), e.text.c_str());
         break;
       }
@@ -133,10 +135,12 @@ BOOL CMenu::LoadMenu(UINT id) {
   }
   m_hMenu = reinterpret_cast<HMENU>(NewMenuData());
   owned_ = true;
+  Data()->resources = module;
+  Data()->template_id = id;
   for (const auto& popup : tpl->popups) {
     CMenu sub;
     sub.CreatePopupMenu();
-    Build(sub, popup.entries);
+    Build(sub, popup.entries, module, id);
     AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), popup.text.c_str());
   }
   return TRUE;

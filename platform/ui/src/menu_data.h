@@ -17,6 +17,10 @@ struct MenuItem {
 
 struct MenuData {
   std::vector<MenuItem> items;
+  // The template a loaded menu and its popups come from, for the names a
+  // script may use (framework/script_names.h).
+  HINSTANCE resources = nullptr;
+  UINT template_id = 0;
 };
 
 // The item `item` (by command, searching submenus, or by position) or null.

@@ -8,6 +8,7 @@
 #include "script_text.h"
 #include "framework/backend.h"
 #include "framework/filedialog.h"
+#include "framework/script_names.h"
 #include "win/msgbox_sink.h"
 #include "window_state.h"
 
@@ -213,8 +214,8 @@ class ScriptedBackend : public Backend {
       }
       std::wstring shown = interactive_ ? ShownWithoutFocus(dialog) : L"";
       ActionOutcome outcome = RunAction(dialog, t);
-      if (!outcome.done) source_->Refuse(outcome.text);
-      else if (!outcome.text.empty()) source_->Print(outcome.text);
+      if (!outcome) source_->Refuse(outcome.message());
+      else if (!outcome->empty()) source_->Print(*outcome);
       else if (interactive_ && !dialog.IsEnded() && ShownWithoutFocus(dialog) != shown)
         source_->Print(DescribeDialog(dialog));
     }
@@ -247,6 +248,16 @@ class ScriptedBackend : public Backend {
       // Esc at the console closes the menu only; a script's "~cancel" is the
       // dialog's and closes both.
       bool closes = words.empty() || (interactive_ && words.size() == 1 && words[0] == L"cancel");
+      // A command's name: after "menu" in a script, alone at the console.
+      bool isName = !isId && !closes && words.size() == 1 && (menuWord || interactive_) && !IsHelp(words[0]);
+      if (isName) {
+        const MenuData* data = menu.Data();
+        std::optional<UINT> named = data ? CommandNamed(data->resources, data->template_id, words[0]) : std::nullopt;
+        if (named) {
+          id = static_cast<long>(*named);
+          isId = true;
+        }
+      }
       if (!interactive_ && !menuWord && !isId && !closes) return 0;  // another action: the dialog's
       source_->Take();
       if (!words.empty() && IsHelp(words[0])) {
@@ -255,7 +266,8 @@ class ScriptedBackend : public Backend {
       }
       if (closes || (isId && id == 0)) return 0;
       if (!isId) {
-        source_->Refuse(L"the menu takes a command id, or Enter to close it");
+        source_->Refuse(isName ? L"the menu has no command " + words[0]
+                               : std::wstring(L"the menu takes a command id, or Enter to close it"));
       } else if (!IsEnabledCommand(menu.Data(), static_cast<UINT>(id))) {
         source_->Refuse(L"the menu has no command " + words[0]);
       } else {

@@ -34,6 +34,7 @@ struct WindowState {
   WindowState* parent = nullptr;
   HWND owner = nullptr;  // a top-level window's owner (a dialog's parent)
   std::vector<WindowState*> children;
+  HINSTANCE resources = nullptr;    // a dialog's: the module its template came from
   CWnd* object = nullptr;           // the attached object, if any
   std::unique_ptr<CWnd> wrapper;    // FromHandle's object otherwise
   HFONT font = nullptr;

@@ -156,21 +156,25 @@ bool Hive::ReadFile(Key& out, FileStamp& stamp, bool locked) {
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  std::optional<ParseError> error = ParseHive(bytes, root_name_, out);
+  sb::Result<Key, ParseError> parsed = ParseHive(bytes, root_name_);
   unwritable_ = false;
-  if (!error) return true;
+  if (parsed) {
+    out = std::move(*parsed);
+    return true;
+  }
   out = Key{};
+  const ParseError& error = parsed.error();
   if (!locked) return false;
 
   std::string aside = file_.string() + ".corrupt-" + UtcStamp();
   for (int n = 2; std::filesystem::exists(aside); ++n) aside = file_.string() + ".corrupt-" + UtcStamp() + "-" + std::to_string(n);
   if (::rename(file_.c_str(), aside.c_str()) == 0) {
-    ReportDamage(error->line, error->reason, "it is kept as " + aside + " and the registry starts empty");
+    ReportDamage(error.line, error.reason, "it is kept as " + aside + " and the registry starts empty");
     stamp = FileStamp{};
     return true;
   }
   if (!(reported_ == stamp)) {  // each damaged file is reported once, not at every try
-    ReportDamage(error->line, error->reason,
+    ReportDamage(error.line, error.reason,
                  std::string("it could not be moved aside (") + std::strerror(errno) +
                      "), so it is left as it is and nothing is written to it");
     reported_ = stamp;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "base/text.h"
 #include "win/winreg.h"
@@ -97,35 +98,39 @@ bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ |
 
 class Parser {
  public:
-  Parser(std::vector<std::wstring> lines, std::wstring_view root_name, Key& root)
-      : lines_(std::move(lines)), root_name_(root_name), root_(root) {}
+  Parser(std::vector<std::wstring> lines, std::wstring_view root_name)
+      : lines_(std::move(lines)), root_name_(root_name) {}
 
-  std::optional<ParseError> Run() {
+  sb::Result<Key, ParseError> Run() && {
     bool header_seen = false;
     for (index_ = 0; index_ < lines_.size(); ++index_) {
       std::wstring_view line = Trim(lines_[index_]);
       if (line.empty() || line.front() == L';') continue;
       if (!header_seen) {
-        if (line != kHeader) return Fail("the first line is not \"Windows Registry Editor Version 5.00\"");
+        if (line != kHeader) {
+          Fail("the first line is not \"Windows Registry Editor Version 5.00\"");
+          return std::move(*error_);
+        }
         header_seen = true;
         continue;
       }
-      std::optional<ParseError> error;
-      if (line.front() == L'[')
-        error = KeyLine(line);
-      else if (line.front() == L'"' || line.front() == L'@')
-        error = ValueLine(line);
-      else
-        error = Fail("neither a [key] line, a value nor a comment");
-      if (error) return error;
+      bool read = line.front() == L'['                          ? KeyLine(line)
+                  : line.front() == L'"' || line.front() == L'@' ? ValueLine(line)
+                                                                 : Fail("neither a [key] line, a value nor a comment");
+      if (!read) return std::move(*error_);
     }
-    return std::nullopt;
+    return std::move(root_);
   }
 
  private:
-  ParseError Fail(std::string reason) const { return ParseError{static_cast<int>(index_) + 1, std::move(reason)}; }
+  // The steps below return false once a line is refused; the first refusal
+  // is kept here with its line.
+  bool Fail(std::string reason) {
+    error_ = ParseError{static_cast<int>(index_) + 1, std::move(reason)};
+    return false;
+  }
 
-  std::optional<ParseError> KeyLine(std::wstring_view line) {
+  bool KeyLine(std::wstring_view line) {
     if (line.back() != L']') return Fail("a key line does not end with ']'");
     std::wstring_view inner = line.substr(1, line.size() - 2);
     bool remove = !inner.empty() && inner.front() == L'-';
@@ -155,16 +160,16 @@ class Parser {
       FindOrCreate(root_, path);
       current_ = std::move(path);
     }
-    return std::nullopt;
+    return true;
   }
 
   // Reads a quoted string at the start of `s`, advancing past it.
-  std::optional<ParseError> QuotedString(std::wstring_view& s, std::wstring& out) {
+  bool QuotedString(std::wstring_view& s, std::wstring& out) {
     s.remove_prefix(1);  // the opening quote
     while (!s.empty()) {
       wchar_t c = s.front();
       s.remove_prefix(1);
-      if (c == L'"') return std::nullopt;
+      if (c == L'"') return true;
       if (c == L'\\') {
         if (s.empty() || (s.front() != L'\\' && s.front() != L'"'))
           return Fail("a '\\' in a quoted text is not followed by '\\' or '\"'");
@@ -176,13 +181,13 @@ class Parser {
     return Fail("a quoted text has no closing '\"'");
   }
 
-  std::optional<ParseError> ValueLine(std::wstring_view line) {
+  bool ValueLine(std::wstring_view line) {
     if (!current_) return Fail("a value before any [key] line");
     std::wstring name;
     if (line.front() == L'@') {
       line.remove_prefix(1);
-    } else if (auto error = QuotedString(line, name)) {
-      return error;
+    } else if (!QuotedString(line, name)) {
+      return false;
     }
     line = TrimLeft(line);
     if (line.empty() || line.front() != L'=') return Fail("a value name is not followed by '='");
@@ -192,14 +197,14 @@ class Parser {
     value.name = std::move(name);
     if (!line.empty() && line.front() == L'"') {
       std::wstring text;
-      if (auto error = QuotedString(line, text)) return error;
+      if (!QuotedString(line, text)) return false;
       if (!Trim(line).empty()) return Fail("text after the closing '\"' of a value");
       text.push_back(L'\0');
       value.type = REG_SZ;
       value.data = WideBytes(text);
     } else if (line == L"-") {
       Apply(root_, DeleteValueOp{*current_, value.name});
-      return std::nullopt;
+      return true;
     } else if (StartsWithNoCase(line, L"dword:")) {
       std::wstring_view digits = line.substr(6);
       if (digits.empty() || digits.size() > 8) return Fail("a dword value needs 1 to 8 hex digits");
@@ -213,12 +218,12 @@ class Parser {
       value.data.resize(4);
       std::memcpy(value.data.data(), &number, 4);
     } else if (StartsWithNoCase(line, L"hex")) {
-      if (auto error = HexValue(line.substr(3), value)) return error;
+      if (!HexValue(line.substr(3), value)) return false;
     } else {
       return Fail("a value is not \"text\", dword:, hex: or hex(type):");
     }
     Apply(root_, SetValueOp{*current_, std::move(value)});
-    return std::nullopt;
+    return true;
   }
 
   static int HexDigit(wchar_t c) {
@@ -228,7 +233,7 @@ class Parser {
     return -1;
   }
 
-  std::optional<ParseError> HexValue(std::wstring_view s, Value& value) {
+  bool HexValue(std::wstring_view s, Value& value) {
     DWORD type = REG_BINARY;
     if (!s.empty() && s.front() == L'(') {
       auto close = s.find(L')');
@@ -284,14 +289,15 @@ class Parser {
     } else {
       value.data = std::move(bytes);
     }
-    return std::nullopt;
+    return true;
   }
 
   std::vector<std::wstring> lines_;
   std::wstring_view root_name_;
-  Key& root_;
+  Key root_;
   std::size_t index_ = 0;
   std::optional<Path> current_;
+  std::optional<ParseError> error_;
 };
 
 std::vector<std::wstring> SplitLines(std::wstring_view text) {
@@ -392,7 +398,7 @@ void AppendKey(std::string& out, const Key& key, const std::string& path, bool i
 
 }  // namespace
 
-std::optional<ParseError> ParseHive(std::string_view bytes, std::wstring_view root_name, Key& root) {
+sb::Result<Key, ParseError> ParseHive(std::string_view bytes, std::wstring_view root_name) {
   std::wstring text;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
@@ -421,7 +427,7 @@ std::optional<ParseError> ParseHive(std::string_view bytes, std::wstring_view ro
     for (std::size_t i = 0; i < lines.size(); ++i)
       if (lines[i].find(L'\0') != std::wstring::npos) return ParseError{static_cast<int>(i) + 1, "a null character"};
   }
-  return Parser(SplitLines(text), root_name, root).Run();
+  return Parser(SplitLines(text), root_name).Run();
 }
 
 std::string FormatHive(const Key& root, std::wstring_view root_name) {

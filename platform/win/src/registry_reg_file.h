@@ -11,11 +11,11 @@
 // also takes ';' comments, "[-path]" and "name"=- deletions, a UTF-8 byte
 // order mark, CR LF line ends and a UTF-16LE file (what the Windows editor
 // exports), so a person's own edits and exports are understood.
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "registry_tree.h"
 
 namespace sb::win::reg {
@@ -25,10 +25,9 @@ struct ParseError {
   std::string reason;
 };
 
-// Parses `bytes` (a whole file) into `root`, whose keys must all lie under
-// `root_name` ("HKEY_CURRENT_USER"). On error `root` holds what was read so
-// far and should be discarded.
-[[nodiscard]] std::optional<ParseError> ParseHive(std::string_view bytes, std::wstring_view root_name, Key& root);
+// The tree of `bytes` (a whole file), whose keys must all lie under
+// `root_name` ("HKEY_CURRENT_USER"), or the first line refused.
+sb::Result<Key, ParseError> ParseHive(std::string_view bytes, std::wstring_view root_name);
 
 // The file text of a hive, UTF-8 with LF line ends. Every key is written, so
 // empty keys survive; the root's own line only when it holds values.

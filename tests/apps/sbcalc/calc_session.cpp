@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/text.h"
 #include "com/apartment.h"
 #include "office.h"
 #include "sheet/engine/ids.h"
@@ -21,7 +22,9 @@ class SharedCalc final : public ::testing::Environment {
   explicit SharedCalc(bool windowed) : windowed_(windowed) {}
   void SetUp() override {
     home_ = std::make_unique<TempHome>();
-    office_ = sb::sbcalc::Office::FindOrStart({!windowed_}, &why_);
+    sb::Result<std::unique_ptr<sb::sbcalc::Office>> found = sb::sbcalc::Office::FindOrStart({!windowed_});
+    if (found) office_ = std::move(*found);
+    else started_ = found.status();
   }
   void TearDown() override {
     if (office_) office_->End();
@@ -29,16 +32,13 @@ class SharedCalc final : public ::testing::Environment {
     home_.reset();
   }
   const TempHome& home() const { return *home_; }
-  bool available(std::string* why) const {
-    *why = why_;
-    return office_ != nullptr;
-  }
+  const sb::Status& started() const { return started_; }
 
  private:
   bool windowed_;
   std::unique_ptr<TempHome> home_;
   std::unique_ptr<sb::sbcalc::Office> office_;
-  std::string why_;
+  sb::Status started_ = sb::Status::Ok();
 };
 
 SharedCalc* shared = nullptr;
@@ -55,15 +55,12 @@ class Display final : public ::testing::Environment {
 
 }  // namespace
 
-bool StartDisplay(std::string* why) {
+sb::Status StartDisplay() {
   auto server = std::make_unique<XServer>();
-  if (server->display().empty()) {
-    *why = "no display server can be started (Xvfb)";
-    return false;
-  }
+  if (server->display().empty()) return sb::Status::Error(L"no display server can be started (Xvfb)");
   setenv("DISPLAY", server->display().c_str(), 1);
   ::testing::AddGlobalTestEnvironment(new Display(std::move(server)));  // owned by GoogleTest
-  return true;
+  return sb::Status::Ok();
 }
 
 void UseSharedCalc(bool windowed) {
@@ -71,12 +68,9 @@ void UseSharedCalc(bool windowed) {
   ::testing::AddGlobalTestEnvironment(shared);  // owned by GoogleTest
 }
 
-bool CalcAvailable(std::string* why) {
-  if (!shared) {
-    *why = "no shared office was installed";
-    return false;
-  }
-  return shared->available(why);
+sb::Status CalcAvailable() {
+  if (!shared) return sb::Status::Error(L"no shared office was installed");
+  return shared->started();
 }
 
 std::filesystem::path Sbcalc() { return BuildBin() / "sbcalc"; }
@@ -84,8 +78,8 @@ std::filesystem::path Sbcalc() { return BuildBin() / "sbcalc"; }
 const TempHome& SharedHome() { return shared->home(); }
 
 void CalcSession::SetUp() {
-  std::string why;
-  ASSERT_TRUE(CalcAvailable(&why)) << why;
+  sb::Status available = CalcAvailable();
+  ASSERT_TRUE(available) << sb::ToUtf8(available.message());
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
   entered_ = true;
   server_ = std::make_unique<ServerProcess>(

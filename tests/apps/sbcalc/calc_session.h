@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "base/status.h"
 #include "testsupport/server_process.h"
 #include "com/com_ptr.h"
 #include "testsupport/temp_home.h"
@@ -17,8 +18,8 @@ namespace sb::test {
 // program's static initialisation (CALC_TEST_ENVIRONMENT below). `windowed`:
 // a Calc with windows, on the display the environment gives (DISPLAY).
 void UseSharedCalc(bool windowed);
-// False (with the reason) when the office could not be started.
-bool CalcAvailable(std::string* why);
+// Refused, with the reason, when the office could not be started.
+sb::Status CalcAvailable();
 
 std::filesystem::path Sbcalc();
 // The per-user root the shared office and every server of the program use.
@@ -26,8 +27,8 @@ const TempHome& SharedHome();
 
 // A display server of the test program's own (Xvfb on a display it picks),
 // for a windowed Calc and typed input; DISPLAY names it from then on. Call
-// before UseSharedCalc(true). False (with the reason) when none starts.
-bool StartDisplay(std::string* why);
+// before UseSharedCalc(true). Refused, with the reason, when none starts.
+sb::Status StartDisplay();
 
 class CalcSession : public ::testing::Test {
  protected:

@@ -9,14 +9,15 @@
 #include <future>
 #include <thread>
 
-#include "testsupport/terminal_session.h"
-#include "testsupport/automation.h"
-#include "testsupport/event_sink.h"
+#include "base/text.h"
 #include "calc_session.h"
 #include "sheet/engine/ids.h"
 #include "sheetapp/server_ids.h"
+#include "testsupport/automation.h"
+#include "testsupport/event_sink.h"
 #include "testsupport/host_script.h"
 #include "testsupport/run_program.h"
+#include "testsupport/terminal_session.h"
 #include "win/message.h"
 
 namespace fs = std::filesystem;
@@ -25,10 +26,10 @@ namespace {
 
 namespace d = sb::sheet::engine::dispid;
 
-std::string display_missing;
-const bool installed = [] {
-  if (sb::test::StartDisplay(&display_missing)) sb::test::UseSharedCalc(true);
-  return true;
+const sb::Status display = [] {
+  sb::Status started = sb::test::StartDisplay();
+  if (started) sb::test::UseSharedCalc(true);
+  return started;
 }();
 
 // xdotool as a person's keyboard; its output.
@@ -61,7 +62,7 @@ class TypedIntoCalc : public sb::test::CalcSession {
  protected:
   TypedIntoCalc() : CalcSession(true) {}
   void SetUp() override {
-    if (!display_missing.empty()) GTEST_SKIP() << display_missing;
+    if (!display) GTEST_SKIP() << sb::ToUtf8(display.message());
     CalcSession::SetUp();
   }
   // The workbook's window, focused for the keyboard.

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "base/text.h"
 #include "testsupport/automation.h"
 #include "calc_session.h"
 #include "com/apartment.h"
@@ -69,8 +70,8 @@ std::vector<std::string> ReadWorkbook(const fs::path& file) {
 // One application's export is the other's, cell by cell: values, their
 // types and number formats, comments, bold cells and rows, sheet order.
 TEST(CalcWorkbooks, TheSampleExportedIntoCalcEqualsSbsheetsExportCellByCell) {
-  std::string why;
-  ASSERT_TRUE(sb::test::CalcAvailable(&why)) << why;
+  sb::Status available = sb::test::CalcAvailable();
+  ASSERT_TRUE(available) << sb::ToUtf8(available.message());
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
   struct Leave {
     ~Leave() { CoUninitialize(); }

@@ -62,8 +62,8 @@ TEST(AccentedPaths, HostModuleSpreadsheetAndDumpTakeAccentedNames) {
                       "SAVE\n" + (work / "ulo\u017Een\u00FD.dxf").string() + "\n"
                       "OPEN\n" + (work / "\u03C3\u03C7\u03AD\u03B4\u03B9\u03BF.dxf").string() + "\n"
                       "SAVEAS\n" + (work / "Stra\u00DFe").string() + "\n"
-                      "sbond\nOptions\n~click 3\n~menu 32772\n~file " + (work / "nastaven\u00ED.ini").string() +
-                      "\n~cancel\n");
+                      "sbond\nOptions\n~click SettingsButton\n~menu WriteSettings\n~file " +
+                      (work / "nastaven\u00ED.ini").string() + "\n~cancel\n");
     auto r = RunProgram(BuildBin() / "sbcad",
                         {"--no-startup", "--load", (modules / "sbond17.arx").string(), "-b", script.string(),
                          (work / "v\u00FDkres.dxf").string()},

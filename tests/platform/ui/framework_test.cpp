@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "testsupport/temp_home.h"
 #include "framework/afxwin.h"
+#include "framework/script_names.h"
 
 namespace {
 
@@ -235,6 +236,7 @@ class Framework : public ::testing::Test {
   void TearDown() override {
     sb::ui::SetBackend(nullptr);
     AfxSetResourceHandle(nullptr);
+    sb::ui::ForgetResourceNames(module_);
     if (module_) FreeLibrary(module_);
   }
   // Runs the dialog with the script; answers its result. output gets what
@@ -561,6 +563,42 @@ TEST_F(Framework, TabbedDialogPagesReuseIdsAndValidateOnOK) {
   EXPECT_TRUE(Printed(L"page 202 \"\"\n    1005 edit \"abc\""));
   EXPECT_TRUE(Printed(L"Please enter an integer between 1 and 256."));
   EXPECT_EQ(dlg.GetExStyle(), 0u);
+}
+
+TEST_F(Framework, NamesGivenForATemplateStandForItsIdsInAnyCaseAndNumbersStillWork) {
+  // The pages reuse 1005 and 1006 for different things: each has names of
+  // its own, and only the shown page's count.
+  const sb::ui::ResourceName first[] = {{L"Amount", 1005}, {L"One", 1006}};
+  const sb::ui::ResourceName second[] = {{L"Note", 1005}, {L"Two", 1006}};
+  const sb::ui::ResourceName context[] = {{L"Invert", 32774}};
+  sb::ui::NameDialogControls(module_, 201, first);
+  sb::ui::NameDialogControls(module_, 202, second);
+  sb::ui::NameMenuCommands(module_, 300, context);
+  CTabbedDialog tabbed;
+  EXPECT_EQ(Run(tabbed, {L"~text amount 200", L"~check Two 1", L"~tab 1", L"~text NOTE abc", L"~check two 1", L"~tab 0",
+                         L"~check 1006 1", L"~ok"}),
+            IDOK);
+  EXPECT_EQ(tabbed.first.value, 200);
+  EXPECT_EQ(tabbed.first.check, 1);
+  EXPECT_EQ(tabbed.second.text, L"abc");
+  EXPECT_EQ(tabbed.second.check, 1);
+  EXPECT_TRUE(Printed(L"Dialog: no control Two\n")) << sb::ToUtf8(output);
+
+  CTestDialog dlg;
+  output.clear();
+  EXPECT_EQ(Run(dlg, {L"~rclick 130", L"~menu invert", L"~rclick 130", L"~menu Nothing", L"~ok"}), IDOK);
+  std::vector<std::wstring> menus;
+  for (auto& e : dlg.events)
+    if (e.rfind(L"menu ", 0) == 0) menus.push_back(e);
+  EXPECT_EQ(menus, (std::vector<std::wstring>{L"menu 32774", L"menu 0"}));
+  EXPECT_TRUE(Printed(L"the menu has no command nothing")) << sb::ToUtf8(output);
+
+  // Names go with their module.
+  sb::ui::ForgetResourceNames(module_);
+  CTabbedDialog again;
+  output.clear();
+  EXPECT_EQ(Run(again, {L"~text Amount 7", L"~cancel"}), IDCANCEL);
+  EXPECT_TRUE(Printed(L"Dialog: no control Amount\n")) << sb::ToUtf8(output);
 }
 
 TEST_F(Framework, ANestedModalDialogDisablesItsOwnerAndGivesTheFocusBack) {

@@ -109,17 +109,17 @@ bool Host::CallLispFunction(const std::wstring& key, const std::vector<LispAtom>
 }
 
 void Host::EvalLisp(const std::wstring& text, bool print_result) {
-  LispReadResult r = ReadLispCall(text);
-  if (!r.ok) {
+  sb::Result<LispCall> call = ReadLispCall(text);
+  if (!call) {
     console_.EnsureLineStart();
     if (print_result)
-      Refuse(L"; error: " + r.error);
+      Refuse(L"; error: " + call.message());
     else
-      console_.Print(L"; error: " + r.error + L"\n");
+      console_.Print(L"; error: " + call.message() + L"\n");
     return;
   }
   ++command_depth_;
-  bool ok = CallLispFunction(Upper(r.call.name), r.call.args, print_result);
+  bool ok = CallLispFunction(Upper(call->name), call->args, print_result);
   --command_depth_;
   if (!ok && print_result) Refuse(L"LISP error in " + text, true);
 }

@@ -14,8 +14,8 @@ class Reader {
  public:
   explicit Reader(std::wstring_view text) : text_(text) {}
 
-  LispReadResult Read() {
-    LispReadResult r;
+  sb::Result<LispCall> Read() {
+    LispCall call;
     SkipSpace();
     if (pos_ >= text_.size() || text_[pos_] != L'(') return Fail(L"malformed list on input");
     ++pos_;
@@ -25,7 +25,7 @@ class Reader {
       if (pos_ < text_.size() && text_[pos_] == L')') return Fail(L"no function definition: nil");
       return Fail(L"bad function");
     }
-    r.call.name = name;
+    call.name = name;
     for (;;) {
       SkipSpace();
       if (pos_ >= text_.size()) return Fail(L"malformed list on input");
@@ -38,24 +38,24 @@ class Reader {
       if (c == L'"') {
         std::wstring s;
         if (!String(s)) return Fail(L"malformed string on input");
-        r.call.args.emplace_back(std::move(s));
+        call.args.emplace_back(std::move(s));
         continue;
       }
       std::wstring tok = Token();
       if (sb::EqualsNoCase(tok, L"nil")) {
-        r.call.args.emplace_back(LispNil{});
+        call.args.emplace_back(LispNil{});
       } else if (sb::EqualsNoCase(tok, L"T")) {
-        r.call.args.emplace_back(LispT{});
+        call.args.emplace_back(LispT{});
       } else {
         wchar_t* end = nullptr;
         long v = std::wcstol(tok.c_str(), &end, 10);
         if (*end == 0) {
-          r.call.args.emplace_back(v);
+          call.args.emplace_back(v);
           continue;
         }
         double d = std::wcstod(tok.c_str(), &end);
         if (*end == 0) {
-          r.call.args.emplace_back(d);
+          call.args.emplace_back(d);
           continue;
         }
         return Fail(L"bad argument type");  // a variable: this LISP has none
@@ -63,16 +63,11 @@ class Reader {
     }
     SkipSpace();
     if (pos_ != text_.size()) return Fail(L"extra right paren on input");
-    r.ok = true;
-    return r;
+    return call;
   }
 
  private:
-  LispReadResult Fail(std::wstring message) {
-    LispReadResult r;
-    r.error = std::move(message);
-    return r;
-  }
+  static sb::Result<LispCall> Fail(std::wstring message) { return sb::Result<LispCall>::Error(std::move(message)); }
   void SkipSpace() {
     while (pos_ < text_.size()) {
       if (std::iswspace(text_[pos_])) {
@@ -110,7 +105,7 @@ class Reader {
 
 }  // namespace
 
-LispReadResult ReadLispCall(std::wstring_view text) { return Reader(text).Read(); }
+sb::Result<LispCall> ReadLispCall(std::wstring_view text) { return Reader(text).Read(); }
 
 std::wstring FormatLispAtom(const LispAtom& atom) {
   struct Visitor {

@@ -28,13 +28,15 @@
 //             box is printed with its kind and, when it offers a choice,
 //             waits for its answer (an empty line takes its default).
 //
-// A windowed backend implements the same interface later.
+// The windowed backend (ui/windowed) implements the same interface with real
+// windows.
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "base/status.h"
 #include "framework/afxdefs.h"
 
 class CDialog;
@@ -112,11 +114,8 @@ HWND MainWindow();
 std::wstring DescribeDialog(CDialog& dialog);
 
 // What one action line did: done, with the text to print (~show and
-// ~help), or refused, with the reason.
-struct ActionOutcome {
-  bool done = false;
-  std::wstring text;
-};
+// ~help; empty for the others), or refused, with the reason.
+using ActionOutcome = sb::Result<std::wstring>;
 
 // Runs one scripted action line ("~click 1") on the dialog. This is the
 // scripted backend's step, usable on its own by tests.

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "base/file_names.h"
 #include "base/text.h"
 #include "win/resource_format.h"
 
@@ -204,14 +205,9 @@ class Compiler {
  public:
   explicit Compiler(fs::path script) : script_(std::move(script)) {}
 
-  Result Run() {
-    Result result;
-    result.inputs.push_back(script_);
+  sb::Result<Compiled> Run() {
     std::ifstream in(script_, std::ios::binary);
-    if (!in) {
-      result.error = script_.string() + ": cannot read the script";
-      return result;
-    }
+    if (!in) return sb::Result<Compiled>::Error(sb::WideFromPath(script_) + L": cannot read the script");
     std::string line;
     int number = 0;
     try {
@@ -223,13 +219,13 @@ class Compiler {
       }
       if (section_ != kNone) throw CompileError(number, "missing \"end\" of the block begun on line " + std::to_string(section_line_));
       FinishStrings();
-      result.table = Table(number);
-      result.inputs.insert(result.inputs.end(), inputs_.begin(), inputs_.end());
-      result.ok = true;
+      Compiled compiled{Table(number), {script_}};
+      compiled.inputs.insert(compiled.inputs.end(), inputs_.begin(), inputs_.end());
+      return compiled;
     } catch (const CompileError& e) {
-      result.error = script_.string() + ":" + std::to_string(e.line) + ": " + e.what();
+      return sb::Result<Compiled>::Error(sb::WideFromPath(script_) + L":" + std::to_wstring(e.line) + L": " +
+                                         sb::FromUtf8(e.what()));
     }
-    return result;
   }
 
  private:
@@ -534,7 +530,7 @@ class Compiler {
 
 }  // namespace
 
-Result Compile(const fs::path& script) { return Compiler(script).Run(); }
+sb::Result<Compiled> Compile(const fs::path& script) { return Compiler(script).Run(); }
 
 std::string EmitSource(const std::vector<unsigned char>& table, const std::string& origin) {
   std::string out;

@@ -6,16 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
+
 namespace sb::win::rc {
 
-struct Result {
-  bool ok = false;
-  std::string error;                          // "script.sbrc:12: what is wrong"
+struct Compiled {
   std::vector<unsigned char> table;           // the SbResourceData bytes
   std::vector<std::filesystem::path> inputs;  // the script and every file it names
 };
 
-Result Compile(const std::filesystem::path& script);
+// A refusal reads "script.sbrc:12: what is wrong".
+sb::Result<Compiled> Compile(const std::filesystem::path& script);
 
 // The C++ source that defines the exported table.
 std::string EmitSource(const std::vector<unsigned char>& table, const std::string& origin);

@@ -38,15 +38,15 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path script = argv[1];
   const std::filesystem::path output = argv[2];
-  sb::win::rc::Result result = sb::win::rc::Compile(script);
-  if (!result.ok) {
-    std::fprintf(stderr, "%s\n", result.error.c_str());
+  sb::Result<sb::win::rc::Compiled> result = sb::win::rc::Compile(script);
+  if (!result) {
+    std::fprintf(stderr, "%s\n", sb::ToUtf8(result.message()).c_str());
     return 1;
   }
-  if (!WriteText(output, sb::win::rc::EmitSource(result.table, script.filename().string()))) return 1;
+  if (!WriteText(output, sb::win::rc::EmitSource(result->table, script.filename().string()))) return 1;
   if (argc == 5) {
     std::string deps = DepfilePath(output) + ":";
-    for (const auto& input : result.inputs) deps += " " + DepfilePath(std::filesystem::absolute(input));
+    for (const auto& input : result->inputs) deps += " " + DepfilePath(std::filesystem::absolute(input));
     if (!WriteText(argv[4], deps + "\n")) return 1;
   }
   return 0;

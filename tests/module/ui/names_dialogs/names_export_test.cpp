@@ -162,7 +162,7 @@ TEST_F(NamesExport, NoNameChosenStillPreparesTheWorkbookAndAutoConnectTurnsTheLi
   const fs::path marker = dir_.path() / "exported.dxf";
   sb::test::ProgramResult r;
   std::thread host([&] {
-    r = Run("sbond\nExport\n~rclick 1005\n~menu 32775\n~ok\nSAVEAS\n" + marker.string() + "\nDELAY 3000\n");
+    r = Run("sbond\nExport\n~rclick NamesList\n~menu SelectNone\n~ok\nSAVEAS\n" + marker.string() + "\nDELAY 3000\n");
   });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline)
@@ -184,11 +184,11 @@ TEST_F(NamesExport, NoNameChosenStillPreparesTheWorkbookAndAutoConnectTurnsTheLi
 TEST_F(NamesExport, LayerFilterOnWithNoLayerKeepsNothingUntilAFilterSwitchesItOff) {
   Use(kNameAndTag);
   StartServer();
-  auto r = Run(
-      "sbond\nExport\n~rclick 1005\n~menu 1011\n~check 1030 1\n~ok\n~ok\n"
-      "sbond\nExport2\nApple,abc\n"
-      // The dialog shows the filter on: switched off by hand.
-      "sbond\nExport\n~rclick 1005\n~menu 1011\n~check 1030 0\n~ok\n~ok\n");
+  auto r =
+      Run("sbond\nExport\n~rclick NamesList\n~menu Filter\n~check ByLayers 1\n~ok\n~ok\n"
+          "sbond\nExport2\nApple,abc\n"
+          // The dialog shows the filter on: switched off by hand.
+          "sbond\nExport\n~rclick NamesList\n~menu Filter\n~check ByLayers 0\n~ok\n~ok\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(Exported(0), Rows{});
   EXPECT_EQ(Exported(1), Rows{});  // the typed names' export is filtered too
@@ -230,13 +230,14 @@ TEST_F(NamesExport, NothingSelectedEndsTheExportBeforeTheDialog) {
 
 TEST_F(NamesExport, DialogCommandsAndPatternsAndTheReopenedFilter) {
   // No spreadsheet is needed: the dialog is cancelled at the end.
-  auto r = Run(
-      "sbond\n\n"
-      "~focus 1005 2\n~rclick 1005\n~menu 32776\n~show\n"
-      "~rclick 1005\n~menu 1011\n~check 1031 1\n~text 1032 A*\n~check 1030 1\n~select 1005 2\n~ok\n~show\n"
-      "~rclick 1005\n~menu 1011\n~show\n~text 1032 a*\n~ok\n~show\n"
-      "~rclick 1005\n~menu 1011\n~text 1032 *a?c*\n~ok\n~show\n"
-      "~rclick 1005\n~menu 32777\n~show\n~cancel\n");
+  auto r =
+      Run("sbond\n\n"
+          "~focus NamesList 2\n~rclick NamesList\n~menu AllButFocused\n~show\n"
+          "~rclick NamesList\n~menu Filter\n~check ByPattern 1\n~text PatternEdit A*\n~check ByLayers 1\n~select "
+          "LayerList 2\n~ok\n~show\n"
+          "~rclick NamesList\n~menu Filter\n~show\n~text PatternEdit a*\n~ok\n~show\n"
+          "~rclick NamesList\n~menu Filter\n~text PatternEdit *a?c*\n~ok\n~show\n"
+          "~rclick NamesList\n~menu AllBlocks\n~show\n~cancel\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   auto lists = Shown(r.out, "1005 listview");
   ASSERT_EQ(lists.size(), 6u) << r.out;

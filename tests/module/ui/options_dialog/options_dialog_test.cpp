@@ -54,7 +54,7 @@ struct DialogRun {
   // The n-th ~show.
   std::wstring Show(size_t n = 0) const {
     for (const auto& p : printed)
-      if (p.rfind(L"dialog 1001", 0) == 0 && n-- == 0) return p;
+      if (p.rfind(L"dialog " + std::to_wstring(ids::options_dialog::kTemplate), 0) == 0 && n-- == 0) return p;
     return L"";
   }
 };
@@ -77,7 +77,9 @@ std::wstring Control(const std::wstring& show, int id, bool onPage = true) {
   return L"";
 }
 
-bool Has(const std::wstring& line, const wchar_t* word) { return line.find(word) != std::wstring::npos; }
+bool Has(const std::wstring& line, const std::wstring& word) {
+  return line.find(word) != std::wstring::npos;
+}
 
 class OptionsDialog : public ::testing::Test {
  protected:
@@ -124,7 +126,7 @@ TEST_F(OptionsDialog, FirstUseShowsTheDefaultsWithTheActiveWorksheetControlsDisa
     EXPECT_TRUE(Has(Control(page, id), L"enabled unchecked")) << id << page;
 
   page = run.Show(1);
-  EXPECT_TRUE(Has(page, L"page 1002")) << page;
+  EXPECT_TRUE(Has(page, L"page " + std::to_wstring(im::kTemplate))) << page;
   EXPECT_TRUE(Has(Control(page, im::kActiveWorksheet), L"checked") && !Has(Control(page, im::kActiveWorksheet), L"unchecked"))
       << page;
   EXPECT_TRUE(Has(Control(page, im::kIgnoreProps), L"enabled checked")) << page;
@@ -142,8 +144,9 @@ TEST_F(OptionsDialog, FirstUseShowsTheDefaultsWithTheActiveWorksheetControlsDisa
 }
 
 TEST_F(OptionsDialog, TheStartRowFollowsTheWorksheetChoiceAndTheBlankLineBox) {
-  DialogRun run = Open({L"~check 1004 1", L"~show", L"~check 1017 1", L"~show", L"~check 1017 0", L"~show",
-                  L"~check 1017 1", L"~check 1003 1", L"~show", L"~check 1004 1", L"~show", L"~cancel"});
+  DialogRun run = Open({L"~check ActiveWorksheet 1", L"~show", L"~check FindNextBlankLine 1", L"~show",
+                        L"~check FindNextBlankLine 0", L"~show", L"~check FindNextBlankLine 1",
+                        L"~check NewWorksheet 1", L"~show", L"~check ActiveWorksheet 1", L"~show", L"~cancel"});
   struct Expect {
     bool startRow, headerAndBlankLine;
   } expected[] = {{true, true}, {false, true}, {true, true}, {false, false}, {false, true}};
@@ -181,17 +184,17 @@ TEST_F(OptionsDialog, OkSavesAndShowsTheCoordinateNoticeOnlyFromTheExportTab) {
   for (const Case& c : cases) {
     sb::win::test::ForgetRegistryState();
     fs::remove_all(home_.path() / "registry");
-    DialogRun run = Open({L"~check 1014 0", L"~check 1022 1", L"~check 1012 0", c.tab, L"~ok"});
+    DialogRun run = Open({L"~check ZCoord 0", L"~check Sort 1", L"~check BlockNames 0", c.tab, L"~ok"});
     EXPECT_EQ(run.result, IDOK) << c.tab;
     EXPECT_EQ(run.Printed(notice), c.notice) << c.tab;
     TransferSettings expected = Defaults();
     expected.ZCoord = false;
     expected.Sort = true;
-    expected.BlockNames = false;  // the page's 1012, not the tab control's
+    expected.BlockNames = false;  // the page's box, though the tab control has its id
     EXPECT_EQ(Stored(), expected) << c.tab;
   }
   // All three alike: no notice.
-  DialogRun run = Open({L"~check 1006 0", L"~check 1013 0", L"~ok"});
+  DialogRun run = Open({L"~check XCoord 0", L"~check YCoord 0", L"~ok"});
   EXPECT_EQ(run.result, IDOK);
   EXPECT_FALSE(run.Printed(L"[Coordinates]"));
 }
@@ -199,13 +202,18 @@ TEST_F(OptionsDialog, OkSavesAndShowsTheCoordinateNoticeOnlyFromTheExportTab) {
 TEST_F(OptionsDialog, ValuesOutOfRangeBlockOkWithTheRangeMessage) {
   struct Case {
     std::vector<std::wstring> lines;
+    int refused;  // the edit
     const wchar_t* message;
   } cases[] = {
-      {{L"~check 1004 1", L"~text 1005 0"}, L"Please enter an integer between 1 and 65536."},
-      {{L"~check 1004 1", L"~text 1005 65537"}, L"Please enter an integer between 1 and 65536."},
-      {{L"~tab 1", L"~text 1006 257"}, L"Please enter an integer between 1 and 256."},
-      {{L"~tab 1", L"~text 1005 0"}, L"Please enter an integer between 1 and 65536."},
-      {{L"~tab 1", L"~text 1006 0"}, L"Please enter an integer between 1 and 256."},
+      {{L"~check ActiveWorksheet 1", L"~text StartRow 0"},
+       ex::kStartRow,
+       L"Please enter an integer between 1 and 65536."},
+      {{L"~check ActiveWorksheet 1", L"~text StartRow 65537"},
+       ex::kStartRow,
+       L"Please enter an integer between 1 and 65536."},
+      {{L"~tab 1", L"~text StartCol 257"}, im::kStartCol, L"Please enter an integer between 1 and 256."},
+      {{L"~tab 1", L"~text StartRow 0"}, im::kStartRow, L"Please enter an integer between 1 and 65536."},
+      {{L"~tab 1", L"~text StartCol 0"}, im::kStartCol, L"Please enter an integer between 1 and 256."},
   };
   for (const Case& c : cases) {
     std::vector<std::wstring> lines = c.lines;
@@ -214,32 +222,31 @@ TEST_F(OptionsDialog, ValuesOutOfRangeBlockOkWithTheRangeMessage) {
     EXPECT_EQ(run.result, IDCANCEL) << c.lines.back();
     EXPECT_TRUE(run.Printed(c.message)) << c.lines.back();
     // The dialog stayed open on the refused edit.
-    int id = std::stoi(c.lines.back().substr(6, 4));
-    EXPECT_TRUE(Has(Control(run.Show(), id), L" focused")) << run.Show();
+    EXPECT_TRUE(Has(Control(run.Show(), c.refused), L" focused")) << run.Show();
     EXPECT_FALSE(fs::exists(home_.path() / "registry" / "HKCU.reg")) << c.lines.back();
   }
 }
 
 TEST_F(OptionsDialog, ARefusedImportValueBringsItsPageForwardAndAFixedOneSaves) {
-  DialogRun run = Open({L"~tab 1", L"~text 1006 257", L"~tab 0", L"~ok", L"~show", L"~text 1006 256", L"~ok"});
+  DialogRun run = Open({L"~tab 1", L"~text StartCol 257", L"~tab 0", L"~ok", L"~show", L"~text StartCol 256", L"~ok"});
   EXPECT_EQ(run.result, IDOK);
   EXPECT_TRUE(run.Printed(L"Please enter an integer between 1 and 256."));
   std::wstring page = run.Show();
-  EXPECT_TRUE(Has(page, L"page 1002")) << page;
-  EXPECT_TRUE(Has(Control(page, 1006), L"\"257\" enabled focused")) << page;
+  EXPECT_TRUE(Has(page, L"page " + std::to_wstring(im::kTemplate))) << page;
+  EXPECT_TRUE(Has(Control(page, im::kStartCol), L"\"257\" enabled focused")) << page;
   TransferSettings expected = Defaults();
   expected.Import.StartCol = 256;
   EXPECT_EQ(Stored(), expected);
 }
 
 TEST_F(OptionsDialog, TheSpinsStepTheirEditsWithinTheirRanges) {
-  DialogRun run = Open({L"~check 1004 1", L"~spin 1007 +2", L"~spin 1007 -5", L"~show", L"~text 1005 65535",
-                        L"~spin 1007 +3", L"~show", L"~tab 1", L"~spin 1008 +300", L"~spin 1016 -1", L"~show",
-                        L"~ok"});
-  EXPECT_TRUE(Has(Control(run.Show(0), 1005), L"\"1\" enabled")) << run.Show(0);
-  EXPECT_TRUE(Has(Control(run.Show(1), 1005), L"\"65536\" enabled")) << run.Show(1);
-  EXPECT_TRUE(Has(Control(run.Show(2), 1006), L"\"256\" enabled")) << run.Show(2);
-  EXPECT_TRUE(Has(Control(run.Show(2), 1005), L"\"1\" enabled")) << run.Show(2);
+  DialogRun run = Open({L"~check ActiveWorksheet 1", L"~spin StartRowSpin +2", L"~spin StartRowSpin -5", L"~show",
+                        L"~text StartRow 65535", L"~spin StartRowSpin +3", L"~show", L"~tab 1",
+                        L"~spin StartColSpin +300", L"~spin StartRowSpin -1", L"~show", L"~ok"});
+  EXPECT_TRUE(Has(Control(run.Show(0), ex::kStartRow), L"\"1\" enabled")) << run.Show(0);
+  EXPECT_TRUE(Has(Control(run.Show(1), ex::kStartRow), L"\"65536\" enabled")) << run.Show(1);
+  EXPECT_TRUE(Has(Control(run.Show(2), im::kStartCol), L"\"256\" enabled")) << run.Show(2);
+  EXPECT_TRUE(Has(Control(run.Show(2), im::kStartRow), L"\"1\" enabled")) << run.Show(2);
   EXPECT_EQ(run.result, IDOK);
   TransferSettings expected = Defaults();
   expected.WorksheetSettings = 1;
@@ -265,28 +272,29 @@ TEST_F(OptionsDialog, ResetThenCancelKeepsTheRegistryAndResetThenOkSavesDefaults
   std::string hive = sb::test::ReadFile(home_.path() / "registry" / "HKCU.reg");
 
   // No keeps everything; Yes shows the defaults in the new-worksheet state.
-  DialogRun run = Open({L"~click 4", L"~answer IDNO", L"~show", L"~click 4", L"~answer IDYES", L"~show", L"~tab 1",
-                  L"~show", L"~cancel"});
+  DialogRun run = Open({L"~click ResetButton", L"~answer IDNO", L"~show", L"~click ResetButton", L"~answer IDYES",
+                        L"~show", L"~tab 1", L"~show", L"~cancel"});
   EXPECT_EQ(run.result, IDCANCEL);
   EXPECT_TRUE(run.Printed(L"[Reset settings] Set every option back to its default value?"));
   std::wstring page = run.Show(0);
-  EXPECT_TRUE(Has(Control(page, 1005), L"\"12\" enabled")) << page;
-  EXPECT_TRUE(Has(Control(page, 1012), L"unchecked")) << page;
+  EXPECT_TRUE(Has(Control(page, ex::kStartRow), L"\"12\" enabled")) << page;
+  EXPECT_TRUE(Has(Control(page, ex::kBlockNames), L"unchecked")) << page;
   page = run.Show(1);
-  EXPECT_TRUE(Has(Control(page, 1003), L"enabled checked")) << page;
-  EXPECT_TRUE(Has(Control(page, 1000), L"enabled checked")) << page;
-  EXPECT_TRUE(Has(Control(page, 1012), L"enabled checked")) << page;
-  for (int id : {1005, 1007, 1011, 1017}) EXPECT_TRUE(Has(Control(page, id), L" disabled")) << id << page;
-  EXPECT_TRUE(Has(Control(page, 1005), L"\"1\"")) << page;
-  EXPECT_TRUE(Has(Control(page, 1027), L"enabled checked")) << page;
+  EXPECT_TRUE(Has(Control(page, ex::kNewWorksheet), L"enabled checked")) << page;
+  EXPECT_TRUE(Has(Control(page, ex::kNewWorkbook), L"enabled checked")) << page;
+  EXPECT_TRUE(Has(Control(page, ex::kBlockNames), L"enabled checked")) << page;
+  for (int id : {ex::kStartRow, ex::kStartRowSpin, ex::kAddHeader, ex::kFindNextBlankLine})
+    EXPECT_TRUE(Has(Control(page, id), L" disabled")) << id << page;
+  EXPECT_TRUE(Has(Control(page, ex::kStartRow), L"\"1\"")) << page;
+  EXPECT_TRUE(Has(Control(page, ex::kExportAttPrompts), L"enabled checked")) << page;
   page = run.Show(2);
-  EXPECT_TRUE(Has(Control(page, 1006), L"\"1\"")) << page;
-  EXPECT_TRUE(Has(Control(page, 1005), L"\"2\"")) << page;
-  EXPECT_TRUE(Has(Control(page, 1014), L"unchecked")) << page;
-  EXPECT_TRUE(Has(Control(page, 1013), L"enabled checked")) << page;
+  EXPECT_TRUE(Has(Control(page, im::kStartCol), L"\"1\"")) << page;
+  EXPECT_TRUE(Has(Control(page, im::kStartRow), L"\"2\"")) << page;
+  EXPECT_TRUE(Has(Control(page, im::kAllWorksheets), L"unchecked")) << page;
+  EXPECT_TRUE(Has(Control(page, im::kActiveWorksheet), L"enabled checked")) << page;
   EXPECT_EQ(sb::test::ReadFile(home_.path() / "registry" / "HKCU.reg"), hive);
 
-  run = Open({L"~click 4", L"~answer IDYES", L"~ok"});
+  run = Open({L"~click ResetButton", L"~answer IDYES", L"~ok"});
   EXPECT_EQ(run.result, IDOK);
   TransferSettings expected = Defaults();
   expected.IncludeConstant = earlier.IncludeConstant;
@@ -296,17 +304,18 @@ TEST_F(OptionsDialog, ResetThenCancelKeepsTheRegistryAndResetThenOkSavesDefaults
 
 TEST_F(OptionsDialog, ResetKeepsTheTwoFieldsAsTheirBoxesShowThem) {
   // Both ticked after the dialog opened, before the reset.
-  DialogRun run = Open({L"~check 1021 1", L"~check 1027 1", L"~click 4", L"~answer IDYES", L"~show", L"~ok"});
+  DialogRun run = Open({L"~check IncludeConstant 1", L"~check ExportAttPrompts 1", L"~click ResetButton",
+                        L"~answer IDYES", L"~show", L"~ok"});
   EXPECT_EQ(run.result, IDOK);
   std::wstring page = run.Show(0);
-  EXPECT_TRUE(Has(Control(page, 1021), L"enabled checked")) << page;
-  EXPECT_TRUE(Has(Control(page, 1027), L"enabled checked")) << page;
+  EXPECT_TRUE(Has(Control(page, ex::kIncludeConstant), L"enabled checked")) << page;
+  EXPECT_TRUE(Has(Control(page, ex::kExportAttPrompts), L"enabled checked")) << page;
   TransferSettings expected = Defaults();
   expected.IncludeConstant = true;
   expected.ExportAttPrompts = true;
   EXPECT_EQ(Stored(), expected);
 
-  run = Open({L"~check 1021 0", L"~click 4", L"~answer IDYES", L"~ok"});
+  run = Open({L"~check IncludeConstant 0", L"~click ResetButton", L"~answer IDYES", L"~ok"});
   expected.IncludeConstant = false;
   EXPECT_EQ(Stored(), expected);
 }
@@ -314,32 +323,33 @@ TEST_F(OptionsDialog, ResetKeepsTheTwoFieldsAsTheirBoxesShowThem) {
 TEST_F(OptionsDialog, ASettingsFileWithOnlyXCoordTurnsOffXAndLeavesTheRest) {
   fs::path file = dir_.path() / "x.ini";
   sb::test::WriteFile(file, "[Export]\r\nXCoord=0\r\n");
-  DialogRun run = Open({L"~show", L"~click 3", L"~menu 32771", L"~file " + file.wstring(), L"~show", L"~tab 1", L"~show",
-                  L"~cancel"});
+  DialogRun run = Open({L"~show", L"~click SettingsButton", L"~menu ReadSettings", L"~file " + file.wstring(), L"~show",
+                        L"~tab 1", L"~show", L"~cancel"});
   std::wstring before = run.Show(0), after = run.Show(1);
-  EXPECT_TRUE(Has(Control(before, 1006), L"enabled checked")) << before;
-  EXPECT_TRUE(Has(Control(after, 1006), L"enabled unchecked")) << after;
+  EXPECT_TRUE(Has(Control(before, ex::kXCoord), L"enabled checked")) << before;
+  EXPECT_TRUE(Has(Control(after, ex::kXCoord), L"enabled unchecked")) << after;
   // Everything else on the page reads as before.
-  std::wstring x = Control(before, 1006);
-  before.replace(before.find(x), x.size(), Control(after, 1006));
+  std::wstring x = Control(before, ex::kXCoord);
+  before.replace(before.find(x), x.size(), Control(after, ex::kXCoord));
   EXPECT_EQ(before.substr(before.find(L"page ")), after.substr(after.find(L"page ")));
   std::wstring import = run.Show(2);
-  EXPECT_TRUE(Has(Control(import, 1006), L"\"1\"")) << import;
-  EXPECT_TRUE(Has(Control(import, 1005), L"\"2\"")) << import;
+  EXPECT_TRUE(Has(Control(import, im::kStartCol), L"\"1\"")) << import;
+  EXPECT_TRUE(Has(Control(import, im::kStartRow), L"\"2\"")) << import;
   EXPECT_FALSE(fs::exists(home_.path() / "registry" / "HKCU.reg"));
 }
 
 TEST_F(OptionsDialog, ReadingAFileKeepsEditsToTheKeysItLacks) {
   fs::path file = dir_.path() / "x.ini";
   sb::test::WriteFile(file, "[Export]\r\nXCoord=0\r\n[Import]\r\nStartRow=5\r\n");
-  DialogRun run = Open({L"~check 1013 0", L"~tab 1", L"~text 1006 7", L"~text 1005 9", L"~tab 0", L"~click 3",
-                        L"~menu 32771", L"~file " + file.wstring(), L"~show", L"~tab 1", L"~show", L"~cancel"});
+  DialogRun run = Open({L"~check YCoord 0", L"~tab 1", L"~text StartCol 7", L"~text StartRow 9", L"~tab 0",
+                        L"~click SettingsButton", L"~menu ReadSettings", L"~file " + file.wstring(), L"~show",
+                        L"~tab 1", L"~show", L"~cancel"});
   std::wstring exportPage = run.Show(0), importPage = run.Show(1);
-  EXPECT_TRUE(Has(Control(exportPage, 1006), L"enabled unchecked")) << exportPage;
-  EXPECT_TRUE(Has(Control(exportPage, 1013), L"enabled unchecked")) << exportPage;
-  EXPECT_TRUE(Has(Control(exportPage, 1014), L"enabled checked")) << exportPage;
-  EXPECT_TRUE(Has(Control(importPage, 1006), L"\"7\"")) << importPage;
-  EXPECT_TRUE(Has(Control(importPage, 1005), L"\"5\"")) << importPage;
+  EXPECT_TRUE(Has(Control(exportPage, ex::kXCoord), L"enabled unchecked")) << exportPage;
+  EXPECT_TRUE(Has(Control(exportPage, ex::kYCoord), L"enabled unchecked")) << exportPage;
+  EXPECT_TRUE(Has(Control(exportPage, ex::kZCoord), L"enabled checked")) << exportPage;
+  EXPECT_TRUE(Has(Control(importPage, im::kStartCol), L"\"7\"")) << importPage;
+  EXPECT_TRUE(Has(Control(importPage, im::kStartRow), L"\"5\"")) << importPage;
   EXPECT_FALSE(fs::exists(home_.path() / "registry" / "HKCU.reg"));
 }
 
@@ -357,17 +367,20 @@ TEST_F(OptionsDialog, ReadingAFileSetsTheEnablingByItsWorksheetChoice) {
     fs::path file = dir_.path() / "case.ini";
     fs::remove(file);
     if (*c.file) sb::test::WriteFile(file, c.file);
-    DialogRun run = Open({L"~click 3", L"~menu 32771", L"~file " + file.wstring(), L"~show", L"~cancel"});
+    DialogRun run =
+        Open({L"~click SettingsButton", L"~menu ReadSettings", L"~file " + file.wstring(), L"~show", L"~cancel"});
     std::wstring page = run.Show();
-    for (int id : {1005, 1007}) EXPECT_EQ(Has(Control(page, id), L" enabled"), c.startRow) << c.file << page;
-    for (int id : {1011, 1017}) EXPECT_EQ(Has(Control(page, id), L" enabled"), c.headerAndBlankLine) << c.file << page;
+    for (int id : {ex::kStartRow, ex::kStartRowSpin})
+      EXPECT_EQ(Has(Control(page, id), L" enabled"), c.startRow) << c.file << page;
+    for (int id : {ex::kAddHeader, ex::kFindNextBlankLine})
+      EXPECT_EQ(Has(Control(page, id), L" enabled"), c.headerAndBlankLine) << c.file << page;
   }
 }
 
 TEST_F(OptionsDialog, WritingSettingsWhileTheStartRowReadsZeroStillWritesTheFile) {
   fs::path file = dir_.path() / "out.ini";
-  DialogRun run = Open({L"~check 1004 1", L"~check 1006 0", L"~text 1005 0", L"~click 3", L"~menu 32772",
-                  L"~file " + file.wstring(), L"~cancel"});
+  DialogRun run = Open({L"~check ActiveWorksheet 1", L"~check XCoord 0", L"~text StartRow 0", L"~click SettingsButton",
+                        L"~menu WriteSettings", L"~file " + file.wstring(), L"~cancel"});
   EXPECT_EQ(run.result, IDCANCEL);
   EXPECT_TRUE(run.Printed(L"Please enter an integer between 1 and 65536."));
   ASSERT_TRUE(fs::exists(file));
@@ -393,10 +406,11 @@ TEST_F(OptionsDialog, WritingSettingsWhileTheStartRowReadsZeroStillWritesTheFile
 
 TEST_F(OptionsDialog, AWrittenFileReadsBackIntoAnotherRun) {
   fs::path file = dir_.path() / "round.ini";
-  DialogRun run = Open({L"~check 1020 1", L"~check 1004 1", L"~text 1005 33", L"~tab 1", L"~check 1014 1",
-                  L"~text 1006 5", L"~click 3", L"~menu 32772", L"~file " + file.wstring(), L"~cancel"});
+  DialogRun run = Open({L"~check AutoConnect 1", L"~check ActiveWorksheet 1", L"~text StartRow 33", L"~tab 1",
+                        L"~check AllWorksheets 1", L"~text StartCol 5", L"~click SettingsButton",
+                        L"~menu WriteSettings", L"~file " + file.wstring(), L"~cancel"});
   ASSERT_TRUE(fs::exists(file));
-  run = Open({L"~click 3", L"~menu 32771", L"~file " + file.wstring(), L"~ok"});
+  run = Open({L"~click SettingsButton", L"~menu ReadSettings", L"~file " + file.wstring(), L"~ok"});
   EXPECT_EQ(run.result, IDOK);
   TransferSettings expected = Defaults();
   expected.AutoConnect = true;
@@ -408,8 +422,8 @@ TEST_F(OptionsDialog, AWrittenFileReadsBackIntoAnotherRun) {
 }
 
 TEST_F(OptionsDialog, DismissedMenuAndCancelledFileDialogChangeNothing) {
-  DialogRun run = Open({L"~click 3", L"~menu 0", L"~click 3", L"~menu 32771", L"~file", L"~click 3", L"~menu 32772",
-                  L"~file", L"~ok"});
+  DialogRun run = Open({L"~click SettingsButton", L"~menu 0", L"~click SettingsButton", L"~menu ReadSettings", L"~file",
+                        L"~click SettingsButton", L"~menu WriteSettings", L"~file", L"~ok"});
   EXPECT_EQ(run.result, IDOK);
   EXPECT_EQ(Stored(), Defaults());
 }

@@ -34,7 +34,7 @@ class OptionsSession : public ::testing::Test {
 };
 
 TEST_F(OptionsSession, OkSavesWithTheNoticeF1OpensTheHelpAndAboutShowsTheModulesVersion) {
-  auto r = Run("sbond\nOptions\n~check 1014 0\n~key F1\n~tab 2\n~show\n~tab 0\n~ok\n");
+  auto r = Run("sbond\nOptions\n~check ZCoord 0\n~key F1\n~tab 2\n~show\n~tab 0\n~ok\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("HTML Help: " + (BuildBin() / "sbond.chm").string()), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("1022 static \"1.0.0.0\""), std::string::npos) << r.out;
@@ -50,7 +50,7 @@ TEST_F(OptionsSession, OkSavesWithTheNoticeF1OpensTheHelpAndAboutShowsTheModules
 // Said, and the batch run fails as it does for a drawing it cannot save.
 TEST_F(OptionsSession, ASettingsFileThatCannotBeWrittenIsSaidAndFailsTheRun) {
   fs::path nowhere = dir_.path() / "missing" / "settings.ini";
-  auto r = Run("sbond\nOptions\n~click 3\n~menu 32772\n~file " + nowhere.string() + "\n~cancel\n");
+  auto r = Run("sbond\nOptions\n~click SettingsButton\n~menu WriteSettings\n~file " + nowhere.string() + "\n~cancel\n");
   EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
   EXPECT_NE(r.err.find("Cannot write the settings file"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("Cannot write the settings file \"" + nowhere.string() + "\": its folder does not exist."),
@@ -66,11 +66,15 @@ TEST_F(OptionsSession, RefusedValuesResetAndSettingsFilesThroughTheHost) {
   // Second: the start row reads 0 while the settings are written, then the
   // dialog is cancelled. Third: reset, then Cancel. Fourth: the file with
   // only "XCoord" read and saved with OK.
-  auto r = Run("sbond\nOptions\n~tab 1\n~text 1006 257\n~ok\n~text 1006 12\n~ok\n"
-               "sbond\nOptions\n~check 1004 1\n~text 1005 0\n~click 3\n~menu 32772\n~file " + written.string() +
-               "\n~cancel\n"
-               "sbond\nOptions\n~click 4\n~answer IDYES\n~cancel\n"
-               "sbond\nOptions\n~click 3\n~menu 32771\n~file " + onlyX.string() + "\n~tab 1\n~ok\n");
+  auto r =
+      Run("sbond\nOptions\n~tab 1\n~text StartCol 257\n~ok\n~text StartCol 12\n~ok\n"
+          "sbond\nOptions\n~check ActiveWorksheet 1\n~text StartRow 0\n~click SettingsButton\n"
+          "~menu WriteSettings\n~file " +
+          written.string() +
+          "\n~cancel\n"
+          "sbond\nOptions\n~click ResetButton\n~answer IDYES\n~cancel\n"
+          "sbond\nOptions\n~click SettingsButton\n~menu ReadSettings\n~file " +
+          onlyX.string() + "\n~tab 1\n~ok\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("Please enter an integer between 1 and 256."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Please enter an integer between 1 and 65536."), std::string::npos) << r.out;
@@ -101,7 +105,9 @@ TEST_F(OptionsSession, ResetThenCancelKeepsTheHiveAndResetThenOkSavesDefaultsWit
                     "\"StartCol\"=dword:00000004\r\n");
   std::string before = sb::test::ReadFile(Hive());
   // The start row 0 and 65537 are refused on the way.
-  auto r = Run("sbond\nOptions\n~text 1005 0\n~ok\n~text 1005 65537\n~ok\n~click 4\n~answer IDYES\n~cancel\n");
+  auto r =
+      Run("sbond\nOptions\n~text StartRow 0\n~ok\n~text StartRow 65537\n~ok\n~click ResetButton\n~answer IDYES\n"
+          "~cancel\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("[Reset settings]"), std::string::npos) << r.out;
   size_t first = r.out.find("Please enter an integer between 1 and 65536.");
@@ -109,7 +115,7 @@ TEST_F(OptionsSession, ResetThenCancelKeepsTheHiveAndResetThenOkSavesDefaultsWit
   EXPECT_NE(r.out.find("Please enter an integer between 1 and 65536.", first + 1), std::string::npos) << r.out;
   EXPECT_EQ(sb::test::ReadFile(Hive()), before);
 
-  r = Run("sbond\nOptions\n~click 4\n~answer IDYES\n~ok\n");
+  r = Run("sbond\nOptions\n~click ResetButton\n~answer IDYES\n~ok\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_TRUE(HiveHas("Export", "\"IncludeConstant\"=dword:00000001")) << sb::test::ReadFile(Hive());
   EXPECT_TRUE(HiveHas("Export", "\"ExportAttPrompts\"=dword:00000001"));

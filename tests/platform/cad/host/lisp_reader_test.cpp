@@ -7,19 +7,19 @@ namespace {
 
 TEST(LispReader, ReadsCallsWithLiteralArguments) {
   auto r = ReadLispCall(L"  (C:init_sbond)  ");
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.call.name, L"C:init_sbond");
-  EXPECT_TRUE(r.call.args.empty());
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->name, L"C:init_sbond");
+  EXPECT_TRUE(r->args.empty());
 
   r = ReadLispCall(L"(tmod_add 1 -2 3.5 \"a \\\"b\\\"\" nil T) ; comment");
-  ASSERT_TRUE(r.ok);
-  ASSERT_EQ(r.call.args.size(), 6u);
-  EXPECT_EQ(std::get<long>(r.call.args[0]), 1);
-  EXPECT_EQ(std::get<long>(r.call.args[1]), -2);
-  EXPECT_DOUBLE_EQ(std::get<double>(r.call.args[2]), 3.5);
-  EXPECT_EQ(std::get<std::wstring>(r.call.args[3]), L"a \"b\"");
-  EXPECT_TRUE(std::holds_alternative<LispNil>(r.call.args[4]));
-  EXPECT_TRUE(std::holds_alternative<LispT>(r.call.args[5]));
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r->args.size(), 6u);
+  EXPECT_EQ(std::get<long>(r->args[0]), 1);
+  EXPECT_EQ(std::get<long>(r->args[1]), -2);
+  EXPECT_DOUBLE_EQ(std::get<double>(r->args[2]), 3.5);
+  EXPECT_EQ(std::get<std::wstring>(r->args[3]), L"a \"b\"");
+  EXPECT_TRUE(std::holds_alternative<LispNil>(r->args[4]));
+  EXPECT_TRUE(std::holds_alternative<LispT>(r->args[5]));
 }
 
 TEST(LispReader, ReportsWhatItCannotRead) {
@@ -37,8 +37,8 @@ TEST(LispReader, ReportsWhatItCannotRead) {
   };
   for (auto& c : cases) {
     auto r = ReadLispCall(c.text);
-    EXPECT_FALSE(r.ok) << testing::PrintToString(std::wstring(c.text));
-    EXPECT_EQ(r.error, c.error) << testing::PrintToString(std::wstring(c.text));
+    EXPECT_FALSE(r.ok()) << testing::PrintToString(std::wstring(c.text));
+    EXPECT_EQ(r.message(), c.error) << testing::PrintToString(std::wstring(c.text));
   }
 }
 

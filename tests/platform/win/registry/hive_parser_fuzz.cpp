@@ -9,11 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  sb::win::reg::Key root;
-  if (sb::win::reg::ParseHive(bytes, L"HKEY_CURRENT_USER", root)) return 0;
-  std::string once = sb::win::reg::FormatHive(root, L"HKEY_CURRENT_USER");
-  sb::win::reg::Key again;
-  if (sb::win::reg::ParseHive(once, L"HKEY_CURRENT_USER", again)) std::abort();
-  if (sb::win::reg::FormatHive(again, L"HKEY_CURRENT_USER") != once) std::abort();
+  auto root = sb::win::reg::ParseHive(bytes, L"HKEY_CURRENT_USER");
+  if (!root) return 0;
+  std::string once = sb::win::reg::FormatHive(*root, L"HKEY_CURRENT_USER");
+  auto again = sb::win::reg::ParseHive(once, L"HKEY_CURRENT_USER");
+  if (!again) std::abort();
+  if (sb::win::reg::FormatHive(*again, L"HKEY_CURRENT_USER") != once) std::abort();
   return 0;
 }

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/status.h"
+
 namespace sb::cad::host {
 
 struct LispNil {};
@@ -19,13 +21,8 @@ struct LispCall {
   std::vector<LispAtom> args;
 };
 
-struct LispReadResult {
-  bool ok = false;
-  LispCall call;
-  std::wstring error;  // the host's message: "malformed list on input", ...
-};
-
-LispReadResult ReadLispCall(std::wstring_view text);
+// A refusal is the host's message: "malformed list on input", ...
+sb::Result<LispCall> ReadLispCall(std::wstring_view text);
 
 // How the host prints a LISP value ("nil", "T", "\"text\"", 12, 1.5).
 std::wstring FormatLispAtom(const LispAtom& atom);
