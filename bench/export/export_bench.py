@@ -44,6 +44,8 @@ from openpyxl.styles import Font
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.dirname(HERE))
+from measure import peak_of, run_measured  # noqa: E402
 
 HEADER = ["Block name", "X", "Y", "Z", "Rotation", "Scale X", "Scale Y", "Scale Z", "Layer"]
 KEYS = ["", "Sheetbond:X", "Sheetbond:Y", "Sheetbond:Z", "Sheetbond:Rotation", "Sheetbond:ScaleX",
@@ -92,27 +94,6 @@ def reference_export(drawing, out):
 
 def run(args, env, **kw):
     return subprocess.run(args, env=env, check=True, **kw)
-
-
-def run_measured(args, env, **kw):
-    """Runs a program to its end; its peak resident memory in bytes.
-
-    Measured by GNU time, which starts it from a process of its own: a child
-    forked from this interpreter would count the interpreter's memory too."""
-    with tempfile.NamedTemporaryFile("r") as peak:
-        child = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak.name] + args, env=env, **kw)
-        if child.returncode != 0:
-            sys.exit(f"{args[0]} ended with status {child.returncode}")
-        return int(peak.read().split()[-1]) * 1024
-
-
-def peak_of(pid):
-    """The peak resident memory in bytes of a running process of ours."""
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1]) * 1024
-    return 0
 
 
 def drawing_of(count, cache, work):

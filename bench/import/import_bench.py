@@ -54,6 +54,8 @@ from openpyxl.comments import Comment
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.dirname(HERE))
+from measure import peak_of, run_measured  # noqa: E402
 
 TAGS = ["NUMBER", "TYPE", "ROOM", "NOTE"]
 HEADER = ["Block name"] + TAGS + ["X", "Y", "Z", "Rotation", "Scale X", "Scale Y", "Scale Z", "Layer"]
@@ -213,27 +215,6 @@ def reference_import(book_path, drawing, out):
 
 def run(args, env, **kw):
     return subprocess.run(args, env=env, check=True, **kw)
-
-
-def run_measured(args, env, **kw):
-    """Runs a program to its end; its peak resident memory in bytes.
-
-    Measured by GNU time, which starts it from a process of its own: a child
-    forked from this interpreter would count the interpreter's memory too."""
-    with tempfile.NamedTemporaryFile("r") as peak:
-        child = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak.name] + args, env=env, **kw)
-        if child.returncode != 0:
-            sys.exit(f"{args[0]} ended with status {child.returncode}")
-        return int(peak.read().split()[-1]) * 1024
-
-
-def peak_of(pid):
-    """The peak resident memory in bytes of a running process of ours."""
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1]) * 1024
-    return 0
 
 
 def made(path, make):
