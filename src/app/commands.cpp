@@ -3,14 +3,14 @@
 #include "app/host/afx_message_box.h"
 #include "app/host/host_api.h"
 #include "app/keyword_dispatcher.h"
-#include "app/res_string.h"
-#include "app/resource_scope.h"
 #include "app/sbond_app.h"
 #include "cmd/cmdtest.h"
 #include "com/comdef.h"
 #include "com/ole_exception.h"
 #include "excel/com_report.h"
 #include "res/ids.h"
+#include "res/res_string.h"
+#include "res/resource_scope.h"
 
 namespace {
 

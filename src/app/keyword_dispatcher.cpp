@@ -5,8 +5,6 @@
 #include <string>
 
 #include "app/host/host_api.h"
-#include "app/res_string.h"
-#include "app/resource_scope.h"
 #include "base/text.h"
 #include "export/dialog_export.h"
 #include "export/export_commands.h"
@@ -14,11 +12,9 @@
 #include "livelink/deferred_apply.h"
 #include "livelink/link_keywords.h"
 #include "res/ids.h"
+#include "res/res_string.h"
+#include "res/resource_scope.h"
 #include "ui/options_keyword.h"
-
-namespace {
-
-}  // namespace
 
 const KeywordEntry kKeywordTable[] = {
     {L"Export", &ExportKeyword},  // export of chosen block names

@@ -4,16 +4,32 @@
 #include <string>
 
 #include "base/text.h"
+#include "export/link_switch.h"
+#include "framework/host_backend.h"
 #include "livelink/change_queue.h"
 #include "livelink/queue_timer.h"
 #include "settings/settings_registry.h"
-#include "framework/host_backend.h"
+#include "ui/module_help.h"
 
 namespace {
 
 constexpr UINT kQueueTimerPeriod = 1000;
 
 }  // namespace
+
+CSbondApp::CSbondApp() {
+  SetResourceModule(this);
+  SetLiveLink(this);
+  SetExportLinkSwitch(this);
+  SetModuleHelp([] { TheSbondApp().ShowHelp(); });
+}
+
+CSbondApp::~CSbondApp() {
+  SetModuleHelp(nullptr);
+  SetExportLinkSwitch(nullptr);
+  SetLiveLink(nullptr);
+  SetResourceModule(nullptr);
+}
 
 bool CSbondApp::IsMainThread() const { return m_mainThread == 0 || m_mainThread == GetCurrentThreadId(); }
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "app/resource_scope.h"
-#include "app/sbond_app.h"
 #include "drawing/block_catalogue.h"
 #include "drawing/block_references.h"
 #include "export/export_commands.h"
+#include "export/link_switch.h"
+#include "res/resource_scope.h"
 #include "settings/settings_registry.h"
 #include "ui/dlg_sel_names.h"
 
@@ -22,7 +22,7 @@ bool RunExport(const TransferSettings& settings) {
   if (!ExportChosenNames(names, settings)) return false;
   // The outcome is not the export's: without a running spreadsheet to
   // follow the link simply stays off.
-  if (settings.AutoConnect) (void)TheSbondApp().ConnectLiveLink();
+  if (settings.AutoConnect) (void)ExportLinkSwitch().ConnectLiveLink();
   return true;
 }
 

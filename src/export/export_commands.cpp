@@ -3,17 +3,17 @@
 #include <algorithm>
 
 #include "app/host/host_api.h"
-#include "app/res_string.h"
-#include "app/resource_scope.h"
-#include "app/sbond_app.h"
 #include "drawing/block_catalogue.h"
 #include "drawing/block_references.h"
 #include "excel/excel_app.h"
 #include "export/current_row.h"
 #include "export/export_report.h"
 #include "export/export_rows.h"
+#include "export/link_switch.h"
 #include "export/worksheet_writer.h"
 #include "res/ids.h"
+#include "res/res_string.h"
+#include "res/resource_scope.h"
 #include "settings/settings_registry.h"
 
 namespace {
@@ -41,11 +41,11 @@ std::vector<std::wstring> TypedNames(const std::wstring& answer, const BlockCata
 // the link as it found it.
 class LinkRestorer {
  public:
-  LinkRestorer() : m_wasOn(TheSbondApp().IsLiveLinkOn()) {}
+  LinkRestorer() : m_wasOn(ExportLinkSwitch().IsLiveLinkOn()) {}
   ~LinkRestorer() {
-    if (!m_wasOn || TheSbondApp().IsLiveLinkOn()) return;
+    if (!m_wasOn || ExportLinkSwitch().IsLiveLinkOn()) return;
     try {
-      (void)TheSbondApp().ConnectLiveLink();
+      (void)ExportLinkSwitch().ConnectLiveLink();
     } catch (...) {
       // Without a spreadsheet to follow the link stays off, as Connect leaves it.
     }
@@ -61,7 +61,7 @@ class LinkRestorer {
 
 bool ExportChosenNames(const std::vector<std::wstring>& names, const TransferSettings& settings,
                        WorksheetWriting writing) {
-  TheSbondApp().DisconnectLiveLink();
+  ExportLinkSwitch().DisconnectLiveLink();
 
   ExcelAppPtr app;
   if (FAILED(AttachExcel(kExcelProgId, app)) && (ReportStartingSpreadsheet(), FAILED(StartExcel(kExcelProgId, app)))) {

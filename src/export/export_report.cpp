@@ -1,6 +1,6 @@
 #include "export/export_report.h"
 
-#include "app/command_line_report.h"
+#include "report/command_line_report.h"
 
 void ReportExport(const ExportTally& tally) {
   if (tally.references == 0) {

@@ -1,7 +1,6 @@
 #include "export/export_rows.h"
 
 #include "app/host/host_api.h"
-#include "app/res_string.h"
 #include "drawing/att_info.h"
 #include "drawing/block_references.h"
 #include "drawing/db_holders.h"
@@ -13,6 +12,7 @@
 #include "export/value_texts.h"
 #include "export/worksheet_writer.h"
 #include "res/ids.h"
+#include "res/res_string.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "app/host/host_api.h"
-#include "app/res_string.h"
-#include "app/resource_scope.h"
 #include "res/ids.h"
+#include "res/res_string.h"
+#include "res/resource_scope.h"
 
 namespace {
 

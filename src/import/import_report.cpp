@@ -1,6 +1,6 @@
 #include "import/import_report.h"
 
-#include "app/command_line_report.h"
+#include "report/command_line_report.h"
 
 void ReportImport(const ImportTally& tally) {
   if (tally.rows == 0) {

@@ -14,8 +14,8 @@
 #include "excel/sheet_limits.h"
 #include "import/cell_values.h"
 #include "import/header_row.h"
-#include "app/command_line_report.h"
 #include "import/property_cells.h"
+#include "report/command_line_report.h"
 #include "res/ids.h"
 #include "settings/settings_registry.h"
 

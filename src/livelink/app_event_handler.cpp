@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/res_string.h"
-#include "app/resource_scope.h"
 #include "com/com_error.h"
 #include "com/connection_point.h"
 #include "com/running_object_table.h"
@@ -16,6 +14,8 @@
 #include "livelink/link_news.h"
 #include "livelink/range_address.h"
 #include "res/ids.h"
+#include "res/res_string.h"
+#include "res/resource_scope.h"
 #include "win/windows.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "livelink/sink_thread.h"
 
-#include "app/sbond_app.h"
 #include "com/apartment.h"
 #include "com/marshal.h"
 #include "livelink/app_event_handler.h"
+#include "livelink/live_link.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr ULONGLONG kWatchPeriod = 1000;  // ms: how soon an ended spreadsheet i
 }  // namespace
 
 DWORD WINAPI SinkThreadProc(LPVOID parameter) {
-  CSbondApp& app = TheSbondApp();
+  CLiveLink& link = TheLiveLink();
   auto* slot = static_cast<IStream**>(parameter);
   (void)CoInitialize(nullptr);
   auto* handler = new CAppEventHandler;
@@ -24,11 +24,11 @@ DWORD WINAPI SinkThreadProc(LPVOID parameter) {
     CoUninitialize();
     return kSinkEnded;
   }
-  (void)SetEvent(app.m_hThreadReady);
+  (void)SetEvent(link.m_hThreadReady);
   // The object is let go before the apartment ends, so that its release of
   // the spreadsheet's proxies still finds the apartment they belong to.
   ULONGLONG watched = GetTickCount64();
-  while (MsgWaitForMultipleObjects(1, &app.m_hThreadStop, FALSE, kStopPoll, 0) == WAIT_TIMEOUT) {
+  while (MsgWaitForMultipleObjects(1, &link.m_hThreadStop, FALSE, kStopPoll, 0) == WAIT_TIMEOUT) {
     if (const ULONGLONG now = GetTickCount64(); now - watched >= kWatchPeriod) {
       watched = now;
       handler->Watch();

@@ -3,10 +3,10 @@
 #include <cwchar>
 #include <vector>
 
-#include "app/arx_app.h"
-#include "app/res_string.h"
-#include "app/resource_scope.h"
 #include "res/ids.h"
+#include "res/res_string.h"
+#include "res/resource_module.h"
+#include "res/resource_scope.h"
 #include "win/version.h"
 
 namespace {
@@ -45,7 +45,7 @@ BOOL CDlgAbout::OnInitDialog() {
   SetDlgItemText(kDescription, theResString.LoadResourceString(ids::strings::kAboutDescription).c_str());
   m_link.SetWindowText(theResString.LoadResourceString(ids::strings::kAboutLinkText).c_str());
   m_link.SetLinkTarget(theResString.LoadResourceString(ids::strings::kAboutLinkTarget));
-  SetDlgItemText(kVersion, ModuleFileVersion(GetArxApp()->m_hInstance).c_str());
+  SetDlgItemText(kVersion, ModuleFileVersion(ModuleInstance()).c_str());
   return TRUE;
 }
 

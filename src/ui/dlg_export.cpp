@@ -1,8 +1,8 @@
 #include "ui/dlg_export.h"
 
-#include "app/resource_scope.h"
 #include "excel/sheet_limits.h"
 #include "res/ids.h"
+#include "res/resource_scope.h"
 
 namespace {
 

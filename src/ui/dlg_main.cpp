@@ -2,14 +2,15 @@
 
 #include <string>
 
-#include "app/command_line_report.h"
 #include "app/host/host_api.h"
-#include "app/res_string.h"
-#include "app/resource_scope.h"
-#include "app/sbond_app.h"
-#include "res/ids.h"
-#include "settings/settings_file.h"
 #include "framework/filedialog.h"
+#include "report/command_line_report.h"
+#include "res/ids.h"
+#include "res/res_string.h"
+#include "res/resource_scope.h"
+#include "settings/settings_file.h"
+#include "settings/settings_registry.h"
+#include "ui/module_help.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ BOOL CDlgMain::OnInitDialog() {
   SetAcadTabPointer(&m_tab);
 
   TransferSettings settings;
-  TheSbondApp().LoadTransferSettings(settings);
+  LoadTransferSettings(settings);
   m_export.LoadFrom(settings);
   m_import.LoadFrom(settings);
 
@@ -82,13 +83,13 @@ void CDlgMain::OnOK() {
   if (!coordinatesAlike && m_tab.GetActiveTab() == kExportPage)
     (void)MessageBox(Text(kCoordinatesText).c_str(), Text(kCoordinatesCaption).c_str(), MB_OK | MB_ICONINFORMATION);
   // A failed save is not reported: the registry keeps what it had.
-  (void)TheSbondApp().SaveTransferSettings(Settings());
+  (void)SaveTransferSettings(Settings());
   CAcUiTabMainDialog::OnOK();
 }
 
 BOOL CDlgMain::OnHelpInfo(HELPINFO*) {
   ResourceScope resources;
-  TheSbondApp().ShowHelp();
+  ShowModuleHelp();
   return TRUE;
 }
 

@@ -1,9 +1,9 @@
 #include "ui/dlg_sel_names.h"
 
 #include "app/host/host_api.h"
-#include "app/resource_scope.h"
 #include "drawing/block_references.h"
 #include "res/ids.h"
+#include "res/resource_scope.h"
 #include "ui/name_pattern.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "ui/options_keyword.h"
 
 #include "app/host/host_api.h"
-#include "app/resource_scope.h"
+#include "res/resource_scope.h"
 #include "ui/dlg_main.h"
 
 bool OptionsKeyword() {

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "app/module_attach.h"
-#include "app/res_string.h"
+#include "res/res_string.h"
 #include "app/sbond_app.h"
 #include "cad/host/host.h"
 #include "cad/host/documents.h"

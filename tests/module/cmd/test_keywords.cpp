@@ -19,7 +19,7 @@
 #include "app/arx_app.h"
 #include "app/host/host_api.h"
 #include "app/keyword_dispatcher.h"
-#include "app/resource_scope.h"
+#include "res/resource_scope.h"
 #include "com/com.h"
 #include "com/ole_exception.h"
 #include "com/running_object_table.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/module_attach.h"
-#include "app/res_string.h"
+#include "res/res_string.h"
 #include "app/sbond_app.h"
 #include "base/text.h"
 #include "com/apartment.h"

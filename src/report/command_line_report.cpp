@@ -1,4 +1,4 @@
-#include "app/command_line_report.h"
+#include "report/command_line_report.h"
 
 #include "app/host/host_api.h"
 

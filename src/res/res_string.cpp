@@ -1,8 +1,8 @@
-#include "app/res_string.h"
+#include "res/res_string.h"
 
 #include "app/host/host_api.h"
-#include "app/sbond_app.h"
 #include "framework/resources.h"
+#include "res/resource_module.h"
 
 CResString theResString;
 
@@ -18,10 +18,9 @@ std::wstring StringOf(HINSTANCE module, UINT id) {
 }  // namespace
 
 std::wstring CResString::LoadResourceString(UINT id) {
-  CSbondApp& app = TheSbondApp();
-  if (!app.IsMainThread()) return StringOf(app.m_hResource, id);
+  if (!OnMainThread()) return StringOf(ResourceInstance(), id);
   AcApDocManager* docs = acDocManager;
-  docs->pushResourceHandle(app.m_hResource);
+  docs->pushResourceHandle(ResourceInstance());
   std::wstring text = StringOf(AfxGetResourceHandle(), id);
   if (text.empty()) {
     HINSTANCE holder = AfxFindResourceHandle(MAKEINTRESOURCEW((id >> 4) + 1), RT_STRING);
