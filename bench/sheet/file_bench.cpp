@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   }
   we["write"] = Since(t);
   t = Clock::now();
-  Status saved = xlsx::SaveWorkbook(*book, ours);
+  auto saved = xlsx::SaveWorkbook(*book, ours);
   we["save"] = Since(t);
   if (!saved) {
     std::fprintf(stderr, "save failed: %s\n", sb::ToUtf8(saved.message()).c_str());

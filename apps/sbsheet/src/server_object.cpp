@@ -1,5 +1,6 @@
 #include "server_object.h"
 
+#include <cstdio>
 #include <new>
 
 #include "base/file_names.h"
@@ -144,11 +145,19 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
     std::wstring path;
     if (HRESULT hr = call.Text(1, &path); FAILED(hr)) return hr;
     std::filesystem::path file = sb::PathFromWide(path);
-    if (auto s = sb::sheet::xlsx::SaveWorkbook(*book, file); !s)
-      return call.Refuse(L"Cannot save \"" + book->name() + L"\" as \"" + path + L"\": " + s.message());
+    auto saved = sb::sheet::xlsx::SaveWorkbook(*book, file);
+    if (!saved) return call.Refuse(L"Cannot save \"" + book->name() + L"\" as \"" + path + L"\": " + saved.message());
     book->set_path(file);
     book->set_saved(true);
-    return S_OK;
+    // What the save could not keep goes back to the caller to show, one line
+    // each, and to the server's standard error (a terminal's, when a person
+    // started it; COM's activation gives it none).
+    std::wstring warnings;
+    for (const auto& w : saved->warnings) {
+      std::fprintf(stderr, "sbsheet: saving %s: %s\n", sb::ToUtf8(path).c_str(), sb::ToUtf8(w).c_str());
+      warnings += w + L"\n";
+    }
+    return call.ReturnText(warnings);
   }
 
   // As a person types into the cell and presses Enter: typed input under

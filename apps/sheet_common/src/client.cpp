@@ -59,7 +59,11 @@ int Open(Session& s, const std::string& file) {
 
 int Save(Session& s, const std::string& book, const std::string& file) {
   s.Book(book);  // an unknown name gets its own message
-  Must(s.server(), sd::kSave, DISPATCH_METHOD, {W(book), Absolute(file)});
+  // The save went through; what it could not keep of the file comes back
+  // as lines to show.
+  std::istringstream warnings(Narrow(AsText(Must(s.server(), sd::kSave, DISPATCH_METHOD, {W(book), Absolute(file)}))));
+  for (std::string line; std::getline(warnings, line);)
+    std::fprintf(stderr, "%s: warning: %s\n", ProgramName().c_str(), line.c_str());
   return 0;
 }
 

@@ -194,6 +194,21 @@ TEST_F(SbsheetSession, SavesOpensAndNamesWorkbooksByTheirFile) {
   EXPECT_THAT(junk.err, HasSubstr("Cannot open"));
 }
 
+// What a save cannot keep of a workbook's file is said at the save, by the
+// client that asked for it (the server's log has it too).
+TEST_F(SbsheetSession, ASaveSaysWhatItCouldNotKeep) {
+  auto made = sb::test::RunProgram(sb::test::SystemPython(),
+                                 {(sb::test::SourceDir() / "tests/platform/sheet/xlsx/corpus/make_corpus.py").string(),
+                                  dir_.path().string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  Ok({"open", (dir_.path() / "calc_chain.xlsx").string()});
+  EXPECT_EQ(Ok({"save", "calc_chain.xlsx", (dir_.path() / "same.xlsx").string()}).err, "");
+  Ok({"set", "calc_chain.xlsx", "Sums", "B3", "20"});
+  auto saved = Ok({"save", "calc_chain.xlsx", (dir_.path() / "edited.xlsx").string()});
+  EXPECT_THAT(saved.err, HasSubstr("sbsheet: warning: xl/calcChain.xml: left out, since cells changed"));
+  EXPECT_TRUE(fs::exists(dir_.path() / "edited.xlsx"));
+}
+
 TEST_F(SbsheetSession, UnknownNamesEditModeAndQuit) {
   IDispatchPtr book(sb::test::Method(sb::test::Object(app_, d::kWorkbooks), d::kAdd, {sb::test::Missing()}));
   struct Case {

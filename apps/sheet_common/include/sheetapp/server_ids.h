@@ -15,7 +15,7 @@ inline constexpr CLSID CLSID_SheetServer = {0x9F4B7E21, 0x6A3C, 0x4D58, {0xB0, 0
 // Member ids, well away from the spreadsheet's own.
 namespace server_dispid {
 inline constexpr DISPID kOpen = 0x10001;          // method Open(path) -> the workbook's name
-inline constexpr DISPID kSave = 0x10002;          // method Save(book, path)
+inline constexpr DISPID kSave = 0x10002;          // method Save(book, path) -> warnings, a line each
 inline constexpr DISPID kEdit = 0x10003;          // method Edit(book, sheet, cell, text): a person's typed entry
 inline constexpr DISPID kNumberFormat = 0x10004;  // get NumberFormat(book, sheet, cell) -> text
 inline constexpr DISPID kUsedRange = 0x10005;     // get UsedRange(book, sheet) -> "A1:C9", "" when untouched

@@ -8,6 +8,7 @@
 #include <ixion/formula_result.hpp>
 
 #include <cctype>
+#include <iterator>
 
 #include "base/text.h"
 #include "sheet/model/workbook.h"
@@ -54,16 +55,23 @@ FormulaEngine::FormulaEngine(Workbook& book) : book_(book) {
   Build();
   // The first results are the baseline: a result the file stored stays
   // until an input of its formula changes.
-  std::vector<Key> lost;
+  bool lost = false;
   for (auto& [key, last] : results_) {
     auto r = Result(key, book.Sheet(key.sheet)->Value(key.cell));
     if (r) last = *r;
-    else lost.push_back(key);
+    else lost = as_values_.insert(key).second || lost;
   }
-  for (const auto& key : lost) Mirror(key.sheet, key.cell, true);
+  if (lost) Build();
 }
 
 void FormulaEngine::Build() {
+  building_ = true;
+  BuildDocument();
+  building_ = false;
+  stale_ = false;
+}
+
+void FormulaEngine::BuildDocument() {
   // A function ixion knows but does not implement yet stops a whole
   // calculation, and leaves the document unusable: the document is built
   // again with that function's formulas as values.
@@ -90,7 +98,7 @@ void FormulaEngine::Build() {
     }
   }
   calculate_nothing_ = true;
-  Build();
+  BuildDocument();
 }
 
 bool FormulaEngine::Refused(const std::string& what) {
@@ -122,9 +130,19 @@ void FormulaEngine::Mirror(std::size_t s, CellRef c, bool as_value) {
   const Key key{s, c};
   const auto address = Address(s, c);
   const std::string* formula = sheet.Formula(c);
-  if (formula && !as_value && Calculable(*formula)) {
+  // ixion's dependency tracking fails (an assertion in its range index) when
+  // a formula cell is replaced: the document is built anew instead.
+  if (!building_ && results_.count(key)) {
+    stale_ = true;
+    return;
+  }
+  std::optional<std::string> for_ixion;
+  if (formula && !as_value && !as_values_.count(key) && Calculable(*formula)) for_ixion = ForIxion(key, *formula);
+  if (for_ixion && *for_ixion != *formula) given_[key] = *for_ixion;
+  else given_.erase(key);
+  if (for_ixion) {
     try {
-      doc_->set_formula_cell(address, *formula);
+      doc_->set_formula_cell(address, *for_ixion);
       uncalculable_.erase(key);
       results_.try_emplace(key);
       return;
@@ -148,6 +166,7 @@ void FormulaEngine::Mirror(std::size_t s, CellRef c, bool as_value) {
 }
 
 void FormulaEngine::Calculate() {
+  if (stale_) Build();
   if (calculate_nothing_) return;
   try {
     doc_->calculate(0);
@@ -172,6 +191,9 @@ std::optional<CellValue> FormulaEngine::Result(const Key& key, const CellValue& 
           case ixion::formula_error_t::division_by_zero: return CellValue::Error(CellError::Div0);
           case ixion::formula_error_t::ref_result_not_available: return CellValue::Error(CellError::Ref);
           case ixion::formula_error_t::invalid_value_type: return CellValue::Error(CellError::Value);
+          case ixion::formula_error_t::invalid_expression:
+            if (value_errors_.count(key)) return CellValue::Error(CellError::Value);
+            return std::nullopt;
           case ixion::formula_error_t::no_range_intersection: return CellValue::Error(CellError::Null);
           case ixion::formula_error_t::name_not_found:
             // A defined name ixion does not know, unless the file said so too.
@@ -187,36 +209,61 @@ std::optional<CellValue> FormulaEngine::Result(const Key& key, const CellValue& 
 }
 
 void FormulaEngine::Collect(bool missing) {
-  std::vector<Key> lost;
+  bool lost = false;
   for (auto& [key, last] : results_) {
     Worksheet& sheet = *book_.Sheet(key.sheet);
     const CellValue now = sheet.Value(key.cell);
     if (missing && !now.empty()) continue;
     auto r = Result(key, now);
     if (!r) {
-      lost.push_back(key);
+      lost = as_values_.insert(key).second || lost;
       continue;
     }
     if (!missing && *r == last && !now.empty()) continue;
     last = *r;
     sheet.StoreResult(key.cell, std::move(*r));
   }
-  for (const auto& key : lost) Mirror(key.sheet, key.cell, true);
+  // What depends on a formula ixion gave no result calculates from its last one.
+  if (lost) {
+    Build();
+    Collect(missing);
+  }
 }
 
 void FormulaEngine::CalculateMissing() { Collect(true); }
 
+std::vector<std::pair<std::size_t, CellRef>> FormulaEngine::Uncalculated() const {
+  std::vector<std::pair<std::size_t, CellRef>> out;
+  for (const Key& key : uncalculable_) out.emplace_back(key.sheet, key.cell);
+  return out;
+}
+
 void FormulaEngine::Changed(Worksheet& sheet, const RangeRef& range) {
   const long s = book_.IndexOf(&sheet);
   if (s < 0) return;
+  const auto index = static_cast<std::size_t>(s);
+  // A formula written anew gets its chance with ixion again.
+  for (auto it = as_values_.lower_bound({index, range.first}); it != as_values_.end() && it->sheet == index &&
+                                                               it->cell.row <= range.last.row;)
+    it = range.contains(it->cell) ? as_values_.erase(it) : std::next(it);
   if (std::int64_t(range.rows()) * range.columns() > kMaxMirroredCells) {
     for (const auto& [r, row] : sheet.rows())
       for (const auto& e : row)
         if (r >= range.first.row && r <= range.last.row && e.column >= range.first.column && e.column <= range.last.column)
-          Mirror(static_cast<std::size_t>(s), {r, e.column});
+          Mirror(index, {r, e.column});
   } else {
     for (std::int32_t r = range.first.row; r <= range.last.row; ++r)
-      for (std::int32_t c = range.first.column; c <= range.last.column; ++c) Mirror(static_cast<std::size_t>(s), {r, c});
+      for (std::int32_t c = range.first.column; c <= range.last.column; ++c) Mirror(index, {r, c});
+  }
+  // Formulas taking the written cells in their arithmetic, when what ixion
+  // is to calculate of them changes with what the cells now hold.
+  for (const Key& f : ArithmeticOn(index, range)) {
+    const std::string* formula = book_.Sheet(f.sheet)->Formula(f.cell);
+    if (!formula || as_values_.count(f) || !Calculable(*formula)) continue;
+    auto given = given_.find(f);
+    const std::optional<std::string> before =
+        uncalculable_.count(f) ? std::nullopt : std::optional<std::string>(given != given_.end() ? given->second : *formula);
+    if (ForIxion(f, *formula) != before) stale_ = true;
   }
   Calculate();
   Collect(false);

@@ -124,6 +124,14 @@ void Workbook::Recalculate(Worksheet& sheet, const RangeRef& range) {
   formulas_->Changed(sheet, range);
 }
 
+std::vector<std::pair<const Worksheet*, CellRef>> Workbook::UncalculatedFormulas() const {
+  if (!formulas_) return {};
+  std::vector<std::pair<const Worksheet*, CellRef>> out;
+  for (const auto& [sheet, cell] : formulas_->Uncalculated())
+    if (sheet < sheets_.size() && sheets_[sheet]->Formula(cell)) out.emplace_back(sheets_[sheet].get(), cell);
+  return out;
+}
+
 void Workbook::SheetsChanged() {
   if (!formulas_) return;
   formulas_ = std::make_unique<FormulaEngine>(*this);

@@ -9,6 +9,7 @@
 #include <map>
 #include <tuple>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,12 +117,40 @@ std::string RewriteWorkbookPart(std::string_view xml, const std::vector<Workbook
 // ("Old!A1" and "'Old one'!A1" alike), as the spreadsheet rewrites them.
 std::string RenameSheetReferences(std::string formula, const std::vector<SheetRename>& renamed);
 
+// ---- renamed sheets in other kept parts (kept_renames.cpp)
+// A part (a chart, a pivot cache, a worksheet outside its cells, a table, a
+// legacy drawing, ...) with its references to renamed sheets following them:
+// formulas of series, validations, conditional formats, sparklines and
+// tables' columns, internal hyperlinks, form controls' links, pivot caches'
+// source sheets. Nothing when it names none of them.
+std::optional<std::string> FollowRenamesInPart(std::string_view xml, const std::vector<SheetRename>& renamed);
+// Whether the part's text still refers to a sheet by its old name.
+bool NamesRenamedSheet(std::string_view xml, const std::vector<SheetRename>& renamed);
+// The document properties (docProps/app.xml) with their list of worksheets
+// (the titles of the group whose titles are `as_read`, and its count) made
+// `now`, and the sheet names in its other titles ("Sums!Print_Area")
+// following renames. Nothing when there is nothing to change or no list;
+// refused when the list does not hold the sheets as read.
+Result<std::optional<std::string>> RewriteAppProperties(std::string_view xml, const std::vector<std::wstring>& as_read,
+                                                        const std::vector<std::wstring>& now,
+                                                        const std::vector<SheetRename>& renamed);
+
 // ---- the notes of a kept legacy drawing (kept_vml.cpp)
-// `kept` with its comments' notes replaced by those of `notes` (a drawing
-// WriteVmlDrawingPart made, its shapes numbered in `block`).
-std::string ReplaceNotes(std::string_view kept, std::string_view notes, std::uint32_t block);
+// `kept` with the notes of the comments `sheet` holds: its notes of those
+// stay, the others go, and comments without one take theirs from `notes`
+// (a drawing WriteVmlDrawingPart made, its shapes numbered in `block`).
+std::string ReplaceNotes(std::string_view kept, std::string_view notes, std::uint32_t block, const Worksheet& sheet);
+
+// ---- the comments of a kept sheet written anew (kept_comments.cpp)
+// The comments part `xml` (from which `as_read` was read) with the comments
+// `sheet` holds: unchanged ones as written, changed ones with their new
+// text in their first run's look, new ones added, deleted ones left out.
+std::string RewriteCommentsPart(std::string_view xml, const Worksheet& sheet, const Worksheet& as_read);
 
 // ---- the save of a kept package (kept_package_writer.cpp)
-Status WriteKeptPackage(const Workbook& book, const KeptPackage& kept, ZipWriter& zip);
+// `warnings` gets a line for each kept part the changes break and the save
+// cannot mend, naming the part.
+Status WriteKeptPackage(const Workbook& book, const KeptPackage& kept, ZipWriter& zip,
+                        std::vector<std::wstring>& warnings);
 
 }  // namespace sb::sheet::xlsx

@@ -1,24 +1,27 @@
 // Saving a workbook read from a file: every part of the file is copied as it
 // was stored, except the parts whose model content changed, which are
 // written anew with only the changed elements replaced (kept_workbook.cpp,
-// kept_worksheet.cpp, kept_styles.cpp), and the parts the changes add
+// kept_worksheet.cpp, kept_styles.cpp, kept_comments.cpp, kept_vml.cpp,
+// kept_renames.cpp), and the parts the changes add
 // (comments of a sheet that had none, new sheets, strings or formats).
 //
 // What a save cannot keep, knowingly:
 //  - the calculation chain (xl/calcChain.xml) is left out once cells are
 //    written, since it may name cells that no longer hold formulas; the
 //    spreadsheet builds it again;
-//  - comments written anew lose their text formatting, and their notes their
-//    size and place (a legacy drawing's other shapes, form controls, stay);
-//  - references to a renamed sheet are followed in cells' formulas, defined
-//    names, charts and pivot caches, not in validations or conditional
-//    formats, nor in the document properties' list of sheet names.
+//  - references to a renamed sheet are followed wherever the format names
+//    sheets in formulas or references (kept_renames.cpp); macros, and any
+//    other place that names it, are not rewritten;
+//  - threaded comments are kept as they were when the plain comments beside
+//    them change.
+// Each of these is said in the save's warnings when it happens, naming the part.
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
 
 #include "base/text.h"
+#include "sheet/model/cell_ref.h"
 #include "kept_package.h"
 #include "xml_reader.h"
 
@@ -72,13 +75,6 @@ bool HasFormulas(const Workbook& book) {
   return false;
 }
 
-// A legacy drawing holding nothing but the notes of comments.
-bool OnlyNotes(std::string_view vml) {
-  for (std::size_t at = 0; (at = vml.find("ObjectType=", at)) != std::string_view::npos; at += 11)
-    if (vml.substr(at + 12, 5) != "Note\"" && vml.substr(at + 12, 5) != "Note'") return false;
-  return true;
-}
-
 // The highest shape block a legacy drawing claims (<o:idmap data="1,2"/>).
 std::uint32_t HighestShapeBlock(std::string_view vml) {
   std::uint32_t highest = 0;
@@ -107,7 +103,8 @@ constexpr std::string_view kNewSheet =
 
 class KeptWriter {
  public:
-  KeptWriter(const Workbook& book, const KeptPackage& kept) : book_(book), kept_(kept), zip_(*kept.zip) {
+  KeptWriter(const Workbook& book, const KeptPackage& kept, std::vector<std::wstring>& warnings)
+      : book_(book), kept_(kept), zip_(*kept.zip), warnings_(warnings) {
     for (const auto& name : zip_.parts()) used_.insert(Lower(name));
   }
 
@@ -239,6 +236,8 @@ class KeptWriter {
         if (!text) return text.status();
         replaced_[Lower(record->part)] = std::move(*text);
       }
+      if (what.cells)
+        if (auto s = TableHeaders(sheet, record->part); !s) return s;
       cells_written = cells_written || what.cells;
     }
 
@@ -248,6 +247,7 @@ class KeptWriter {
     // Results this spreadsheet could not calculate may have moved: the next
     // application calculates every formula again.
     const bool full_calculation = cells_written && HasFormulas(book_);
+    if (full_calculation) UncalculatedFormulas();
     if (!listed_as_read || full_calculation) {
       auto text = PartText(zip_, kept_.workbook_part);
       if (!text) return text.status();
@@ -255,6 +255,8 @@ class KeptWriter {
           RewriteWorkbookPart(*text, list, static_cast<std::size_t>(std::max(0L, book_.IndexOf(book_.ActiveSheet()))),
                               renamed, full_calculation);
     }
+    if (!renamed.empty() || list.size() != kept_.sheets.size())
+      if (auto s = AppProperties(list, renamed); !s) return s;
     if (!renamed.empty())
       if (auto s = FollowRenames(renamed); !s) return s;
     if (cells_written)
@@ -268,11 +270,22 @@ class KeptWriter {
   Status Comments(const Worksheet& sheet, const std::string& sheet_part, const std::string& comments_part,
                   const std::string& vml_part, SheetRewrite& what) {
     if (comments_part.empty() && sheet.comments().empty()) return Status::Ok();
-    auto comments = MakeXml([&](XmlWriter& x) { WriteCommentsPart(x, sheet); });
-    if (!comments) return comments.status();
     if (!comments_part.empty()) {
-      replaced_[Lower(comments_part)] = std::move(*comments);
+      // Threaded comments stand beside the plain ones the model holds.
+      auto rels = ReadRelationships(zip_, sheet_part);
+      if (!rels) return rels.status();
+      for (const auto& r : *rels)
+        if (r.type == "threadedComment")
+          Warn(r.target, L"kept as it was, though the sheet's comments changed: its threads may no longer match them");
+      auto text = PartText(zip_, comments_part);
+      if (!text) return text.status();
+      Worksheet as_read(L"as read");
+      ReadBudget budget{kept_.limits};
+      if (auto s = ReadCommentsPart(zip_, comments_part, as_read, budget); !s) return s;
+      replaced_[Lower(comments_part)] = RewriteCommentsPart(*text, sheet, as_read);
     } else {
+      auto comments = MakeXml([&](XmlWriter& x) { WriteCommentsPart(x, sheet); });
+      if (!comments) return comments.status();
       std::string part = FreeName("xl/comments", ".xml");
       AddPart(part, std::move(*comments), kCommentsType);
       if (auto id = AddRelationship(sheet_part, "comments", part); !id) return id.status();
@@ -291,7 +304,7 @@ class KeptWriter {
     }
     auto old = PartText(zip_, vml_part);
     if (!old) return old.status();
-    replaced_[Lower(vml_part)] = OnlyNotes(*old) ? std::move(*drawing) : ReplaceNotes(*old, *drawing, block);
+    replaced_[Lower(vml_part)] = ReplaceNotes(*old, *drawing, block, sheet);
     return Status::Ok();
   }
 
@@ -323,46 +336,110 @@ class KeptWriter {
     return id;
   }
 
-  // Charts' formulas and pivot caches' sources name sheets: they follow renames.
+  // The parts that name sheets outside cells follow renames; a part still
+  // naming a sheet by its old name, or macros that may, are said.
   Status FollowRenames(const std::vector<SheetRename>& renamed) {
+    std::set<std::string> people;  // parts of people's texts, which may say anything
+    people.insert(Lower(kept_.strings_part));
+    for (const auto& [record, name] : kept_.sheets) people.insert(Lower(record->comments_part));
     for (const auto& name : zip_.parts()) {
       const std::string key = Lower(name);
-      const bool chart = key.starts_with("xl/charts/chart"), pivot = key.starts_with("xl/pivotcache/pivotcachedefinition");
-      if (!(chart || pivot) || !key.ends_with(".xml")) continue;
-      auto text = PartText(zip_, name);
-      if (!text) return text.status();
-      std::vector<TextEdit> edits;
-      // Every formula of the chart (<c:f>), wherever it stands.
-      // Charts nest a few levels deep; a part nesting deeper than any chart
-      // does is not searched further (nor can it overflow the stack).
-      std::function<void(const XmlSpan&, int)> walk = [&](const XmlSpan& parent, int depth) {
-        if (depth > 64) return;
-        for (const XmlSpan& child : ChildElements(*text, parent)) {
-          if (child.name == "worksheetSource") {
-            std::string tag(child.StartTag(*text));
-            for (const auto& r : renamed)
-              if (FromUtf8(TagAttr(tag, "sheet").value_or("")) == r.from) tag = SetTagAttr(tag, "sheet", ToUtf8(r.to));
-            if (tag != child.StartTag(*text)) edits.push_back({child.begin, child.tag_end, tag});
-          } else if (child.name == "f" && !child.self_closing()) {
-            std::string formula = UnescapeXml(std::string_view(*text).substr(child.tag_end, child.content_end - child.tag_end));
-            std::string moved = RenameSheetReferences(formula, renamed);
-            if (moved != formula) edits.push_back({child.tag_end, child.content_end, EscapeXml(moved)});
-          } else {
-            walk(child, depth + 1);
-          }
-        }
-      };
-      if (auto root = RootElement(*text)) walk(*root, 0);
-      if (!edits.empty()) replaced_[Lower(name)] = ApplyEdits(*text, std::move(edits));
+      if (key.ends_with("vbaproject.bin")) {
+        for (const auto& r : renamed)
+          Warn(name, L"the macros are kept as they were; any that name the sheet \"" + r.from +
+                         L"\" must be changed to name \"" + r.to + L"\"");
+        continue;
+      }
+      if (!(key.ends_with(".xml") || key.ends_with(".vml")) || people.count(key) || key == app_properties_ ||
+          key.starts_with("xl/threadedcomments/"))
+        continue;
+      std::string text;
+      if (auto it = replaced_.find(key); it != replaced_.end()) {
+        text = it->second;
+      } else {
+        auto read = PartText(zip_, name);
+        if (!read) return read.status();
+        text = std::move(*read);
+      }
+      if (auto moved = FollowRenamesInPart(text, renamed)) text = replaced_[key] = std::move(*moved);
+      if (NamesRenamedSheet(text, renamed))
+        Warn(name, L"still names a renamed sheet by its old name, in a place this spreadsheet does not rewrite");
     }
     return Status::Ok();
   }
+
+  // The document properties' list of sheets, kept in step with the sheets.
+  Status AppProperties(const std::vector<WorkbookSheet>& list, const std::vector<SheetRename>& renamed) {
+    auto rels = ReadRelationships(zip_, "");
+    if (!rels) return rels.status();
+    const Relationship* app = FindRelationship(*rels, "extended-properties");
+    if (!app || app->external || !zip_.Has(app->target)) return Status::Ok();
+    app_properties_ = Lower(app->target);
+    auto text = PartText(zip_, app->target);
+    if (!text) return text.status();
+    std::vector<std::wstring> as_read, now;
+    for (const auto& [record, name] : kept_.sheets) as_read.push_back(name);
+    for (const auto& s : list) now.push_back(s.name);
+    auto rewritten = RewriteAppProperties(*text, as_read, now, renamed);
+    if (!rewritten) Warn(app->target, rewritten.message() + L"; left as it was");
+    else if (*rewritten) replaced_[app_properties_] = std::move(**rewritten);
+    return Status::Ok();
+  }
+
+  // A table's columns are named by its header cells: a header cell written
+  // with another text leaves the column's name behind, which is said (the
+  // spreadsheet would rename the column, and every formula naming it).
+  Status TableHeaders(const Worksheet& sheet, const std::string& sheet_part) {
+    auto rels = ReadRelationships(zip_, sheet_part);
+    if (!rels) return rels.status();
+    for (const auto& r : *rels) {
+      if (r.type != "table" || r.external || !zip_.Has(r.target)) continue;
+      auto text = PartText(zip_, r.target);
+      if (!text) return text.status();
+      auto root = RootElement(*text);
+      if (!root) continue;
+      std::string_view tag = root->StartTag(*text);
+      auto range = ParseA1Range(FromUtf8(TagAttr(tag, "ref").value_or("")));
+      if (!range || TagAttr(tag, "headerRowCount") == "0") continue;
+      auto columns = FindChild(*text, *root, "tableColumns");
+      if (!columns) continue;
+      std::int32_t column = range->first.column;
+      for (const XmlSpan& c : ChildElements(*text, *columns)) {
+        const CellRef header{range->first.row, column++};
+        const std::wstring name = FromUtf8(TagAttr(c.StartTag(*text), "name").value_or(""));
+        const std::wstring shown = sheet.Text(header);
+        if (shown != name)
+          Warn(r.target, L"the header cell " + FormatA1(header) + L" of the table \"" +
+                             FromUtf8(TagAttr(tag, "displayName").value_or("")) + L"\" now reads \"" + shown +
+                             L"\"; its column keeps the name \"" + name + L"\"");
+      }
+    }
+    return Status::Ok();
+  }
+
+  // Formulas the engine could not calculate keep their last results; the
+  // next application to open the file calculates them.
+  void UncalculatedFormulas() {
+    std::size_t count = 0;
+    std::wstring first;
+    for (const auto& [sheet, cell] : book_.UncalculatedFormulas())
+      if (count++ == 0) first = sheet->name() + L"!" + FormatA1(cell);
+    if (count)
+      Warn(kept_.workbook_part, std::to_wstring(count) + (count == 1 ? L" formula (" : L" formulas (the first ") + first +
+                                    (count == 1 ? L") keeps the result" : L") keep the results") +
+                                    L" stored with the file, which this spreadsheet cannot calculate; the file asks the "
+                                    L"next application to calculate every formula on opening");
+  }
+
+  void Warn(const std::string& part, const std::wstring& what) { warnings_.push_back(FromUtf8(part) + L": " + what); }
 
   Status DropCalcChain() {
     auto rels = ReadRelationships(zip_, kept_.workbook_part);
     if (!rels) return rels.status();
     for (const auto& r : *rels)
       if (r.type == "calcChain" && !r.external) {
+        Warn(r.target, L"left out, since cells changed; the next spreadsheet application to open the file builds "
+                       L"it again");
         dropped_.insert(Lower(r.target));
         rels_[kept_.workbook_part].dropped.insert(r.id);
       }
@@ -441,13 +518,7 @@ class KeptWriter {
       for (const auto& r : rels.added)
         items += "<" + prefix + "Relationship Id=\"" + r.id + "\" Type=\"" + kRelTypeBase + r.type + "\" Target=\"" +
                  EscapeXml(r.target) + "\"/>";
-      if (root->self_closing()) {
-        edits.push_back({root->begin, root->end,
-                         std::string(root->StartTag(*text)).substr(0, root->tag_end - root->begin - 2) + ">" + items +
-                             "</" + prefix + "Relationships>"});
-      } else {
-        edits.push_back({root->content_end, root->content_end, items});
-      }
+      edits.push_back(AppendToElement(*text, *root, items));
       replaced_[Lower(part)] = ApplyEdits(*text, std::move(edits));
     }
     if (new_types_.empty() && dropped_.empty() && !vml_default_needed_) return Status::Ok();
@@ -485,6 +556,8 @@ class KeptWriter {
   const Workbook& book_;
   const KeptPackage& kept_;
   ZipReader& zip_;
+  std::vector<std::wstring>& warnings_;
+  std::string app_properties_;  // lower-case part name, once looked for
   std::set<std::string> used_;                      // lower-case part names
   std::map<std::string, std::string> replaced_;     // lower-case part name -> its new text
   std::set<std::string> dropped_;                   // lower-case part names
@@ -503,8 +576,9 @@ class KeptWriter {
 
 }  // namespace
 
-Status WriteKeptPackage(const Workbook& book, const KeptPackage& kept, ZipWriter& zip) {
-  return KeptWriter(book, kept).Run(zip);
+Status WriteKeptPackage(const Workbook& book, const KeptPackage& kept, ZipWriter& zip,
+                        std::vector<std::wstring>& warnings) {
+  return KeptWriter(book, kept, warnings).Run(zip);
 }
 
 }  // namespace sb::sheet::xlsx

@@ -1,11 +1,14 @@
-// The notes of a kept legacy drawing that holds other shapes too (form
-// controls): the comments' notes are replaced, the other shapes stay as
-// written. The legacy drawing is not always well-formed XML, so it is taken
+// The notes of a kept legacy drawing: a comment's note stays as written
+// (its size, place and visibility), the notes of deleted comments go, new
+// comments get notes, and the other shapes (form controls) stay as written. The legacy drawing is not always well-formed XML, so it is taken
 // apart as text: a shape runs from "<v:shape " to its "</v:shape>".
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "kept_package.h"
+#include "sheet/model/cell_ref.h"
 
 namespace sb::sheet::xlsx {
 
@@ -36,12 +39,44 @@ bool IsNote(std::string_view shape) {
          shape.find("ObjectType='Note'") != std::string_view::npos;
 }
 
+// A number of the shape's client data (<x:Row>3</x:Row>), or -1.
+long ClientNumber(std::string_view shape, std::string_view name) {
+  const std::string open = "<x:" + std::string(name) + ">";
+  std::size_t at = shape.find(open);
+  if (at == std::string_view::npos) return -1;
+  long n = 0;
+  bool any = false;
+  for (at += open.size(); at < shape.size() && shape[at] >= '0' && shape[at] <= '9'; ++at, any = true)
+    n = n * 10 + (shape[at] - '0');
+  return any && n < (1L << 24) ? n : -1;
+}
+
+// The cell a note belongs to; none when it names none.
+std::optional<CellRef> NoteCell(std::string_view shape) {
+  const long row = ClientNumber(shape, "Row"), column = ClientNumber(shape, "Column");
+  if (row < 0 || column < 0) return std::nullopt;
+  return CellRef{static_cast<std::int32_t>(row + 1), static_cast<std::int32_t>(column + 1)};
+}
+
 }  // namespace
 
-std::string ReplaceNotes(std::string_view kept, std::string_view notes, std::uint32_t block) {
+std::string ReplaceNotes(std::string_view kept, std::string_view notes, std::uint32_t block, const Worksheet& sheet) {
   std::vector<TextEdit> edits;
-  for (const Piece& p : Shapes(kept))
-    if (IsNote(kept.substr(p.begin, p.end - p.begin))) edits.push_back({p.begin, p.end, ""});
+  std::set<CellRef> noted;
+  for (const Piece& p : Shapes(kept)) {
+    const std::string_view shape = kept.substr(p.begin, p.end - p.begin);
+    if (!IsNote(shape)) continue;
+    auto cell = NoteCell(shape);
+    if (cell && sheet.FindComment(*cell) && noted.insert(*cell).second) continue;
+    edits.push_back({p.begin, p.end, ""});
+  }
+  std::string shapes;
+  for (const Piece& p : Shapes(notes)) {
+    const std::string_view shape = notes.substr(p.begin, p.end - p.begin);
+    auto cell = NoteCell(shape);
+    if (!cell || !noted.count(*cell)) shapes.append(shape);
+  }
+  if (shapes.empty()) return ApplyEdits(kept, std::move(edits));
   std::string added;
   // The notes' shape type, unless the drawing has it.
   if (kept.find("\"_x0000_t202\"") == std::string_view::npos) {
@@ -50,7 +85,7 @@ std::string ReplaceNotes(std::string_view kept, std::string_view notes, std::uin
     if (type != std::string_view::npos && type_end != std::string_view::npos)
       added.append(notes.substr(type, type_end + 14 - type));
   }
-  for (const Piece& p : Shapes(notes)) added.append(notes.substr(p.begin, p.end - p.begin));
+  added += shapes;
   // The notes' shape numbers come from a block of their own, which the
   // drawing's id map must list.
   std::size_t map = kept.find("idmap");

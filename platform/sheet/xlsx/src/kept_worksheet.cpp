@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <set>
 
 #include "base/text.h"
 #include "kept_package.h"
@@ -143,11 +144,40 @@ class Rewriter {
     return start + ApplyEdits(xml_.substr(cell.tag_end, cell.end - cell.tag_end), std::move(edits));
   }
 
+  // The shared formula a file's cell takes part in, and whether it is the
+  // group's first cell (the one holding the formula).
+  struct Shared {
+    std::string index;
+    bool first = false;
+  };
+  std::optional<Shared> SharedOf(const XmlSpan& cell) const {
+    auto f = FindChild(xml_, cell, "f");
+    if (!f) return std::nullopt;
+    std::string_view tag = f->StartTag(xml_);
+    auto index = TagAttr(tag, "si");
+    if (TagAttr(tag, "t") != "shared" || !index) return std::nullopt;
+    return Shared{*index, f->content_end > f->tag_end};
+  }
+  // A file's cell that is written anew or left out: a shared formula it
+  // held first is gone from the file.
+  void Replaced(const XmlSpan& cell) {
+    if (auto shared = SharedOf(cell); shared && shared->first) lost_shared_.insert(shared->index);
+  }
+  // A cell of a shared formula whose first cell is gone: it is written with
+  // its own formula.
+  bool LostShared(const XmlSpan& cell) const {
+    if (lost_shared_.empty()) return false;
+    auto shared = SharedOf(cell);
+    return shared && !shared->first && lost_shared_.count(shared->index);
+  }
+
   void Row(std::string& out, std::int32_t n, const XmlSpan* orig) {
     const Worksheet::Row* now = RowOf(now_, n);
     const Worksheet::Row* before = RowOf(before_, n);
     const bool bold = now_.RowBold(n), was_bold = before_.RowBold(n);
-    if (orig && bold == was_bold && SameRow(n, now, before)) {
+    const bool holds_lost_shared =
+        orig && !lost_shared_.empty() && orig->Of(xml_).find("si=") != std::string_view::npos;
+    if (orig && bold == was_bold && !holds_lost_shared && SameRow(n, now, before)) {
       out.append(orig->Of(xml_));
       return;
     }
@@ -181,16 +211,17 @@ class Rewriter {
     auto file_cell = cells.begin();
     static const Worksheet::Row kNone;
     for (const auto& e : now ? *now : kNone) {
-      while (file_cell != cells.end() && file_cell->first < e.column) ++file_cell;
-      const XmlSpan* o = file_cell != cells.end() && file_cell->first == e.column ? &file_cell->second : nullptr;
+      for (; file_cell != cells.end() && file_cell->first < e.column; ++file_cell) Replaced(file_cell->second);
+      const XmlSpan* o = file_cell != cells.end() && file_cell->first == e.column ? &(file_cell++)->second : nullptr;
       const Worksheet::CellData* b = CellOf(before, e.column);
       const CellRef at{n, e.column};
-      const bool same_formula = SameFormula(at);
+      const bool same_formula = SameFormula(at) && !(o && LostShared(*o));
       if (o && b && same_formula && SameCell(e.data, *b)) {
         out.append(o->Of(xml_));
         continue;
       }
       std::uint32_t style = styles_.Derive(e.data.style, now_.FormatText(e.data.format), e.data.bold || bold);
+      if (o && !(b && same_formula && (e.data.value == b->value || now_.Formula(at)))) Replaced(*o);
       if (o && b && same_formula && (e.data.value == b->value || now_.Formula(at))) {
         // The look or a formula's result changed: the cell keeps all else.
         std::string start(o->StartTag(xml_));
@@ -205,6 +236,7 @@ class Rewriter {
       }
       AppendCellXml(out, e.column, n, e.data.value, style, strings_, now_.Formula(at));
     }
+    for (; file_cell != cells.end(); ++file_cell) Replaced(file_cell->second);
     out += other;
     out += "</" + std::string(prefix_) + "row>";
   }
@@ -215,6 +247,7 @@ class Rewriter {
   KeptStyles& styles_;
   SharedStringTable& strings_;
   std::string_view prefix_;
+  std::set<std::string> lost_shared_;  // shared formulas whose first cell was written anew
 };
 
 // <cols> as the model's widths have it, each column keeping the other

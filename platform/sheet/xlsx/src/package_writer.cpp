@@ -129,18 +129,20 @@ Status WritePackage(const Workbook& book, ZipWriter& zip) {
 
 }  // namespace
 
-Status SaveWorkbook(const Workbook& book, const std::filesystem::path& file) {
+Result<SaveReport> SaveWorkbook(const Workbook& book, const std::filesystem::path& file) {
   if (book.SheetCount() == 0) return Status::Error(L"a workbook without sheets cannot be saved");
+  SaveReport report;
   AtomicReplace out(file);
   if (auto s = out.Open(); !s) return s;
   {
     ZipWriter zip;
     if (auto s = zip.Open(out.temp_path()); !s) return s;
     auto* kept = dynamic_cast<const KeptPackage*>(book.kept().get());
-    if (auto s = kept ? WriteKeptPackage(book, *kept, zip) : WritePackage(book, zip); !s) return s;
+    if (auto s = kept ? WriteKeptPackage(book, *kept, zip, report.warnings) : WritePackage(book, zip); !s) return s;
     if (auto s = zip.Close(); !s) return s;
   }
-  return out.Commit();
+  if (auto s = out.Commit(); !s) return s;
+  return report;
 }
 
 }  // namespace sb::sheet::xlsx

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 
 #include "base/text.h"
 #include "package.h"
 #include "sheet/model/column_width.h"
+#include "sheet/model/formula_text.h"
 #include "xstring.h"
 
 namespace sb::sheet::xlsx {
@@ -342,10 +344,19 @@ class SheetReader {
       if (xml_.Name() == "v") v = xml_.ReadText(), has_v = true;
       else if (xml_.Name() == "is") inline_text = xml_.ReadRichText(), has_inline = true;
       else if (xml_.Name() == "f") {
-        // A shared formula's other cells (no text) and array formulas are
-        // read as their stored results; the file keeps their formulas.
+        // The other cells of a shared formula hold its first cell's formula
+        // moved to them. Array formulas are read as their stored results
+        // (the file keeps them).
         std::string kind = xml_.Attr("t").value_or("normal");
+        std::optional<std::string> shared = kind == "shared" ? xml_.Attr("si") : std::nullopt;
         formula = xml_.ReadText();
+        if (shared && !formula.empty()) {
+          shared_[*shared] = {at, formula};
+        } else if (shared) {
+          if (auto master = shared_.find(*shared); master != shared_.end())
+            formula = MoveFormula(master->second.second, at.row - master->second.first.row,
+                                  at.column - master->second.first.column);
+        }
         has_formula = !formula.empty() && (kind == "normal" || kind == "shared");
       }
       else xml_.Skip();
@@ -418,6 +429,8 @@ class SheetReader {
   }
 
   XmlReader xml_;
+  // The first cell of each shared formula, by its number, with its formula.
+  std::map<std::string, std::pair<CellRef, std::string>> shared_;
   std::string part_;
   Worksheet& sheet_;
   const std::vector<std::string>& strings_;

@@ -262,4 +262,12 @@ std::string ApplyEdits(std::string_view text, std::vector<TextEdit> edits) {
   return out;
 }
 
+TextEdit AppendToElement(std::string_view xml, const XmlSpan& element, std::string_view children) {
+  if (!element.self_closing()) return {element.content_end, element.content_end, std::string(children)};
+  std::string open(element.StartTag(xml));
+  open.replace(open.size() - 2, 2, ">");
+  return {element.begin, element.end,
+          open + std::string(children) + "</" + std::string(PrefixOfElement(xml, element)) + std::string(element.name) + ">"};
+}
+
 }  // namespace sb::sheet::xlsx

@@ -57,5 +57,8 @@ struct TextEdit {
   std::string text;
 };
 std::string ApplyEdits(std::string_view text, std::vector<TextEdit> edits);
+// The edit that appends `children` to the element's content; a self-closing
+// element is opened for them.
+TextEdit AppendToElement(std::string_view xml, const XmlSpan& element, std::string_view children);
 
 }  // namespace sb::sheet::xlsx

@@ -2,7 +2,9 @@
 // workbook's formula engine, and calculated again when their inputs change.
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "sheet/model/application.h"
+#include "sheet/model/formula_text.h"
 
 namespace sb::sheet {
 namespace {
@@ -85,6 +87,67 @@ TEST(Formulas, WhatTheEngineCannotCalculateKeepsItsResultAndTheRestCalculates) {
   EXPECT_EQ(s.Value({1, 3}), CellValue::Number(0.5));
   EXPECT_EQ(s.Value({1, 4}), CellValue::Number(7));
   EXPECT_EQ(s.Value({1, 5}), CellValue::Number(52));  // calculated from the kept 42
+}
+
+TEST(Formulas, MovedFormulasKeepTheirFixedPartsAsTheSpreadsheetMovesThem) {
+  struct Case {
+    const char* formula;
+    std::int32_t rows, columns;
+    const char* moved;
+  } cases[] = {
+      {"B2+C2", 3, 0, "B5+C5"},
+      {"$B$2*B2+B$2+$B2", 1, 1, "$B$2*C3+C$2+$B3"},
+      {"SUM(A1:B3)/Sums!C1", 2, 0, "SUM(A3:B5)/Sums!C3"},
+      {"'Other sheet'!$A1&\"B2 stays\"", 4, 0, "'Other sheet'!$A5&\"B2 stays\""},
+      {"SUM(A:A)+SUM(2:3)+LOG10(A1)", 1, 1, "SUM(B:B)+SUM(3:4)+LOG10(B2)"},
+      {"Table1[Count]+Totals+TRUE+1.5E3", 5, 5, "Table1[Count]+Totals+TRUE+1.5E3"},
+      {"A1-A2", -1, 0, "#REF!-A1"},  // moved off the sheet
+      {"XFD1", 0, 1, "#REF!"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MoveFormula(c.formula, c.rows, c.columns), c.moved) << c.formula;
+}
+
+TEST(Formulas, TextsInArithmeticAreTakenAsTheSpreadsheetTakesThem) {
+  Application app;
+  Worksheet& s = *app.AddWorkbook()->Sheet(0);
+  ASSERT_TRUE(s.SetValue({1, 1}, CellValue::Text(L"a")).ok());
+  ASSERT_TRUE(s.SetValue({2, 1}, CellValue::Text(L"3")).ok());
+  ASSERT_TRUE(s.SetValue({3, 1}, CellValue::Number(2)).ok());
+  ASSERT_TRUE(s.SetValue({4, 1}, CellValue::Text(L"50%")).ok());
+  struct Case {
+    const wchar_t* typed;
+    CellValue value;
+  } cases[] = {
+      {L"=\"a\"+1", CellValue::Error(CellError::Value)},
+      {L"=\"3\"+1", CellValue::Number(4)},
+      {L"=\" 3 \"*2", CellValue::Number(6)},
+      {L"=A1+1", CellValue::Error(CellError::Value)},
+      {L"=A1*2", CellValue::Error(CellError::Value)},
+      {L"=-A1", CellValue::Error(CellError::Value)},
+      {L"=A2+1", CellValue::Number(4)},
+      {L"=A2*A3", CellValue::Number(6)},
+      {L"=A4*10", CellValue::Number(5)},
+      {L"=1-\"-2\"", CellValue::Number(3)},
+      {L"=SUM(A1:A3)", CellValue::Number(2)},  // a range's texts are left out, not taken
+      {L"=A1&1", CellValue::Text(L"a1")},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    ASSERT_TRUE(s.SetInput({static_cast<std::int32_t>(i + 1), 2}, cases[i].typed).ok());
+    EXPECT_EQ(s.Value({static_cast<std::int32_t>(i + 1), 2}), cases[i].value) << ToUtf8(cases[i].typed);
+  }
+  // The texts follow what the cells hold now.
+  ASSERT_TRUE(s.SetValue({1, 1}, CellValue::Number(10)).ok());
+  EXPECT_EQ(s.Value({4, 2}), CellValue::Number(11));
+  EXPECT_EQ(s.Value({5, 2}), CellValue::Number(20));
+  ASSERT_TRUE(s.SetInput({2, 1}, L"'x").ok());
+  EXPECT_EQ(s.Value({7, 2}), CellValue::Error(CellError::Value));
+  // Where the formula could step around the failing text, ixion (which
+  // calculates every argument of IF) cannot say: the formula keeps its last
+  // result rather than taking ixion's failure.
+  ASSERT_TRUE(s.SetInput({20, 2}, L"=IF(A3>5,A1*2,\"small\")").ok());
+  EXPECT_EQ(s.Value({20, 2}), CellValue::Text(L"small"));  // A1 is 10 still
+  ASSERT_TRUE(s.SetValue({1, 1}, CellValue::Text(L"b")).ok());
+  EXPECT_EQ(s.Value({20, 2}), CellValue::Text(L"small"));
 }
 
 }  // namespace

@@ -107,6 +107,28 @@ TEST(Corpus, WorkbooksSurviveOpenSaveAndOneEdit) {
     EXPECT_NE(part.out.find("sheet=\"iris &amp; more\""), std::string::npos) << part.out << part.err;
   }
 
+  // A comment added beside threaded comments: the others stay as written
+  // (threaded ones carry their thread's id), and the save says the threads
+  // are kept as they were.
+  {
+    const auto threads = in / "r-cran-openxlsx__loadThreadComment.xlsx", added = dir.path() / "threads.xlsx";
+    auto book = LoadWorkbook(threads);
+    ASSERT_TRUE(book.ok()) << ToUtf8(book.message());
+    ASSERT_TRUE((*book)->Sheet(0)->AddComment({2, 2}, L"a plain note", L"me").ok());
+    auto saved = SaveWorkbook(**book, added);
+    ASSERT_TRUE(saved.ok()) << ToUtf8(saved.message());
+    ASSERT_EQ(saved->warnings.size(), 1u);
+    EXPECT_EQ(saved->warnings[0].find(L"xl/threadedComments/threadedComment1.xml: kept as it was"), 0u)
+        << ToUtf8(saved->warnings[0]);
+    auto part = sb::test::RunProgram(sb::test::SystemPython(),
+                                     {"-c", "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())",
+                                      added.string(), "xl/comments1.xml"});
+    EXPECT_NE(part.out.find("ref=\"A1\" authorId=\"0\" shapeId=\"0\" xr:uid=\"{463EC29B-9CE5-524A-8B08-C4942360C466}\""),
+              std::string::npos)
+        << part.out << part.err;
+    EXPECT_NE(part.out.find("a plain note"), std::string::npos) << part.out;
+  }
+
   auto checked = sb::test::RunProgram(sb::test::SystemPython(),
                                     {(scripts / "check_corpus.py").string(), dir.path().string()}, {},
                                     std::chrono::minutes(5));

@@ -144,6 +144,38 @@ TEST_F(HostileFiles, UnusualValuesReadAsWrittenAndSurviveASave) {
   }
 }
 
+// The cells of a shared formula after its first are calculated from the
+// first's formula moved to them, and keep it when the first cell is written.
+TEST_F(HostileFiles, SharedFormulasLiveInEveryCellOfTheirGroup) {
+  auto book = LoadWorkbook(File("shared_formulas.xlsx"));
+  ASSERT_TRUE(book.ok()) << ToUtf8(book.message());
+  Worksheet& s = *(*book)->Sheet(0);
+  ASSERT_NE(s.Formula({3, 2}), nullptr);
+  EXPECT_EQ(*s.Formula({3, 2}), "A3*2+$A$1");
+  ASSERT_TRUE(s.SetValue({3, 1}, CellValue::Number(10)).ok());
+  EXPECT_EQ(s.Value({3, 2}), CellValue::Number(21));
+  ASSERT_TRUE(s.SetValue({1, 2}, CellValue::Number(100)).ok());  // the group's first cell
+  sb::test::TempDir out;
+  auto saved = out.path() / "shared.xlsx";
+  ASSERT_TRUE(SaveWorkbook(**book, saved).ok());
+  auto back = LoadWorkbook(saved);
+  ASSERT_TRUE(back.ok()) << ToUtf8(back.message());
+  const Worksheet& b = *(*back)->Sheet(0);
+  EXPECT_EQ(b.Formula({1, 2}), nullptr);
+  for (std::int32_t row : {2, 3}) {
+    ASSERT_NE(b.Formula({row, 2}), nullptr) << row;
+    EXPECT_EQ(*b.Formula({row, 2}), "A" + std::to_string(row) + "*2+$A$1");
+  }
+  EXPECT_EQ(b.Value({3, 2}), CellValue::Number(21));
+  // No cell names the group whose first cell is gone.
+  auto part = sb::test::RunProgram(
+      sb::test::SystemPython(),
+      {"-c", "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode())",
+       saved.string()});
+  EXPECT_NE(part.out.find("<f>A2*2+$A$1</f>"), std::string::npos) << part.out << part.err;
+  EXPECT_EQ(part.out.find("si="), std::string::npos) << part.out;
+}
+
 TEST_F(HostileFiles, MemoryReaderRefusesTheSameWay) {
   std::string bytes = sb::test::ReadFile(File("cell_out_of_range.xlsx"));
   auto book = LoadWorkbookFromMemory(bytes, L"x.xlsx");

@@ -4,6 +4,8 @@
 // none, a new sheet). The fixtures are the corpus's rich workbooks.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/text.h"
 #include "sheet/xlsx/xlsx_file.h"
 #include "testsupport/run_program.h"
@@ -117,6 +119,109 @@ TEST_F(KeptPackage, RenamedAndAddedSheetsFollowTheSpreadsheetsRules) {
   EXPECT_NE(types.find("worksheets/sheet3.xml"), std::string::npos) << types;
   EXPECT_NE(types.find("/xl/comments2.xml"), std::string::npos) << types;
   EXPECT_NE(sb::test::OpenpyxlDump(file).find("comment\tB2\ton the new sheet\tme"), std::string::npos);
+}
+
+TEST_F(KeptPackage, RenamesReachValidationsFormatsLinksAndTheDocumentProperties) {
+  auto book = Load(File("xlsxwriter_rich.xlsx"));
+  ASSERT_TRUE(book);
+  ASSERT_TRUE(book->FindSheet(L"Other sheet")->Rename(L"Lists & more").ok());
+  ASSERT_TRUE(book->FindSheet(L"Sums")->Rename(L"Sums 2").ok());
+  book->AddSheet();  // "Sheet1", before the active sheet
+  sb::test::TempDir out;
+  auto file = out.path() / "renamed.xlsx";
+  auto saved = SaveWorkbook(*book, file);
+  ASSERT_TRUE(saved.ok()) << ToUtf8(saved.message());
+  EXPECT_TRUE(saved->warnings.empty()) << ToUtf8(saved->warnings.front());
+
+  const std::string sheet = Part(file, "xl/worksheets/sheet1.xml");
+  for (const char* moved : {"<formula1>'Lists &amp; more'!$A$2:$A$4</formula1>",       // a validation's list
+                            "<formula>'Lists &amp; more'!$B$2&gt;1</formula>",          // a conditional format
+                            "location=\"'Lists &amp; more'!A1\"",                      // an internal hyperlink
+                            "<xm:f>'Sums 2'!B2:B7</xm:f>",                              // a sparkline
+                            "<f t=\"array\" ref=\"D13\">SUM('Lists &amp; more'!B2:B4*2)</f>"})
+    EXPECT_NE(sheet.find(moved), std::string::npos) << moved;
+  EXPECT_NE(Part(file, "xl/drawings/drawing1.xml").find("textlink=\"'Lists &amp; more'!$E$1\""), std::string::npos);
+  // The properties list the three worksheets, the chart sheet and the names.
+  const std::string app = Part(file, "docProps/app.xml");
+  EXPECT_NE(app.find("<vt:lpstr>Worksheets</vt:lpstr></vt:variant><vt:variant><vt:i4>3</vt:i4>"), std::string::npos) << app;
+  EXPECT_NE(app.find("<TitlesOfParts><vt:vector size=\"8\" baseType=\"lpstr\"><vt:lpstr>Sheet1</vt:lpstr>"
+                     "<vt:lpstr>Sums 2</vt:lpstr><vt:lpstr>Lists &amp; more</vt:lpstr><vt:lpstr>Pie</vt:lpstr>"
+                     "<vt:lpstr>'Sums 2'!Local</vt:lpstr>"),
+            std::string::npos)
+      << app;
+  // What a save could not keep is said, naming the part; an unchanged
+  // workbook says nothing.
+  EXPECT_TRUE(SaveWorkbook(*Load(File("calc_chain.xlsx")), out.path() / "same.xlsx")->warnings.empty());
+}
+
+TEST_F(KeptPackage, ASaveSaysWhatItCouldNotKeep) {
+  struct Case {
+    const char* file;
+    std::function<void(Workbook&)> change;
+    const char* part;  // the warning names it
+  };
+  const Case cases[] = {
+      {"calc_chain.xlsx", [](Workbook& b) { ASSERT_TRUE(b.Sheet(0)->SetInput({3, 2}, L"20").ok()); }, "xl/calcChain.xml"},
+      {"xlsxwriter_macros.xlsm", [](Workbook& b) { ASSERT_TRUE(b.Sheet(0)->Rename(L"Totals").ok()); },
+       "xl/vbaProject.bin"},
+      {"openpyxl_rich.xlsx", [](Workbook& b) { ASSERT_TRUE(b.FindSheet(L"Table")->SetInput({1, 1}, L"Label").ok()); },
+       "xl/tables/table1.xml"},
+      {"xlsxwriter_rich.xlsx", [](Workbook& b) { ASSERT_TRUE(b.Sheet(0)->SetInput({1, 11}, L"=RAND()").ok()); },
+       "xl/workbook.xml"},
+      // A part of a kind this spreadsheet does not know names the renamed sheet.
+      {"calc_chain.xlsx", [](Workbook& b) { ASSERT_TRUE(b.FindSheet(L"Other sheet")->Rename(L"Lists").ok()); },
+       "customXml/item1.xml"},
+  };
+  sb::test::TempDir out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    auto book = Load(File(c.file));
+    ASSERT_TRUE(book);
+    c.change(*book);
+    auto saved = SaveWorkbook(*book, out.path() / c.file);
+    ASSERT_TRUE(saved.ok());
+    std::wstring all;
+    for (const auto& w : saved->warnings) all += w + L"\n";
+    EXPECT_NE(all.find(FromUtf8(c.part) + L": "), std::wstring::npos) << ToUtf8(all);
+  }
+}
+
+TEST_F(KeptPackage, CommentsKeepTheirRunsAndNotesAndAChangedOneItsFirstRunsLook) {
+  auto book = Load(File("calc_chain.xlsx"));
+  ASSERT_TRUE(book);
+  Worksheet* sums = book->FindSheet(L"Sums");
+  ASSERT_EQ(sums->FindComment({2, 1})->text, L"a bold comment");
+  ASSERT_TRUE(sums->AddComment({5, 2}, L"new", L"me").ok());
+  sb::test::TempDir out;
+  auto file = out.path() / "added.xlsx";
+  ASSERT_TRUE(SaveWorkbook(*book, file).ok());
+  const std::string original = Part(File("calc_chain.xlsx"), "xl/comments1.xml");
+  const std::string two_runs = original.substr(original.find("<comment ref=\"A2\""));
+  std::string comments = Part(file, "xl/comments1.xml");
+  EXPECT_NE(comments.find(two_runs.substr(0, two_runs.find("</comment>"))), std::string::npos) << comments;
+  EXPECT_NE(comments.find("<authors><author>Tester</author><author>me</author></authors>"), std::string::npos);
+  // The A2 note keeps its shape as the file had it; B5 gets one.
+  const std::string note = Part(File("calc_chain.xlsx"), "xl/drawings/vmlDrawing1.vml");
+  const std::size_t shape = note.find("<v:shape id=");
+  const std::string kept_shape = note.substr(shape, note.find("</v:shape>", shape) - shape);
+  std::string vml = Part(file, "xl/drawings/vmlDrawing1.vml");
+  EXPECT_NE(vml.find(kept_shape), std::string::npos) << vml;
+  EXPECT_NE(vml.find("<x:Row>4</x:Row><x:Column>1</x:Column>"), std::string::npos) << vml;
+
+  ASSERT_TRUE(sums->EditCommentText({2, 1}, std::wstring(L"changed"), std::nullopt, std::nullopt).ok());
+  ASSERT_TRUE(sums->DeleteComment({5, 2}).ok());
+  ASSERT_TRUE(SaveWorkbook(*book, file).ok());
+  comments = Part(file, "xl/comments1.xml");
+  EXPECT_NE(comments.find("<text><r><rPr><sz val=\"8\"/><color indexed=\"81\"/><rFont val=\"Tahoma\"/><family val=\"2\"/>"
+                          "</rPr><t xml:space=\"preserve\">changed</t></r></text>"),
+            std::string::npos)
+      << comments;
+  EXPECT_EQ(comments.find("B5"), std::string::npos) << comments;
+  vml = Part(file, "xl/drawings/vmlDrawing1.vml");
+  EXPECT_NE(vml.find(kept_shape), std::string::npos) << vml;
+  EXPECT_EQ(vml.find("<x:Row>4</x:Row>"), std::string::npos) << vml;
+  const std::string dump = sb::test::OpenpyxlDump(file);
+  EXPECT_NE(dump.find("comment\tA2\tchanged\tTester"), std::string::npos) << dump;
 }
 
 TEST_F(KeptPackage, CommentsAddedToASheetWithoutAnyGetTheirDrawing) {

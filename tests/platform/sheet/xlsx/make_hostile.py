@@ -82,6 +82,11 @@ def main(folder):
             '<c r="C1"><f>G1*2</f></c><c r="D1" t="str"><f>A1</f><v>cached</v></c>'
             '<c r="E1" t="b"><v>1</v></c><c r="F1" t="e"><v>#REF!</v></c><c r="G1"><v>-1.5E3</v></c>'
             '<c t="n"><v>8</v></c></row><row><c><v>9</v></c></row>')}),
+        # A formula shared down a column, its first cell holding the text.
+        "shared_formulas.xlsx": parts(**{"xl/worksheets/sheet1.xml": sheet(
+            '<row r="1"><c r="A1"><v>1</v></c><c r="B1"><f t="shared" ref="B1:B3" si="0">A1*2+$A$1</f><v>3</v></c></row>'
+            '<row r="2"><c r="A2"><v>2</v></c><c r="B2"><f t="shared" si="0"/><v>5</v></c></row>'
+            '<row r="3"><c r="A3"><v>3</v></c><c r="B3"><f t="shared" si="0"/><v>7</v></c></row>')}),
         "not_a_zip.xlsx": "this is plain text, not a workbook",
         "empty.xlsx": b"",
         "no_content_types.xlsx": parts(CT=None),

@@ -81,7 +81,7 @@ TEST(RoundTrip, SavingReplacesTheFileAtomically) {
   EXPECT_EQ(entries, 1);
 
   // A folder that cannot be written to refuses the save and keeps the file.
-  Status missing = SaveWorkbook(*book, dir.path() / "no" / "such" / "folder.xlsx");
+  auto missing = SaveWorkbook(*book, dir.path() / "no" / "such" / "folder.xlsx");
   EXPECT_FALSE(missing.ok());
   EXPECT_FALSE(missing.message().empty());
   if (::geteuid() != 0) {  // root writes anywhere

@@ -22,6 +22,7 @@ typed text). For each workbook:
 Prints a line per workbook and a summary; exits 1 when anything differs.
 """
 import csv
+import datetime
 import glob
 import os
 import posixpath
@@ -34,6 +35,7 @@ import zipfile
 
 import openpyxl
 from openpyxl.utils.cell import coordinate_from_string, column_index_from_string
+from openpyxl.utils.datetime import to_excel
 
 # Functions whose results LibreOffice computes anew whenever it loads a file.
 VOLATILE = ("RAND(", "RANDBETWEEN(", "NOW(", "TODAY(", "OFFSET(", "INDIRECT(")
@@ -167,6 +169,8 @@ def cell_values(path, data_only):
 
 
 def same_typed(value, text):
+    if isinstance(value, datetime.datetime):
+        value = to_excel(value)  # a number typed into a date cell reads as a date
     try:
         return float(value) == float(text)
     except (TypeError, ValueError):
@@ -272,6 +276,8 @@ def compare_results(sheets, name, original, saved_path):
         c = column_index_from_string(column) - 1
         theirs = rows[row - 1][c] if row - 1 < len(rows) and c < len(rows[row - 1]) else ""
         mine = ours.get((sheet, coordinate))
+        if isinstance(mine, datetime.datetime):
+            mine = mine.strftime("%m/%d/%Y")  # as LibreOffice shows a date
         checked += 1
         try:
             same = abs(lo_number(theirs) - float(mine)) <= 1e-9 * max(1.0, abs(float(mine)))

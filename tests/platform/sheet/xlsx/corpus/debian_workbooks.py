@@ -4,8 +4,9 @@
 
 The packages are fetched once with apt-get download into CACHE (not
 installed: only their example files are wanted) and their .xlsx, .xlsm and
-.xls files copied to OUTDIR as PACKAGE__NAME. Spreadsheet programs nobody
-here wrote saved these files.
+.xls files copied to OUTDIR as PACKAGE__NAME, and the cells to edit in some
+added to OUTDIR/edits.tsv. Spreadsheet programs nobody here wrote saved these
+files.
 """
 import glob
 import os
@@ -15,6 +16,9 @@ import sys
 import tempfile
 
 PACKAGES = ["r-cran-readxl", "r-cran-openxlsx"]
+# The cells the test edits where the first cell would reach no formula: a
+# date that a shared formula counts down from, row after row.
+EDITS = {"r-cran-openxlsx__readTest.xlsx": ("Sheet 3", "C7", "41000")}
 EXTENSIONS = (".xlsx", ".xlsm", ".xls")
 
 
@@ -39,6 +43,10 @@ def main(cache, out):
                 for name in sorted(files):
                     if name.lower().endswith(EXTENSIONS):
                         shutil.copy(os.path.join(root, name), os.path.join(out, package + "__" + name))
+    with open(os.path.join(out, "edits.tsv"), "a") as f:
+        for name, (sheet, cell, text) in sorted(EDITS.items()):
+            if os.path.exists(os.path.join(out, name)):
+                f.write("%s\t%s\t%s\t%s\n" % (name, sheet, cell, text))
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@ import datetime
 import os
 import struct
 import sys
+import zipfile
 import zlib
 
 import openpyxl
@@ -121,6 +122,7 @@ def xlsxwriter_rich(path, image, macros=None):
         ws.write_formula(r, 3, "=B%d+C%d" % (r + 1, r + 1), None, r + r * 10)
         ws.write_datetime(r, 4, datetime.datetime(2024, 3, r), date)
     ws.write_formula(7, 3, "=SUM(D2:D7)", bold, sum(r + r * 10 for r in range(1, 7)))
+    ws.write_array_formula("D13:D13", "{=SUM('Other sheet'!B2:B4*2)}", None, 18)
     ws.write_rich_string(8, 0, "plain ", red, "red", " plain")
     ws.write_string(9, 0, "two\r\nlines")
     ws.write_url(10, 0, "https://example.org/", string="a link")
@@ -129,6 +131,9 @@ def xlsxwriter_rich(path, image, macros=None):
     ws.data_validation("B2:B7", {"validate": "list", "source": ["1", "2", "3", "4", "5", "6"]})
     ws.conditional_format("C2:C7", {"type": "data_bar"})
     ws.conditional_format("B2:B7", {"type": "cell", "criteria": ">", "value": 3, "format": red})
+    # Validations and conditional formats that name another sheet.
+    ws.data_validation("A2:A7", {"validate": "list", "source": "='Other sheet'!$A$2:$A$4"})
+    ws.conditional_format("A2:A7", {"type": "formula", "criteria": "='Other sheet'!$B$2>1", "format": red})
     ws.write_comment("A2", "a comment", {"author": "Tester"})
     ws.set_row(3, 25, None, {"level": 1})
     ws.set_row(4, None, None, {"level": 1, "hidden": True})
@@ -143,6 +148,7 @@ def xlsxwriter_rich(path, image, macros=None):
     ws.set_tab_color("#FF9900")
     ws.add_sparkline("F3", {"range": "Sums!B2:B7"})
     ws.insert_image("J2", image)
+    ws.insert_textbox("N2", "", {"textlink": "='Other sheet'!$E$1"})
     chart = wb.add_chart({"type": "line"})
     chart.add_series({"name": "A", "categories": "=Sums!$A$2:$A$7", "values": "=Sums!$B$2:$B$7"})
     ws.insert_chart("J10", chart)
@@ -166,6 +172,35 @@ def xlsxwriter_rich(path, image, macros=None):
     wb.close()
 
 
+def with_calc_chain(source, path):
+    """A copy of a workbook with the calculation chain spreadsheet programs
+    write beside formulas (the makers here write none), a comment of two
+    runs and a custom XML part."""
+    with zipfile.ZipFile(source) as z:
+        parts = {i.filename: z.read(i) for i in z.infolist()}
+    ns = "http://schemas.openxmlformats.org/"
+    # a comment in two runs, the second bold, as spreadsheet programs write them
+    comments = parts["xl/comments1.xml"].decode()
+    parts["xl/comments1.xml"] = comments.replace("<t>a comment</t></r>", '<t xml:space="preserve">a </t></r><r><rPr>'
+                                                 '<b/><sz val="8"/><rFont val="Tahoma"/></rPr><t>bold comment</t></r>').encode()
+    # and a part of a kind nobody here knows that names a sheet
+    parts["customXml/item1.xml"] = b"<links><link>'Other sheet'!A1</link></links>"
+    parts["xl/calcChain.xml"] = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<calcChain xmlns="%s'
+                                 'spreadsheetml/2006/main">%s</calcChain>' % (
+                                     ns, "".join('<c r="D%d" i="1"/>' % r for r in range(2, 9)))).encode()
+    rels = parts["xl/_rels/workbook.xml.rels"].decode()
+    parts["xl/_rels/workbook.xml.rels"] = rels.replace("</Relationships>", '<Relationship Id="rId99" Type="%s'
+                                                       'officeDocument/2006/relationships/calcChain" Target="calcChain.xml"/>'
+                                                       '</Relationships>' % ns).encode()
+    types = parts["[Content_Types].xml"].decode()
+    parts["[Content_Types].xml"] = types.replace("</Types>", '<Override PartName="/xl/calcChain.xml" ContentType="'
+                                                 'application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain'
+                                                 '+xml"/></Types>').encode()
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in parts.items():
+            z.writestr(name, data)
+
+
 def vba_project(path):
     """A small binary that stands for a VBA project: a save must carry it unread."""
     with open(path, "wb") as f:
@@ -181,6 +216,7 @@ def main(folder):
     openpyxl_rich(os.path.join(folder, "openpyxl_rich.xlsx"), image)
     xlsxwriter_rich(os.path.join(folder, "xlsxwriter_rich.xlsx"), image)
     xlsxwriter_rich(os.path.join(folder, "xlsxwriter_macros.xlsm"), image, vba)
+    with_calc_chain(os.path.join(folder, "xlsxwriter_rich.xlsx"), os.path.join(folder, "calc_chain.xlsx"))
     os.remove(image)
     os.remove(vba)
     with open(os.path.join(folder, "edits.tsv"), "w") as f:
@@ -188,6 +224,7 @@ def main(folder):
         f.write("openpyxl_rich.xlsx\tData & notes\tB3\t7\n")
         f.write("xlsxwriter_rich.xlsx\tSums\tB3\t20\n")
         f.write("xlsxwriter_macros.xlsm\tSums\tB3\t20\n")
+        f.write("calc_chain.xlsx\tSums\tB3\t20\n")
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sheet/model/kept_content.h"
@@ -92,6 +93,9 @@ class Workbook {
   // The sheet list changed (a sheet added or renamed): the formula engine
   // follows it before the next change is calculated.
   void SheetsChanged();
+  // The formulas the engine cannot calculate, which keep their last
+  // results (formula_engine.h), in sheet and cell order.
+  std::vector<std::pair<const Worksheet*, CellRef>> UncalculatedFormulas() const;
 
   // Whether `name` may become the name of `sheet` (null: of a new sheet).
   Status CheckSheetName(std::wstring_view name, const Worksheet* sheet) const;

@@ -7,8 +7,11 @@
 // merged cells, validations, each cell's font, fill and border, page setup,
 // properties, ...): saving copies every part as it was stored and rewrites
 // only what the model changed in its place (kept_package_writer.cpp lists
-// what it knowingly cannot keep). A formula's stored result is read as its
-// value; one without is calculated once the file is read.
+// what it knowingly cannot keep, and a save says so when it happens). A
+// formula's stored result is read as its value; one without is calculated
+// once the file is read. The cells of a shared formula after its first hold
+// the first's formula moved to them; array formulas are kept in the file
+// and read as their stored results.
 //
 // Reading refuses a damaged or hostile file with a message naming the part:
 // not a zip archive, a missing part, bad XML, a DTD, a cell reference outside
@@ -21,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sheet/model/status.h"
 #include "sheet/model/workbook.h"
@@ -28,10 +32,19 @@
 
 namespace sb::sheet::xlsx {
 
+// What a save could not keep as it was. A change may break a part that the
+// save copies from the file it was read from (a renamed sheet still named
+// where renames are not followed, a calculation chain left out, ...): the
+// save goes on and says so, one line each, naming the part and what
+// happened to it ("xl/calcChain.xml: left out, ...").
+struct SaveReport {
+  std::vector<std::wstring> warnings;
+};
+
 // Writes the workbook to `file` atomically: into a temporary file beside it,
 // flushed to disk, then renamed over the target; on failure the target is
 // left as it was and the temporary file is removed.
-Status SaveWorkbook(const Workbook& book, const std::filesystem::path& file);
+Result<SaveReport> SaveWorkbook(const Workbook& book, const std::filesystem::path& file);
 
 // Reads a workbook; it is named by the file's name ("plan.xlsx") and
 // remembers its path. It is not open in any application yet.
