@@ -11,11 +11,12 @@ add_custom_target(sb_threading_tests)
 #   ctest -j spreads them over the cores. THREADING puts it in the
 #   thread-sanitizer pass; DEPENDS names programs or modules the test starts.
 #   WHOLE registers the executable as one CTest case, for tests that share
-#   something costly to start (one office for all of them).
+#   something costly to start (one office for all of them). FIXTURES names
+#   ctest fixtures the cases need first (debian_drawings: the corpus fetched).
 #   The main is the harness's (tests/support/src/test_main.cpp): a sanitizer
 #   report of any process the test starts, servers included, fails the test.
 function(sb_add_test name)
-  cmake_parse_arguments(T "THREADING;WHOLE" "TIMEOUT" "SOURCES;LIBS;DEPENDS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "THREADING;WHOLE" "TIMEOUT" "SOURCES;LIBS;DEPENDS;LABELS;FIXTURES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} sb_test_support sb_test_main GTest::gmock)
   if(T_DEPENDS)
@@ -39,6 +40,9 @@ function(sb_add_test name)
             ENVIRONMENT_MODIFICATION "SB_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}")
   if(labels)
     list(APPEND props LABELS "${labels}")
+  endif()
+  if(T_FIXTURES)
+    list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
   if(T_WHOLE)
     add_test(NAME ${name} COMMAND ${name})

@@ -71,6 +71,12 @@ void CommandPane::SetPrompt(const std::wstring& prompt) {
 
 }
 
+void CommandPane::SetInputEnabled(bool enabled) {
+  input_->setEnabled(enabled);
+  prompt_->setEnabled(enabled);
+  if (enabled) input_->setFocus();
+}
+
 void CommandPane::Append(const std::wstring& text) {
   // The host prints pieces; the pane keeps whole lines.
   output_->moveCursor(QTextCursor::End);

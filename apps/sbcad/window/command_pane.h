@@ -27,6 +27,9 @@ class CommandPane : public QWidget {
   // An answer as if typed (a keyword clicked, a menu's command).
   void Answer(const std::wstring& text);
   QString Output() const;
+  QString Prompt() const { return QString::fromStdWString(shownPrompt_); }
+  // Off while a command runs without asking: nothing typed or clicked then.
+  void SetInputEnabled(bool enabled);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -23,8 +23,10 @@ struct DrawingView::Batch {
   Rgb colour = sb::cad::view::kForeground;
   bool byBlock = false;
   float weight = 0;
-  QPainterPath lines, fills;
+  QPainterPath lines;
   QPainterPath coarse;  // the lines with fewer points, for a reference shown small
+  // One path a fill: two fills that overlap must not cancel out.
+  std::vector<QPainterPath> fills;
   std::vector<const Shape*> texts, dots;
 };
 
@@ -40,10 +42,21 @@ QColor ColourOfRgb(Rgb rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xF
 double WeightPixels(float mm) { return mm <= 0.0f ? 0.0 : std::max(1.0, mm * 96.0 / 25.4 * 0.5); }
 
 // stride: every how many points to take (the last one always).
+// A fill's further outlines (its breaks) start subpaths of their own,
+// which the painter's odd-even rule leaves open where they lie inside.
 void AddPath(QPainterPath& path, const Shape& s, size_t stride = 1) {
   if (s.points.empty()) return;
+  size_t nextBreak = 0;
   path.moveTo(s.points[0].x, s.points[0].y);
-  for (size_t i = stride; i < s.points.size(); i += stride) path.lineTo(s.points[i].x, s.points[i].y);
+  for (size_t i = stride; i < s.points.size(); i += stride) {
+    if (nextBreak < s.breaks.size() && i == s.breaks[nextBreak]) {
+      ++nextBreak;
+      if (s.closed) path.closeSubpath();
+      path.moveTo(s.points[i].x, s.points[i].y);
+      continue;
+    }
+    path.lineTo(s.points[i].x, s.points[i].y);
+  }
   if ((s.points.size() - 1) % stride) path.lineTo(s.points.back().x, s.points.back().y);
   if (s.closed) path.closeSubpath();
 }
@@ -89,6 +102,11 @@ void DrawingView::ZoomExtents() {
   sb::cad::view::Box box = scene_ ? scene_->extents() : sb::cad::view::Box{};
   if (box.Empty()) box = sb::cad::view::Box{0, 0, 100, 100};
   ZoomTo(box);
+}
+
+void DrawingView::SetCommandRunning(bool running) {
+  commandRunning_ = running;
+  if (running) windowFrom_.reset();
 }
 
 void DrawingView::ArmZoomWindow() {
@@ -152,7 +170,7 @@ const std::vector<DrawingView::Batch>& DrawingView::BatchesOf(const sb::cad::vie
         AddPath(b->lines, s);
         AddPath(b->coarse, s, std::max<size_t>(1, s.points.size() / 8));
         break;
-      case Shape::Kind::Fill: AddPath(b->fills, s); break;
+      case Shape::Kind::Fill: AddPath(b->fills.emplace_back(), s); break;
       case Shape::Kind::Text: b->texts.push_back(&s); break;
       case Shape::Kind::Dot: b->dots.push_back(&s); break;
     }
@@ -265,7 +283,7 @@ void DrawingView::paintEvent(QPaintEvent*) {
             p.setPen(pen);
             p.setBrush(Qt::NoBrush);
             if (!batch.lines.isEmpty()) p.drawPath(small ? batch.coarse : batch.lines);
-            if (!batch.fills.isEmpty()) p.fillPath(batch.fills, c);
+            for (const QPainterPath& fill : batch.fills) p.fillPath(fill, c);
             for (const Shape* s : batch.texts) DrawText(p, *s, scale);
             for (const Shape* s : batch.dots) p.drawPoint(QPointF(s->points[0].x, s->points[0].y));
           }
@@ -311,7 +329,7 @@ void DrawingView::Select(const std::vector<AcDbObjectId>& ids, bool remove) {
 void DrawingView::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::MiddleButton) {
     panFrom_ = e->position().toPoint();
-  } else if (e->button() == Qt::LeftButton) {
+  } else if (e->button() == Qt::LeftButton && !commandRunning_) {
     windowFrom_ = e->position().toPoint();
     windowTo_ = *windowFrom_;
   }
@@ -356,7 +374,7 @@ void DrawingView::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void DrawingView::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && doc_) {
+  if (e->key() == Qt::Key_Escape && doc_ && !commandRunning_) {
     doc_->selection().pickfirst.clear();
     update();
     return;

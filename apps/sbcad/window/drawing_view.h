@@ -37,6 +37,9 @@ class DrawingView : public QWidget {
   void PanBy(QPointF pixels);
   // The next window dragged zooms to it instead of selecting.
   void ArmZoomWindow();
+  // While a command runs the view only pans and zooms: the selection is
+  // the command's to read.
+  void SetCommandRunning(bool running);
   // Shows the world box whole.
   void ZoomTo(const sb::cad::view::Box& box);
   const sb::cad::view::Scene* scene() const { return scene_.get(); }
@@ -71,6 +74,7 @@ class DrawingView : public QWidget {
   sb::cad::view::Point centre_;
   bool paper_ = false;  // a layout: white paper
   bool zoomWindow_ = false;
+  bool commandRunning_ = false;
   std::optional<QPoint> panFrom_, windowFrom_;
   QPoint windowTo_;
 };

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -10,6 +12,7 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <climits>
 #include <mutex>
 
 #include "cad/dblayout.h"
@@ -46,15 +49,18 @@ MainWindow* g_window = nullptr;
 
 // While a long command runs (an export of many references) the host's loop
 // is inside it; the thread's timers still tick whenever it waits on a call
-// or serves its messages. The window repaints and its busy bar moves then;
-// the person's input waits for the command's end, so nothing the command
-// reads changes under it.
+// or serves its messages. The window's events are served then, with the
+// command input off (see the header).
 void TickDuringCommand(HWND, UINT, UINT_PTR, DWORD) {
+  static bool ticking = false;
   sb::cad::host::Host& host = sb::cad::host::Host::Get();
   // A dialog's own loop serves the toolkit already.
-  if (!g_window || host.command_depth() == 0 || host.prompting() || sb::ui::ActiveModalDialog()) return;
-  g_window->ShowBusy(true);
-  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+  if (ticking || !g_window || host.command_depth() == 0 || host.prompting() || sb::ui::ActiveModalDialog()) return;
+  ticking = true;
+  g_window->ShowCommandRunning(true);
+  g_window->ShowProgress();
+  QApplication::processEvents(QEventLoop::AllEvents, 10);
+  ticking = false;
 }
 
 }  // namespace
@@ -119,7 +125,7 @@ MainWindow::MainWindow() {
   where_ = new QLabel(this);
   busy_ = new QProgressBar(this);
   busy_->setRange(0, 0);
-  busy_->setMaximumWidth(160);
+  busy_->setMinimumWidth(240);
   busy_->hide();
   statusBar()->addWidget(where_, 1);
   statusBar()->addPermanentWidget(busy_);
@@ -127,7 +133,8 @@ MainWindow::MainWindow() {
   resize(1100, 760);
   sb::ui::SetToolkitOwner(this);
   g_window = this;
-  tick_ = SetTimer(nullptr, 0, 100, &TickDuringCommand);
+  // 25 times a second: a pan or a zoom during a command follows the mouse.
+  tick_ = SetTimer(nullptr, 0, 40, &TickDuringCommand);
 }
 
 MainWindow::~MainWindow() {
@@ -136,10 +143,47 @@ MainWindow::~MainWindow() {
   sb::ui::SetToolkitOwner(nullptr);
 }
 
-void MainWindow::ShowBusy(bool busy) {
-  if (busy_->isVisible() == busy) return;
-  busy_->setVisible(busy);
-  where_->setText(busy ? QStringLiteral("Working...") : QString());
+void MainWindow::ShowCommandRunning(bool running) {
+  if (running_ == running) return;
+  running_ = running;
+  busy_->setVisible(running);
+  busy_->setRange(0, 0);
+  where_->setText(running ? QStringLiteral("Working... (Esc asks the command to stop)") : QString());
+  menuBar()->setEnabled(!running);
+  for (QToolBar* bar : findChildren<QToolBar*>()) bar->setEnabled(!running);
+  spaces_->setEnabled(!running);
+  pane_->SetInputEnabled(!running);
+  view_->SetCommandRunning(running);
+  if (running)
+    qApp->installEventFilter(this);
+  else
+    qApp->removeEventFilter(this);
+}
+
+void MainWindow::ShowProgress() {
+  sb::cad::host::Progress p = sb::cad::host::Host::Get().progress().Now();
+  if (p.total <= 0) {
+    busy_->setRange(0, 0);  // no amount known: it only runs
+    return;
+  }
+  // The bar's range is an int; counts of a drawing stay far below it.
+  busy_->setRange(0, static_cast<int>(std::min<std::int64_t>(p.total, INT_MAX)));
+  busy_->setValue(static_cast<int>(std::min(p.done, p.total)));
+  busy_->setFormat(QLocale().toString(static_cast<qlonglong>(p.done)) + QStringLiteral(" of ") +
+                   QLocale().toString(static_cast<qlonglong>(p.total)));
+  busy_->setTextVisible(true);
+  if (sb::cad::host::Host::Get().break_requested())
+    where_->setText(QStringLiteral("Stop asked: the command stops at its next question"));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Installed on the application while a command runs.
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    sb::cad::host::Host::Get().RequestBreak();
+    ShowProgress();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 std::unique_ptr<sb::cad::host::InputSource> MainWindow::MakeInput() { return std::make_unique<PaneInput>(*this); }
@@ -247,7 +291,7 @@ void MainWindow::Sync() {
   SyncMenus();
   SyncSpaces();
   view_->Follow();
-  ShowBusy(sb::cad::host::Host::Get().command_depth() > 0 && !sb::cad::host::Host::Get().prompting());
+  ShowCommandRunning(sb::cad::host::Host::Get().command_depth() > 0 && !sb::cad::host::Host::Get().prompting());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

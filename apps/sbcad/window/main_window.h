@@ -2,7 +2,13 @@
 // The host's main window: the menu bar (the host's menus and the pull-downs
 // of the loaded menu groups, where the groups put them), the shown
 // toolbars, one tab per space of the current drawing over the drawing
-// view, the command line pane, and a busy bar while a command runs.
+// view, the command line pane, and a progress bar while a command runs.
+//
+// While a command runs (and asks nothing) the window stays live but takes
+// no command input: the menus, toolbars, tabs and the command line are off,
+// so nothing is queued for the command to read and nothing re-enters the
+// host; the view still repaints, pans and zooms, and Escape asks the
+// command to stop (Host::RequestBreak).
 #include <QMainWindow>
 #include <memory>
 #include <string>
@@ -33,14 +39,19 @@ class MainWindow : public QMainWindow {
   CommandPane& pane() { return *pane_; }
   DrawingView& view() { return *view_; }
   bool closing() const { return closing_; }
-  // The busy bar, shown while a command runs.
-  void ShowBusy(bool busy);
+  // The progress bar and the input that is off meanwhile, while a command
+  // runs; the bar's amount from the host's count (command_progress.h).
+  void ShowCommandRunning(bool running);
+  void ShowProgress();
+  bool commandRunning() const { return running_; }
+  const QProgressBar& progressBar() const { return *busy_; }
 
   // The command line's source for the host: the pane.
   std::unique_ptr<sb::cad::host::InputSource> MakeInput();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void RunMacro(const std::wstring& macro);
@@ -57,6 +68,7 @@ class MainWindow : public QMainWindow {
   void* shownDoc_ = nullptr;
   bool closing_ = false;
   bool macroWaiting_ = false;
+  bool running_ = false;
   UINT_PTR tick_ = 0;
   friend class PaneInput;
 };

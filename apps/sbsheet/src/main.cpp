@@ -9,44 +9,25 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "grid_window.h"
-#include "server_object.h"
-#include "sheet/engine/application.h"
+#include "serve_window.h"
+#include "serving.h"
 #include "sheetapp/client.h"
-#include "sheetapp/registration.h"
-#include "sheetapp/serve.h"
 #include "win/winerror.h"
 
 namespace {
 
 constexpr char kUsageHead[] =
     "usage: sbsheet COMMAND [ARGUMENTS]\n"
-    "  serve                            run the spreadsheet server (until \"sbsheet quit\"); its open\n"
+    "  serve [--window]                 run the spreadsheet server (until \"sbsheet quit\"); its open\n"
     "                                   workbooks take at most SBSHEET_MEMORY_LIMIT (bytes, or with K, M\n"
-    "                                   or G; a quarter of the machine's memory by default)\n"
+    "                                   or G; a quarter of the machine's memory by default); --window\n"
+    "                                   shows them in its window, and closing the window ends it\n"
     "  register                         register this program as the spreadsheet application\n"
     "  window                           the running server's workbooks in a window, to read and type into\n";
-
-constexpr wchar_t kDescription[] = L"Spreadsheet application (sbsheet)";
-
-long Register() { return sb::sheetapp::WriteRegistration(sb::ExecutablePath(), kDescription); }
 
 void Usage(FILE* to) {
   std::fputs(kUsageHead, to);
   std::fputs(sb::sheetapp::kClientUsage, to);
-}
-
-int Serve(bool embedding) {
-  sb::sheetapp::ServeOptions o;
-  o.program = "sbsheet";
-  o.embedding = embedding;
-  o.write_registration = Register;
-  o.make = [](const sb::sheetapp::ServerHooks& hooks, sb::sheetapp::ServedObjects* out) {
-    out->application = sb::sheet::engine::CreateApplication();
-    if (!out->application) return false;
-    out->server = sb::sbsheet::CreateServerObject(out->application, hooks);
-    return out->server != nullptr;
-  };
-  return sb::sheetapp::Serve(o);
 }
 
 }  // namespace
@@ -66,16 +47,19 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "serve") {
     // Activation appends "-Embedding" to the registered command line.
-    bool embedding = false;
+    bool embedding = false, window = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
-      if (args[i] == "-Embedding" || args[i] == "/Embedding") {
+      if (args[i] == "--window") {
+        window = true;
+      } else if (args[i] == "-Embedding" || args[i] == "/Embedding") {
         embedding = true;
       } else {
         std::fprintf(stderr, "sbsheet: serve takes no argument \"%s\"\n", args[i].c_str());
         return 2;
       }
     }
-    return Serve(embedding);
+    return window ? sb::sbsheet::ServeWithWindow(sb::sbsheet::ServeOptions(embedding))
+                  : sb::sheetapp::Serve(sb::sbsheet::ServeOptions(embedding));
   }
   if (args[0] == "window") {
     if (args.size() != 1) {
@@ -89,7 +73,7 @@ int main(int argc, char** argv) {
       std::fputs("usage: sbsheet register\n", stderr);
       return 2;
     }
-    long rc = Register();
+    long rc = sb::sbsheet::Register();
     if (rc != ERROR_SUCCESS) {
       std::fprintf(stderr, "sbsheet: cannot write the registration (error %ld)\n", rc);
       return 1;

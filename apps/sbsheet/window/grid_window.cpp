@@ -1,6 +1,7 @@
 #include "grid_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -315,7 +316,8 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
   return QAbstractScrollArea::eventFilter(watched, event);
 }
 
-GridWindow::GridWindow(std::filesystem::path server_program) : source_(std::move(server_program)) {
+GridWindow::GridWindow(std::filesystem::path server_program, bool owns_server)
+    : source_(std::move(server_program)), ownsServer_(owns_server) {
   auto* centre = new QWidget(this);
   auto* layout = new QVBoxLayout(centre);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -386,7 +388,29 @@ void GridWindow::Sync() {
   setWindowTitle(book.empty() ? QStringLiteral("sbsheet") : Q(book) + QStringLiteral(" - sbsheet"));
 }
 
-int RunGridWindow(const std::filesystem::path& server_program) {
+void GridWindow::closeEvent(QCloseEvent* event) {
+  if (!ownsServer_) {
+    QMainWindow::closeEvent(event);
+    return;
+  }
+  try {
+    QStringList names;
+    for (const auto& name : source_.Unsaved()) names << QStringLiteral("\"%1\"").arg(Q(name));
+    if (!names.isEmpty() &&
+        QMessageBox::question(this, QStringLiteral("sbsheet"),
+                              QStringLiteral("Unsaved changes in %1. Quit and discard them?").arg(names.join(", "))) !=
+            QMessageBox::Yes) {
+      event->ignore();
+      return;
+    }
+    source_.Quit();
+  } catch (const Failure&) {
+    // The server is gone already: nothing is left to lose.
+  }
+  QMainWindow::closeEvent(event);
+}
+
+int RunGridWindow(const std::filesystem::path& server_program, bool owns_server) {
   if (!sb::ui::StartToolkit()) {
     std::fputs("sbsheet: no display to show the window on (DISPLAY is not set)\n", stderr);
     return 1;
@@ -397,7 +421,7 @@ int RunGridWindow(const std::filesystem::path& server_program) {
   }
   int status = 0;
   {
-    GridWindow window(server_program);
+    GridWindow window(server_program, owns_server);
     window.Sync();
     window.show();
     status = QApplication::exec();

@@ -68,10 +68,16 @@ class GridView : public QAbstractScrollArea {
 
 class GridWindow : public QMainWindow {
  public:
-  explicit GridWindow(std::filesystem::path server_program);
+  // owns_server: the server runs in this process and ends with the window
+  // (`sbsheet serve --window`): closing it asks about unsaved workbooks
+  // first, as a spreadsheet does. Otherwise the window only looks on.
+  explicit GridWindow(std::filesystem::path server_program, bool owns_server = false);
   // Follows the server: workbooks and sheets opened or closed, contents.
   void Sync();
   GridView& grid() { return *grid_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   SheetSource source_;
@@ -80,9 +86,11 @@ class GridWindow : public QMainWindow {
   GridView* grid_;
   QLabel* status_;
   std::vector<std::wstring> bookNames_, sheetNames_;
+  bool ownsServer_;
 };
 
-// `sbsheet window`: the window over the running server until it is closed.
-int RunGridWindow(const std::filesystem::path& server_program);
+// `sbsheet window`: the window over the running server until it is closed
+// (owns_server: see GridWindow).
+int RunGridWindow(const std::filesystem::path& server_program, bool owns_server = false);
 
 }  // namespace sb::sbsheet

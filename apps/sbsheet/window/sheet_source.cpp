@@ -100,6 +100,20 @@ Block SheetSource::Fetch(const std::wstring& book, const std::wstring& sheet, st
   return b;
 }
 
+std::vector<std::wstring> SheetSource::Unsaved() {
+  std::wstring listed = AsText(Must(session().server(), sd::kUnsaved, DISPATCH_PROPERTYGET));
+  std::vector<std::wstring> names;
+  for (size_t start = 0; start < listed.size();) {
+    size_t end = listed.find(L'\n', start);
+    if (end == std::wstring::npos) end = listed.size();
+    if (end > start) names.push_back(listed.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+void SheetSource::Quit() { Must(session().server(), sd::kQuit, DISPATCH_METHOD); }
+
 void SheetSource::BeginEdit() {
   if (editing_) return;
   Must(session().server(), sd::kEditMode, DISPATCH_PROPERTYPUT, {_variant_t(true)});

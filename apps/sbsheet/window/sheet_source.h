@@ -49,6 +49,10 @@ class SheetSource {
               const std::wstring& text);
   void CancelEdit();
   bool editing() const { return editing_; }
+  // The workbooks with unsaved changes, and the server's end (as `sbsheet
+  // quit --discard` ends it).
+  std::vector<std::wstring> Unsaved();
+  void Quit();
 
  private:
   sb::sheetapp::Session& session();

@@ -171,6 +171,7 @@ int Serve(const ServeOptions& o) {
 
   const std::string serving = "serving as the running spreadsheet application (\"" + o.program + " quit\" ends it)";
   Say(o, serving.c_str());
+  if (o.on_ready) o.on_ready(hooks);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (!msg.hwnd && msg.message >= WM_APP && o.on_posted)

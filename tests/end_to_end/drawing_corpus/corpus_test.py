@@ -1,7 +1,7 @@
 """Drawings nobody here wrote: every DXF file of Debian's CAD packages through
 the host as a person uses it.
 
-usage: corpus_test.py --build BUILD_DIR [--jobs N] [--keep]
+usage: corpus_test.py --build BUILD_DIR [--jobs N] [--keep] [--fetch-only]
 
 The packages are fetched with "apt-get download" into BUILD_DIR/corpus and
 kept there; the test is skipped (exit status 77) only when the archive cannot
@@ -120,11 +120,15 @@ def main():
     parser.add_argument("--build", required=True, type=Path)
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--keep", action="store_true", help="keep the saved drawings")
+    parser.add_argument("--fetch-only", action="store_true",
+                        help="only fetch the packages (for the other tests that read their drawings)")
     args = parser.parse_args()
     cache = args.build / "corpus"
     root = fetch(cache)
     if root is None:
         return SKIP
+    if args.fetch_only:
+        return 0
     files = sorted(p for p in root.rglob("*") if p.suffix.lower() == ".dxf" and p.is_file())
     # The saves sync every file to the disk: in memory, where there is a
     # file system there, that costs nothing.

@@ -44,6 +44,9 @@ struct ServeOptions {
   std::function<bool(const ServerHooks&, ServedObjects*)> make;
   // A message posted to the server's thread with no window, from WM_APP on.
   std::function<void(const MSG&)> on_posted;
+  // Once the objects are registered and calls are served, on the server's
+  // thread (a window in the same process may attach from then on).
+  std::function<void(const ServerHooks&)> on_ready;
   // After the objects left the running object table, before they are released.
   std::function<void()> on_end;
 };

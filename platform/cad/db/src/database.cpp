@@ -211,6 +211,9 @@ Acad::ErrorStatus AcDbDatabase::setHandseed(const AcDbHandle& handle) {
 bool AcDbDatabase::isDirty() const { return m_impl->dirty; }
 std::uint64_t AcDbDatabase::modificationCount() const { return m_impl->modCount; }
 
+void AcDbDatabase::setOpenWatch(OpenWatch* watch) { m_impl->openWatch = watch; }
+AcDbDatabase::OpenWatch* AcDbDatabase::openWatch() const { return m_impl->openWatch; }
+
 void AcDbDatabase::clearModified() {
   for (AcDbObjectId id : m_impl->order) AcDbInternal::clearFlags(objectOf(id));
   for (auto& h : m_impl->header) h.modified = false;

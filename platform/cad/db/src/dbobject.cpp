@@ -167,6 +167,7 @@ Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::Op
       return Acad::eInvalidInput;
   }
   obj = o;
+  if (AcDbDatabase::OpenWatch* watch = id.database()->impl().openWatch) watch->opened(*o);
   return Acad::eOk;
 }
 

@@ -61,6 +61,8 @@ struct AcDbDatabase::Impl {
   std::wstring activeLayoutName;
   AcDbObjectId clayerCache;  // see AcDbDatabase::clayer
 
+  AcDbDatabase::OpenWatch* openWatch = nullptr;
+
   bool dirty = false;
   std::uint64_t modCount = 0;
   std::wstring filename;

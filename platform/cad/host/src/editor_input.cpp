@@ -74,6 +74,8 @@ int AskValue(const ACHAR* prompt, const wchar_t* invalid, Parse parse) {
 
 }  // namespace
 
+int acedUsrBrk() { return Host::Get().TakeBreak() ? 1 : 0; }
+
 int acedInitGet(int val, const ACHAR* kwl) {
   std::optional<sb::cad::host::KeywordList> list;
   if (kwl && *kwl) {

@@ -150,6 +150,7 @@ void Host::QueueMacro(const std::wstring& macro) {
 
 Answer Host::Ask(const std::wstring& prompt) {
   if (stopping_) return {Answer::Kind::End, {}};
+  if (command_depth_ > 0 && TakeBreak()) return {Answer::Kind::Cancel, {}};
   bool echo_on = sysvars_->GetShort(L"CMDECHO", 1) != 0;
   // 1. the answers of an acedCommand in progress
   if (!arg_feeds_.empty()) {
@@ -368,12 +369,26 @@ bool Host::ExecuteResolved(const std::wstring& typed, bool remember) {
 
 bool Host::RunCommandByName(const std::wstring& name) { return ExecuteResolved(name); }
 
+void Host::EnterCommand() {
+  if (command_depth_++ > 0) return;
+  Document* doc = documents_->current();
+  progress_.Begin(doc ? doc->database() : nullptr);
+}
+
+void Host::LeaveCommand() {
+  if (--command_depth_ > 0) return;
+  break_requested_ = false;
+  bool still_open = false;
+  for (const auto& doc : documents_->docs()) still_open = still_open || doc->database() == progress_.database();
+  progress_.End(still_open);
+}
+
 void Host::RunCommandFunction(const std::wstring& name, void (*fn)(), bool lisp_command,
                               const std::wstring& lisp_name) {
   size_t resource_depth = documents_->resource_depth();
   bool outer = command_depth_ == 0;
   if (outer) cancelled_ = false;
-  ++command_depth_;
+  EnterCommand();
   try {
     if (lisp_command)
       CallLispFunction(lisp_name, {}, false);
@@ -386,7 +401,7 @@ void Host::RunCommandFunction(const std::wstring& name, void (*fn)(), bool lisp_
     console_.EnsureLineStart();
     console_.Print(Format(L"Error in command %ls: unexpected exception\n", name.c_str()));
   }
-  --command_depth_;
+  LeaveCommand();
   if (documents_->resource_depth() != resource_depth) {
     console_.EnsureLineStart();
     console_.Print(Format(L"*Warning* command %ls ended with %d resource handle(s) %ls; restored.\n",

@@ -118,9 +118,9 @@ void Host::EvalLisp(const std::wstring& text, bool print_result) {
       console_.Print(L"; error: " + call.message() + L"\n");
     return;
   }
-  ++command_depth_;
+  EnterCommand();
   bool ok = CallLispFunction(Upper(call->name), call->args, print_result);
-  --command_depth_;
+  LeaveCommand();
   if (!ok && print_result) Refuse(L"LISP error in " + text, true);
 }
 

@@ -287,6 +287,7 @@ namespace {
 Document* CurrentDoc() { return Host::Get().documents().current(); }
 
 int HandOut(Document& doc, std::vector<AcDbObjectId> ids, ads_name ss) {
+  Host::Get().progress().NoteSelection(static_cast<std::int64_t>(ids.size()));
   std::int64_t n = sb::cad::host::g_next_set++;
   sb::cad::host::Sets()[n] = sb::cad::host::SetRecord{&doc, std::move(ids)};
   doc.selection().sets.push_back(n);

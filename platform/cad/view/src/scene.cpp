@@ -2,7 +2,9 @@
 // tags they were read from, blocks built once and shared.
 #include "cad/view/scene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cwctype>
 #include <map>
 #include <set>
 
@@ -11,6 +13,8 @@
 #include "cad/dbsymtb.h"
 #include "cad/dbtext.h"
 #include "cad/dxf/source_records.h"
+#include "base/text.h"
+#include "dashes.h"
 #include "shapes.h"
 
 namespace sb::cad::view {
@@ -56,7 +60,24 @@ struct LayerLook {
   Rgb colour = kForeground;
   float weight = 0;
   bool hidden = false;
+  std::wstring linetype;
 };
+
+// How an entity's lines are dashed: its linetype, resolved through its
+// layer and the reference showing it, and its own scale of it.
+struct LineStyle {
+  std::wstring linetype;  // upper case; empty: continuous
+  double scale = 1;
+  auto operator<=>(const LineStyle&) const = default;
+};
+
+double HeaderReal(const AcDbDatabase& db, const ACHAR* name, double fallback) {
+  AcDbHeaderValue v;
+  if (db.getHeaderVariable(name, v) != Acad::eOk) return fallback;
+  if (const double* d = std::get_if<double>(&v)) return *d;
+  if (const std::int64_t* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+  return fallback;
+}
 
 Affine PlaceOf(const AcDbBlockReference& ref) {
   AcGeMatrix3d m = ref.blockTransform();
@@ -68,10 +89,66 @@ Affine PlaceOf(const AcDbBlockReference& ref) {
 struct Scene::Context {
   AcDbDatabase& db;
   std::map<AcDbObjectId, LayerLook> layers;
-  std::map<AcDbObjectId, std::unique_ptr<BlockGeometry>> blocks;
-  std::set<AcDbObjectId> building;  // against a block that holds itself
+  std::map<std::wstring, Linetype> linetypes;
+  // The drawing's scale of every pattern, and the one new entities get.
+  double ltscale = 1, celtscale = 1;
+  // A block is built once for every reference style only when lines of it
+  // take the reference's linetype; otherwise once, with no style.
+  std::map<std::pair<AcDbObjectId, LineStyle>, std::unique_ptr<BlockGeometry>> blocks;
+  std::set<AcDbObjectId> byBlockLinetypes;
+  std::vector<AcDbObjectId> building;  // against a block that holds itself
 
-  explicit Context(AcDbDatabase& database) : db(database) { ReadLayers(); }
+  explicit Context(AcDbDatabase& database) : db(database) {
+    ReadLayers();
+    ReadLinetypes();
+    ltscale = HeaderReal(db, L"LTSCALE", 1);
+    celtscale = HeaderReal(db, L"CELTSCALE", 1);
+  }
+
+  // The linetype table's records are kept as the file stated them.
+  void ReadLinetypes() {
+    for (const AcDbObjectId& id : db.objectIds()) {
+      if (id.isErased() || id.objectClass() != AcDbOpaqueObject::desc()) continue;
+      AcDbObject* obj = nullptr;
+      if (acdbOpenAcDbObject(obj, id, AcDb::kForRead) != Acad::eOk) continue;
+      auto* opaque = AcDbOpaqueObject::cast(obj);
+      if (opaque->dxfClassName() == L"LTYPE") {
+        auto records = sb::cad::dxf::SourceRecords(db, *opaque);
+        std::wstring name;
+        if (!records.empty())
+          for (const sb::cad::dxf::Tag& t : records[0])
+            if (t.code == 2) name = sb::FromUtf8(t.value);
+        for (auto& c : name) c = static_cast<wchar_t>(std::towupper(c));
+        if (!name.empty()) linetypes[name] = LinetypeOf(records[0]);
+      }
+      (void)obj->close();
+    }
+  }
+
+  LineStyle StyleOf(const Look& look, const LayerLook& layer, const LineStyle& outer, bool stated) {
+    // An entity made since the drawing was read has the current scale.
+    double own = stated ? look.linetypeScale : celtscale;
+    if (look.linetype == L"BYBLOCK") {
+      if (!building.empty()) byBlockLinetypes.insert(building.back());
+      return {outer.linetype, own * outer.scale};
+    }
+    return {look.linetype.empty() ? layer.linetype : look.linetype, own};
+  }
+
+  // The entity's paths from `from` on, dashed by its style.
+  void Dash(std::vector<Shape>& out, size_t from, const LineStyle& style) {
+    auto lt = linetypes.find(style.linetype);
+    if (lt == linetypes.end() || lt->second.Continuous()) return;
+    std::vector<Shape> shapes(std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(from)),
+                              std::make_move_iterator(out.end()));
+    out.resize(from);
+    for (Shape& s : shapes) {
+      if (s.kind == Shape::Kind::Path)
+        Dashed(s, lt->second, ltscale * style.scale, out);
+      else
+        out.push_back(std::move(s));
+    }
+  }
 
   void ReadLayers() {
     layers.clear();
@@ -88,6 +165,7 @@ struct Scene::Context {
         Look stated = LookOf(records[0]);
         if (!stated.byLayer && !stated.byBlock) look.colour = stated.colour;
         look.weight = std::max(0.0f, stated.weight);
+        look.linetype = stated.linetype;
       }
       layers[id] = look;
       (void)rec->close();
@@ -97,8 +175,10 @@ struct Scene::Context {
 
   // The entity's shapes in the coordinates of its owner, its look applied
   // (by-block ones keep the mark). False for an entity not shown.
+  // `outer`: the style of the reference that shows it (a block's lines
+  // "by block" take it).
   bool ShapesOf(AcDbEntity* ent, std::vector<Shape>& out, const BlockGeometry** block, std::vector<Affine>* places,
-                Rgb* ownColour, bool inBlock) {
+                Rgb* ownColour, bool inBlock, const LineStyle& outer = {}) {
     auto found = layers.find(ent->layerId());
     LayerLook layer = found != layers.end() ? found->second : LayerLook{};
     if (layer.hidden) return false;
@@ -107,10 +187,11 @@ struct Scene::Context {
     if (look.invisible) return false;
     Rgb colour = look.byLayer ? layer.colour : look.colour;
     float weight = look.weight < 0 ? layer.weight : look.weight;
+    LineStyle style = StyleOf(look, layer, outer, !records.empty());
     size_t first = out.size();
     std::wstring blockName;
     if (auto* ref = AcDbBlockReference::cast(ent)) {
-      const BlockGeometry* geometry = Block(ref->blockTableRecord());
+      const BlockGeometry* geometry = Block(ref->blockTableRecord(), style);
       Affine place = PlaceOf(*ref);
       std::vector<Affine> all{place};
       if (auto* m = AcDbMInsertBlock::cast(ent)) {
@@ -145,7 +226,7 @@ struct Scene::Context {
         if (ref->openAttribute(att, aid, AcDb::kForRead) != Acad::eOk) continue;
         if (!att->isErased() && !att->isInvisible()) {
           std::vector<Shape> own;
-          if (ShapesOf(att, own, nullptr, nullptr, nullptr, true)) {
+          if (ShapesOf(att, own, nullptr, nullptr, nullptr, true, style)) {
             for (auto& s : own)
               if (s.byBlock) s.byBlock = look.byBlock, s.colour = shown;
             out.insert(out.end(), own.begin(), own.end());
@@ -172,7 +253,9 @@ struct Scene::Context {
       out.push_back(std::move(s));
     } else if (auto* opaque = AcDbOpaqueEntity::cast(ent)) {
       std::string type(opaque->dxfClassName().begin(), opaque->dxfClassName().end());
+      size_t tagged = out.size();
       TagShapes(type, records, out, blockName);
+      Dash(out, tagged, style);
       if (!blockName.empty()) {
         AcDbBlockTable* table = nullptr;
         AcDbObjectId bid;
@@ -180,7 +263,7 @@ struct Scene::Context {
           (void)table->getAt(blockName.c_str(), bid);
           (void)table->close();
         }
-        if (const BlockGeometry* g = bid.isNull() ? nullptr : Block(bid))
+        if (const BlockGeometry* g = bid.isNull() ? nullptr : Block(bid, style))
           for (const Shape& s : g->shapes) {
             Shape copy = s;
             if (copy.byBlock) copy.byBlock = false, copy.colour = colour;
@@ -197,10 +280,16 @@ struct Scene::Context {
     return true;
   }
 
-  const BlockGeometry* Block(AcDbObjectId id) {
-    if (auto it = blocks.find(id); it != blocks.end()) return it->second.get();
-    if (building.count(id)) return nullptr;
-    building.insert(id);
+  const BlockGeometry* Block(AcDbObjectId id, const LineStyle& style) {
+    const BlockGeometry* plain = Build(id, {});
+    if (!byBlockLinetypes.count(id) || style == LineStyle{}) return plain;
+    return Build(id, style);
+  }
+
+  const BlockGeometry* Build(AcDbObjectId id, const LineStyle& style) {
+    if (auto it = blocks.find({id, style}); it != blocks.end()) return it->second.get();
+    if (std::find(building.begin(), building.end(), id) != building.end()) return nullptr;
+    building.push_back(id);
     auto geometry = std::make_unique<BlockGeometry>();
     AcDbBlockTableRecord* rec = nullptr;
     if (acdbOpenObject(rec, id, AcDb::kForRead) == Acad::eOk) {
@@ -212,7 +301,7 @@ struct Scene::Context {
           AcDbEntity* ent = nullptr;
           if (it->getEntity(ent, AcDb::kForRead) != Acad::eOk) continue;
           std::vector<Shape> shapes;
-          if (ShapesOf(ent, shapes, nullptr, nullptr, nullptr, true))
+          if (ShapesOf(ent, shapes, nullptr, nullptr, nullptr, true, style))
             for (auto& s : shapes) geometry->shapes.push_back(Placed(s, toBase));
           (void)ent->close();
         }
@@ -221,8 +310,8 @@ struct Scene::Context {
       (void)rec->close();
     }
     for (const Shape& s : geometry->shapes) geometry->box.Add(s.Extent());
-    building.erase(id);
-    return (blocks[id] = std::move(geometry)).get();
+    building.pop_back();
+    return (blocks[{id, style}] = std::move(geometry)).get();
   }
 };
 

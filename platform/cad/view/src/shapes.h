@@ -3,6 +3,7 @@
 // the database does not model) and from the database's texts; and the
 // curve helpers they share.
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct Look {
   Rgb colour = kForeground;
   float weight = -1;  // -1: by layer
   bool invisible = false;
+  std::wstring linetype;  // upper case; empty: by layer
+  double linetypeScale = 1;
 };
 Look LookOf(std::span<const sb::cad::dxf::Tag> tags);
 

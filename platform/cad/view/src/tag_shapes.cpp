@@ -1,8 +1,10 @@
 // Shapes of the entities the database keeps as the file stated them.
 #include <cmath>
+#include <cwctype>
 #include <numbers>
 
 #include "base/text.h"
+#include "dashes.h"
 #include "shapes.h"
 
 namespace sb::cad::view {
@@ -230,13 +232,13 @@ void Hatch(std::span<const Tag> tags, std::vector<Shape>& out) {
     while (i < tags.size() && tags[i].code != code) ++i;
     return i < tags.size() ? Num(tags[i++]) : 0;
   };
+  std::vector<std::vector<Point>> loops;
   for (long p = 0; p < paths && i < tags.size(); ++p) {
     int type = static_cast<int>(next(92));
     std::vector<Point> pts;
-    bool closed = true;
     if (type & 2) {
       bool bulged = next(72) != 0;
-      closed = next(73) != 0 || true;
+      (void)next(73);  // closed or not, a boundary is closed
       long count = static_cast<long>(next(93));
       std::vector<Point> vertices;
       std::vector<double> bulges;
@@ -305,14 +307,44 @@ void Hatch(std::span<const Tag> tags, std::vector<Shape>& out) {
       for (long r = 0; r < refs && i < tags.size() && tags[i].code == 330; ++r) ++i;
     }
     for (auto& pt : pts) pt = Ocs(pt, m);
-    if (pts.size() < 2) continue;
-    if (solid) {
-      Shape fill = Path(pts, true);
-      fill.kind = Shape::Kind::Fill;
-      out.push_back(std::move(fill));
-    }
-    out.push_back(Path(std::move(pts), closed));
+    if (pts.size() >= 2) loops.push_back(std::move(pts));
   }
+  if (loops.empty()) return;
+  if (solid) {
+    // One fill of every loop, so that an island stays open.
+    Shape fill = Path({}, true);
+    fill.kind = Shape::Kind::Fill;
+    for (auto& loop : loops) {
+      if (!fill.points.empty()) fill.breaks.push_back(static_cast<std::uint32_t>(fill.points.size()));
+      fill.points.insert(fill.points.end(), loop.begin(), loop.end());
+    }
+    out.push_back(std::move(fill));
+    return;
+  }
+  // The pattern's lines as the drawing states them, already scaled and
+  // turned by the pattern's scale and angle.
+  std::vector<PatternLine> lines;
+  while (i < tags.size() && tags[i].code != 78) ++i;
+  long count = i < tags.size() ? static_cast<long>(tags[i++].AsInt()) : 0;
+  for (long l = 0; l < count && i < tags.size(); ++l) {
+    PatternLine line;
+    line.angle = next(53) * kPi / 180;
+    line.base = {next(43), next(44)};
+    line.offset = {next(45), next(46)};
+    long dashes = static_cast<long>(next(79));
+    for (long d = 0; d < dashes && i < tags.size() && tags[i].code == 49; ++d) line.dashes.push_back(Num(tags[i++]));
+    if (m) {
+      line.angle = kPi - line.angle;
+      line.base = Ocs(line.base, true), line.offset = Ocs(line.offset, true);
+    }
+    lines.push_back(std::move(line));
+  }
+  size_t before = out.size();
+  bool whole = PatternShapes(loops, lines, out);
+  // A pattern too dense to draw, or none at all: its outline shows where
+  // the hatch is.
+  if (!whole || out.size() == before)
+    for (auto& loop : loops) out.push_back(Path(std::move(loop), true));
 }
 
 void MText(std::span<const Tag> tags, std::vector<Shape>& out) {
@@ -359,6 +391,12 @@ Look LookOf(std::span<const Tag> tags) {
       look.weight = w >= 0 ? static_cast<float>(w) / 100.0f : -1;
     } else if (t.code == 60) {
       look.invisible = t.AsInt() != 0;
+    } else if (t.code == 6) {
+      look.linetype = sb::FromUtf8(t.value);
+      for (auto& c : look.linetype) c = static_cast<wchar_t>(std::towupper(c));
+      if (look.linetype == L"BYLAYER") look.linetype.clear();
+    } else if (t.code == 48) {
+      look.linetypeScale = t.AsDouble();
     }
   }
   return look;

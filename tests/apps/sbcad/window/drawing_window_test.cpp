@@ -45,10 +45,10 @@ class DrawingWindow : public ::testing::Test {
     while (docs.documentCount() > 0) docs.Close(docs.docs().front().get());
   }
 
-  // A drawing ezdxf wrote (the script beside this test).
-  fs::path MadeDrawing() {
+  // A drawing ezdxf wrote (a script beside this test).
+  fs::path MadeDrawing(const std::string& script = "make_view_drawing.py") {
     fs::path out = dir_.path() / "view.dxf";
-    auto run = sb::test::RunProgram("/usr/bin/python3", {(Source() / "tests/apps/sbcad/window/make_view_drawing.py").string(),
+    auto run = sb::test::RunProgram("/usr/bin/python3", {(Source() / "tests/apps/sbcad/window" / script).string(),
                                                        out.string()});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     return out;
@@ -84,6 +84,57 @@ TEST_F(DrawingWindow, EveryKindOfEntityIsDrawnAsCommitted) {
   ASSERT_NE(scene, nullptr);
   EXPECT_LT(scene->extents().y1, 39.0);
   sb::test::ExpectPicture(window.view().grab().toImage(), "sbcad-entities");
+}
+
+// The pieces of the item's own lines, as lengths.
+std::vector<double> PieceLengths(const sb::cad::view::Item& item) {
+  std::vector<double> lengths;
+  for (const sb::cad::view::Shape& s : item.own)
+    if (s.kind == sb::cad::view::Shape::Kind::Path && s.points.size() == 2)
+      lengths.push_back(std::hypot(s.points[1].x - s.points[0].x, s.points[1].y - s.points[0].y));
+  return lengths;
+}
+
+TEST_F(DrawingWindow, LinetypesAndHatchPatternsAreDrawnAsCommitted) {
+  Open(MadeDrawing("make_pattern_drawing.py"));
+  sb::sbcad::MainWindow window;
+  Show(window);
+  const sb::cad::view::Scene* scene = window.view().scene();
+  ASSERT_NE(scene, nullptr);
+  // The first line is DASHED as ezdxf writes it (1.27 drawn, 0.254 open)
+  // at LTSCALE 0.5, 24 long: 32 dashes of 0.635, the last cut short; the
+  // one with its own scale 3 has dashes of 1.905. The drawing's CELTSCALE
+  // is for new entities and changes neither.
+  std::vector<std::vector<double>> dashed;
+  for (const sb::cad::view::Item& item : scene->items()) {
+    std::vector<double> lengths = PieceLengths(item);
+    if (lengths.size() > 8 && item.box.y0 == item.box.y1) dashed.push_back(lengths);
+  }
+  ASSERT_FALSE(dashed.empty());
+  EXPECT_EQ(dashed[0].size(), 32u);
+  EXPECT_NEAR(dashed[0][0], 0.635, 1e-9);
+  EXPECT_NEAR(dashed[0].back(), 24 - 31 * 0.762, 1e-9);
+  bool ownScale = false;
+  for (const auto& lengths : dashed) ownScale = ownScale || std::abs(lengths[0] - 1.905) < 1e-9;
+  EXPECT_TRUE(ownScale);
+  sb::test::ExpectPicture(window.view().grab().toImage(), "sbcad-patterns");
+}
+
+// A drawing LibreCAD's library ships, with pattern hatches in its blocks.
+TEST_F(DrawingWindow, ADebianDrawingWithHatchPatterns) {
+  const char* bin = std::getenv("SB_BUILD_BIN");
+  fs::path files = fs::path(bin ? bin : ".").parent_path() / "corpus" / "files";
+  fs::path drawing;
+  if (fs::exists(files))
+    for (const auto& package : fs::directory_iterator(files))
+      if (package.path().filename().string().rfind("librecad-data_", 0) == 0)
+        drawing = package.path() / "usr/share/librecad/library/misc/a3.dxf";
+  if (drawing.empty() || !fs::exists(drawing))
+    GTEST_SKIP() << "librecad-data was not fetched into " << files << " (no Debian archive): not run";
+  Open(drawing);
+  sb::sbcad::MainWindow window;
+  Show(window);
+  sb::test::ExpectPicture(window.view().grab().toImage(), "sbcad-debian-hatches");
 }
 
 TEST_F(DrawingWindow, TheSamplePlanInTheWholeWindow) {

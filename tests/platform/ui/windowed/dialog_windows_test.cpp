@@ -4,14 +4,23 @@
 // resource module beside the test program.
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
+#include <QPushButton>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTabBar>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "app/module_attach.h"
 #include "testsupport/pictures.h"
@@ -57,6 +66,45 @@ void ClickTab(HWND dialog, int index) {
   Click(bar, Qt::LeftButton, bar->tabRect(index).center());
 }
 
+// Only a few folders every system has, so that the file dialog's picture
+// is the same on every machine.
+class CommonFolders : public QSortFilterProxyModel {
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+    QString name = sourceModel()->index(row, 0, parent).data().toString();
+    return !parent.isValid() || name == "etc" || name == "tmp" || name == "usr";
+  }
+};
+
+// Once a window of kind T shows (a popup or a modal one, which runs a
+// loop of its own), `person` acts on it; waits a few seconds at most.
+template <class T>
+void WhenShown(std::function<void(T*)> person) {
+  auto* poll = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, [poll, tries, person] {
+    QWidget* shown = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+    if (T* window = qobject_cast<T*>(shown)) {
+      poll->stop();
+      poll->deleteLater();
+      QApplication::processEvents();
+      person(window);
+    } else if (++*tries > 250) {
+      poll->stop();
+      poll->deleteLater();
+      ADD_FAILURE() << "no " << T::staticMetaObject.className() << " showed";
+    }
+  });
+  poll->start(20);
+}
+
+QAction* ActionNamed(QMenu* menu, const QString& text) {
+  for (QAction* a : menu->actions())
+    if (a->text() == text) return a;
+  ADD_FAILURE() << "the menu has no " << text.toStdString();
+  return nullptr;
+}
+
 class DialogWindows : public cadtest::Drawing {
  protected:
   void SetUp() override {
@@ -93,6 +141,7 @@ class DialogWindows : public cadtest::Drawing {
   }
 
   sb::test::TempHome home_;
+  sb::test::TempDir dir_;
   std::shared_ptr<sb::ui::Backend> before_;
 };
 
@@ -160,6 +209,7 @@ TEST_F(DialogWindows, ATypedColumnOutOfRangeKeepsTheDialogOpen) {
     QTimer::singleShot(50, [&] {
       if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         box = shown->text().toStdWString();
+        sb::test::ExpectPicture(shown->grab().toImage(), "box-range");
         QTest::keyClick(shown, Qt::Key_Return);
       }
     });
@@ -196,6 +246,78 @@ TEST_F(DialogWindows, TheFilterDialogLooksAsCommitted) {
     QTest::keyClick(window, Qt::Key_Escape);
   });
   EXPECT_EQ(result, IDCANCEL);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogWindows, TheNamesMenuLooksAsCommittedAndSelectsNone) {
+  CDlgSelNames dialog(kCatalogue);
+  INT_PTR result = Run(dialog, [](HWND hwnd, QWidget*) {
+    WhenShown<QMenu>([](QMenu* menu) {
+      sb::test::ExpectPicture(menu->grab().toImage(), "block-names-menu");
+      if (QAction* none = ActionNamed(menu, QStringLiteral("Select &none"))) none->trigger();
+      menu->hide();
+    });
+    Click(WidgetFor(hwnd, 1005), Qt::RightButton, QPoint(40, 2 + 20 + 8));
+    // The menu's command reaches the dialog as a message, before OK does.
+    sb::ui::ServeMessages(std::chrono::milliseconds(20));
+    Click(WidgetFor(hwnd, IDOK));
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(dialog.ChosenNames().empty());
+}
+
+TEST_F(DialogWindows, SettingsAreWrittenThroughTheMenuAndTheToolkitsFileDialog) {
+  const std::filesystem::path file = dir_.path() / "sheetbond.ini";
+  CDlgMain dialog;
+  INT_PTR result = Run(dialog, [&](HWND hwnd, QWidget* window) {
+    WhenShown<QMenu>([&](QMenu* menu) {
+      sb::test::ExpectPicture(menu->grab().toImage(), "options-settings-menu");
+      WhenShown<QFileDialog>([&](QFileDialog* chooser) {
+        auto* folders = new CommonFolders;
+        chooser->setProxyModel(folders);
+        chooser->setDirectory(QStringLiteral("/"));
+        chooser->setSidebarUrls({QUrl::fromLocalFile(QStringLiteral("/"))});
+        chooser->setViewMode(QFileDialog::List);
+        // The toolkit keeps the dialog's last size among the user's settings.
+        chooser->resize(620, 400);
+        // The folder is read on a thread of the toolkit's: the picture once
+        // all three show.
+        auto* files = chooser->findChild<QFileSystemModel*>();
+        if (!files) {
+          ADD_FAILURE() << "the file dialog shows no file system";
+          chooser->close();
+          return;
+        }
+        auto shown = [&] {
+          QModelIndex root = folders->mapFromSource(files->index(QStringLiteral("/")));
+          if (folders->canFetchMore(root)) folders->fetchMore(root);
+          return folders->rowCount(root);
+        };
+        for (int i = 0; i < 300 && shown() < 3; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QApplication::processEvents();
+        sb::test::ExpectPicture(chooser->grab().toImage(), "options-write-file");
+        // Saved under the name proposed, in the folder the person goes to.
+        chooser->setDirectory(QString::fromStdString(dir_.path().string()));
+        auto* buttons = chooser->findChild<QDialogButtonBox*>();
+        if (QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr)
+          save->click();
+        else
+          chooser->close();
+      });
+      if (QAction* write = ActionNamed(menu, QStringLiteral("&Write settings to file..."))) write->trigger();
+      menu->hide();
+    });
+    Click(WidgetFor(hwnd, 3));  // "Settings"
+    QTest::keyClick(window, Qt::Key_Escape);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  std::ifstream in(file);
+  std::stringstream written;
+  written << in.rdbuf();
+  EXPECT_NE(written.str().find("[Export]"), std::string::npos) << file << ": " << written.str();
 }
 
 }  // namespace

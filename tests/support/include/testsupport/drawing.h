@@ -38,6 +38,41 @@ inline AcDbObjectId Append(AcDbObjectId block, AcDbEntity* entity) {
   return id;
 }
 
+inline AcDbObjectId AddAttdef(AcDbObjectId block, const ACHAR* tag, AcGePoint3d at, bool constant = false) {
+  auto* def = new AcDbAttributeDefinition;
+  EXPECT_EQ(def->setTag(tag), Acad::eOk);
+  EXPECT_EQ(def->setPrompt((std::wstring(tag) + L"?").c_str()), Acad::eOk);
+  EXPECT_EQ(def->setTextString(L"default"), Acad::eOk);
+  EXPECT_EQ(def->setPosition(at), Acad::eOk);
+  EXPECT_EQ(def->setConstant(constant), Acad::eOk);
+  return cadtest::Append(block, def);
+}
+
+// A reference of block in owner with one attribute per non-constant
+// definition, placed by the definitions.
+inline AcDbObjectId Insert(AcDbObjectId owner, AcDbObjectId block, AcGePoint3d at) {
+  auto* ref = new AcDbBlockReference(at, block);
+  AcDbObjectId id = cadtest::Append(owner, ref);
+  AcDbBlockReference* r = nullptr;
+  EXPECT_EQ(acdbOpenObject(r, id, AcDb::kForWrite), Acad::eOk);
+  AcDbBlockTableRecord* rec = nullptr;
+  EXPECT_EQ(acdbOpenObject(rec, block, AcDb::kForRead), Acad::eOk);
+  for (AcDbObjectId e : rec->entityIds()) {
+    AcDbAttributeDefinition* def = nullptr;
+    if (acdbOpenObject(def, e, AcDb::kForRead) != Acad::eOk) continue;
+    if (!def->isConstant()) {
+      auto* att = new AcDbAttribute;
+      EXPECT_EQ(att->setAttributeFromBlock(def, r->blockTransform()), Acad::eOk);
+      EXPECT_EQ(r->appendAttribute(att), Acad::eOk);
+      EXPECT_EQ(att->close(), Acad::eOk);
+    }
+    EXPECT_EQ(def->close(), Acad::eOk);
+  }
+  EXPECT_EQ(rec->close(), Acad::eOk);
+  EXPECT_EQ(r->close(), Acad::eOk);
+  return id;
+}
+
 class Drawing : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,39 +97,9 @@ class Drawing : public ::testing::Test {
   AcDbObjectId Append(AcDbObjectId block, AcDbEntity* entity) { return cadtest::Append(block, entity); }
 
   AcDbObjectId AddAttdef(AcDbObjectId block, const ACHAR* tag, AcGePoint3d at, bool constant = false) {
-    auto* def = new AcDbAttributeDefinition;
-    EXPECT_EQ(def->setTag(tag), Acad::eOk);
-    EXPECT_EQ(def->setPrompt((std::wstring(tag) + L"?").c_str()), Acad::eOk);
-    EXPECT_EQ(def->setTextString(L"default"), Acad::eOk);
-    EXPECT_EQ(def->setPosition(at), Acad::eOk);
-    EXPECT_EQ(def->setConstant(constant), Acad::eOk);
-    return Append(block, def);
+    return cadtest::AddAttdef(block, tag, at, constant);
   }
-
-  // A reference of block in owner with one attribute per non-constant
-  // definition, placed by the definitions.
-  AcDbObjectId Insert(AcDbObjectId owner, AcDbObjectId block, AcGePoint3d at) {
-    auto* ref = new AcDbBlockReference(at, block);
-    AcDbObjectId id = Append(owner, ref);
-    AcDbBlockReference* r = nullptr;
-    EXPECT_EQ(acdbOpenObject(r, id, AcDb::kForWrite), Acad::eOk);
-    AcDbBlockTableRecord* rec = nullptr;
-    EXPECT_EQ(acdbOpenObject(rec, block, AcDb::kForRead), Acad::eOk);
-    for (AcDbObjectId e : rec->entityIds()) {
-      AcDbAttributeDefinition* def = nullptr;
-      if (acdbOpenObject(def, e, AcDb::kForRead) != Acad::eOk) continue;
-      if (!def->isConstant()) {
-        auto* att = new AcDbAttribute;
-        EXPECT_EQ(att->setAttributeFromBlock(def, r->blockTransform()), Acad::eOk);
-        EXPECT_EQ(r->appendAttribute(att), Acad::eOk);
-        EXPECT_EQ(att->close(), Acad::eOk);
-      }
-      EXPECT_EQ(def->close(), Acad::eOk);
-    }
-    EXPECT_EQ(rec->close(), Acad::eOk);
-    EXPECT_EQ(r->close(), Acad::eOk);
-    return id;
-  }
+  AcDbObjectId Insert(AcDbObjectId owner, AcDbObjectId block, AcGePoint3d at) { return cadtest::Insert(owner, block, at); }
 
   std::unique_ptr<AcDbDatabase> db;
 };

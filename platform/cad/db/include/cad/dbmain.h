@@ -137,6 +137,18 @@ class AcDbDatabase {
   AcDbFileRecord* fileRecord() const;
   void setFileRecord(std::unique_ptr<AcDbFileRecord> record);
 
+  // ---- watching ----
+  // Told of every successful open of one of this database's objects, in
+  // any mode: the host learns from it how far a command has got, since no
+  // command tells it. One watch at a time; null stops it.
+  class OpenWatch {
+   public:
+    virtual ~OpenWatch() = default;
+    virtual void opened(const AcDbObject& object) = 0;
+  };
+  void setOpenWatch(OpenWatch* watch);
+  OpenWatch* openWatch() const;
+
   struct Impl;
   Impl& impl() const { return *m_impl; }
 

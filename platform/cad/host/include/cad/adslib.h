@@ -61,6 +61,11 @@ int acedGetPoint(const ads_point base, const ACHAR* prompt, ads_point result);
 // The keyword of the last input call that answered RTKWORD.
 int acedGetInput(ACHAR* result);
 
+// Whether the person pressed Escape since the command started (or since
+// the last call), for a long command that stops when asked: 1 or 0. The
+// host forgets the break when the command ends.
+int acedUsrBrk();
+
 // Prints on the command line (printf format with wide texts: %s and %ls take
 // a wide text). Output goes to standard output, UTF-8. Answers the number of
 // characters printed.

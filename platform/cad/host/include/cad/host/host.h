@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/host/command_progress.h"
 #include "cad/host/console.h"
 #include "cad/host/drawing.h"
 #include "cad/host/input_source.h"
@@ -100,6 +101,18 @@ class Host {
   bool prompting() const { return prompting_; }
   int command_depth() const { return command_depth_; }
   void NoteCancel() { cancelled_ = true; }
+  // How far the running command has got (command_progress.h).
+  CommandProgress& progress() { return progress_; }
+  // Escape pressed while a command runs (the window takes no other input
+  // then). A command hears of it where the host's rules let it: its next
+  // prompt answers as cancelled, and acedUsrBrk answers true; a command
+  // that does neither runs to its end. Forgotten when the command ends.
+  void RequestBreak() {
+    if (command_depth_ > 0) break_requested_ = true;
+  }
+  bool break_requested() const { return break_requested_; }
+  // acedUsrBrk: whether a break was asked for, once.
+  bool TakeBreak() { return std::exchange(break_requested_, false); }
   // DELAY: the session counts as idle and serves messages and queued input
   // until then.
   void DelayUntil(std::chrono::steady_clock::time_point t) { delay_until_ = t; }
@@ -137,6 +150,10 @@ class Host {
   // Ctrl+D at the terminal: QUIT, asking about unsaved changes. Answers
   // true when the session ends.
   bool EndAsked();
+  // The command depth with what goes with the outermost command: its
+  // progress and its break.
+  void EnterCommand();
+  void LeaveCommand();
   void RunCommandFunction(const std::wstring& name, void (*fn)(), bool lisp_command,
                           const std::wstring& lisp_name);
   bool ExecuteResolved(const std::wstring& typed, bool remember = true);
@@ -167,6 +184,8 @@ class Host {
   int command_depth_ = 0;
   bool prompting_ = false;
   bool cancelled_ = false;
+  bool break_requested_ = false;
+  CommandProgress progress_;
   bool stopping_ = false;
   bool failed_ = false;  // NoteFailure in a batch run
   bool quit_requested_ = false;

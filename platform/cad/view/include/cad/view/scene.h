@@ -14,6 +14,15 @@
 // colour), else its layer's; "by block" takes the colour of the reference
 // that shows it. Entities on frozen or switched-off layers are left out, as
 // are invisible attributes.
+//
+// Linetypes: an entity's paths are cut into the dashes of its linetype (its
+// own, its layer's, or "by block" the showing reference's), the pattern's
+// lengths times the drawing's LTSCALE and the entity's own scale (CELTSCALE
+// for one made since the drawing was read, as the host gives it). The
+// pattern runs on through a path's corners. A block whose lines are "by
+// block" is built once for each style of reference showing it. Hatches show
+// their pattern lines clipped to their loops (or their fill); a pattern too
+// dense to draw shows its outline instead.
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -64,6 +73,10 @@ struct Shape {
   Rgb colour = kForeground;
   float weight = 0;      // line weight in millimetres (0: the thinnest)
   std::vector<Point> points;  // Text: the first line's left base point
+  // Fill only: where each further outline of the points begins (an island
+  // of a hatch is an outline inside another; the even-odd rule leaves it
+  // open).
+  std::vector<std::uint32_t> breaks;
   // Text only: lines of plain text, letter height, angle of the baseline
   // (radians), width factor, alignment (0 left, 1 centre, 2 right).
   std::vector<std::wstring> lines;
