@@ -4,8 +4,9 @@
 // each with ezdxf, then loads and saves it with our reader and writer (in this
 // process: time and peak resident memory from getrusage) and with ezdxf (in a
 // child process running Debian's python), and prints both with their ratios.
-// Goals: load and save each at least 20 times faster than ezdxf; our peak
-// memory at most 2.5 times the file size.
+// Goals: load at least 30 and save at least 20 times faster than ezdxf; our
+// peak memory at most 2 times the file size. The reader and the writer use
+// the processors the process may run on: pin it with taskset to compare.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "base/parallel.h"
 #include "base/text.h"
 #include "cad/dxf/dxf_file.h"
 
@@ -177,8 +179,9 @@ int main(int argc, char** argv) {
   std::printf("ours, save after %zu attribute changes: %.3f s\n", changed, Seconds(t4, t5));
   std::printf("ours, peak after the first save %.1f MB, after the changes %.1f MB\n", save_peak_kb / 1024.0,
               change_peak_kb / 1024.0);
-  std::printf("goals: 20x faster each, peak at most 2.5 x file: %s\n",
-              ez_load / load >= 20 && ez_save / save >= 20 && peak_kb / 1024.0 <= 2.5 * size_mb ? "met" : "NOT met");
+  std::printf("processors: %u\n", sb::UsableProcessors());
+  std::printf("goals: load 30x and save 20x faster, peak at most 2 x file: %s\n",
+              ez_load / load >= 30 && ez_save / save >= 20 && peak_kb / 1024.0 <= 2 * size_mb ? "met" : "NOT met");
   std::filesystem::remove_all(dir);
   return identical ? 0 : 2;
 }

@@ -56,6 +56,7 @@ HRESULT CalcObject::Member(DISPID id, Call& call) {
 
 HRESULT CalcObject::Answer(DISPID id, Call& call) {
   try {
+    BeforeCall();
     return CalcMember(id, call);
   } catch (const css::lang::DisposedException&) {
     // The bridge to Calc is gone with Calc.
@@ -69,6 +70,9 @@ HRESULT CalcObject::Answer(DISPID id, Call& call) {
 ChildObject::ChildObject(ApplicationObject* app) : app_(app) { app_->AddRef(); }
 ChildObject::~ChildObject() { app_->Release(); }
 Books& ChildObject::books() const { return app_->books(); }
+void ChildObject::BeforeCall() {
+  if (BookPtr book = Subject()) app_->burst().Touch(book);
+}
 
 std::wstring Refusal(std::wstring_view what, const sb::sheet::Status& status) {
   std::wstring text = L"Cannot ";

@@ -2,6 +2,7 @@
 // The application object over Calc: its workbooks, its members, and the
 // AppEvents connection point through which it fires SheetChange for the
 // changes Calc reports (change_listener.h).
+#include "burst.h"
 #include "change_listener.h"
 #include "com/connection_point_impl.h"
 #include "objects.h"
@@ -16,6 +17,7 @@ class ApplicationObject final : public CalcObject {
 
   Books& books() { return books_; }
   Office& office() { return office_; }
+  Burst& burst() { return burst_; }
   // SheetChange for every change heard since the last call (server's thread).
   void FireChanges();
   // SheetChange(Sh, Target) as a person's edit of `range` raises it.
@@ -47,6 +49,7 @@ class ApplicationObject final : public CalcObject {
   Office& office_;
   std::shared_ptr<ChangeInbox> inbox_;
   Books books_;
+  Burst burst_;
   Container container_{this};
   sb::com::ConnectionPoint events_;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/util/XNumberFormats.hpp>
 
@@ -28,6 +29,12 @@ struct Book {
   std::wstring name;
   bool closed = false;
   css::uno::Reference<css::uno::XInterface> listener;  // the ChangeListener
+  // While a burst holds the workbook (burst.h): the active sheet, shown
+  // again when the burst ends; the index of the sheet the view shows (-1:
+  // not known); whether the view cannot be moved off a sheet.
+  css::uno::Reference<css::sheet::XSpreadsheet> parked_from;
+  sal_Int32 shown_index = -1;
+  bool cannot_park = false;
   // Number formats: the key of a format code, the type of a key.
   std::map<std::wstring, sal_Int32> format_keys;
   std::map<sal_Int32, sal_Int16> format_types;

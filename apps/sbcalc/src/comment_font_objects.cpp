@@ -29,6 +29,7 @@ class CommentObject final : public ChildObject {
       : ChildObject(app), sheet_(std::move(sheet)), cell_(cell) {}
 
  protected:
+  BookPtr Subject() const override { return sheet_->book; }
   // Text(Text, Start, Overwrite): all left out reads the text (comment.h
   // has the editing rules); the result is the comment's text afterwards.
   HRESULT CalcMember(DISPID id, Call& call) override {
@@ -70,6 +71,7 @@ class FontObject final : public ChildObject {
       : ChildObject(app), sheet_(std::move(sheet)), range_(range) {}
 
  protected:
+  BookPtr Subject() const override { return sheet_->book; }
   HRESULT CalcMember(DISPID id, Call& call) override {
     if (id != dispid::kBold || !call.put()) return DISP_E_MEMBERNOTFOUND;
     if (HRESULT hr = call.ExpectPut(); FAILED(hr)) return hr;

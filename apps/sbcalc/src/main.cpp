@@ -76,6 +76,7 @@ int Serve(bool embedding, bool headless) {
     if (msg.message == kChangesHeard && app) app->FireChanges();
   };
   o.on_end = [&] {
+    if (app) app->burst().End();
     if (office) office->End();
     sb::sbcalc::CalcObject::PrintCallProfile();
   };
@@ -85,7 +86,8 @@ int Serve(bool embedding, bool headless) {
 // The cost of the bridge alone: one small call to Calc and its answer,
 // repeated, on a workbook of its own.
 int Probe() {
-  sb::Result<std::unique_ptr<sb::sbcalc::Office>> found = sb::sbcalc::Office::FindOrStart({true});
+  sb::Result<std::unique_ptr<sb::sbcalc::Office>> found =
+      sb::sbcalc::Office::FindOrStart({.headless = true, .ends_with_starter = true});
   if (!found) {
     std::fprintf(stderr, "sbcalc: %s\n", sb::ToUtf8(found.message()).c_str());
     return 1;

@@ -34,7 +34,11 @@ class ApplicationObject;
 struct SheetRef {
   BookPtr book;
   css::uno::Reference<css::sheet::XSpreadsheet> sheet;
-  css::uno::Reference<css::sheet::XSheetAnnotations> notes;  // asked for when first needed
+  // Calc's notes object of a sheet goes on naming the sheet's position when
+  // it was asked for, whatever moves later: it is kept with that position
+  // and asked for again when the sheet has moved.
+  css::uno::Reference<css::sheet::XSheetAnnotations> notes;
+  sal_Int32 notes_index = -1;
   // The cells with a note, read once from Calc for a writer of comments
   // (AddComment, the export's call for every row) and kept up to date by
   // this sheet's own writes; empty until then.
@@ -54,6 +58,9 @@ class CalcObject : public sb::sheet::engine::DispatchObject {
  protected:
   HRESULT Member(DISPID id, Call& call) final;
   virtual HRESULT CalcMember(DISPID id, Call& call) = 0;
+  // Before each call, inside the guard that turns Calc's exceptions into
+  // answers.
+  virtual void BeforeCall() {}
 
  private:
   HRESULT Answer(DISPID id, Call& call);
@@ -66,6 +73,10 @@ class ChildObject : public CalcObject {
   ~ChildObject() override;
   ApplicationObject* app() const { return app_; }
   Books& books() const;
+  // The workbook the object belongs to, which a call holds in the burst
+  // (burst.h); null for none.
+  virtual BookPtr Subject() const { return nullptr; }
+  void BeforeCall() final;
 
  private:
   ApplicationObject* app_;
@@ -82,6 +93,8 @@ IDispatch* NewFont(ApplicationObject* app, SheetPtr sheet, const RangeRef& range
 // The sheet of a book at an index from 0, or the active one; null when none.
 SheetPtr SheetAt(const BookPtr& book, sal_Int32 index);
 SheetPtr ActiveSheetOf(const BookPtr& book);
+// Makes `sheet` its workbook's active sheet.
+void ActivateSheet(const SheetPtr& sheet);
 
 // The range a Range object of this server stands for, when `unknown` is
 // one (on `sheet`'s sheet, when given).

@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,6 +139,36 @@ sb::Status Office::Connect(const std::string& pipe, int wait_ms) {
   }
 }
 
+namespace {
+
+// The office's process: standard input empty, its output appended to `log`,
+// no signal blocked (it would never hear a terminate while the server's
+// signals are), and none of the starter's other descriptors: a test
+// runner waits for the end of every copy of its output pipe, and an
+// office that outlived a test program would hold it open for good. Between
+// fork and exec only async-signal-safe calls.
+int Spawn(const std::vector<char*>& argv, const char* log, bool ends_with_starter, pid_t* pid) {
+  const pid_t starter = getpid();
+  const pid_t child = fork();
+  if (child < 0) return errno;
+  if (child > 0) {
+    *pid = child;
+    return 0;
+  }
+  if (ends_with_starter && (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != starter)) _exit(127);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  const int in = open("/dev/null", O_RDONLY);
+  const int out = open(log, O_WRONLY | O_CREAT | O_APPEND, 0600);
+  if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
+  close_range(3, ~0U, 0);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
 sb::Status Office::Start(const Options& options) {
   sb::EnsurePrivateDir(ProfileDir());
   sb::EnsurePrivateDir(sb::RuntimeDir());
@@ -165,22 +195,7 @@ sb::Status Office::Start(const Options& options) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, LogFile().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&files, 1, 2);
-    // The office must not inherit the server's blocked signals: it would
-    // never hear a terminate.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-    const int rc = posix_spawn(&pid_, kOfficeBinary, &files, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    posix_spawnattr_destroy(&attr);
+    const int rc = Spawn(argv, LogFile().c_str(), options.ends_with_starter, &pid_);
     if (rc != 0) {
       pid_ = -1;
       return sb::Status::Error(L"cannot start LibreOffice Calc (" + sb::FromUtf8(kOfficeBinary) + L")");

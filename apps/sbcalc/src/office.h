@@ -29,6 +29,11 @@ class Office {
  public:
   struct Options {
     bool headless = false;  // no windows: for batch use and tests
+    // An office started here ends when the thread that started it ends, for
+    // a starter that must not leave one behind whatever way it ends (a
+    // test program). A server's office outlives a server that crashed, and
+    // the next one finds it with the person's workbooks.
+    bool ends_with_starter = false;
   };
 
   // The Calc of this session, found or started (waiting, bounded, until it

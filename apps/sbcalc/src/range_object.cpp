@@ -63,18 +63,22 @@ bool HasNote(const Reference<table::XCell>& cell) {
   return !note->getDate().isEmpty() || !Reference<text::XSimpleText>(note, UNO_QUERY_THROW)->getString().isEmpty();
 }
 
-const Reference<css::sheet::XSheetAnnotations>& NotesOf(SheetRef& s) {
-  if (!s.notes.is()) s.notes = Reference<css::sheet::XSheetAnnotationsSupplier>(s.sheet, UNO_QUERY_THROW)->getAnnotations();
+// The notes of the sheet, now at `index` in its workbook.
+const Reference<css::sheet::XSheetAnnotations>& NotesOf(SheetRef& s, sal_Int32 index) {
+  if (!s.notes.is() || s.notes_index != index) {
+    s.notes = Reference<css::sheet::XSheetAnnotationsSupplier>(s.sheet, UNO_QUERY_THROW)->getAnnotations();
+    s.notes_index = index;
+  }
   return s.notes;
 }
 
 // The sheet's noted cells, read once: asking Calc cell by cell makes a
 // cell object in Calc for every row, and each one makes every later
 // insertion of a note slower.
-std::set<CellRef>& NotedCells(SheetRef& s) {
+std::set<CellRef>& NotedCells(SheetRef& s, sal_Int32 index) {
   if (!s.noted) {
     std::set<CellRef> cells;
-    Reference<container::XIndexAccess> all(NotesOf(s), UNO_QUERY_THROW);
+    Reference<container::XIndexAccess> all(NotesOf(s, index), UNO_QUERY_THROW);
     for (sal_Int32 i = 0, n = all->getCount(); i < n; ++i) {
       const table::CellAddress at =
           Reference<css::sheet::XSheetAnnotation>(all->getByIndex(i), UNO_QUERY_THROW)->getPosition();
@@ -94,6 +98,7 @@ class RangeObject final : public ChildObject {
   const RangeRef& range() const { return range_; }
 
  protected:
+  BookPtr Subject() const override { return sheet_->book; }
   HRESULT CalcMember(DISPID id, Call& call) override {
     switch (id) {
       case dispid::kValue:
@@ -318,11 +323,12 @@ class RangeObject final : public ChildObject {
     if (call.Arg(0))
       if (HRESULT hr = call.Text(0, &text); FAILED(hr)) return hr;
     if (HRESULT hr = Reach(call, L"run the AddComment method of the Range"); FAILED(hr)) return hr;
-    std::set<CellRef>& noted = NotedCells(*sheet_);
+    const sal_Int16 index = Reference<css::sheet::XCellRangeAddressable>(sheet_->sheet, UNO_QUERY_THROW)->getRangeAddress().Sheet;
+    std::set<CellRef>& noted = NotedCells(*sheet_, index);
     if (noted.count(range_.first))
       return call.Refuse(L"Cannot run the AddComment method of the Range: the cell has a comment already.");
-    const sal_Int16 index = Reference<css::sheet::XCellRangeAddressable>(sheet_->sheet, UNO_QUERY_THROW)->getRangeAddress().Sheet;
-    NotesOf(*sheet_)->insertNew(table::CellAddress(index, range_.first.column - 1, range_.first.row - 1), ToOffice(text));
+    app()->burst().Park(*sheet_, index);
+    NotesOf(*sheet_, index)->insertNew(table::CellAddress(index, range_.first.column - 1, range_.first.row - 1), ToOffice(text));
     noted.insert(range_.first);
     return call.Return(NewComment(app(), sheet_, range_.first));
   }

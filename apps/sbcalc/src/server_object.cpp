@@ -58,6 +58,7 @@ class ServerObject final : public CalcObject {
         HRESULT answer = S_OK;
         BookPtr book = FindBook(call, &answer);
         if (!book) return answer;
+        app_->burst().End();
         app_->books().Close(book);
         return S_OK;
       }
@@ -156,6 +157,8 @@ class ServerObject final : public CalcObject {
     if (!book) return answer;
     std::wstring path;
     if (HRESULT hr = call.Text(1, &path); FAILED(hr)) return hr;
+    // The workbook is saved as a person would see it.
+    app_->burst().End();
     rtl::OUString url;
     if (osl::FileBase::getFileURLFromSystemPath(ToOffice(path), url) != osl::FileBase::E_None)
       return call.Refuse(L"Cannot save \"" + book->name + L"\" as \"" + path + L"\": that is no file path.");

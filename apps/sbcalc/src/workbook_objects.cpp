@@ -98,6 +98,7 @@ class WorkbookObject final : public ChildObject {
   WorkbookObject(ApplicationObject* app, BookPtr book) : ChildObject(app), book_(std::move(book)) {}
 
  protected:
+  BookPtr Subject() const override { return book_; }
   void* Interface(REFIID riid) override {
     return riid == sb::sheet::engine::IID__Workbook ? static_cast<IDispatch*>(this) : nullptr;
   }
@@ -139,6 +140,7 @@ class WorksheetsObject final : public ChildObject {
   WorksheetsObject(ApplicationObject* app, BookPtr book) : ChildObject(app), book_(std::move(book)) {}
 
  protected:
+  BookPtr Subject() const override { return book_; }
   HRESULT CalcMember(DISPID id, Call& call) override {
     switch (id) {
       case dispid::kCount:
@@ -195,8 +197,9 @@ class WorksheetsObject final : public ChildObject {
     if (SheetPtr active = ActiveSheetOf(book_))
       position = Reference<css::sheet::XCellRangeAddressable>(active->sheet, UNO_QUERY_THROW)->getRangeAddress().Sheet;
     book_->document->getSheets()->insertNewByName(ToOffice(name), position);
+    book_->shown_index = -1;  // the sheets after it moved on
     SheetPtr added = SheetAt(book_, position);
-    if (Reference<css::sheet::XSpreadsheetView> view = ViewOf(book_); view.is()) view->setActiveSheet(added->sheet);
+    ActivateSheet(added);
     return call.Return(NewWorksheet(app(), added));
   }
 
@@ -217,12 +220,20 @@ SheetPtr SheetAt(const BookPtr& book, sal_Int32 index) {
 SheetPtr ActiveSheetOf(const BookPtr& book) {
   Reference<css::sheet::XSpreadsheetView> view = ViewOf(book);
   if (!view.is()) return SheetAt(book, 0);
-  Reference<css::sheet::XSpreadsheet> active = view->getActiveSheet();
+  Reference<css::sheet::XSpreadsheet> active = book->parked_from.is() ? book->parked_from : view->getActiveSheet();
   if (!active.is()) return nullptr;
   auto ref = std::make_shared<SheetRef>();
   ref->book = book;
   ref->sheet = active;
   return ref;
+}
+
+void ActivateSheet(const SheetPtr& sheet) {
+  if (sheet->book->parked_from.is()) {
+    sheet->book->parked_from = sheet->sheet;
+    return;
+  }
+  if (Reference<css::sheet::XSpreadsheetView> view = ViewOf(sheet->book); view.is()) view->setActiveSheet(sheet->sheet);
 }
 
 IDispatch* NewWorkbooks(ApplicationObject* app) { return new (std::nothrow) WorkbooksObject(app); }

@@ -28,6 +28,7 @@ class WorksheetObject final : public ChildObject {
   WorksheetObject(ApplicationObject* app, SheetPtr sheet) : ChildObject(app), sheet_(std::move(sheet)) {}
 
  protected:
+  BookPtr Subject() const override { return sheet_->book; }
   void* Interface(REFIID riid) override {
     return riid == sb::sheet::engine::IID__Worksheet ? static_cast<IDispatch*>(this) : nullptr;
   }
@@ -68,8 +69,7 @@ class WorksheetObject final : public ChildObject {
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
         if (sheet_->book->closed)
           return call.Refuse(L"Cannot run the Activate method of the Worksheet: its workbook is closed.");
-        Reference<css::sheet::XSpreadsheetView> view(sheet_->book->model->getCurrentController(), UNO_QUERY);
-        if (view.is()) view->setActiveSheet(sheet_->sheet);
+        ActivateSheet(sheet_);
         return S_OK;
       }
       case dispid::kParent:

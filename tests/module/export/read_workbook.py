@@ -1,5 +1,6 @@
 # Prints a saved workbook as lines the export tests compare:
 #   sheets<TAB>name,name,...                      (in workbook order)
+#   active<TAB>name                               (the sheet the workbook opens at)
 #   cell<TAB>sheet!A1<TAB>value<TAB>type<TAB>format<TAB>comment<TAB>bold
 #   boldrow<TAB>sheet!row                         (a row whose own style is bold)
 # for every cell with a value or a comment.
@@ -9,6 +10,7 @@ import openpyxl
 
 book = openpyxl.load_workbook(sys.argv[1])
 print("sheets\t" + ",".join(book.sheetnames))
+print("active\t" + book.active.title)
 for sheet in book.worksheets:
     for r, dim in sorted(sheet.row_dimensions.items()):
         if dim.s and dim.font is not None and dim.font.b:

@@ -309,7 +309,8 @@ void CheckArrayShapes(IDispatch* app) {
 }
 
 void CheckRangeComments(IDispatch* app) {
-  IDispatchPtr sheet = SheetOf(NewBook(app), 1);
+  IDispatchPtr book = NewBook(app);
+  IDispatchPtr sheet = SheetOf(book, 1);
   IDispatchPtr cell = Cell(sheet, 3, 1);
   // No comment: an empty pointer, not a failure.
   _variant_t none = Get(cell, d::kComment);
@@ -334,6 +335,14 @@ void CheckRangeComments(IDispatch* app) {
   // AddComment with the text left out gives an empty comment.
   IDispatchPtr bare = IDispatchPtr(Method(Cell(sheet, 4, 1), d::kAddComment, {Missing()}));
   EXPECT_EQ(Text(Method(bare, d::kText, {Missing(), Missing(), Missing()})), L"");
+  // A sheet added before this one (before the active sheet) moves it on;
+  // its comments still go to it, not to the sheet now in its place.
+  IDispatchPtr(Method(Object(book, d::kWorksheets), d::kAdd, {Missing(), Missing(), Missing(), Missing()}));
+  IDispatchPtr(Method(Cell(sheet, 5, 1), d::kAddComment, {S(L"moved on")}));
+  IDispatchPtr moved = Object(Cell(SheetOf(book, 2), 5, 1), d::kComment);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(Text(Method(moved, d::kText)), L"moved on");
+  EXPECT_EQ(Get(Cell(SheetOf(book, 1), 5, 1), d::kComment).pdispVal, nullptr);
 }
 
 void CheckRangeFormatting(IDispatch* app) {

@@ -83,4 +83,22 @@ class [[nodiscard]] Result {
   E error_;
 };
 
+// Success, or the reason as an error that carries more than words (a
+// parser's line): what a Status is for an error type of its own.
+template <typename E>
+class [[nodiscard]] Result<void, E> {
+ public:
+  Result() = default;
+  Result(E error) : error_(std::move(error)) {}  // NOLINT: implicit by design
+  static Result Ok() { return Result(); }
+
+  bool ok() const { return !error_.has_value(); }
+  explicit operator bool() const { return ok(); }
+  // The reason; only valid when !ok().
+  const E& error() const { return *error_; }
+
+ private:
+  std::optional<E> error_;
+};
+
 }  // namespace sb

@@ -19,10 +19,12 @@
 #include <cwctype>
 #include <unordered_map>
 
+#include "base/parallel.h"
 #include "base/text.h"
 #include "cad/dxf/class_table.h"
 #include "cad/dxf/number_format.h"
 #include "cad/dxf/values.h"
+#include "entity_preparer.h"
 
 namespace sb::cad::dxf {
 
@@ -48,7 +50,7 @@ class Binder {
  public:
   Binder(DrawingSource& src, AcDbDatabase& db, AuditReport& audit) : src_(src), db_(db), audit_(audit) {}
 
-  std::optional<DxfError> Run() {
+  DxfStatus Run() {
     const auto& records = src_.structure.records;
     PlanHandles();
     ReadHeader();
@@ -85,7 +87,8 @@ class Binder {
     EnsureLayerTable();
     LinkLayouts();
     CloseAll();
-    return error_;
+    if (error_) return *error_;
+    return DxfStatus::Ok();
   }
 
  private:
@@ -100,9 +103,9 @@ class Binder {
 
   // False, and the binding stops, when a value the database reads from the
   // record as a number is none.
-  bool Readable(const FieldMap& map, const Record& r) {
+  bool Readable(const FieldMap& map, const Record& r) { return Readable(map.Unreadable(), r); }
+  bool Readable(const Tag* t, const Record& r) {
     if (error_) return false;
-    const Tag* t = map.Unreadable();
     if (!t) return true;
     error_ = DxfError{t->line + 1, MisfitMessage(t->code, t->value, Type(r))};
     return false;
@@ -582,10 +585,7 @@ class Binder {
     std::vector<Check> failed;
     auto exists = [this](Check check, std::string_view raw) {
       if (check == Check::kLayerExists) return !LayerId(raw).isNull();
-      AcDbObjectId block;
-      AcDbBlockTable* table = BlockTable();
-      std::wstring name = CanonicalBlockName(Decode(raw));
-      return table && !name.empty() && table->getAt(name.c_str(), block) == Acad::eOk;
+      return !BlockNamed(raw).isNull();
     };
     for (const FieldSpec* f : FailedChecks(map, exists)) {
       if (std::find(failed.begin(), failed.end(), f->check) != failed.end()) continue;
@@ -642,26 +642,29 @@ class Binder {
   }
 
   // Binds the entities from `i` on until the end of the block or section.
+  // Their records are read apart from the database, a long run on several
+  // processors (see entity_preparer.h); objects are made resident in file
+  // order, so handles, owners' lists and findings come out as one pass
+  // gives them.
   std::size_t BindEntities(std::size_t i, SpaceContainer where, AcDbObjectId block = {}) {
     const auto& records = src_.structure.records;
-    while (i < records.size() && records[i].kind == RecordKind::kEntity && !error_) {
-      const Record& r = records[i];
-      std::vector<Tag> tags = Tags(i);
-      AcDbObjectId owner = where == SpaceContainer::kBlock ? block : SpaceFor(r, tags);
-      if (Type(r) == "INSERT") {
-        i = BindInsert(i, tags, owner);
-        Recycle(std::move(tags));
-      } else if (Type(r) == "POLYLINE") {
-        i = BindWithVertices(i, tags, owner);
-      } else {
-        if (Type(r) == "ATTRIB")
-          Unfixed(AuditCode::kStrayAttribute, r, "ATTRIB outside any block reference is kept as it is");
-        if (Type(r) == "ATTDEF")
-          BindAttdef(i, tags, owner);
-        else
-          BindOpaqueEntity(i, tags, owner, i);
-        Recycle(std::move(tags));
-        ++i;
+    std::size_t end = i;
+    while (end < records.size() && records[end].kind == RecordKind::kEntity) ++end;
+    constexpr std::size_t kRunForHelpers = 16384;
+    unsigned threads = end - i >= kRunForHelpers ? std::min(sb::UsableProcessors(), 8u) : 1;
+    PreparedRun run(src_.text, records, src_.codec, i, end, threads);
+    while (i < end && !error_) {
+      PreparedEntity& p = run.At(i);
+      AcDbObjectId owner = where == SpaceContainer::kBlock ? block : SpaceFor(records[i], p.tags);
+      switch (p.type) {
+        case EntityType::kInsert: i = BindInsert(i, p, owner, run); break;
+        case EntityType::kPolyline: i = BindWithVertices(i, p, owner); break;
+        case EntityType::kAttdef: BindAttdef(i, p, owner), ++i; break;
+        default:
+          if (p.type == EntityType::kAttrib)
+            Unfixed(AuditCode::kStrayAttribute, records[i], "ATTRIB outside any block reference is kept as it is");
+          BindOpaqueEntity(i, p, owner, i);
+          ++i;
       }
     }
     return i;
@@ -672,12 +675,15 @@ class Binder {
     return btr && btr->appendAcDbEntity(ent) == Acad::eOk;
   }
 
-  void BindOpaqueEntity(std::size_t i, const std::vector<Tag>& tags, AcDbObjectId owner, std::size_t last,
-                        std::string_view type = {}, bool checked = false) {
+  void BindOpaqueEntity(std::size_t i, const PreparedEntity& p, AcDbObjectId owner, std::size_t last,
+                        bool checked = false) {
     const Record& r = src_.structure.records[i];
-    FieldMap map(AnyEntityClass(), tags);
-    if (!Readable(map, r)) return;
-    auto* ent = new AcDbOpaqueEntity(Decode(type.empty() ? Type(r) : type));
+    // Kept by its layer and space alone, as any entity's table reads them.
+    std::optional<FieldMap> own;
+    if (&p.map->spec() != &AnyEntityClass()) own.emplace(AnyEntityClass(), p.tags);
+    const FieldMap& map = own ? *own : *p.map;
+    if (!Readable(map.Unreadable(), r)) return;
+    auto* ent = new AcDbOpaqueEntity(Decode(Type(r)));
     AcDbObjectId id = Add(ent, i, static_cast<std::uint32_t>(last));
     if (id.isNull()) return;
     if (!checked) (void)Checked(map, r);
@@ -687,7 +693,7 @@ class Binder {
   }
 
   // POLYLINE and its VERTEX records up to SEQEND: one opaque entity.
-  std::size_t BindWithVertices(std::size_t i, const std::vector<Tag>& tags, AcDbObjectId owner) {
+  std::size_t BindWithVertices(std::size_t i, const PreparedEntity& p, AcDbObjectId owner) {
     const auto& records = src_.structure.records;
     std::size_t j = i + 1;
     while (j < records.size() && records[j].kind == RecordKind::kEntity && Type(records[j]) == "VERTEX") ++j;
@@ -696,18 +702,16 @@ class Binder {
       last = j++;
     else if (j > i + 1)
       Fixed(AuditCode::kSequenceNotClosed, records[i], "POLYLINE vertices end without SEQEND");
-    BindOpaqueEntity(i, tags, owner, last);
+    BindOpaqueEntity(i, p, owner, last);
     return j;
   }
 
-  std::size_t BindInsert(std::size_t i, const std::vector<Tag>& tags, AcDbObjectId owner) {
+  std::size_t BindInsert(std::size_t i, const PreparedEntity& p, AcDbObjectId owner, PreparedRun& run) {
     const auto& records = src_.structure.records;
     const Record& r = records[i];
-    FieldMap map(*FindClass("INSERT"), tags);
-    if (!Readable(map, r)) return records.size();
-    InsertValues v = ReadInsert(map, src_.codec);
-    for (const Tag& t : tags)
-      if (t.code == 100 && t.value == "AcDbMInsertBlock") v.minsert = true;
+    const FieldMap& map = *p.map;
+    if (!Readable(p.unreadable, r)) return records.size();
+    const InsertValues& v = p.insert;
     // Its attributes and SEQEND follow it.
     std::size_t j = i + 1;
     while (j < records.size() && records[j].kind == RecordKind::kEntity && Type(records[j]) == "ATTRIB") ++j;
@@ -721,15 +725,13 @@ class Binder {
       Unfixed(AuditCode::kAttribsFollowWithout, r, "INSERT says attributes follow (66 = 1) but none do; kept as it is");
 
     std::vector<Check> failed = Checked(map, r);
-    AcDbObjectId block;
-    AcDbBlockTable* table = BlockTable();
-    if (table && !v.block.empty()) (void)table->getAt(CanonicalBlockName(v.block).c_str(), block);
+    AcDbObjectId block = BlockNamed(map.Text(FieldId::kBlockName));
     bool holdable = std::find(failed.begin(), failed.end(), Check::kBlockExists) == failed.end() &&
                     std::find(failed.begin(), failed.end(), Check::kNonZero) == failed.end() && !block.isNull();
     if (!holdable) {
       // Kept whole, attributes included, as one opaque entity (its findings
       // are made; the opaque entity adds none of its own).
-      BindOpaqueEntity(i, tags, owner, j - 1, {}, /*checked=*/true);
+      BindOpaqueEntity(i, p, owner, j - 1, /*checked=*/true);
       return j;
     }
     AcDbBlockReference* ref = v.minsert ? new AcDbMInsertBlock : new AcDbBlockReference;
@@ -750,76 +752,53 @@ class Binder {
     (void)Append(owner, ref);
     for (std::size_t k = i + 1; k < j; ++k) {
       if (k == seqend) break;
-      BindAttrib(k, ref);
+      BindAttrib(k, run.At(k), ref);
     }
     (void)ref->close();
     return j;
   }
 
-  void ApplyText(AcDbText* text, const TextValues& v) {
-    (void)text->setNormal(v.normal);
-    (void)text->setPosition(v.position);
-    (void)text->setAlignmentPoint(v.alignment);
-    (void)text->setHeight(v.height);
-    (void)text->setRotation(v.rotation);
-    (void)text->setWidthFactor(v.width);
-    (void)text->setOblique(v.oblique);
-    // A mode the format does not define is kept in the tags only (it is no
-    // value of the mode's type).
-    if (v.horizontal >= AcDb::kTextLeft && v.horizontal <= AcDb::kTextFit)
-      (void)text->setHorizontalMode(static_cast<AcDb::TextHorzMode>(v.horizontal));
-    if (v.vertical >= AcDb::kTextBase && v.vertical <= AcDb::kTextTop)
-      (void)text->setVerticalMode(static_cast<AcDb::TextVertMode>(v.vertical));
-    (void)text->mirrorInX(v.mirror_x);
-    (void)text->mirrorInY(v.mirror_y);
-    (void)text->setTextString(v.text.c_str());
+  // The block a reference names, looked up once per name as the file writes
+  // it: a drawing names the same few blocks hundreds of thousands of times.
+  // A name that names none is asked again (a space may be made later).
+  AcDbObjectId BlockNamed(std::string_view raw) {
+    auto it = block_cache_.find(raw);
+    if (it != block_cache_.end()) return it->second;
+    AcDbObjectId block;
+    AcDbBlockTable* table = BlockTable();
+    std::wstring name = CanonicalBlockName(Decode(raw));
+    if (table && !name.empty()) (void)table->getAt(name.c_str(), block);
+    if (!block.isNull()) block_cache_.emplace(std::string(raw), block);
+    return block;
   }
 
-  void BindAttrib(std::size_t k, AcDbBlockReference* ref) {
-    const Record& r = src_.structure.records[k];
-    std::vector<Tag> tags = Tags(k);
-    FieldMap map(*FindClass("ATTRIB"), tags);
-    if (!Readable(map, r)) return;
-    TextValues v = ReadText(map, src_.codec);
-    auto* att = new AcDbAttribute;
-    AcDbObjectId id = Add(att, k);
-    if (id.isNull()) return;
-    (void)Checked(map, r);
-    SetLayer(att, map, r);
-    ApplyText(att, v);
-    if (AcDbObjectId style = StyleId(map.Text(FieldId::kStyle)); !style.isNull()) (void)att->setTextStyle(style);
-    if (!v.tag.empty()) (void)att->setTag(v.tag.c_str());
-    (void)att->setInvisible(v.flags & 1);
-    (void)att->setConstant(v.flags & 2);
-    (void)att->setVerifiable(v.flags & 4);
-    (void)att->setPreset(v.flags & 8);
-    (void)att->setFieldLength(static_cast<Adesk::UInt16>(v.field_length));
-    (void)ref->appendAttribute(att);
-    (void)att->close();
-    Recycle(std::move(tags));
-  }
-
-  void BindAttdef(std::size_t i, const std::vector<Tag>& tags, AcDbObjectId owner) {
+  // The object prepared for an attribute or definition, made resident.
+  template <typename T>
+  T* AddText(std::size_t i, PreparedEntity& p) {
     const Record& r = src_.structure.records[i];
-    FieldMap map(*FindClass("ATTDEF"), tags);
-    if (!Readable(map, r)) return;
-    TextValues v = ReadText(map, src_.codec);
-    auto* def = new AcDbAttributeDefinition;
-    AcDbObjectId id = Add(def, i);
-    if (id.isNull()) return;
-    (void)Checked(map, r);
-    SetLayer(def, map, r);
-    ApplyText(def, v);
-    if (AcDbObjectId style = StyleId(map.Text(FieldId::kStyle)); !style.isNull()) (void)def->setTextStyle(style);
-    if (!v.tag.empty()) (void)def->setTag(v.tag.c_str());
-    (void)def->setPrompt(v.prompt.c_str());
-    (void)def->setInvisible(v.flags & 1);
-    (void)def->setConstant(v.flags & 2);
-    (void)def->setVerifiable(v.flags & 4);
-    (void)def->setPreset(v.flags & 8);
-    (void)def->setFieldLength(static_cast<Adesk::UInt16>(v.field_length));
-    (void)Append(owner, def);
-    (void)def->close();
+    if (!Readable(p.unreadable, r) || !p.text) return nullptr;
+    T* text = T::cast(p.text.get());
+    if (!text) return nullptr;
+    p.text.release();  // Add owns it from here, and deletes it when it cannot be added
+    if (Add(text, i).isNull()) return nullptr;
+    (void)Checked(*p.map, r);
+    SetLayer(text, *p.map, r);
+    if (AcDbObjectId style = StyleId(p.map->Text(FieldId::kStyle)); !style.isNull()) (void)text->setTextStyle(style);
+    return text;
+  }
+
+  void BindAttrib(std::size_t k, PreparedEntity& p, AcDbBlockReference* ref) {
+    if (auto* att = AddText<AcDbAttribute>(k, p)) {
+      (void)ref->appendAttribute(att);
+      (void)att->close();
+    }
+  }
+
+  void BindAttdef(std::size_t i, PreparedEntity& p, AcDbObjectId owner) {
+    if (auto* def = AddText<AcDbAttributeDefinition>(i, p)) {
+      (void)Append(owner, def);
+      (void)def->close();
+    }
   }
 
   // ---- objects ----
@@ -880,6 +859,7 @@ class Binder {
   std::unordered_map<AcDbObjectId, AcDbObject*, AcDbObjectIdHash> open_;
   NameCache layer_cache_;
   NameCache style_cache_;
+  NameCache block_cache_;
   std::vector<std::vector<Tag>> spare_;
   std::vector<std::pair<AcDbObjectId, AcDbObjectId>> layouts_;
   std::vector<std::pair<AcDbObjectId, std::uint32_t>> objects_with_owner_;
@@ -887,10 +867,10 @@ class Binder {
 
 }  // namespace
 
-std::optional<DxfError> Bind(DrawingSource& source, AcDbDatabase& db, AuditReport& audit) {
-  std::optional<DxfError> error = Binder(source, db, audit).Run();
+DxfStatus Bind(DrawingSource& source, AcDbDatabase& db, AuditReport& audit) {
+  DxfStatus bound = Binder(source, db, audit).Run();
   std::sort(source.renumbered.begin(), source.renumbered.end());  // the writer looks records up in it
-  return error;
+  return bound;
 }
 
 }  // namespace sb::cad::dxf

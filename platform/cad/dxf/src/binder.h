@@ -10,6 +10,6 @@ namespace sb::cad::dxf {
 // database is empty (made without its default drawing); findings go to audit.
 // An error when a value the database holds as a number reads as none; the
 // database is then to be dropped.
-[[nodiscard]] std::optional<DxfError> Bind(DrawingSource& source, AcDbDatabase& db, AuditReport& audit);
+DxfStatus Bind(DrawingSource& source, AcDbDatabase& db, AuditReport& audit);
 
 }  // namespace sb::cad::dxf

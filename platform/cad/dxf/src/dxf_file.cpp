@@ -1,16 +1,18 @@
 #include "cad/dxf/dxf_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <functional>
 
 #include "base/file_names.h"
 #include "base/files/atomic_replace.h"
+#include "base/files/unique_fd.h"
 #include "base/text.h"
 #include "base/trace.h"
 #include "binder.h"
@@ -104,7 +106,7 @@ ReadResult ReadText(std::unique_ptr<DrawingSource> source) {
   DrawingSource* src = source.get();
   db.setFileRecord(std::move(source));
   drawing.audit.fixed = std::move(src->structure.repairs);
-  if (auto e = Bind(*src, db, drawing.audit)) return std::move(*e);
+  if (DxfStatus bound = Bind(*src, db, drawing.audit); !bound) return bound.error();
   db.clearModified();
   SB_TRACE("dxf", "read %s%s, %zu records, %zu fixed and %zu unfixed findings; grouping %.0f ms, binding %.0f ms",
            src->acadver.c_str(), src->binary ? " (binary)" : "", src->structure.records.size(),
@@ -148,26 +150,45 @@ DxfForm FormOf(const AcDbDatabase& db) {
 
 namespace {
 
-// The whole file in memory, refused over the size limit before it is read.
-std::optional<DxfError> ReadWholeFile(const std::filesystem::path& file, std::string& text) {
+// The whole file in memory of our own, read at once, and refused over the
+// size limit before it is read. A drawing keeps these bytes while it is open
+// (what it did not change is written back from them), and they are not a
+// mapping of the file on purpose: another program may truncate or rewrite
+// the file in place while the drawing is open, and a mapping would then
+// fault (SIGBUS) or hand the writer bytes the drawing was never read from.
+// Reading costs one copy out of the page cache, a few hundredths of a
+// second for the largest drawings. A save replaces the file by a new one
+// (a new inode) and reads that back the same way.
+DxfStatus ReadWholeFile(const std::filesystem::path& file, const sb::UniqueFd& fd, std::string& text) {
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return DxfError{0, "cannot open " + file.string() + ": " + std::strerror(errno)};
+  if (!fd || ::fstat(fd.get(), &st) != 0)
+    return DxfError{0, "cannot open " + file.string() + ": " + std::strerror(errno)};
   if (!S_ISREG(st.st_mode)) return DxfError{0, "cannot open " + file.string() + ": not a regular file"};
   if (static_cast<std::size_t>(st.st_size) > kMaxFileSize)
     return DxfError{0, file.string() + " is " + std::to_string(st.st_size) + " bytes; drawings larger than " +
                            std::to_string(kMaxFileSize) + " bytes are not read"};
-  std::ifstream in(file, std::ios::binary);
   text.assign(static_cast<std::size_t>(st.st_size), '\0');
-  if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size())))
-    return DxfError{0, "cannot read " + file.string() + ": " + std::strerror(errno)};
-  return std::nullopt;
+  std::size_t got = 0;
+  while (got < text.size()) {
+    ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return DxfError{0, "cannot read " + file.string() + ": " + std::strerror(errno)};
+    if (n == 0) break;  // cut short since fstat: what is there is the file
+    got += static_cast<std::size_t>(n);
+  }
+  text.resize(got);
+  return DxfStatus::Ok();
+}
+
+DxfStatus ReadWholeFile(const std::filesystem::path& file, std::string& text) {
+  return ReadWholeFile(file, sb::UniqueFd(::open(file.c_str(), O_RDONLY | O_CLOEXEC)), text);
 }
 
 }  // namespace
 
 ReadResult ReadDxfFile(const std::filesystem::path& file) {
   std::string text;
-  if (auto e = ReadWholeFile(file, text)) return *e;
+  if (DxfStatus read = ReadWholeFile(file, text); !read) return read.error();
   ReadResult result = ReadDxf(std::move(text));
   if (result) result->database->setFilename(sb::WideFromPath(file));
   return result;
@@ -178,20 +199,20 @@ namespace {
 // The pieces of a drawing's text in the form it is written in.
 class FormSink {
  public:
-  FormSink(DxfForm form, const DrawingSource* src, std::function<std::optional<DxfError>(std::string_view)> out)
+  FormSink(DxfForm form, const DrawingSource* src, TextSink out)
       : out_(std::move(out)) {
     // Before R13 a binary file's group codes take one byte.
     if (form == DxfForm::kBinary && src) binary_.emplace(src->binary ? src->one_byte_codes : src->acadver < "AC1012");
   }
-  std::optional<DxfError> operator()(std::string_view piece) {
+  DxfStatus operator()(std::string_view piece) {
     if (!binary_) return out_(piece);
     bytes_.clear();
-    if (auto e = binary_->Append(piece, bytes_)) return e;
+    if (auto e = binary_->Append(piece, bytes_)) return *e;
     return out_(bytes_);
   }
 
  private:
-  std::function<std::optional<DxfError>(std::string_view)> out_;
+  TextSink out_;
   std::optional<BinaryWriter> binary_;
   std::string bytes_;
 };
@@ -200,11 +221,11 @@ class FormSink {
 
 sb::Result<std::string, DxfError> WriteDxf(AcDbDatabase& db) {
   std::string text;
-  FormSink sink(FormOf(db), SourceOf(db), [&text](std::string_view piece) -> std::optional<DxfError> {
+  FormSink sink(FormOf(db), SourceOf(db), [&text](std::string_view piece) {
     text.append(piece);
-    return std::nullopt;
+    return DxfStatus::Ok();
   });
-  if (auto e = WriteDrawing(db, std::ref(sink))) return *e;
+  if (DxfStatus s = WriteDrawing(db, std::ref(sink)); !s) return s.error();
   return text;
 }
 
@@ -217,15 +238,20 @@ sb::Status SaveDxfFile(AcDbDatabase& db, const std::filesystem::path& file, std:
   DxfForm to = form.value_or(FormOf(db));
   sb::AtomicReplace out(file, {.mode = sb::ReplaceOptions::Mode::kKeepTarget, .keep_backup = true});
   if (auto s = out.Open(); !s) return s;
+  // What is read back as the new source is the file this save wrote, even
+  // if another program puts a file of its own at the name right after.
+  sb::UniqueFd written_file(::open(out.temp_path().c_str(), O_RDONLY | O_CLOEXEC));
   WrittenRecords written;
   sb::Status write_failure = sb::Status::Ok();
-  FormSink sink(to, SourceOf(db), [&](std::string_view piece) -> std::optional<DxfError> {
+  // The pieces are written on the writer's thread while it formats on
+  // (see output.h); `write_failure` is read once the writing has ended.
+  FormSink sink(to, SourceOf(db), [&](std::string_view piece) -> DxfStatus {
     write_failure = out.Write(piece);
-    if (write_failure) return std::nullopt;
+    if (write_failure) return DxfStatus::Ok();
     return DxfError{};  // the reason is the write's
   });
-  if (auto e = WriteDrawing(db, std::ref(sink), &written))
-    return write_failure ? sb::Status::Error(sb::FromUtf8(e->Describe())) : write_failure;
+  if (DxfStatus s = WriteDrawing(db, std::ref(sink), &written); !s)
+    return write_failure ? sb::Status::Error(sb::FromUtf8(s.error().Describe())) : write_failure;
   auto t1 = Clock::now();
   if (auto s = out.Commit(); !s) return s;
   auto t2 = Clock::now();
@@ -243,11 +269,11 @@ sb::Status SaveDxfFile(AcDbDatabase& db, const std::filesystem::path& file, std:
   auto* src = dynamic_cast<DrawingSource*>(db.fileRecord());
   std::string().swap(src->text);  // assigning an empty string would keep the buffer
   std::string bytes;
-  std::optional<DxfError> e = ReadWholeFile(file, bytes);
-  if (!e) {
+  DxfStatus read = written_file ? ReadWholeFile(file, written_file, bytes) : ReadWholeFile(file, bytes);
+  if (read) {
     DxfError error;
     std::unique_ptr<DrawingSource> saved = SourceOfBytes(bytes, error);
-    if (!saved) e = error;
+    if (!saved) read = error;
     if (saved && Rebase(db, std::move(saved->text), std::move(written))) {
       if (src->binary != saved->binary) {
         // The text of a binary file has the style the binary form reads as;
@@ -262,7 +288,7 @@ sb::Status SaveDxfFile(AcDbDatabase& db, const std::filesystem::path& file, std:
   }
   db.setFileRecord(nullptr);
   return sb::Status::Error(L"saved " + sb::WideFromPath(file) + L", but cannot go on from the saved file" +
-                           (e ? L": " + sb::FromUtf8(e->Describe()) : std::wstring()));
+                           (read ? std::wstring() : L": " + sb::FromUtf8(read.error().Describe())));
 }
 
 AuditReport AuditDatabase(const AcDbDatabase& db) {

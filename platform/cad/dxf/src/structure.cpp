@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "base/parallel.h"
+
 namespace sb::cad::dxf {
 
 SectionKind SectionKindOf(std::string_view name) {
@@ -82,12 +84,13 @@ struct RecordNotes {
 
 class Grouper {
  public:
-  Grouper(std::string_view text, Structure& out, DxfError& error)
-      : text_(text), out_(out), error_(error), reader_(text, BomLength(text)) {}
+  Grouper(std::string_view text, Structure& out, DxfError& error, const GroupOptions& options)
+      : text_(text), out_(out), error_(error), options_(options), reader_(text, BomLength(text)) {}
 
   bool Run() {
     out_.records.clear();
     out_.repairs.clear();
+    if (options_.expected_records) out_.records.reserve(options_.expected_records);
     out_.records.push_back(Record{});  // the prologue, possibly empty
     out_.records.back().kind = RecordKind::kPrologue;
     bool styled = false;
@@ -106,7 +109,11 @@ class Grouper {
         NoteStyle(t);
         styled = true;
       }
-      if (!Step(t)) return false;
+      if (Splittable(t)) {
+        GroupInPieces(t);  // goes on where the pieces end
+      } else if (!Step(t)) {
+        return false;
+      }
       if (too_many_)
         return Fail(too_many_, "the drawing has more than " + std::to_string(limit_) +
                                    " records for its size; a file like that is not read");
@@ -175,7 +182,7 @@ class Grouper {
 
   Record& Open(RecordKind kind, const Tag& t) {
     if (out_.records.size() >= limit_) too_many_ = t.line;
-    out_.records.back().end = static_cast<std::uint32_t>(t.begin);
+    if (!out_.records.empty()) out_.records.back().end = static_cast<std::uint32_t>(t.begin);
     Record r;
     r.begin = static_cast<std::uint32_t>(t.begin);
     r.line = static_cast<std::uint32_t>(t.line);
@@ -321,10 +328,124 @@ class Grouper {
     }
   }
 
+  // ---- an ENTITIES section in pieces ----
+
+  // The first entity of a section large enough to be worth cutting.
+  bool Splittable(const Tag& t) {
+    if (split_tried_ || section_ != SectionKind::kEntities || t.code != 0) return false;
+    std::string_view v = Marker(t.value);
+    if (v == "ENDSEC" || v == "SECTION" || v == "EOF") return false;
+    split_tried_ = true;
+    threads_ = options_.threads ? options_.threads : std::min(sb::UsableProcessors(), 8u);
+    return threads_ > 1 && text_.size() - t.begin >= options_.parallel_from;
+  }
+
+  // Where the record after `from` starts: a line reading 0 (as a group
+  // code line is written) followed by a value that is no number. Of two such
+  // lines the first cannot be a value, since a code line never holds a word;
+  // a piece cut at a false start is found out when the pieces are joined.
+  std::size_t NextRecordStart(std::size_t from) const {
+    std::size_t p = text_.find('\n', from);
+    while (p != std::string_view::npos && ++p < text_.size()) {
+      std::size_t code_end = text_.find('\n', p);
+      if (code_end == std::string_view::npos) break;
+      std::string_view code = text_.substr(p, code_end - p);
+      if (!code.empty() && code.back() == '\r') code.remove_suffix(1);
+      while (!code.empty() && (code.front() == ' ' || code.front() == '\t')) code.remove_prefix(1);
+      std::size_t value_end = std::min(text_.find('\n', code_end + 1), text_.size());
+      std::string_view value = text_.substr(code_end + 1, value_end - code_end - 1);
+      auto word = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+      if (code == "0" && std::any_of(value.begin(), value.end(), word)) return p;
+      p = code_end;
+    }
+    return text_.size();
+  }
+
+  // One piece: the records of [start, stop) of the ENTITIES section, with
+  // lines counted from 1. True when it ended exactly at `stop` without
+  // leaving the section.
+  bool RunPiece(std::size_t start, std::size_t stop) {
+    reader_ = TagReader(text_, start, 1);
+    section_ = SectionKind::kEntities;
+    saw_section_ = true;
+    Tag t;
+    while (reader_.offset() < stop) {
+      if (reader_.Next(t) != TagReader::Status::kTag) return false;
+      if (t.code == 0) {
+        std::string_view v = Marker(t.value);
+        if (v == "ENDSEC" || v == "SECTION" || v == "EOF") return false;
+      }
+      if (!Step(t) || too_many_) return false;
+    }
+    return reader_.offset() == stop;
+  }
+
+  struct Piece {
+    std::size_t start = 0;
+    Structure out;
+    bool clean = false;
+    std::size_t lines = 0;
+    bool hex_case_noted = false, lower_hex = false;
+  };
+
+  // Groups the rest of the text from the entity `first` on in pieces, takes
+  // the records of the pieces that joined up, and leaves the reader where
+  // the first piece that did not starts.
+  void GroupInPieces(const Tag& first) {
+    std::vector<Piece> pieces(1);
+    pieces[0].start = first.begin;
+    for (std::size_t at = first.begin + options_.piece; at < text_.size(); at = pieces.back().start + options_.piece) {
+      std::size_t start = NextRecordStart(at);
+      if (start >= text_.size()) break;
+      pieces.emplace_back().start = start;
+    }
+    auto stop_of = [&](std::size_t k) { return k + 1 < pieces.size() ? pieces[k + 1].start : text_.size(); };
+    sb::ParallelFor(pieces.size(), threads_, [&](std::size_t k) {
+      Piece& piece = pieces[k];
+      DxfError error;
+      GroupOptions one = options_;
+      one.expected_records = (stop_of(k) - piece.start) / 128;
+      Grouper g(text_, piece.out, error, one);
+      g.limit_ = (stop_of(k) - piece.start) / 8 + 64;
+      try {
+        if (one.expected_records) piece.out.records.reserve(one.expected_records);
+        piece.clean = g.RunPiece(piece.start, stop_of(k));
+      } catch (...) {  // out of memory: the single pass meets it again and says so
+        piece.clean = false;
+      }
+      piece.lines = g.reader_.line();
+      piece.hex_case_noted = g.notes_.hex_case_noted;
+      piece.lower_hex = g.notes_.lower_hex;
+    });
+    std::size_t joined = 0, records = 0;
+    while (joined < pieces.size() && pieces[joined].clean) records += pieces[joined++].out.records.size();
+    out_.records.reserve(out_.records.size() + records + (text_.size() - stop_of(joined ? joined - 1 : 0)) / 64);
+    std::size_t line = first.line;
+    for (std::size_t k = 0; k < joined; ++k) {
+      Piece& piece = pieces[k];
+      out_.records.back().end = static_cast<std::uint32_t>(piece.start);
+      for (Record r : piece.out.records) {
+        r.line += static_cast<std::uint32_t>(line - 1);
+        out_.records.push_back(r);
+      }
+      std::vector<Record>().swap(piece.out.records);
+      line += piece.lines;
+      if (!notes_.hex_case_noted && piece.hex_case_noted) {
+        notes_.hex_case_noted = true;
+        notes_.lower_hex = piece.lower_hex;
+      }
+    }
+    if (out_.records.size() > limit_) too_many_ = out_.records[limit_].line;
+    reader_ = TagReader(text_, joined < pieces.size() ? pieces[joined].start : text_.size(), line);
+  }
+
   std::string_view text_;
   Structure& out_;
   DxfError& error_;
+  GroupOptions options_;
   TagReader reader_;
+  bool split_tried_ = false;
+  unsigned threads_ = 1;
   SectionKind section_ = SectionKind::kNone;
   SectionKind last_section_ = SectionKind::kNone;  // the section that ended last
   bool saw_section_ = false;
@@ -340,14 +461,18 @@ class Grouper {
 
 }  // namespace
 
-bool GroupRecords(std::string_view text, Structure& out, DxfError& error) {
+bool GroupRecords(std::string_view text, Structure& out, DxfError& error, const GroupOptions& options) {
   if (text.size() > kMaxFileSize) {
     error = DxfError{0, "the file is " + std::to_string(text.size()) +
                             " bytes; drawings larger than " + std::to_string(kMaxFileSize) +
                             " bytes are not read"};
     return false;
   }
-  return Grouper(text, out, error).Run();
+  if (!Grouper(text, out, error, options).Run()) return false;
+  // A list grown by doubling may hold up to twice what it needs, for as long
+  // as the drawing is open.
+  if (out.records.capacity() - out.records.size() > out.records.size() / 8) out.records.shrink_to_fit();
+  return true;
 }
 
 std::vector<Tag> RecordTags(std::string_view text, const Record& record) {

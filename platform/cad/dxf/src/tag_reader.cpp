@@ -1,5 +1,6 @@
 #include "cad/dxf/tag_reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -223,9 +224,38 @@ TagReader::Status TagReader::Fail(std::size_t line, std::string message) {
   return Status::kError;
 }
 
+// The group code line as nearly every program writes it, " 10" or "10",
+// read in one scan: its code, and the offset just past its line ending; -1
+// for anything else, which the full reading takes.
+int QuickCode(std::string_view text, std::size_t pos, std::size_t& next) {
+  const char* p = text.data() + pos;
+  const char* end = text.data() + std::min(text.size(), pos + 8);
+  while (p != end && *p == ' ') ++p;
+  int code = 0, digits = 0;
+  for (; p != end && *p >= '0' && *p <= '9'; ++p, ++digits) code = code * 10 + (*p - '0');
+  if (p != end && *p == '\r') ++p;
+  if (digits == 0 || digits > 4 || p == end || *p != '\n' || code > kMaxGroupCode) return -1;
+  next = static_cast<std::size_t>(p - text.data()) + 1;
+  return code;
+}
+
 TagReader::Status TagReader::Next(Tag& tag) {
   if (failed_) return Status::kError;
   std::size_t begin = pos_;
+  std::size_t after_code = 0;
+  if (int quick = QuickCode(text_, pos_, after_code); quick >= 0) {
+    std::size_t code_line_no = ++line_;
+    pos_ = after_code;
+    std::string_view value;
+    if (!ReadLine(value))
+      return Fail(code_line_no + 1, "expected the value of group code " + std::to_string(quick) +
+                                        ", found the end of the file (odd number of lines)");
+    if (value.size() > kMaxLineLength)
+      return Fail(line_, "expected the value of group code " + std::to_string(quick) + ", found a line of " +
+                             std::to_string(value.size()) + " bytes");
+    tag = Tag{quick, value, code_line_no, begin, pos_};
+    return Status::kTag;
+  }
   std::string_view code_line;
   if (!ReadLine(code_line)) return Status::kEnd;
   std::size_t code_line_no = line_;

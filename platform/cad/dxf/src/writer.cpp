@@ -38,6 +38,7 @@
 #include "cad/dxf/number_format.h"
 #include "cad/dxf/tag_writer.h"
 #include "cad/dxf/values.h"
+#include "output.h"
 
 namespace sb::cad::dxf {
 
@@ -51,30 +52,27 @@ struct NewRecord {
 
 class Writer {
  public:
-  Writer(AcDbDatabase& db, DrawingSource& src, const TextSink& sink) : db_(db), src_(src), sink_(sink) {}
+  Writer(AcDbDatabase& db, DrawingSource& src, const TextSink& sink) : db_(db), src_(src), out_(sink) {}
 
-  std::optional<DxfError> Run() {
+  DxfStatus Run() {
     changed_ = db_.isDirty();  // before Collect reserves handles, which moves the seed
-    if (auto e = Collect()) return e;
+    if (DxfStatus s = Collect(); !s) return s;
     emitted_.new_index.assign(src_.structure.records.size(), WrittenRecords::kLeftOut);
     with_handles_ = src_.handle_less && changed_;
     const auto& records = src_.structure.records;
     for (std::size_t i = 0; i < records.size(); ++i)
       if (records[i].kind == RecordKind::kSectionEnd && records[i].section == SectionKind::kHeader) header_end_ = i;
     PlanLayerTable();
-    constexpr std::size_t kChunk = 1 << 20;
-    out_.reserve(kChunk + (kChunk >> 2));
     for (std::size_t i = 0; i < records.size(); ++i) {
       section_ = records[i].section;
       WriteRecord(i);
       if (non_finite_) return NonFiniteError(i);
-      if (out_.size() >= kChunk) {
-        if (auto e = sink_(out_)) return e;
-        out_.clear();
+      if (out_.Full()) {
+        out_.Flush();
+        if (DxfStatus s = out_.status(); !s) return s;
       }
     }
-    if (!out_.empty()) return sink_(out_);
-    return std::nullopt;
+    return out_.Finish();
   }
 
   WrittenRecords emitted_;
@@ -102,7 +100,7 @@ class Writer {
 
   // ---- collecting the objects behind the records ----
 
-  std::optional<DxfError> Collect() {
+  DxfStatus Collect() {
     const auto& records = src_.structure.records;
     slot_obj_.assign(records.size(), nullptr);
     slot_role_.assign(records.size(), Role::kNone);
@@ -167,7 +165,7 @@ class Writer {
       if (ref && !ref->isErased() && SourceOf(*ref).tail == ObjectSource::kNone) ++handles_needed;
     }
     ReserveHandles(handles_needed);
-    return std::nullopt;
+    return DxfStatus::Ok();
   }
 
   // A layer, text style or block renamed since it was read: the entities
@@ -205,7 +203,8 @@ class Writer {
       patch.AppendTo(Line());
       return Mark(i);
     }
-    if (r.end > r.begin) Line().append(src_.text, r.begin, r.end - r.begin);  // implied records have no text
+    if (line_end_owed_) Line();
+    out_.Slice(std::string_view(src_.text).substr(r.begin, r.end - r.begin));  // implied records have no text
     // A file's last line may lack its line ending: anything written after
     // it (what the drawing gained) starts a line of its own.
     if (r.end == src_.text.size() && r.end > r.begin && src_.text.back() != '\n') line_end_owed_ = true;
@@ -215,11 +214,12 @@ class Writer {
   // The output, with the line ending the file's last line lacked when
   // anything follows it.
   std::string& Line() {
+    std::string& text = out_.Text();
     if (line_end_owed_) {
-      out_ += src_.style.crlf ? "\r\n" : "\n";
+      text += src_.style.crlf ? "\r\n" : "\n";
       line_end_owed_ = false;
     }
-    return out_;
+    return text;
   }
 
   bool Renumbered(std::size_t i) const {
@@ -485,12 +485,12 @@ class Writer {
 
   // A header for a file without one, when the save has variables for it.
   void EmitMadeHeader() {
-    std::size_t size = out_.size(), added = emitted_.added.size();
+    std::size_t size = out_.Mark(), added = emitted_.added.size();
     std::uint32_t count = emitted_.count;
     EmitTags({{0, "SECTION"}, {2, "HEADER"}});
     EmitHeaderAdditions();
     if (emitted_.count == count + 1) {  // nothing to say: no header after all
-      out_.resize(size);
+      out_.Truncate(size);
       emitted_.added.resize(added);
       emitted_.count = count;
       return;
@@ -1219,8 +1219,7 @@ class Writer {
 
   AcDbDatabase& db_;
   DrawingSource& src_;
-  const TextSink& sink_;
-  std::string out_;
+  Output out_;
   std::vector<Tag> spare_tags_;  // see Patch
   // The object of each source record and how the record belongs to it.
   std::vector<AcDbObject*> slot_obj_;
@@ -1255,7 +1254,7 @@ class Writer {
 
 }  // namespace
 
-std::optional<DxfError> WriteDrawing(AcDbDatabase& db, const TextSink& sink, WrittenRecords* written) {
+DxfStatus WriteDrawing(AcDbDatabase& db, const TextSink& sink, WrittenRecords* written) {
   auto* src = dynamic_cast<DrawingSource*>(db.fileRecord());
   if (!src) return DxfError{0, "the drawing was not read from a DXF file, so there is nothing to write it from"};
   if (!SettleSource(db)) {
@@ -1263,9 +1262,9 @@ std::optional<DxfError> WriteDrawing(AcDbDatabase& db, const TextSink& sink, Wri
     return DxfError{0, "the drawing cannot be written: the file it was last saved to did not read back as written"};
   }
   Writer writer(db, *src, sink);
-  if (auto e = writer.Run()) return e;
+  if (DxfStatus s = writer.Run(); !s) return s;
   if (written) *written = std::move(writer.emitted_);
-  return std::nullopt;
+  return DxfStatus::Ok();
 }
 
 bool Rebase(AcDbDatabase& db, std::string text, WrittenRecords&& written) {
@@ -1298,11 +1297,11 @@ bool SettleSource(const AcDbDatabase& db) {
   // as, one for each record the writer noted. A text that does not group into
   // the records written is not what was written.
   Structure structure;
-  // One list of the exact size: growing it would copy it again and again,
-  // and the copies left behind stay in the process.
-  structure.records.reserve(written->count);
+  // One list of the exact size, in one pass: growing it, or joining pieces
+  // into it, would hold the records twice while the whole drawing is open.
   DxfError error;
-  if (!GroupRecords(src->text, structure, error) || structure.records.size() != written->count) {
+  GroupOptions one_pass{.threads = 1, .expected_records = written->count};
+  if (!GroupRecords(src->text, structure, error, one_pass) || structure.records.size() != written->count) {
     src->unreadable = true;
     std::string().swap(src->text);
     return false;

@@ -10,15 +10,15 @@
 
 namespace sb::cad::dxf {
 
-// Receives the text in pieces of about a megabyte, in order; an error stops
-// the writing and is returned.
-using TextSink = std::function<std::optional<DxfError>(std::string_view)>;
+// Receives the text in pieces, in order; an error stops the writing and is
+// returned.
+using TextSink = std::function<DxfStatus(std::string_view)>;
 
 // Writes the drawing from its source and the database (see writer.cpp).
 // Handles for records the writer adds (the SEQEND closing new attributes)
 // come from the database's seed, which moves past them. `written`, when
 // given, receives every output record with its object, for Rebase.
-[[nodiscard]] std::optional<DxfError> WriteDrawing(AcDbDatabase& db, const TextSink& sink,
+DxfStatus WriteDrawing(AcDbDatabase& db, const TextSink& sink,
                                                    WrittenRecords* written = nullptr);
 
 // After the text was saved: it becomes the source of the database and of

@@ -140,14 +140,14 @@ Document* DocumentManager::Open(const std::filesystem::path& file) {
     SayFailed(L"A loaded application works with one drawing only; close the drawing first.");
     return nullptr;
   }
-  std::wstring notes;
-  auto result = ReadDrawing(file, notes);
+  auto result = ReadDrawing(file);
   if (!result) {
     SayFailed(Format(L"Cannot open \"%ls\": %ls", sb::WideFromPath(file).c_str(), result.message().c_str()));
     return nullptr;
   }
-  if (!notes.empty()) Say(Format(L"Audit of \"%ls\":\n%ls", sb::WideFromPath(file).c_str(), notes.c_str()));
-  auto doc = std::make_unique<Document>(std::move(*result), Normal(file), L"");
+  if (!result->notes.empty())
+    Say(Format(L"Audit of \"%ls\":\n%ls", sb::WideFromPath(file).c_str(), result->notes.c_str()));
+  auto doc = std::make_unique<Document>(std::move(result->drawing), Normal(file), L"");
   Document* d = doc.get();
   docs_.push_back(std::move(doc));
   setCurDocument(d);

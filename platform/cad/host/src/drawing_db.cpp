@@ -131,8 +131,8 @@ std::unique_ptr<Drawing> NewDrawing() {
   return std::make_unique<DbDrawing>(std::make_unique<AcDbDatabase>(true));
 }
 
-sb::Result<std::unique_ptr<Drawing>> ReadDrawing(const std::filesystem::path& file, std::wstring& notes) {
-  using Refused = sb::Result<std::unique_ptr<Drawing>>;
+sb::Result<ReadDrawingResult> ReadDrawing(const std::filesystem::path& file) {
+  using Refused = sb::Result<ReadDrawingResult>;
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return Refused::Error(L"the file does not exist.");
   if (!std::filesystem::is_regular_file(file, ec)) return Refused::Error(L"not a file.");
@@ -140,9 +140,11 @@ sb::Result<std::unique_ptr<Drawing>> ReadDrawing(const std::filesystem::path& fi
     return Refused::Error(L"not a DXF drawing: it is " + kind + L".");
   sb::cad::dxf::ReadResult r = sb::cad::dxf::ReadDxfFile(file);
   if (!r) return Refused::Error(L"not a readable DXF drawing: " + sb::FromUtf8(r.error().Describe()));
-  if (!r->audit.empty()) notes = sb::FromUtf8(r->audit.Describe());
+  ReadDrawingResult read;
+  if (!r->audit.empty()) read.notes = sb::FromUtf8(r->audit.Describe());
   r->database->setFilename(sb::WideFromPath(file));
-  return std::unique_ptr<Drawing>(std::make_unique<DbDrawing>(std::move(r->database)));
+  read.drawing = std::make_unique<DbDrawing>(std::move(r->database));
+  return read;
 }
 
 void BindWorkingDatabase(AcDbDatabase* db) { acdbHostApplicationServices()->setWorkingDatabase(db); }

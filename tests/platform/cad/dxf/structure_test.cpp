@@ -160,3 +160,60 @@ TEST(Structure, KeepsByteOrderMarkAndBytesAfterEof) {
 
 }  // namespace
 }  // namespace sb::cad::dxf
+
+namespace sb::cad::dxf {
+namespace {
+
+// A large ENTITIES section is grouped in pieces; whatever the text, the
+// result must be the one pass's: the same records, findings and error.
+TEST(Structure, InPiecesTheRecordsAreThoseOfOnePass) {
+  std::string lines = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 300; ++i) {
+    char handle[16];
+    std::snprintf(handle, sizeof handle, "%x", 0x90 + i);  // the first with a letter comes after many
+    lines += "0\nLINE\n5\n" + std::string(handle) + "\n8\n0\n10\n" + std::to_string(i) + ".5\n1\n0\n";
+  }
+  std::string valid = lines + "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nFF0\n0\nENDSEC\n0\nEOF\n";
+  std::string odd = valid;
+  odd.erase(odd.find("8\n0\n10\n150.5\n"), 2);  // one line gone: every line after it changes parity
+  std::string cut = valid.substr(0, valid.size() / 2);
+  std::string no_endsec = lines + "0\nEOF\n";
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"generated", valid}, {"a line missing", odd}, {"cut short", cut}, {"no ENDSEC", no_endsec}};
+  for (const std::string& v : test::Versions()) {
+    std::string plain = sb::test::ReadFile(test::SiteFixture(v));
+    cases.push_back({v, plain});
+    cases.push_back({v + " CR LF", test::WithCrlf(plain)});
+    cases.push_back({v + " comments", test::UnpaddedWithComments(plain)});
+  }
+  for (const auto& [name, text] : cases) {
+    Structure one, pieces;
+    DxfError one_error, pieces_error;
+    bool one_ok = GroupRecords(text, one, one_error, {.parallel_from = SIZE_MAX});
+    bool pieces_ok = GroupRecords(text, pieces, pieces_error, {.parallel_from = 0, .piece = 97, .threads = 4});
+    ASSERT_EQ(one_ok, pieces_ok) << name;
+    if (!one_ok) {
+      EXPECT_EQ(pieces_error.Describe(), one_error.Describe()) << name;
+      continue;
+    }
+    ASSERT_EQ(pieces.records.size(), one.records.size()) << name;
+    for (std::size_t i = 0; i < one.records.size(); ++i) {
+      const Record &a = one.records[i], &b = pieces.records[i];
+      ASSERT_TRUE(a.begin == b.begin && a.end == b.end && a.line == b.line && a.type_at == b.type_at &&
+                  a.type_size == b.type_size && a.kind == b.kind && a.section == b.section &&
+                  a.has_handle == b.has_handle && a.unreadable_handle == b.unreadable_handle && a.handle == b.handle)
+          << name << ": record " << i << " at line " << a.line;
+    }
+    EXPECT_EQ(pieces.lower_hex, one.lower_hex) << name;
+    ASSERT_EQ(pieces.repairs.size(), one.repairs.size()) << name;
+    for (std::size_t i = 0; i < one.repairs.size(); ++i)
+      EXPECT_EQ(pieces.repairs[i].line, one.repairs[i].line) << name;
+  }
+  Structure s;
+  DxfError e;
+  ASSERT_TRUE(GroupRecords(valid, s, e, {.parallel_from = 0, .piece = 97, .threads = 4}));
+  EXPECT_TRUE(s.lower_hex);
+}
+
+}  // namespace
+}  // namespace sb::cad::dxf

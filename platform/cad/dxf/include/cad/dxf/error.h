@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "base/status.h"
+
 namespace sb::cad::dxf {
 
 struct DxfError {
@@ -21,5 +23,8 @@ struct DxfError {
     return message;
   }
 };
+
+// Success, or why not, with the line.
+using DxfStatus = sb::Result<void, DxfError>;
 
 }  // namespace sb::cad::dxf

@@ -86,11 +86,24 @@ struct Structure {
   std::vector<AuditFinding> repairs;
 };
 
+// A large ENTITIES section is grouped on several processors: cut into
+// pieces of about `piece` bytes, each starting at a record, grouped side by
+// side and joined. A piece is kept only when the one before it ended exactly
+// where it starts; from the first that did not (or that met the section's
+// end) one pass goes on, so the records are always those of a single pass.
+struct GroupOptions {
+  std::size_t parallel_from = std::size_t{8} << 20;  // section bytes from which pieces pay off
+  std::size_t piece = std::size_t{2} << 20;
+  unsigned threads = 0;  // 0: the processors the process may use, at most 8
+  std::size_t expected_records = 0;  // the list's room, when the caller knows the count
+};
+
 // Cuts `text` into records. Where a producer left out an end marker (ENDTAB,
 // ENDBLK, ENDSEC, EOF) that the next marker shows must have been there, a
 // record of no bytes stands for it. On failure returns false with `error` naming the
 // line and what was expected; `out` is then unspecified.
-[[nodiscard]] bool GroupRecords(std::string_view text, Structure& out, DxfError& error);
+[[nodiscard]] bool GroupRecords(std::string_view text, Structure& out, DxfError& error,
+                                const GroupOptions& options = {});
 
 // The tags of one record, read again from its bytes (the grouping has checked
 // them already, so this cannot fail on a grouped text).

@@ -38,9 +38,14 @@ class Drawing {
 
 // A new, empty drawing.
 std::unique_ptr<Drawing> NewDrawing();
+// A drawing as it was read, with the audit findings of a file that reads
+// but breaks the database's rules, one a line (empty when there are none).
+struct ReadDrawingResult {
+  std::unique_ptr<Drawing> drawing;
+  std::wstring notes;
+};
 // Reads a DXF file; the drawing, or the reason it cannot be read (with the
-// line the reader names). notes receives the audit findings of a file that
-// reads but breaks the database's rules, one a line.
-sb::Result<std::unique_ptr<Drawing>> ReadDrawing(const std::filesystem::path& file, std::wstring& notes);
+// line the reader names).
+sb::Result<ReadDrawingResult> ReadDrawing(const std::filesystem::path& file);
 
 }  // namespace sb::cad::host
