@@ -143,8 +143,8 @@ BookPtr Books::Add() {
   Reference<container::XNamed>(sheets->getByIndex(0), UNO_QUERY_THROW)->setName("Sheet1");
   document->getSheets()->insertNewByName("Sheet2", 1);
   document->getSheets()->insertNewByName("Sheet3", 2);
-  Reference<css::sheet::XSpreadsheetView> view(Reference<frame::XModel>(document, UNO_QUERY_THROW)->getCurrentController(),
-                                          UNO_QUERY);
+  Reference<css::sheet::XSpreadsheetView> view(
+      Reference<frame::XModel>(document, UNO_QUERY_THROW)->getCurrentController(), UNO_QUERY);
   if (view.is()) view->setActiveSheet(Reference<css::sheet::XSpreadsheet>(sheets->getByIndex(0), UNO_QUERY_THROW));
   // Known before the desktop is read again, under the name given here.
   BookPtr book = Adopt(document, name);
@@ -160,8 +160,8 @@ BookPtr Books::Load(const std::wstring& path) {
   if (osl::FileBase::getFileURLFromSystemPath(ToOffice(path), url) != osl::FileBase::E_None)
     throw lang::IllegalArgumentException("not a file path", {}, 0);
   Reference<frame::XComponentLoader> loader(office_.desktop(), UNO_QUERY_THROW);
-  Reference<css::sheet::XSpreadsheetDocument> document(loader->loadComponentFromURL(url, "_blank", 0, LoadArguments(!visible_)),
-                                                  UNO_QUERY);
+  Reference<css::sheet::XSpreadsheetDocument> document(
+      loader->loadComponentFromURL(url, "_blank", 0, LoadArguments(!visible_)), UNO_QUERY);
   if (!document.is()) throw lang::IllegalArgumentException("the file is no workbook", {}, 0);
   for (const BookPtr& b : books_)
     if (b->document == document) {  // open already: the office hands out the same document

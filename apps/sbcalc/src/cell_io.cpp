@@ -84,8 +84,8 @@ void WriteValue(Book& book, const Reference<table::XCell>& cell, const Reference
   switch (value.kind()) {
     case CellValue::Kind::Empty:
       Reference<css::sheet::XSheetOperation>(cell, UNO_QUERY_THROW)
-          ->clearContents(css::sheet::CellFlags::VALUE | css::sheet::CellFlags::DATETIME | css::sheet::CellFlags::STRING |
-                          css::sheet::CellFlags::FORMULA);
+          ->clearContents(css::sheet::CellFlags::VALUE | css::sheet::CellFlags::DATETIME |
+                          css::sheet::CellFlags::STRING | css::sheet::CellFlags::FORMULA);
       return;
     case CellValue::Kind::Text:
       Reference<text::XText>(cell, UNO_QUERY_THROW)->setString(ToOffice(value.text()));
@@ -192,7 +192,8 @@ void WriteBlock(Book& book, const Reference<table::XCellRange>& range, sal_Int32
   }
   // The block takes the format of its first cell: the export formats a
   // whole block before it writes it.
-  const bool as_text = IsText(book, KeyOf(Reference<beans::XPropertySet>(range->getCellByPosition(0, 0), UNO_QUERY_THROW)));
+  const bool as_text =
+      IsText(book, KeyOf(Reference<beans::XPropertySet>(range->getCellByPosition(0, 0), UNO_QUERY_THROW)));
   struct Rest {
     sal_Int32 row, column;
     CellInput input;
@@ -239,7 +240,8 @@ void WriteBlock(Book& book, const Reference<table::XCellRange>& range, sal_Int32
 }
 
 std::vector<CellValue> ReadBlock(const Reference<table::XCellRange>& range) {
-  const uno::Sequence<uno::Sequence<uno::Any>> data = Reference<css::sheet::XCellRangeData>(range, UNO_QUERY_THROW)->getDataArray();
+  const uno::Sequence<uno::Sequence<uno::Any>> data =
+      Reference<css::sheet::XCellRangeData>(range, UNO_QUERY_THROW)->getDataArray();
   std::vector<CellValue> values;
   for (const auto& row : data)
     for (const uno::Any& element : row) {

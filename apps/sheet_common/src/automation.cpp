@@ -121,7 +121,8 @@ Session::Session() {
 IDispatchPtr Session::Book(const std::string& name) {
   IDispatchPtr books = MustObject(app_, d::kWorkbooks);
   Reply r = Call(books, d::kItem, DISPATCH_PROPERTYGET, {W(name)});
-  if (r.hr == DISP_E_EXCEPTION && r.scode == DISP_E_BADINDEX) throw Failure{"no workbook named \"" + name + "\" is open"};
+  if (r.hr == DISP_E_EXCEPTION && r.scode == DISP_E_BADINDEX)
+    throw Failure{"no workbook named \"" + name + "\" is open"};
   if (FAILED(r.hr)) throw Failure{Describe(r.hr, r.description)};
   return IDispatchPtr(r.value);
 }

@@ -129,7 +129,8 @@ Status CheckTrustedFile(const fs::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return Status::SystemError(L"cannot examine " + Shown(file), errno);
   if (!TrustedOwner(st.st_uid))
-    return Status::Error(Shown(file) + L" belongs to user id " + std::to_wstring(st.st_uid) + L", neither you nor root");
+    return Status::Error(Shown(file) + L" belongs to user id " + std::to_wstring(st.st_uid) +
+                         L", neither you nor root");
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
     return Status::Error(Shown(file) + L" can be changed by other users; make it yours alone with: chmod go-w " +
                          Shown(file));

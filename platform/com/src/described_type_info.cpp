@@ -172,7 +172,8 @@ HRESULT DescribedTypeInfo::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, MEMBE
   HRESULT hr = S_OK;
   for (UINT i = 1; i < cNames; ++i) {
     for (std::size_t k = 0; k < member->params.size(); ++k)
-      if (rgszNames[i] != nullptr && !member->params[k].name.empty() && EqualsNoCase(member->params[k].name, rgszNames[i]))
+      if (rgszNames[i] != nullptr && !member->params[k].name.empty() &&
+          EqualsNoCase(member->params[k].name, rgszNames[i]))
         pMemId[i] = static_cast<MEMBERID>(k);
     if (pMemId[i] == MEMBERID_NIL) hr = DISP_E_UNKNOWNNAME;
   }

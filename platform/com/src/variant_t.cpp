@@ -259,8 +259,8 @@ bool _variant_t::operator==(const VARIANT& other) const noexcept {
     case VT_R4: return fltVal == other.fltVal;
     case VT_R8: case VT_DATE: return dblVal == other.dblVal;
     case VT_DECIMAL:
-      return decVal.scale == other.decVal.scale && decVal.sign == other.decVal.sign && decVal.Hi32 == other.decVal.Hi32 &&
-             decVal.Lo64 == other.decVal.Lo64;
+      return decVal.scale == other.decVal.scale && decVal.sign == other.decVal.sign &&
+             decVal.Hi32 == other.decVal.Hi32 && decVal.Lo64 == other.decVal.Lo64;
     default: return llVal == other.llVal;  // 64-bit values, objects and arrays by pointer
   }
 }

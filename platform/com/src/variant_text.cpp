@@ -82,7 +82,8 @@ std::wstring FormatScaled(const ScaledNumber& value) {
   }
   if (scale > 0 && digits == "0") scale = 0;
   if (scale > 0) {
-    if (static_cast<int>(digits.size()) <= scale) digits.insert(0, static_cast<std::size_t>(scale) - digits.size() + 1, '0');
+    if (static_cast<int>(digits.size()) <= scale)
+      digits.insert(0, static_cast<std::size_t>(scale) - digits.size() + 1, '0');
     digits.insert(digits.size() - static_cast<std::size_t>(scale), 1, '.');
   }
   if (negative && digits != "0") digits.insert(0, 1, '-');
@@ -138,7 +139,10 @@ std::optional<ParsedNumber> ParseNumberText(std::wstring_view text) {
     unsigned base = (t[1] == L'H' || t[1] == L'h') ? 16 : 8;
     UInt128 v = 0;
     for (wchar_t c : t.substr(2)) {
-      int d = IsDigit(c) ? c - L'0' : (c >= L'a' && c <= L'f') ? c - L'a' + 10 : (c >= L'A' && c <= L'F') ? c - L'A' + 10 : 99;
+      int d = IsDigit(c)                 ? c - L'0'
+              : (c >= L'a' && c <= L'f') ? c - L'a' + 10
+              : (c >= L'A' && c <= L'F') ? c - L'A' + 10
+                                         : 99;
       if (d >= static_cast<int>(base)) return std::nullopt;
       v = v * base + static_cast<unsigned>(d);
       if (v > static_cast<UInt128>(UINT64_MAX)) return std::nullopt;
@@ -233,7 +237,8 @@ namespace {
 bool ReadNumber(std::wstring_view t, std::size_t* pos, int maxDigits, long long* value, int* count = nullptr) {
   std::size_t start = *pos;
   long long v = 0;
-  while (*pos < t.size() && IsDigit(t[*pos]) && static_cast<int>(*pos - start) < maxDigits) v = v * 10 + (t[(*pos)++] - L'0');
+  while (*pos < t.size() && IsDigit(t[*pos]) && static_cast<int>(*pos - start) < maxDigits)
+    v = v * 10 + (t[(*pos)++] - L'0');
   if (*pos == start || (*pos < t.size() && IsDigit(t[*pos]))) return false;
   *value = v;
   if (count) *count = static_cast<int>(*pos - start);

@@ -41,7 +41,8 @@ Status FolderIsPrivate(const fs::path& dir) {
   try {
     EnsurePrivateDir(dir);
   } catch (const fs::filesystem_error& e) {
-    return Status::Error(L"cannot create the runtime folder " + WideFromPath(dir) + L": " + FromUtf8(e.code().message()));
+    return Status::Error(L"cannot create the runtime folder " + WideFromPath(dir) + L": " +
+                         FromUtf8(e.code().message()));
   }
   return CheckPrivateDir(dir);
 }

@@ -91,7 +91,8 @@ Found ControlAt(const ActionLine& a, size_t at) {
 Found UsableControl(const ActionLine& a) {
   Found s = ControlAt(a, 1);
   if (s && (!(*s)->IsEnabled() || !(*s)->IsVisible()))
-    return Found::Error(L"control " + std::to_wstring((*s)->id) + ((*s)->IsEnabled() ? L" is hidden" : L" is disabled"));
+    return Found::Error(L"control " + std::to_wstring((*s)->id) +
+                        ((*s)->IsEnabled() ? L" is hidden" : L" is disabled"));
   return s;
 }
 
@@ -110,7 +111,8 @@ ActionOutcome PressOkOrCancel(ActionLine& a) {
   UINT id = a.action == L"ok" ? IDOK : IDCANCEL;
   WindowState* button = FindControl(a.dialog, id);
   if (button && !button->IsEnabled()) return Refused(L"the " + a.action + L" button is disabled");
-  a.dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button ? button->hwnd : nullptr));
+  a.dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(button ? button->hwnd : nullptr));
   return Done();
 }
 
@@ -130,7 +132,8 @@ ActionOutcome Check(ActionLine& a) {
   if (a.words.size() != 3 || !ParseInt(a.words[2], value) || (value != 0 && value != 1))
     return Refused(L"check takes an id and 0 or 1");
   if (!s->IsCheck() && !s->IsRadio()) return Refused(L"control " + a.words[1] + L" is not a check box or radio button");
-  if (s->IsRadio() && value == 0 && s->check) return Refused(L"a radio button is cleared by checking another of its group");
+  if (s->IsRadio() && value == 0 && s->check)
+    return Refused(L"a radio button is cleared by checking another of its group");
   if (s->check != value) Click(s);
   return Done();
 }

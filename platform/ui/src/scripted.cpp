@@ -135,7 +135,8 @@ class AnswerSink : public sb::win::MessageBoxSink {
 
   int Ask(const sb::win::MessageBoxRecord& box) {
     const wchar_t* kind = KindOf(box);
-    source_.Print(L"[" + box.caption + L"]" + (kind ? std::wstring(L" (") + kind + L")" : L"") + L" " + box.text + L"\n");
+    source_.Print(L"[" + box.caption + L"]" + (kind ? std::wstring(L" (") + kind + L")" : L"") + L" " + box.text +
+                  L"\n");
     int fallback = sb::win::DefaultButtonOf(box.type);
     if (sb::win::ButtonsOf(box.type).size() < 2) return fallback;
     const std::wstring choices = Choices(box);
@@ -282,8 +283,9 @@ class ScriptedBackend : public Backend {
   std::optional<std::wstring> ChooseFile(CFileDialog& dialog) override {
     const std::wstring suggested = dialog.InitialName();
     if (interactive_)
-      source_->Print(std::wstring(dialog.IsOpen() ? L"Open file" : L"Save file") + L" (" + dialog.Filter() + L"): a path, " +
-                     (suggested.empty() ? L"" : L"Enter for " + Quote(suggested) + L", ") + L"or cancel\n");
+      source_->Print(std::wstring(dialog.IsOpen() ? L"Open file" : L"Save file") + L" (" + dialog.Filter() +
+                     L"): a path, " + (suggested.empty() ? L"" : L"Enter for " + Quote(suggested) + L", ") +
+                     L"or cancel\n");
     source_->SetPrompt(std::wstring(dialog.IsOpen() ? L"Open file" : L"Save file") +
                        (suggested.empty() ? L"" : L" <" + suggested + L">") + L": ");
     for (;;) {

@@ -167,7 +167,8 @@ bool Hive::ReadFile(Key& out, FileStamp& stamp, bool locked) {
   if (!locked) return false;
 
   std::string aside = file_.string() + ".corrupt-" + UtcStamp();
-  for (int n = 2; std::filesystem::exists(aside); ++n) aside = file_.string() + ".corrupt-" + UtcStamp() + "-" + std::to_string(n);
+  for (int n = 2; std::filesystem::exists(aside); ++n)
+    aside = file_.string() + ".corrupt-" + UtcStamp() + "-" + std::to_string(n);
   if (::rename(file_.c_str(), aside.c_str()) == 0) {
     ReportDamage(error.line, error.reason, "it is kept as " + aside + " and the registry starts empty");
     stamp = FileStamp{};
@@ -222,7 +223,8 @@ LONG Hive::Write() {
   }
   FileLock lock(file_.string() + ".lock");
   if (!lock.locked()) {
-    ReportWriteFailure(std::string("cannot lock it: ") + (errno == ELOOP ? "its lock file is a symbolic link" : std::strerror(errno)));
+    ReportWriteFailure(std::string("cannot lock it: ") +
+                       (errno == ELOOP ? "its lock file is a symbolic link" : std::strerror(errno)));
     return ERROR_CANTWRITE;
   }
 

@@ -173,8 +173,9 @@ TEST_F(TypedIntoCalc, ATypedCellReachesTheDrawing) {
   host.Type(saved.string());
   host.Type("QUIT");
   ASSERT_EQ(host.WaitEnd(std::chrono::seconds(60)), 0) << host.output();
-  auto read = sb::test::RunProgram(sb::test::SystemPython(),
-                                 {(sb::test::SourceDir() / "tests/module/import" / "read_drawing.py").string(), saved.string()});
+  auto read = sb::test::RunProgram(
+      sb::test::SystemPython(),
+      {(sb::test::SourceDir() / "tests/module/import" / "read_drawing.py").string(), saved.string()});
   ASSERT_EQ(read.exit_code, 0) << read.err;
   EXPECT_THAT(read.out, ::testing::HasSubstr("att 4A NUMBER [D01-typed]"));
   EXPECT_THAT(read.out, ::testing::HasSubstr("att 4F NUMBER [D02]"));

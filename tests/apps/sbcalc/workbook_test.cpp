@@ -61,8 +61,9 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 std::vector<std::string> ReadWorkbook(const fs::path& file) {
-  auto r = sb::test::RunProgram(sb::test::SystemPython(),
-                              {(sb::test::SourceDir() / "tests/module/export" / "read_workbook.py").string(), file.string()});
+  auto r = sb::test::RunProgram(
+      sb::test::SystemPython(),
+      {(sb::test::SourceDir() / "tests/module/export" / "read_workbook.py").string(), file.string()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return Lines(r.out);
 }
@@ -110,8 +111,9 @@ TEST_F(CalcImport, EditsMadeInCalcReachTheDrawing) {
                                         {kSample.string()});
   ASSERT_EQ(imported.exit_code, 0) << imported.out << imported.err;
   EXPECT_THAT(imported.out, ::testing::HasSubstr("Value: \"D02 (Türen)\""));
-  auto read = sb::test::RunProgram(sb::test::SystemPython(),
-                                 {(sb::test::SourceDir() / "tests/module/import" / "read_drawing.py").string(), saved.string()});
+  auto read = sb::test::RunProgram(
+      sb::test::SystemPython(),
+      {(sb::test::SourceDir() / "tests/module/import" / "read_drawing.py").string(), saved.string()});
   ASSERT_EQ(read.exit_code, 0) << read.err;
   const auto lines = Lines(read.out);
   EXPECT_THAT(lines, ::testing::Contains(::testing::StartsWith("ref 4F 9.500000 0.000000 0.000000")));

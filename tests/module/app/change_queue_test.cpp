@@ -89,6 +89,8 @@ TEST(RangeAddress, OnlyTheUsedRowsAndTheColumnsTheImportReadsAreReachable) {
   for (const Case& c : cases) {
     std::optional<CellBlock> got = Reachable(c.block, c.used);
     ASSERT_EQ(got.has_value(), c.reachable.has_value()) << c.block.column << "," << c.block.row;
-    if (got) EXPECT_EQ((std::vector<LONG>{got->column, got->row, got->columns, got->rows}), *c.reachable);
+    if (got) {
+      EXPECT_EQ((std::vector<LONG>{got->column, got->row, got->columns, got->rows}), *c.reachable);
+    }
   }
 }

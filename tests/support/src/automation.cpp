@@ -39,7 +39,8 @@ Answer Invoke(IDispatch* object, DISPID id, WORD kind, std::vector<_variant_t> a
 
 _variant_t Get(IDispatch* object, DISPID id, std::vector<_variant_t> args) {
   Answer a = Invoke(object, id, DISPATCH_PROPERTYGET, std::move(args));
-  EXPECT_EQ(a.hr, S_OK) << "get of member 0x" << std::hex << id << ": " << std::string(a.description.begin(), a.description.end());
+  EXPECT_EQ(a.hr, S_OK) << "get of member 0x" << std::hex << id << ": "
+                        << std::string(a.description.begin(), a.description.end());
   return a.value;
 }
 
@@ -52,12 +53,14 @@ IDispatchPtr Object(IDispatch* object, DISPID id, std::vector<_variant_t> args) 
 void Put(IDispatch* object, DISPID id, _variant_t value, std::vector<_variant_t> args) {
   args.push_back(std::move(value));
   Answer a = Invoke(object, id, DISPATCH_PROPERTYPUT, std::move(args));
-  EXPECT_EQ(a.hr, S_OK) << "put of member 0x" << std::hex << id << ": " << std::string(a.description.begin(), a.description.end());
+  EXPECT_EQ(a.hr, S_OK) << "put of member 0x" << std::hex << id << ": "
+                        << std::string(a.description.begin(), a.description.end());
 }
 
 _variant_t Method(IDispatch* object, DISPID id, std::vector<_variant_t> args) {
   Answer a = Invoke(object, id, DISPATCH_METHOD, std::move(args));
-  EXPECT_EQ(a.hr, S_OK) << "method 0x" << std::hex << id << ": " << std::string(a.description.begin(), a.description.end());
+  EXPECT_EQ(a.hr, S_OK) << "method 0x" << std::hex << id << ": "
+                        << std::string(a.description.begin(), a.description.end());
   return a.value;
 }
 

@@ -139,7 +139,8 @@ void BeginChildReports() {
   setenv(kChildReportsVariable, folder.c_str(), 1);
   // The sanitizers add ".PID" to the prefix; the file appears only when the
   // process has something to report.
-  for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) AddLogPath(variable, folder / "report");
+  for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+    AddLogPath(variable, folder / "report");
 }
 
 std::vector<ChildReport> TakeChildReports(std::chrono::milliseconds grace, std::vector<std::string>* lingering) {

@@ -80,7 +80,8 @@ ServerProcess::~ServerProcess() {
 }
 
 ProgramResult RunSbsheet(const std::vector<std::string>& args) {
-  auto done = std::async(std::launch::async, [args] { return RunProgram(Sbsheet(), args, {}, std::chrono::seconds(60)); });
+  auto done =
+      std::async(std::launch::async, [args] { return RunProgram(Sbsheet(), args, {}, std::chrono::seconds(60)); });
   while (done.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);

@@ -100,7 +100,8 @@ std::optional<DxfError> NextTag(std::string_view b, std::size_t pos, bool one_by
   } else {
     std::size_t nul = b.find('\0', pos);
     if (nul == std::string_view::npos)
-      return fail(pos, "expected the text of group code " + std::to_string(t.code) + " to end, found the end of the file");
+      return fail(pos,
+                  "expected the text of group code " + std::to_string(t.code) + " to end, found the end of the file");
     t.value = pos;
     t.size = nul - pos;
     t.end = nul + 1;

@@ -14,7 +14,8 @@ std::vector<std::vector<Tag>> SourceRecords(const AcDbDatabase& db, const AcDbOb
   if (!src || s.record == ObjectSource::kNone) return out;
   const auto& records = src->structure.records;
   std::uint32_t last = s.last == ObjectSource::kNone ? s.record : s.last;
-  for (std::uint32_t i = s.record; i <= last && i < records.size(); ++i) out.push_back(RecordTags(src->text, records[i]));
+  for (std::uint32_t i = s.record; i <= last && i < records.size(); ++i)
+    out.push_back(RecordTags(src->text, records[i]));
   return out;
 }
 

@@ -54,7 +54,8 @@ class FontObject final : public ChildObject {
     if (HRESULT hr = call.ExpectPut(); FAILED(hr)) return hr;
     bool bold = false;
     if (HRESULT hr = call.PutBool(&bold); FAILED(hr)) return hr;
-    if (Status s = sheet_->SetBold(range_, bold); !s) return call.Refuse(Refusal(L"set the Bold property of the Font", s));
+    if (Status s = sheet_->SetBold(range_, bold); !s)
+      return call.Refuse(Refusal(L"set the Bold property of the Font", s));
     return S_OK;
   }
 

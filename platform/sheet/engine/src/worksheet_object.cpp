@@ -24,7 +24,8 @@ class WorksheetObject final : public ChildObject {
           if (HRESULT hr = call.ExpectPut(); FAILED(hr)) return hr;
           std::wstring name;
           if (HRESULT hr = call.PutText(&name); FAILED(hr)) return hr;
-          if (Status s = sheet_->Rename(name); !s) return call.Refuse(Refusal(L"set the Name property of the Worksheet", s));
+          if (Status s = sheet_->Rename(name); !s)
+            return call.Refuse(Refusal(L"set the Name property of the Worksheet", s));
           return S_OK;
         }
         if (!call.get()) break;
@@ -79,7 +80,8 @@ class WorksheetObject final : public ChildObject {
       const VARIANT* v = call.Arg(i);
       if (v->vt == VT_DISPATCH || v->vt == VT_UNKNOWN) {
         if (!RangeOf(v->punkVal, sheet_.get(), &parts[i]))
-          return call.Refuse(L"Cannot get the Range property of the Worksheet: the argument is not a range of this sheet.");
+          return call.Refuse(
+              L"Cannot get the Range property of the Worksheet: the argument is not a range of this sheet.");
         continue;
       }
       std::wstring text;

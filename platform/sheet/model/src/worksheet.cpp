@@ -191,7 +191,8 @@ Status Worksheet::SetBlock(const RangeRef& range, std::vector<CellInput> inputs)
   ++cells_revision_;
   std::size_t i = 0;
   for (std::int32_t r = range.first.row; r <= range.last.row; ++r)
-    for (std::int32_t col = range.first.column; col <= range.last.column; ++col) StoreValue({r, col}, std::move(inputs[i++]));
+    for (std::int32_t col = range.first.column; col <= range.last.column; ++col)
+      StoreValue({r, col}, std::move(inputs[i++]));
   Notify(range);
   return Status::Ok();
 }

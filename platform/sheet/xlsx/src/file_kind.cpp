@@ -32,7 +32,8 @@ Status CheckNotCompoundFile(std::string_view head, std::string_view tail) {
   if (head.find(kEncryptedStream) != std::string_view::npos || tail.find(kEncryptedStream) != std::string_view::npos)
     return Status::Error(L"the workbook is encrypted with a password, which this spreadsheet does not read; "
                          L"save it without a password");
-  return Status::Error(L"the file is an Excel 97-2003 workbook, which this spreadsheet does not read; save it as .xlsx");
+  return Status::Error(
+      L"the file is an Excel 97-2003 workbook, which this spreadsheet does not read; save it as .xlsx");
 }
 
 Status CheckFileNotCompound(const std::filesystem::path& file) {

@@ -107,8 +107,9 @@ std::uint32_t KeptStyles::Derive(std::uint32_t base, const std::wstring& number_
     return base;
   if (base >= xf_list_.size()) base = 0;
   const std::uint32_t format = FormatId(number_format);
-  std::string tag = xf_list_.empty() ? std::string("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>")
-                                     : std::string(xf_list_[base].StartTag(xml_));
+  std::string tag = xf_list_.empty()
+                        ? std::string("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>")
+                        : std::string(xf_list_[base].StartTag(xml_));
   const std::uint32_t old_font = ToUint(TagAttr(tag, "fontId"), 0);
   const std::uint32_t font = FontWithBold(old_font, bold);
   auto [it, fresh] = xf_memo_.emplace(std::make_tuple(base, format, font), 0);
@@ -116,8 +117,9 @@ std::uint32_t KeptStyles::Derive(std::uint32_t base, const std::wstring& number_
   tag = SetTagAttr(tag, "numFmtId", std::to_string(format));
   if (format != 0) tag = SetTagAttr(tag, "applyNumberFormat", "1");
   if (font != old_font) tag = SetTagAttr(tag, "fontId", std::to_string(font)), tag = SetTagAttr(tag, "applyFont", "1");
-  std::string rest = xf_list_.empty() ? std::string()
-                                      : std::string(xml_.substr(xf_list_[base].tag_end, xf_list_[base].end - xf_list_[base].tag_end));
+  std::string rest =
+      xf_list_.empty() ? std::string()
+                       : std::string(xml_.substr(xf_list_[base].tag_end, xf_list_[base].end - xf_list_[base].tag_end));
   it->second = static_cast<std::uint32_t>(xf_list_.size() + new_xfs_.size());
   new_xfs_.push_back(tag + rest);
   return it->second;
@@ -146,7 +148,8 @@ std::string KeptStyles::Text() const {
     }
   }
   if (!new_fonts_.empty() && fonts_)
-    edits.push_back({fonts_->begin, fonts_->end, Grown(xml_, *fonts_, new_fonts_, font_list_.size() + new_fonts_.size())});
+    edits.push_back(
+        {fonts_->begin, fonts_->end, Grown(xml_, *fonts_, new_fonts_, font_list_.size() + new_fonts_.size())});
   if (xfs_) edits.push_back({xfs_->begin, xfs_->end, Grown(xml_, *xfs_, new_xfs_, xf_list_.size() + new_xfs_.size())});
   return ApplyEdits(xml_, std::move(edits));
 }

@@ -111,8 +111,8 @@ std::string RewriteWorkbookPart(std::string_view xml, const std::vector<Workbook
       if (tag == name.StartTag(xml) && renamed_formula == formula) continue;
       edits.push_back({name.begin, name.end,
                        tag + (name.self_closing() ? std::string()
-                                                  : EscapeXml(renamed_formula) + "</" + std::string(PrefixOfElement(xml, name)) +
-                                                        "definedName>")});
+                                                  : EscapeXml(renamed_formula) + "</" +
+                                                        std::string(PrefixOfElement(xml, name)) + "definedName>")});
     }
   if (full_calculation) {
     if (auto calc = FindChild(xml, *root, "calcPr")) {

@@ -18,7 +18,8 @@ Result<std::shared_ptr<Workbook>> ReadPackage(std::shared_ptr<KeptPackage> kept,
   ZipReader& zip = *kept->zip;
   ReadBudget budget{kept->limits};
   if (!zip.Has("[Content_Types].xml"))
-    return Result<std::shared_ptr<Workbook>>::Error(L"the workbook has no part [Content_Types].xml: it is not a workbook package");
+    return Result<std::shared_ptr<Workbook>>::Error(
+        L"the workbook has no part [Content_Types].xml: it is not a workbook package");
   auto root_rels = ReadRelationships(zip, "");
   if (!root_rels) return root_rels.status();
   const Relationship* office = FindRelationship(*root_rels, kOfficeDocumentRel);
@@ -26,7 +27,8 @@ Result<std::shared_ptr<Workbook>> ReadPackage(std::shared_ptr<KeptPackage> kept,
   if (auto s = CheckPackageKind(*office); !s) return s;
   const std::string book_part = office->target;
   kept->workbook_part = book_part;
-  if (!zip.Has(book_part)) return Result<std::shared_ptr<Workbook>>::Error(L"the workbook has no part " + FromUtf8(book_part));
+  if (!zip.Has(book_part))
+    return Result<std::shared_ptr<Workbook>>::Error(L"the workbook has no part " + FromUtf8(book_part));
 
   auto book_rels = ReadRelationships(zip, book_part);
   if (!book_rels) return book_rels.status();
@@ -58,7 +60,8 @@ Result<std::shared_ptr<Workbook>> ReadPackage(std::shared_ptr<KeptPackage> kept,
     // them out rather than refusing the whole workbook.
     if (rel->type != kWorksheetRel) continue;
     auto sheet = book->AppendSheet(entry.name);
-    if (!sheet) return Result<std::shared_ptr<Workbook>>::Error(L"the workbook's sheet list is damaged: " + sheet.message());
+    if (!sheet)
+      return Result<std::shared_ptr<Workbook>>::Error(L"the workbook's sheet list is damaged: " + sheet.message());
     if (i == info->active) active = *sheet;
     if (!zip.Has(rel->target))
       return Result<std::shared_ptr<Workbook>>::Error(L"the workbook has no part " + FromUtf8(rel->target) +
@@ -71,7 +74,8 @@ Result<std::shared_ptr<Workbook>> ReadPackage(std::shared_ptr<KeptPackage> kept,
     record->part = rel->target;
     record->rel_id = rel->id;
     if (const Relationship* c = FindRelationship(*sheet_rels, kCommentsRel)) {
-      if (!zip.Has(c->target)) return Result<std::shared_ptr<Workbook>>::Error(L"the workbook has no part " + FromUtf8(c->target));
+      if (!zip.Has(c->target))
+        return Result<std::shared_ptr<Workbook>>::Error(L"the workbook has no part " + FromUtf8(c->target));
       if (auto s = ReadCommentsPart(zip, c->target, **sheet, budget); !s) return s;
       record->comments_part = c->target;
     }

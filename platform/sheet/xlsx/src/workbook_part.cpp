@@ -70,7 +70,8 @@ Result<WorkbookInfo> ReadWorkbookPart(ZipReader& zip, const std::string& part, R
     }
   }
   if (auto s = xml.status(); !s) return s;
-  if (info.sheets.empty()) return Result<WorkbookInfo>::Error(L"the workbook part " + FromUtf8(part) + L" lists no sheets");
+  if (info.sheets.empty())
+    return Result<WorkbookInfo>::Error(L"the workbook part " + FromUtf8(part) + L" lists no sheets");
   info.active = active_tab < info.sheets.size() ? active_tab : 0;
   return info;
 }

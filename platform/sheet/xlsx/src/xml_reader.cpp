@@ -90,8 +90,8 @@ XmlReader::~XmlReader() {
 int XmlReader::Line() const { return ctxt_ && ctxt_->input ? ctxt_->input->line : 0; }
 
 void XmlReader::OnStart(const char* name, const char** attributes, int count) {
-  Event e{kStart, open_depth_++, name, static_cast<std::uint32_t>(attrs_.size()), static_cast<std::uint32_t>(count), 0, 0,
-          Line()};
+  Event e{kStart, open_depth_++, name, static_cast<std::uint32_t>(attrs_.size()),
+          static_cast<std::uint32_t>(count), 0, 0, Line()};
   for (int i = 0; i < count; ++i) {
     const char** a = attributes + 5 * i;  // localname, prefix, URI, value, end
     const auto at = static_cast<std::uint32_t>(arena_.size());
@@ -105,7 +105,8 @@ void XmlReader::OnEnd(const char* name) { events_.push_back(Event{kEnd, --open_d
 
 void XmlReader::OnText(const char* text, int len) {
   // Neighbouring pieces of one text become one node.
-  if (!events_.empty() && events_.back().type == kText && events_.back().text_at + events_.back().text_len == arena_.size()) {
+  if (!events_.empty() && events_.back().type == kText &&
+      events_.back().text_at + events_.back().text_len == arena_.size()) {
     events_.back().text_len += static_cast<std::uint32_t>(len);
   } else {
     events_.push_back(Event{kText, open_depth_, "", 0, 0, static_cast<std::uint32_t>(arena_.size()),

@@ -11,7 +11,9 @@ namespace sb::ui {
 
 QColor ColourOf(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-QString ToQt(const std::wstring& text) { return QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size())); }
+QString ToQt(const std::wstring& text) {
+  return QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 std::wstring FromQt(const QString& text) { return text.toStdWString(); }
 

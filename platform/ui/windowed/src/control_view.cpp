@@ -121,7 +121,8 @@ bool ControlView::Sync() {
     int count = static_cast<int>(s->items.size());
     int page = VisibleItems();
     int width = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    scroll_->setGeometry(this->width() - width - 2, 2 + HeaderHeight(), width, std::max(0, height() - 4 - HeaderHeight()));
+    scroll_->setGeometry(this->width() - width - 2, 2 + HeaderHeight(), width,
+                         std::max(0, height() - 4 - HeaderHeight()));
     scroll_->setRange(0, std::max(0, count - page));
     scroll_->setPageStep(page);
     scroll_->setVisible(count > page);

@@ -215,7 +215,8 @@ bool DialogView::Mouse(QWidget* widget, QMouseEvent* event) {
   POINT screen = ToFramework(widget->mapTo(this, event->position().toPoint()));
   MovePointer(screen);
   // The platform's cursor, as the window under the pointer set it.
-  setCursor(::GetCursor() && ::GetCursor() != LoadCursorW(nullptr, IDC_ARROW) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  setCursor(::GetCursor() && ::GetCursor() != LoadCursorW(nullptr, IDC_ARROW) ? Qt::PointingHandCursor
+                                                                              : Qt::ArrowCursor);
   if (event->type() == QEvent::MouseMove) return dynamic_cast<ControlView*>(widget) != nullptr;
   bool press = event->type() != QEvent::MouseButtonRelease;
   bool left = event->button() == Qt::LeftButton;

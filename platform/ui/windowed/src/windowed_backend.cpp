@@ -74,7 +74,9 @@ class BoxSink : public sb::win::MessageBoxSink {
     dialog.open();
     Serve([&] { return !dialog.isVisible(); });
     auto it = ids.find(dialog.clickedButton());
-    return it != ids.end() ? it->second : (std::find(offered.begin(), offered.end(), IDCANCEL) != offered.end() ? IDCANCEL : fallback);
+    return it != ids.end()
+               ? it->second
+               : (std::find(offered.begin(), offered.end(), IDCANCEL) != offered.end() ? IDCANCEL : fallback);
   }
 };
 
@@ -105,7 +107,8 @@ QString FilterOf(const std::wstring& filter) {
     if (parts[i].isEmpty()) break;
     QString patterns = parts[i + 1];
     patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    out << (parts[i].contains(QLatin1Char('(')) ? parts[i] : parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    out << (parts[i].contains(QLatin1Char('(')) ? parts[i]
+                                                : parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
   }
   return out.join(QStringLiteral(";;"));
 }

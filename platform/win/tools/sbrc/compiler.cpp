@@ -73,12 +73,16 @@ std::vector<Token> Tokenize(const std::string& line, int number) {
           case 'u':
           case 'U': {
             size_t digits = e == 'x' ? 2 : e == 'u' ? 4 : 8;
-            if (i + digits > line.size()) throw CompileError(number, "escape \\" + std::string(1, e) + " needs " + std::to_string(digits) + " hex digits");
+            if (i + digits > line.size())
+              throw CompileError(number,
+                                 "escape \\" + std::string(1, e) + " needs " + std::to_string(digits) + " hex digits");
             std::uint32_t value = 0;
             for (size_t k = 0; k < digits; ++k) {
               char h = line[i + k];
               if (!std::isxdigit(static_cast<unsigned char>(h))) throw CompileError(number, "bad hex digit in escape");
-              value = value * 16 + static_cast<std::uint32_t>(std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::tolower(h) - 'a' + 10));
+              value = value * 16 + static_cast<std::uint32_t>(std::isdigit(static_cast<unsigned char>(h))
+                                                                  ? h - '0'
+                                                                  : (std::tolower(h) - 'a' + 10));
             }
             i += digits;
             if (e == 'x') text += static_cast<char>(value);
@@ -93,8 +97,8 @@ std::vector<Token> Tokenize(const std::string& line, int number) {
       tokens.push_back({Token::kString, text});
     } else {
       size_t start = i;
-      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])) && line[i] != ',' && line[i] != '"' &&
-             line[i] != '#')
+      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])) && line[i] != ',' &&
+             line[i] != '"' && line[i] != '#')
         ++i;
       std::string word = line.substr(start, i - start);
       Token t{Token::kWord, word};
@@ -150,7 +154,8 @@ Id IdOf(const Token& t, int line, bool is_type) {
   }
   if (is_type && t.kind == Token::kWord) {
     auto it = kTypeNames.find(Upper(t.text));
-    if (it == kTypeNames.end()) throw CompileError(line, "unknown resource type " + t.text + " (quote a custom type name)");
+    if (it == kTypeNames.end())
+      throw CompileError(line, "unknown resource type " + t.text + " (quote a custom type name)");
     id.value = it->second;
     return id;
   }
@@ -181,9 +186,9 @@ void Align(std::vector<unsigned char>& out, size_t to) {
 }
 
 // One VS_VERSIONINFO node: WORD length, value length, type, pad; key; value; children.
-std::vector<unsigned char> VersionNode(const std::wstring& key, std::uint16_t type, const std::vector<unsigned char>& value,
-                                       std::uint16_t value_length, const std::vector<std::vector<unsigned char>>& children,
-                                       int line) {
+std::vector<unsigned char> VersionNode(const std::wstring& key, std::uint16_t type,
+                                       const std::vector<unsigned char>& value, std::uint16_t value_length,
+                                       const std::vector<std::vector<unsigned char>>& children, int line) {
   std::vector<unsigned char> node;
   PutU16(node, 0);
   PutU16(node, value_length);
@@ -217,7 +222,8 @@ class Compiler {
         if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         Statement(Tokenize(line, number), number);
       }
-      if (section_ != kNone) throw CompileError(number, "missing \"end\" of the block begun on line " + std::to_string(section_line_));
+      if (section_ != kNone)
+        throw CompileError(number, "missing \"end\" of the block begun on line " + std::to_string(section_line_));
       FinishStrings();
       Compiled compiled{Table(number), {script_}};
       compiled.inputs.insert(compiled.inputs.end(), inputs_.begin(), inputs_.end());
@@ -412,10 +418,10 @@ class Compiler {
     if (!has(L"ProductVersion")) v.values.emplace_back(L"ProductVersion", Dotted(v.product));
 
     std::vector<unsigned char> fixed;
-    for (std::uint32_t d : {0xFEEF04BDu, 0x00010000u, (std::uint32_t(v.file[0]) << 16) | v.file[1],
-                            (std::uint32_t(v.file[2]) << 16) | v.file[3], (std::uint32_t(v.product[0]) << 16) | v.product[1],
-                            (std::uint32_t(v.product[2]) << 16) | v.product[3], 0x3Fu, 0u, 0x00040004u, v.file_type, 0u,
-                            0u, 0u})
+    for (std::uint32_t d :
+         {0xFEEF04BDu, 0x00010000u, (std::uint32_t(v.file[0]) << 16) | v.file[1],
+          (std::uint32_t(v.file[2]) << 16) | v.file[3], (std::uint32_t(v.product[0]) << 16) | v.product[1],
+          (std::uint32_t(v.product[2]) << 16) | v.product[3], 0x3Fu, 0u, 0x00040004u, v.file_type, 0u, 0u, 0u})
       PutU32(fixed, d);
 
     std::vector<std::vector<unsigned char>> strings;
@@ -459,7 +465,8 @@ class Compiler {
       const std::uint16_t height = file.at(entry + 1) ? file[entry + 1] : 256;
       const std::uint16_t hot_x = u16(entry + 4), hot_y = u16(entry + 6);
       const std::uint32_t size = u32(entry + 8), offset = u32(entry + 12);
-      if (offset > file.size() || size > file.size() - offset) throw CompileError(line, "a cursor image lies outside the file");
+      if (offset > file.size() || size > file.size() - offset)
+        throw CompileError(line, "a cursor image lies outside the file");
       std::vector<unsigned char> image;
       PutU16(image, hot_x);
       PutU16(image, hot_y);

@@ -112,7 +112,8 @@ class NamesDialog : public cadtest::Drawing {
   // Runs one names dialog over the lines; what ~show printed goes to shows.
   INT_PTR Run(CDlgSelNames& dialog, std::vector<std::wstring> lines) {
     output_.clear();
-    auto source = sb::ui::LinesSource(std::move(lines), [this](const std::wstring& text) { output_ += sb::ToUtf8(text); });
+    auto source =
+        sb::ui::LinesSource(std::move(lines), [this](const std::wstring& text) { output_ += sb::ToUtf8(text); });
     backend_ = std::make_shared<MenuNotingBackend>(sb::ui::MakeScriptedBackend(std::move(source)));
     sb::ui::SetBackend(backend_);
     return dialog.DoModal();

@@ -114,7 +114,8 @@ TEST_F(OptionsDialog, FirstUseShowsTheDefaultsWithTheActiveWorksheetControlsDisa
   std::wstring page = run.Show(0);
   ASSERT_FALSE(page.empty());
   EXPECT_TRUE(Has(page, L"dialog 1001 \"Sheetbond options\"")) << page;
-  EXPECT_TRUE(Has(Control(page, ids::options_dialog::kTabControl, false), L"tabs: *\"Export\" \"Import\" \"About\"")) << page;
+  EXPECT_TRUE(Has(Control(page, ids::options_dialog::kTabControl, false), L"tabs: *\"Export\" \"Import\" \"About\""))
+      << page;
   for (int id : {ex::kStartRow, ex::kStartRowSpin, ex::kAddHeader, ex::kFindNextBlankLine})
     EXPECT_TRUE(Has(Control(page, id), L" disabled")) << id << page;
   EXPECT_TRUE(Has(Control(page, ex::kStartRow), L"\"1\"")) << page;
@@ -127,7 +128,8 @@ TEST_F(OptionsDialog, FirstUseShowsTheDefaultsWithTheActiveWorksheetControlsDisa
 
   page = run.Show(1);
   EXPECT_TRUE(Has(page, L"page " + std::to_wstring(im::kTemplate))) << page;
-  EXPECT_TRUE(Has(Control(page, im::kActiveWorksheet), L"checked") && !Has(Control(page, im::kActiveWorksheet), L"unchecked"))
+  EXPECT_TRUE(Has(Control(page, im::kActiveWorksheet), L"checked") &&
+              !Has(Control(page, im::kActiveWorksheet), L"unchecked"))
       << page;
   EXPECT_TRUE(Has(Control(page, im::kIgnoreProps), L"enabled checked")) << page;
   EXPECT_TRUE(Has(Control(page, im::kStartCol), L"\"1\" enabled")) << page;

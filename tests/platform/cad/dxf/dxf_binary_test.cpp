@@ -23,8 +23,9 @@ using test::RefHandle;
 // ezdxf's view of a drawing, without the handle seed (a save may move it).
 std::vector<std::string> View(const std::filesystem::path& file) {
   std::vector<std::string> lines = test::Inspect(file.string(), /*contents=*/true);
-  lines.erase(std::remove_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("HANDSEED", 0) == 0; }),
-              lines.end());
+  lines.erase(
+      std::remove_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("HANDSEED", 0) == 0; }),
+      lines.end());
   return lines;
 }
 
@@ -112,7 +113,8 @@ TEST_P(Binary, ConvertsToAsciiAndBackWithNothingLost) {
   // An ASCII drawing in another program's style converts too: its comments
   // have no place in binary DXF, everything else is there.
   std::filesystem::path styled = dir.path() / "styled.dxf";
-  sb::test::WriteFile(styled, test::WithCrlf(test::UnpaddedWithComments(sb::test::ReadFile(test::SiteFixture(GetParam())))));
+  sb::test::WriteFile(styled,
+                      test::WithCrlf(test::UnpaddedWithComments(sb::test::ReadFile(test::SiteFixture(GetParam())))));
   ReadResult s = ReadDxfFile(styled);
   ASSERT_TRUE(s.ok()) << s.error().Describe();
   ASSERT_TRUE(SaveDxfFile(*s->database, as_binary, DxfForm::kBinary).ok());
@@ -211,8 +213,9 @@ TEST(BinaryForm, EveryKindOfValueComesBackAsTheSameBytes) {
     bool detected = false;
     ASSERT_FALSE(BinaryToText(b, tags, detected));
     EXPECT_EQ(detected, one_byte);
-    for (const char* line : {" 10\n-0.0\n", " 20\n#7FF8000000000000\n", " 30\n0.1\n", " 70\n-2\n", " 90\n-5\n",
-                             "160\n-9223372036854775807\n", "290\n1\n", "310\n00ABFF\n", "1071\n1000000\n", "  5\n1a\n"})
+    for (const char* line :
+         {" 10\n-0.0\n", " 20\n#7FF8000000000000\n", " 30\n0.1\n", " 70\n-2\n", " 90\n-5\n",
+          "160\n-9223372036854775807\n", "290\n1\n", "310\n00ABFF\n", "1071\n1000000\n", "  5\n1a\n"})
       EXPECT_NE(tags.find(line), std::string::npos) << line << " in\n" << tags;
     EXPECT_EQ(tags.substr(tags.size() - 9), "  0\nEOF\n\x1A");
     std::string back;

@@ -75,8 +75,8 @@ void Edit(AcDbDatabase& db) {
 // reads it, "recover" when only its recover mode does, "fail" otherwise; and
 // the layers and attribute texts it sees.
 std::vector<std::string> Ezdxf(const std::vector<std::string>& files) {
-  std::vector<std::string> args = {(sb::test::SourceDir() / "tests/platform/cad/dxf/fixtures/ezdxf_verdicts.py").string(),
-                                   "--contents"};
+  std::vector<std::string> args = {
+      (sb::test::SourceDir() / "tests/platform/cad/dxf/fixtures/ezdxf_verdicts.py").string(), "--contents"};
   args.insert(args.end(), files.begin(), files.end());
   sb::test::ProgramResult r = sb::test::RunProgram("/usr/bin/python3", args);
   EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -186,7 +186,9 @@ TEST(Producers, EveryFormOpensComesBackUnchangedAndTakesAnEdit) {
     if (before.mode == "fail") continue;  // ezdxf cannot read the producer's form at all
     EXPECT_EQ(after.mode, before.mode);
     EXPECT_LE(after.errors, before.errors);
-    auto saw = [](const Verdict& v, const char* line) { return std::find(v.seen.begin(), v.seen.end(), line) != v.seen.end(); };
+    auto saw = [](const Verdict& v, const char* line) {
+      return std::find(v.seen.begin(), v.seen.end(), line) != v.seen.end();
+    };
     EXPECT_TRUE(saw(after, "LAYER ADDED"));
     // The attributes where ezdxf sees them in the original (its recover mode
     // does not in every form).
@@ -204,7 +206,8 @@ TEST(Producers, EveryFormOpensComesBackUnchangedAndTakesAnEdit) {
 TEST(Producers, ADecimalCommaWhereTheDatabaseNeedsANumberIsRefusedWithItsLine) {
   ReadResult r = ReadDxfFile(Producers() / "decimal-comma-insert.dxf");
   EXPECT_FALSE(r.ok());
-  EXPECT_EQ(r.error().Describe(), "line 112: expected a floating-point number for group code 10 of INSERT, found \"5,0\"");
+  EXPECT_EQ(r.error().Describe(),
+            "line 112: expected a floating-point number for group code 10 of INSERT, found \"5,0\"");
 }
 
 // One producer writes a text style's name where a pointer belongs, another
@@ -283,7 +286,8 @@ TEST(Producers, R13AndR14DrawingsAreModelledAndWrittenBackInTheirVersion) {
     ReadResult back = ReadDxfFile(saved);
     ASSERT_TRUE(back.ok()) << back.error().Describe();
     EXPECT_TRUE(back->audit.empty()) << back->audit.Describe();
-    EXPECT_EQ(test::AttributesOf(test::IdOf(*back->database, "34")), (Atts{{L"NUMBER", L"D02 (edited)"}, {L"WIDTH", L"1.2"}}));
+    EXPECT_EQ(test::AttributesOf(test::IdOf(*back->database, "34")),
+              (Atts{{L"NUMBER", L"D02 (edited)"}, {L"WIDTH", L"1.2"}}));
     EXPECT_EQ(test::AttributesOf(test::IdOf(*back->database, "30")), (Atts{{L"NUMBER", L"D01"}, {L"WIDTH", L"0.9"}}));
     saved_files.push_back(saved.string());
   }

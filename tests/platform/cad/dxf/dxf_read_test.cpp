@@ -159,7 +159,8 @@ TEST(ReadDxf, RefusesWhatIsNotADrawingAndMakesNoDatabase) {
     std::string expected;
   } cases[] = {
       {"0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1011\n0\nENDSEC\n0\nEOF\n", 8,
-       "expected a drawing version AC1009 (R12), AC1012 (R13), AC1014 (R14) or AC1015 to AC1032 (R2000 to R2018), found \"AC1011\""},
+       "expected a drawing version AC1009 (R12), AC1012 (R13), AC1014 (R14) or AC1015 to AC1032 (R2000 to R2018), "
+       "found \"AC1011\""},
       {"0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n-6,5\n20\n0\n0\nENDSEC\n0\nEOF\n", 8,
        "expected a floating-point number for group code 10 of $EXTMIN, found \"-6,5\""},
       {"0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nA\n10\n1,5\n20\n0\n0\nENDSEC\n0\nEOF\n", 10,

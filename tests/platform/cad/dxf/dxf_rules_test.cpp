@@ -392,8 +392,10 @@ TEST(Texts, CodePageBeforeR2007AndUtf8After) {
       EXPECT_NE(saved.find("\n\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD \xCE\xA9\n"), std::string::npos) << "UTF-8";
     }
     auto after = test::Inspect(file.string());
-    std::string shown = v == "R2000" ? "\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD \\U+03A9" : "\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD \xCE\xA9";
-    EXPECT_NE(std::find(after.begin(), after.end(), "ATTRIB " + RefHandle(v, "DOOR", 0) + " NUMBER " + shown), after.end())
+    std::string shown = v == "R2000" ? "\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD \\U+03A9"
+                                     : "\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD \xCE\xA9";
+    EXPECT_NE(std::find(after.begin(), after.end(), "ATTRIB " + RefHandle(v, "DOOR", 0) + " NUMBER " + shown),
+              after.end())
         << v;
     ReadResult back = ReadDxfFile(file);
     ASSERT_TRUE(back.ok());

@@ -100,7 +100,8 @@ std::vector<std::string> Expected(std::vector<std::string> lines, const std::str
     std::size_t end = line.find(' ', pos);
     line.replace(pos, end == std::string::npos ? std::string::npos : end - pos, value);
   };
-  *find("ATTRIB " + RefHandle(v, "DOOR", 0) + " NUMBER ") = "ATTRIB " + RefHandle(v, "DOOR", 0) + " NUMBER D01-T\xC3\xBCr";
+  *find("ATTRIB " + RefHandle(v, "DOOR", 0) + " NUMBER ") =
+      "ATTRIB " + RefHandle(v, "DOOR", 0) + " NUMBER D01-T\xC3\xBCr";
   auto w = find("INSERT " + RefHandle(v, "WINDOW", 0) + " ");
   replace_field(*w, 3, "13.25");
   replace_field(*w, 4, "1.5");

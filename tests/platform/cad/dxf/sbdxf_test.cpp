@@ -43,8 +43,9 @@ TEST(Sbdxf, TakesBinaryDrawings) {
   sb::test::TempDir dir;
   std::string sample = (sb::test::SourceDir() / "samples/site-plan.dxf").string();
   std::string binary = (dir.path() / "site-plan.dxf").string();
-  auto made = sb::test::RunProgram(sb::test::SystemPython(), {"-c", "import ezdxf, sys; ezdxf.readfile(sys.argv[1]).saveas(sys.argv[2], fmt='bin')",
-                                                         sample, binary});
+  auto made = sb::test::RunProgram(
+      sb::test::SystemPython(),
+      {"-c", "import ezdxf, sys; ezdxf.readfile(sys.argv[1]).saveas(sys.argv[2], fmt='bin')", sample, binary});
   ASSERT_EQ(made.exit_code, 0) << made.err;
   auto dump = Sbdxf({"dump", binary});
   EXPECT_EQ(dump.exit_code, 0) << dump.err;

@@ -24,9 +24,10 @@ int main(int argc, char** argv) {
   DWORD class_cookie = 0, active_cookie = 0;
   // The running object first, so that whoever waits for the class object
   // finds the running object registered too.
-  if (FAILED(RegisterActiveObject(static_cast<IDispatch*>(object), CLSID_TestServer, ACTIVEOBJECT_STRONG, &active_cookie)) ||
-      FAILED(CoRegisterClassObject(CLSID_TestServer, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
-                                   &class_cookie))) {
+  if (FAILED(RegisterActiveObject(static_cast<IDispatch*>(object), CLSID_TestServer, ACTIVEOBJECT_STRONG,
+                                  &active_cookie)) ||
+      FAILED(
+          CoRegisterClassObject(CLSID_TestServer, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &class_cookie))) {
     std::fprintf(stderr, "test server: registration failed\n");
     return 3;
   }

@@ -60,9 +60,9 @@ TEST(XlsxPath, WorkbookWrittenThroughInvokeReadsBackInOpenpyxl) {
   ASSERT_TRUE(sb::sheet::xlsx::SaveWorkbook(*model->ActiveWorkbook(), file).ok());
   app->Release();
 
-  auto read = sb::test::RunProgram(sb::test::SystemPython(),
-                                 {(sb::test::SourceDir() / "tests/platform/sheet/engine/read_with_openpyxl.py").string(),
-                                  file.string()});
+  auto read = sb::test::RunProgram(
+      sb::test::SystemPython(),
+      {(sb::test::SourceDir() / "tests/platform/sheet/engine/read_with_openpyxl.py").string(), file.string()});
   ASSERT_EQ(read.exit_code, 0) << read.err;
   const std::string& out = read.out;
   // Sheet order: Worksheets.Add put Window before the active Door.

@@ -68,7 +68,8 @@ std::string DumpWorkbook(const Workbook& book) {
         }
         out += "\ncell\t" + Esc(FormatA1(at)) + "\t" + kind + "\t" + text + "\t" + Esc(s.FormatText(e.data.format)) +
                "\t" + (s.Bold(at) ? "1" : "0");
-        if (const Comment* c = s.FindComment(at)) out += "\ncomment\t" + Esc(FormatA1(at)) + "\t" + Esc(c->text) + "\t" + Esc(c->author);
+        if (const Comment* c = s.FindComment(at))
+          out += "\ncomment\t" + Esc(FormatA1(at)) + "\t" + Esc(c->text) + "\t" + Esc(c->author);
       }
     }
     for (const auto& [at, c] : s.comments())
