@@ -11,6 +11,7 @@
 #include <set>
 
 #include "cad/host/documents.h"
+#include "cad/host/host.h"
 #include "cad/host/selection.h"
 
 namespace sb::sbcad {
@@ -85,6 +86,8 @@ void DrawingView::Show(sb::cad::host::Document* doc, AcDbObjectId space) {
   doc_ = doc;
   batches_.clear();
   scene_.reset();
+  // The view's reads are not the running command's progress.
+  sb::cad::host::CommandProgress::Aside aside(sb::cad::host::Host::Get().progress());
   if (doc && doc->database() && !space.isNull()) scene_ = std::make_unique<sb::cad::view::Scene>(*doc->database(), space);
   paper_ = doc && doc->database() && space != doc->database()->modelSpaceId();
   ZoomExtents();
@@ -92,6 +95,7 @@ void DrawingView::Show(sb::cad::host::Document* doc, AcDbObjectId space) {
 
 void DrawingView::Follow() {
   if (!scene_) return;
+  sb::cad::host::CommandProgress::Aside aside(sb::cad::host::Host::Get().progress());
   bool changed = scene_->Refresh();
   if (changed) batches_.clear();
   std::vector<AcDbObjectId> now = doc_ ? doc_->selection().pickfirst : std::vector<AcDbObjectId>{};

@@ -60,13 +60,15 @@ struct LayerLook {
   Rgb colour = kForeground;
   float weight = 0;
   bool hidden = false;
-  std::wstring linetype;
+  const Linetype* linetype = nullptr;  // null: continuous
 };
 
 // How an entity's lines are dashed: its linetype, resolved through its
-// layer and the reference showing it, and its own scale of it.
+// layer and the reference showing it, and its own scale of it. Resolved
+// to the table's entry, so that the many entities drawn continuous cost
+// nothing.
 struct LineStyle {
-  std::wstring linetype;  // upper case; empty: continuous
+  const Linetype* linetype = nullptr;  // null: continuous
   double scale = 1;
   auto operator<=>(const LineStyle&) const = default;
 };
@@ -90,6 +92,7 @@ struct Scene::Context {
   AcDbDatabase& db;
   std::map<AcDbObjectId, LayerLook> layers;
   std::map<std::wstring, Linetype> linetypes;
+  bool linetypesRead = false;
   // The drawing's scale of every pattern, and the one new entities get.
   double ltscale = 1, celtscale = 1;
   // A block is built once for every reference style only when lines of it
@@ -100,7 +103,6 @@ struct Scene::Context {
 
   explicit Context(AcDbDatabase& database) : db(database) {
     ReadLayers();
-    ReadLinetypes();
     ltscale = HeaderReal(db, L"LTSCALE", 1);
     celtscale = HeaderReal(db, L"CELTSCALE", 1);
   }
@@ -119,10 +121,24 @@ struct Scene::Context {
           for (const sb::cad::dxf::Tag& t : records[0])
             if (t.code == 2) name = sb::FromUtf8(t.value);
         for (auto& c : name) c = static_cast<wchar_t>(std::towupper(c));
-        if (!name.empty()) linetypes[name] = LinetypeOf(records[0]);
+        if (Linetype lt = LinetypeOf(records[0]); !name.empty() && !lt.Continuous()) linetypes[name] = std::move(lt);
       }
       (void)obj->close();
     }
+  }
+
+  // A named linetype of the table (null: continuous, or not in the table).
+  // The table is read at the first name that is not continuous: finding it
+  // walks every object of the drawing, which a drawing drawn all in
+  // continuous lines never pays for.
+  const Linetype* Named(const std::wstring& name) {
+    if (name.empty() || name == L"CONTINUOUS") return nullptr;
+    if (!linetypesRead) {
+      linetypesRead = true;
+      ReadLinetypes();
+    }
+    auto it = linetypes.find(name);
+    return it == linetypes.end() ? nullptr : &it->second;
   }
 
   LineStyle StyleOf(const Look& look, const LayerLook& layer, const LineStyle& outer, bool stated) {
@@ -130,21 +146,22 @@ struct Scene::Context {
     double own = stated ? look.linetypeScale : celtscale;
     if (look.linetype == L"BYBLOCK") {
       if (!building.empty()) byBlockLinetypes.insert(building.back());
-      return {outer.linetype, own * outer.scale};
+      return outer.linetype ? LineStyle{outer.linetype, own * outer.scale} : LineStyle{};
     }
-    return {look.linetype.empty() ? layer.linetype : look.linetype, own};
+    const Linetype* linetype = look.linetype.empty() ? layer.linetype : Named(look.linetype);
+    // A continuous line's scale changes nothing: one style for all of them.
+    return linetype ? LineStyle{linetype, own} : LineStyle{};
   }
 
   // The entity's paths from `from` on, dashed by its style.
   void Dash(std::vector<Shape>& out, size_t from, const LineStyle& style) {
-    auto lt = linetypes.find(style.linetype);
-    if (lt == linetypes.end() || lt->second.Continuous()) return;
+    if (!style.linetype) return;
     std::vector<Shape> shapes(std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(from)),
                               std::make_move_iterator(out.end()));
     out.resize(from);
     for (Shape& s : shapes) {
       if (s.kind == Shape::Kind::Path)
-        Dashed(s, lt->second, ltscale * style.scale, out);
+        Dashed(s, *style.linetype, ltscale * style.scale, out);
       else
         out.push_back(std::move(s));
     }
@@ -165,7 +182,7 @@ struct Scene::Context {
         Look stated = LookOf(records[0]);
         if (!stated.byLayer && !stated.byBlock) look.colour = stated.colour;
         look.weight = std::max(0.0f, stated.weight);
-        look.linetype = stated.linetype;
+        look.linetype = Named(stated.linetype);
       }
       layers[id] = look;
       (void)rec->close();

@@ -21,6 +21,7 @@
 #include "command_pane.h"
 #include "drawing_view.h"
 #include "main_window.h"
+#include "pick_target.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 #include "framework/windowed.h"
@@ -147,32 +148,15 @@ TEST_F(DrawingWindow, TheSamplePlanInTheWholeWindow) {
   sb::test::ExpectPicture(window.grab().toImage(), "sbcad-window");
 }
 
-// A block reference of model space and a point on its lines that no other
-// entity passes near.
-struct Target {
-  AcDbObjectId id;
-  sb::cad::view::Point onLine;
-};
-Target FirstReference(const sb::cad::view::Scene& scene, double tolerance = 1e-6) {
-  for (const sb::cad::view::Item& item : scene.items())
-    if (item.block)
-      for (const sb::cad::view::Shape& s : item.block->shapes)
-        for (size_t i = 0; s.kind == sb::cad::view::Shape::Kind::Path && i + 1 < s.points.size(); ++i) {
-          sb::cad::view::Point p = item.places[0].Map(
-              {(s.points[i].x + s.points[i + 1].x) / 2, (s.points[i].y + s.points[i + 1].y) / 2});
-          if (scene.Pick(p, tolerance) == item.id) return {item.id, p};
-        }
-  return {};
-}
+using sb::test::PickableReference;
+using sb::test::Target;
 
 TEST_F(DrawingWindow, AClickedReferenceIsThePickFirstSelectionTheModuleTakes) {
   sb::cad::host::Document* doc = Open(Source() / "samples/site-plan.dxf");
   ASSERT_NE(doc, nullptr);
   sb::sbcad::MainWindow window;
   Show(window);
-  // Five pixels either side count, as the view picks.
-  double pixel = 1 / (window.view().ToScreen({1, 0}).x() - window.view().ToScreen({0, 0}).x());
-  Target target = FirstReference(*window.view().scene(), 5 * pixel);
+  Target target = PickableReference(*window.view().scene(), sb::test::PickTolerance(window.view()));
   ASSERT_FALSE(target.id.isNull());
   QPoint at = window.view().ToScreen(target.onLine).toPoint();
   QTest::mouseClick(&window.view(), Qt::LeftButton, {}, at);
@@ -217,7 +201,7 @@ TEST_F(DrawingWindow, AChangedAttributeIsShownAtTheNextSync) {
   Open(Source() / "samples/site-plan.dxf");
   sb::sbcad::MainWindow window;
   Show(window);
-  Target target = FirstReference(*window.view().scene());
+  Target target = PickableReference(*window.view().scene());
   AcDbBlockReference* ref = nullptr;
   ASSERT_EQ(acdbOpenObject(ref, target.id, AcDb::kForRead), Acad::eOk);
   ASSERT_FALSE(ref->attributeIds().empty());

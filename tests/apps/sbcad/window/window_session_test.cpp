@@ -30,8 +30,10 @@
 #include "command_pane.h"
 #include "drawing_view.h"
 #include "main_window.h"
+#include "pick_target.h"
 #include "testsupport/server_process.h"
 #include "testsupport/drawing.h"
+#include "testsupport/person.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 #include "framework/wnd.h"
@@ -85,12 +87,7 @@ std::vector<Cell> ReadCells(const fs::path& book) {
   return cells;
 }
 
-// What the person does next once the window is ready for it.
-struct Step {
-  std::string what;
-  std::function<bool()> ready;
-  std::function<void()> act;
-};
+using sb::test::Step;
 
 class WindowSession : public ::testing::Test {
  protected:
@@ -117,51 +114,37 @@ class WindowSession : public ::testing::Test {
   }
 
   // The session, with the steps taken in turn as they become ready; a
-  // step not ready in time ends it with a failure.
+  // step not ready in time fails the test and ends the session.
   void Run(std::deque<Step> steps, const std::vector<std::string>& drawings) {
     sb::ui::SetHostWindowedBackend([] { return sb::ui::MakeWindowedBackend(); });
     window_ = std::make_unique<sb::sbcad::MainWindow>();
     window_->resize(900, 640);
     sb::sbcad::InstallConsoleTee();
     window_->show();
-    Clock::time_point since = Clock::now();
     bool gaveUp = false;
-    QTimer person;
-    QObject::connect(&person, &QTimer::timeout, [&] {
-      if (steps.empty()) return;
-      if (steps.front().ready()) {
-        Step step = std::move(steps.front());
-        steps.pop_front();
-        since = Clock::now();
-        step.act();
-      } else if (Clock::now() - since > std::chrono::seconds(60)) {
-        std::string shown = window_->pane().Output().toStdString();
-        if (gaveUp) {
-          std::fprintf(stderr, "the session does not end; the command line shows:\n%s\n", shown.c_str());
-          std::_Exit(1);
-        }
-        gaveUp = true;
-        since = Clock::now();
-        ADD_FAILURE() << "waited in vain to " << steps.front().what << "; the command line shows:\n" << shown;
-        // Escape until the command line is back, then QUIT.
-        steps = {{"end the session",
-                  [&] {
-                    QWidget* modal = QApplication::activeModalWidget();
-                    QTest::keyClick(modal ? modal : window_->pane().findChild<QLineEdit*>(), Qt::Key_Escape);
-                    return AtCommand();
-                  },
-                  [&] { Type("_QUIT"); }},
-                 {"discard the changes", [&] { return window_->pane().Prompt().startsWith("Save changes"); },
-                  [&] { Type("No"); }}};
+    sb::test::Person person(std::move(steps), [&](sb::test::Person& self, const Step& missed) {
+      std::string shown = window_->pane().Output().toStdString();
+      if (std::exchange(gaveUp, true)) {
+        std::fprintf(stderr, "the session does not end; the command line shows:\n%s\n", shown.c_str());
+        std::_Exit(1);
       }
+      ADD_FAILURE() << "waited in vain to " << missed.what << "; the command line shows:\n" << shown;
+      // Escape until the command line is back, then QUIT.
+      self.Replace({{"end the session",
+                     [&] {
+                       QWidget* modal = QApplication::activeModalWidget();
+                       QTest::keyClick(modal ? modal : window_->pane().findChild<QLineEdit*>(), Qt::Key_Escape);
+                       return AtCommand();
+                     },
+                     [&] { Type("_QUIT"); }},
+                    {"discard the changes", [&] { return window_->pane().Prompt().startsWith("Save changes"); },
+                     [&] { Type("No"); }}});
     });
-    person.start(20);
     sb::cad::host::HostOptions options;
     options.drawings = drawings;
     options.input = [this] { return window_->MakeInput(); };
     EXPECT_EQ(sb::cad::host::Host::Get().Run(options), 0);
-    person.stop();
-    EXPECT_TRUE(steps.empty()) << steps.size() << " steps not taken, the next: " << steps.front().what;
+    EXPECT_TRUE(person.done()) << "steps not taken, the next: " << person.next();
     output_ = window_->pane().Output().toStdString();
     window_.reset();
     sb::ui::SetDialogShownHook(nullptr);
@@ -175,25 +158,6 @@ class WindowSession : public ::testing::Test {
   std::string output_;  // the command line's, at the session's end
 };
 
-// A reference of the view and a point on its lines that picks it.
-struct Target {
-  AcDbObjectId id;
-  sb::cad::view::Point onLine;
-};
-Target PickableReference(const sb::sbcad::DrawingView& view) {
-  const sb::cad::view::Scene& scene = *view.scene();
-  double pixel = 1 / (view.ToScreen({1, 0}).x() - view.ToScreen({0, 0}).x());
-  for (const sb::cad::view::Item& item : scene.items())
-    if (item.block)
-      for (const sb::cad::view::Shape& s : item.block->shapes)
-        for (size_t i = 0; s.kind == sb::cad::view::Shape::Kind::Path && i + 1 < s.points.size(); ++i) {
-          sb::cad::view::Point p = item.places[0].Map(
-              {(s.points[i].x + s.points[i + 1].x) / 2, (s.points[i].y + s.points[i + 1].y) / 2});
-          if (scene.Pick(p, 5 * pixel) == item.id) return {item.id, p};
-        }
-  return {};
-}
-
 bool ShowsText(const sb::sbcad::DrawingView& view, AcDbObjectId id, const std::wstring& text) {
   for (const sb::cad::view::Item& item : view.scene()->items())
     if (item.id == id)
@@ -203,7 +167,7 @@ bool ShowsText(const sb::sbcad::DrawingView& view, AcDbObjectId id, const std::w
 }
 
 TEST_F(WindowSession, AClickedReferenceIsExportedAloneAndALiveEditShowsInTheView) {
-  Target target;
+  sb::test::Target target;
   std::string handle;
   std::future<sb::test::ProgramResult> program;
   auto finished = [&] { return program.valid() && program.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
@@ -222,7 +186,7 @@ TEST_F(WindowSession, AClickedReferenceIsExportedAloneAndALiveEditShowsInTheView
   std::deque<Step> steps = {
       {"click a reference", [&] { return AtCommand() && window_->view().scene(); },
        [&] {
-         target = PickableReference(window_->view());
+         target = sb::test::PickableReference(*window_->view().scene(), sb::test::PickTolerance(window_->view()));
          ASSERT_FALSE(target.id.isNull());
          handle = target.id.handle().asciiText();
          QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, window_->view().ToScreen(target.onLine).toPoint());

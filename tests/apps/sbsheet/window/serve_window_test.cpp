@@ -21,6 +21,7 @@
 #include "serve_window.h"
 #include "serving.h"
 #include "testsupport/host_script.h"
+#include "testsupport/person.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 #include "framework/windowed.h"
@@ -35,11 +36,7 @@ sb::sbsheet::GridWindow* ShownGrid() {
   return nullptr;
 }
 
-struct Step {
-  std::string what;
-  std::function<bool()> ready;
-  std::function<void()> act;
-};
+using sb::test::Step;
 
 TEST(ServeWindow, TheServerFillsItsWindowAndEndsWithIt) {
   sb::test::TempHome home;
@@ -77,24 +74,13 @@ TEST(ServeWindow, TheServerFillsItsWindowAndEndsWithIt) {
          box->button(QMessageBox::Yes)->click();
        }},
   };
-  auto since = std::chrono::steady_clock::now();
-  QTimer person;
-  QObject::connect(&person, &QTimer::timeout, [&] {
-    if (steps.empty()) return;
-    if (steps.front().ready()) {
-      Step step = std::move(steps.front());
-      steps.pop_front();
-      since = std::chrono::steady_clock::now();
-      step.act();
-    } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(60)) {
-      ADD_FAILURE() << "waited in vain to " << steps.front().what;
-      steps.clear();
-      QApplication::quit();
-    }
+  sb::test::Person person(std::move(steps), [](sb::test::Person& self, const Step& missed) {
+    ADD_FAILURE() << "waited in vain to " << missed.what;
+    self.Replace({});
+    QApplication::quit();
   });
-  person.start(20);
   EXPECT_EQ(sb::sbsheet::ServeWithWindow(sb::sbsheet::ServeOptions(false)), 0);
-  EXPECT_TRUE(steps.empty());
+  EXPECT_TRUE(person.done()) << "the next step not taken: " << person.next();
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
   // The server went with its window.
   EXPECT_NE(sb::test::RunProgram(sb::test::BuildBin() / "sbsheet", {"books"}).exit_code, 0);

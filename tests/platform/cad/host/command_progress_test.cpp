@@ -62,6 +62,12 @@ void Count() {
   OpenReferences(4);
   OpenReferences(2);  // opened again: not counted again
   EXPECT_EQ(progress.Now().done, 4);
+  {
+    // The window reading the drawing meanwhile is not the command's work.
+    sb::cad::host::CommandProgress::Aside aside(progress);
+    OpenReferences(10);
+  }
+  EXPECT_EQ(progress.Now().done, 4);
   // Handed a selection of three, the command has that many to go through.
   Host::Get().documents().current()->selection().pickfirst = {g_references[0], g_references[1], g_references[5]};
   ads_name set{};

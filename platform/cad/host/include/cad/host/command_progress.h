@@ -12,6 +12,7 @@
 // that opens no reference shows no amount, only that it runs.
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <unordered_set>
 
 #include "cad/dbmain.h"
@@ -37,6 +38,19 @@ class CommandProgress : private AcDbDatabase::OpenWatch {
   // A selection set of so many entities was handed to the command.
   void NoteSelection(std::int64_t count);
   AcDbDatabase* database() const { return db_; }
+  // While one lives, opens are the host's own (its window reading the
+  // drawing at a question of the command) and not counted.
+  class Aside {
+   public:
+    explicit Aside(CommandProgress& progress) : progress_(progress), was_(std::exchange(progress.counting_, true)) {}
+    ~Aside() { progress_.counting_ = was_; }
+    Aside(const Aside&) = delete;
+    Aside& operator=(const Aside&) = delete;
+
+   private:
+    CommandProgress& progress_;
+    bool was_;
+  };
   // The whole is counted when first asked: a short command never pays
   // for it.
   Progress Now();
@@ -48,7 +62,7 @@ class CommandProgress : private AcDbDatabase::OpenWatch {
   AcDbDatabase* db_ = nullptr;
   std::unordered_set<const AcDbObject*> seen_;
   std::optional<std::int64_t> selected_, spaces_;
-  bool counting_ = false;  // the host's own opens, while it counts the whole
+  bool counting_ = false;  // the host's own opens (counting the whole, Aside)
 };
 
 }  // namespace sb::cad::host
