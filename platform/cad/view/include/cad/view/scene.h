@@ -73,9 +73,10 @@ struct Shape {
   Rgb colour = kForeground;
   float weight = 0;      // line weight in millimetres (0: the thinnest)
   std::vector<Point> points;  // Text: the first line's left base point
-  // Fill only: where each further outline of the points begins (an island
-  // of a hatch is an outline inside another; the even-odd rule leaves it
-  // open).
+  // Fill: where each further outline of the points begins (an island of a
+  // hatch is an outline inside another; the even-odd rule leaves it open).
+  // Path: the points where a linetype's pattern starts anew (a polyline's
+  // vertices, unless it asks for one pattern along its whole length).
   std::vector<std::uint32_t> breaks;
   // Text only: lines of plain text, letter height, angle of the baseline
   // (radians), width factor, alignment (0 left, 1 centre, 2 right).
