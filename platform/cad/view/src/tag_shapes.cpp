@@ -1,4 +1,5 @@
 // Shapes of the entities the database keeps as the file stated them.
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
 #include <numbers>
@@ -241,6 +242,7 @@ void Hatch(std::span<const Tag> tags, std::vector<Shape>& out) {
     return i < tags.size() ? Num(tags[i++]) : 0;
   };
   std::vector<std::vector<Point>> loops;
+  std::vector<int> kinds;  // each loop's path type flags
   for (long p = 0; p < paths && i < tags.size(); ++p) {
     int type = static_cast<int>(next(92));
     std::vector<Point> pts;
@@ -315,7 +317,21 @@ void Hatch(std::span<const Tag> tags, std::vector<Shape>& out) {
       for (long r = 0; r < refs && i < tags.size() && tags[i].code == 330; ++r) ++i;
     }
     for (auto& pt : pts) pt = Ocs(pt, m);
-    if (pts.size() >= 2) loops.push_back(std::move(pts));
+    if (pts.size() >= 2) {
+      loops.push_back(std::move(pts));
+      kinds.push_back(type);
+    }
+  }
+  // The style: 0 every island alternates, 1 only the outermost area (the
+  // external and outermost loops), 2 islands ignored (the external ones).
+  size_t style = i;
+  while (style < tags.size() && tags[style].code != 75) ++style;
+  int wanted = style == tags.size() ? 0 : tags[style].AsInt() == 1 ? 1 | 16 : tags[style].AsInt() == 2 ? 1 : 0;
+  if (wanted && std::any_of(kinds.begin(), kinds.end(), [&](int k) { return (k & wanted) != 0; })) {
+    std::vector<std::vector<Point>> kept;
+    for (size_t l = 0; l < loops.size(); ++l)
+      if (kinds[l] & wanted) kept.push_back(std::move(loops[l]));
+    loops = std::move(kept);
   }
   if (loops.empty()) return;
   if (solid) {

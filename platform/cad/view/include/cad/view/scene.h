@@ -21,8 +21,9 @@
 // for one made since the drawing was read, as the host gives it). The
 // pattern runs on through a path's corners. A block whose lines are "by
 // block" is built once for each style of reference showing it. Hatches show
-// their pattern lines clipped to their loops (or their fill); a pattern too
-// dense to draw shows its outline instead.
+// their pattern lines clipped to their loops (or their fill), islands as the
+// hatch's style says (alternating, only the outermost area, or ignored); a
+// pattern too dense to draw shows its outline instead.
 #include <cstdint>
 #include <limits>
 #include <memory>
