@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> message(bytes, 0x5a), back(bytes);
   const pid_t child = ::fork();
   if (child == 0) {
-    auto peer = sb::com::SharedRings::Adopt(::dup(rings->fd()));
+    auto peer = sb::com::SharedRings::Adopt(sb::UniqueFd(::dup(rings->fd())));
     if (!peer) _exit(1);
     for (int i = 0; i < warm + trips; ++i) {
       if (!ReadWhole(peer->in(), back.data(), bytes)) _exit(1);

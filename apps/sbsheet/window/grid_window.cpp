@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/sheet_grid.h"
 #include "base/text.h"
 
 #include "com/apartment.h"
@@ -26,9 +27,6 @@
 namespace sb::sbsheet {
 
 namespace {
-
-// The sheet's size as the platform's: a million rows, 16,384 columns.
-constexpr std::int32_t kMaxRows = 1048576, kMaxColumns = 16384;
 
 QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
 
@@ -71,8 +69,8 @@ void GridView::ShowSheet(const std::wstring& book, const std::wstring& sheet) {
 
 void GridView::UpdateScrollBars() {
   int visibleRows = std::max(1, (viewport()->height() - kHeaderHeight) / kRowHeight);
-  std::int32_t rows = std::min(kMaxRows, std::max(usedRows_ + 100, visibleRows + 1));
-  std::int32_t columns = std::min(kMaxColumns, std::max(usedColumns_ + 10, 26));
+  std::int32_t rows = std::min(kSheetRows, std::max(usedRows_ + 100, visibleRows + 1));
+  std::int32_t columns = std::min(kSheetColumns, std::max(usedColumns_ + 10, 26));
   verticalScrollBar()->setRange(0, std::max(0, rows - visibleRows));
   verticalScrollBar()->setPageStep(visibleRows);
   horizontalScrollBar()->setRange(0, std::max(0, columns - 5));
@@ -83,8 +81,8 @@ void GridView::Fetch() {
   if (book_.empty() || sheet_.empty()) return;
   std::int32_t top = verticalScrollBar()->value() + 1, left = horizontalScrollBar()->value() + 1;
   std::int32_t rows = viewport()->height() / kRowHeight + 2;
-  std::int32_t columns = std::min<std::int32_t>(kMaxColumns - left + 1, viewport()->width() / 20 + 2);
-  rows = std::min<std::int32_t>(kMaxRows - top + 1, rows);
+  std::int32_t columns = std::min<std::int32_t>(kSheetColumns - left + 1, viewport()->width() / 20 + 2);
+  rows = std::min<std::int32_t>(kSheetRows - top + 1, rows);
   try {
     block_ = source_.Fetch(book_, sheet_, top, left, rows, columns);
     error_.clear();
@@ -139,15 +137,15 @@ void GridView::paintEvent(QPaintEvent*) {
   bold.setBold(true);
   // Column headers and cells, column by column.
   int x = kRowHeaderWidth;
-  for (std::int32_t c = left; x < w && c <= kMaxColumns; ++c) {
+  for (std::int32_t c = left; x < w && c <= kSheetColumns; ++c) {
     int cw = ColumnWidth(c);
     p.fillRect(x, 0, cw, kHeaderHeight, header);
     p.setPen(grid);
     p.drawLine(x + cw - 1, 0, x + cw - 1, h);
     p.setPen(pal.color(QPalette::Text));
     p.setFont(normal);
-    p.drawText(QRect(x, 0, cw, kHeaderHeight), Qt::AlignCenter, Q(ColumnName(c)));
-    for (std::int32_t r = top, y = kHeaderHeight; y < h && r <= kMaxRows; ++r, y += kRowHeight) {
+    p.drawText(QRect(x, 0, cw, kHeaderHeight), Qt::AlignCenter, Q(ColumnLetters(c)));
+    for (std::int32_t r = top, y = kHeaderHeight; y < h && r <= kSheetRows; ++r, y += kRowHeight) {
       if (!block_.Holds(r, c)) continue;
       const std::wstring& text = block_.Text(r, c);
       QRect cell(x + 3, y, cw - 6, kRowHeight);
@@ -170,7 +168,7 @@ void GridView::paintEvent(QPaintEvent*) {
   }
   // Row headers and the row lines.
   p.setFont(normal);
-  for (std::int32_t r = top, y = kHeaderHeight; y < h && r <= kMaxRows; ++r, y += kRowHeight) {
+  for (std::int32_t r = top, y = kHeaderHeight; y < h && r <= kSheetRows; ++r, y += kRowHeight) {
     p.fillRect(0, y, kRowHeaderWidth, kRowHeight, header);
     p.setPen(pal.color(QPalette::Text));
     p.drawText(QRect(0, y, kRowHeaderWidth - 4, kRowHeight), Qt::AlignVCenter | Qt::AlignRight, QString::number(r));
@@ -203,8 +201,8 @@ void GridView::scrollContentsBy(int, int) {
 }
 
 void GridView::SetCurrent(std::int32_t row, std::int32_t column) {
-  row_ = std::clamp(row, 1, kMaxRows);
-  column_ = std::clamp(column, 1, kMaxColumns);
+  row_ = std::clamp(row, 1, kSheetRows);
+  column_ = std::clamp(column, 1, kSheetColumns);
   // Keep it in view.
   int visibleRows = std::max(1, (viewport()->height() - kHeaderHeight) / kRowHeight);
   if (row_ - 1 < verticalScrollBar()->value()) verticalScrollBar()->setValue(row_ - 1);

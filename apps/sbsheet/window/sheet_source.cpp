@@ -1,5 +1,6 @@
 #include "sheet_source.h"
 
+#include "base/sheet_grid.h"
 #include "base/text.h"
 #include "com/safearray.h"
 #include "sheetapp/server_ids.h"
@@ -39,13 +40,7 @@ std::wstring RangeName(std::int32_t row, std::int32_t column, std::int32_t rows,
 
 }  // namespace
 
-std::wstring ColumnName(std::int32_t column) {
-  std::wstring name;
-  for (std::int32_t c = column; c > 0; c = (c - 1) / 26) name.insert(name.begin(), static_cast<wchar_t>(L'A' + (c - 1) % 26));
-  return name;
-}
-
-std::wstring CellName(std::int32_t row, std::int32_t column) { return ColumnName(column) + std::to_wstring(row); }
+std::wstring CellName(std::int32_t row, std::int32_t column) { return ColumnLetters(column) + std::to_wstring(row); }
 
 SheetSource::SheetSource(std::filesystem::path server_program) : server_program_(std::move(server_program)) {}
 

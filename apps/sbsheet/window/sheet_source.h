@@ -63,6 +63,5 @@ class SheetSource {
 
 // "B7" for row 7, column 2.
 std::wstring CellName(std::int32_t row, std::int32_t column);
-std::wstring ColumnName(std::int32_t column);
 
 }  // namespace sb::sbsheet

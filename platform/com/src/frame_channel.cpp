@@ -181,17 +181,15 @@ FrameChannel::ReadResult FrameChannel::Read(int timeout_ms, std::vector<std::uin
     status = frames_.TryNext(fd_.get(), body);
     // Descriptors have no business on the socket, but with the first
     // message of a dialling peer that hands over its rings.
-    const int passed = status == wire::ReadStatus::kOk ? frames_.TakeDescriptor() : -1;
+    UniqueFd passed = status == wire::ReadStatus::kOk ? frames_.TakeDescriptor() : UniqueFd();
     if (status == wire::ReadStatus::kOk && IsRingsHello(body)) {
       // Only a server takes rings, and only with their memory file.
-      if (passed >= 0 && dialled_) ::close(passed);
-      if (passed < 0 || dialled_ || !AdoptRings(passed)) {
+      if (!passed || dialled_ || !AdoptRings(std::move(passed))) {
         SB_TRACE("com", "dropping a connection: shared rings not fit for use");
         return ReadResult::kGone;
       }
       return ReadResult::kHandled;
     }
-    if (passed >= 0) ::close(passed);
   }
   frame_buffered_.store(frames_.HasFrame());
   lock.unlock();
@@ -205,12 +203,9 @@ int FrameChannel::PeerCpu() const {
   return shared_.load(std::memory_order_acquire) ? rings_->in().WriterCpu() : -1;
 }
 
-bool FrameChannel::AdoptRings(int fd) {
-  if (shared_.load()) {
-    ::close(fd);
-    return false;  // handed over twice
-  }
-  rings_ = SharedRings::Adopt(fd);
+bool FrameChannel::AdoptRings(UniqueFd fd) {
+  if (shared_.load()) return false;  // handed over twice
+  rings_ = SharedRings::Adopt(std::move(fd));
   if (!rings_) return false;
   // Whatever the socket holds after the hello are doorbells.
   frames_.Discard();

@@ -96,7 +96,7 @@ class FrameChannel {
   // The answering side takes over the rings (the memory file `fd`) its
   // peer handed over with its first message; false, and `fd` closed, when
   // they are not fit for use.
-  [[nodiscard]] bool AdoptRings(int fd);
+  [[nodiscard]] bool AdoptRings(UniqueFd fd);
 
   wire::UniqueFd fd_;
   wire::UniqueFd wake_fd_;  // an eventfd: brings the reader thread out of its poll

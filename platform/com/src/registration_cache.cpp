@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/files/unique_fd.h"
+
 namespace sb::com {
 namespace {
 
@@ -25,7 +27,7 @@ Stamp StampOf(const struct stat& st) {
 }
 
 struct Remembered {
-  int fd = -1;  // the file read, held open
+  UniqueFd fd;  // the file read, held open
   Stamp stamp;
   Registration what;
 };
@@ -36,9 +38,7 @@ struct Cache {
 
   void Forget(const std::string& file) {
     auto it = files.find(file);
-    if (it == files.end()) return;
-    ::close(it->second.fd);
-    files.erase(it);
+    if (it != files.end()) files.erase(it);
   }
 };
 // Never destroyed: lookups may run while the process exits.
@@ -68,15 +68,12 @@ bool ReadRegistrationCached(const std::filesystem::path& file, Registration& out
   // Opened first and read through the path after: should the file be
   // replaced in between, what is kept is at least as new as the stamp, and
   // the next lookup sees the stamp differ and reads again.
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return false;
   struct stat opened{};
   Registration read;
-  if (::fstat(fd, &opened) != 0 || !ReadRegistration(file, read)) {
-    ::close(fd);
-    return false;
-  }
-  c.files[file.native()] = Remembered{fd, StampOf(opened), read};
+  if (::fstat(fd.get(), &opened) != 0 || !ReadRegistration(file, read)) return false;
+  c.files[file.native()] = Remembered{std::move(fd), StampOf(opened), read};
   out = read;
   return true;
 }

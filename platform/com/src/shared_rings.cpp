@@ -150,8 +150,8 @@ static_assert(2 * sizeof(ByteRing::Control) <= kControlBytes);
 
 std::size_t SharedRings::FileSize() { return kControlBytes + 2 * kCapacity; }
 
-SharedRings::SharedRings(int fd, void* map, std::size_t size, int out_index)
-    : fd_(fd),
+SharedRings::SharedRings(UniqueFd fd, void* map, std::size_t size, int out_index)
+    : fd_(std::move(fd)),
       map_(map),
       size_(size),
       out_(static_cast<ByteRing::Control*>(map) + out_index,
@@ -159,41 +159,32 @@ SharedRings::SharedRings(int fd, void* map, std::size_t size, int out_index)
       in_(static_cast<ByteRing::Control*>(map) + (1 - out_index),
           static_cast<std::uint8_t*>(map) + kControlBytes + (1 - out_index) * kCapacity, kCapacity) {}
 
-SharedRings::~SharedRings() {
-  ::munmap(map_, size_);
-  ::close(fd_);
-}
+SharedRings::~SharedRings() { ::munmap(map_, size_); }
 
 std::unique_ptr<SharedRings> SharedRings::Create() {
-  const int fd = ::memfd_create("sb-com-rings", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return nullptr;
+  UniqueFd fd(::memfd_create("sb-com-rings", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (!fd) return nullptr;
   const std::size_t size = FileSize();
   void* map = MAP_FAILED;
-  if (::ftruncate(fd, static_cast<off_t>(size)) == 0 &&
-      ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0)
-    map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (map == MAP_FAILED) {
-    ::close(fd);
-    return nullptr;
-  }
+  if (::ftruncate(fd.get(), static_cast<off_t>(size)) == 0 &&
+      ::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0)
+    map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+  if (map == MAP_FAILED) return nullptr;
   // A fresh file reads as zeros: both rings empty, nobody asleep or waiting.
   new (map) ByteRing::Control[2]{};
-  return std::unique_ptr<SharedRings>(new SharedRings(fd, map, size, 0));
+  return std::unique_ptr<SharedRings>(new SharedRings(std::move(fd), map, size, 0));
 }
 
-std::unique_ptr<SharedRings> SharedRings::Adopt(int fd) {
+std::unique_ptr<SharedRings> SharedRings::Adopt(UniqueFd fd) {
   const std::size_t size = FileSize();
   struct stat st {};
-  const int seals = ::fcntl(fd, F_GET_SEALS);
+  const int seals = ::fcntl(fd.get(), F_GET_SEALS);
   void* map = MAP_FAILED;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == size && seals >= 0 &&
-      (seals & F_SEAL_SHRINK) != 0)
-    map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (map == MAP_FAILED) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<SharedRings>(new SharedRings(fd, map, size, 1));
+  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == size &&
+      seals >= 0 && (seals & F_SEAL_SHRINK) != 0)
+    map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+  if (map == MAP_FAILED) return nullptr;
+  return std::unique_ptr<SharedRings>(new SharedRings(std::move(fd), map, size, 1));
 }
 
 namespace {

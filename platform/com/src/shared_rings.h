@@ -19,6 +19,8 @@
 #include <memory>
 #include <span>
 
+#include "base/files/unique_fd.h"
+
 namespace sb::com {
 
 // One direction. Writers of a ring serialise among themselves, and so do
@@ -95,25 +97,25 @@ class SharedRings {
   // A fresh file, for the side that dials; null when the system has none to
   // give. That side writes into ring 0.
   static std::unique_ptr<SharedRings> Create();
-  // The file the dialling peer handed over (taken over; closed on failure);
-  // null unless it is sealed against shrinking and of the right size. This
-  // side writes into ring 1.
-  static std::unique_ptr<SharedRings> Adopt(int fd);
+  // The file the dialling peer handed over (closed on failure); null unless
+  // it is sealed against shrinking and of the right size. This side writes
+  // into ring 1.
+  static std::unique_ptr<SharedRings> Adopt(UniqueFd fd);
 
   ~SharedRings();
   SharedRings(const SharedRings&) = delete;
   SharedRings& operator=(const SharedRings&) = delete;
 
   // The file, to hand to the peer (still owned here).
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   ByteRing& out() { return out_; }
   ByteRing& in() { return in_; }
 
  private:
-  SharedRings(int fd, void* map, std::size_t size, int out_index);
+  SharedRings(UniqueFd fd, void* map, std::size_t size, int out_index);
   static std::size_t FileSize();
 
-  int fd_;
+  UniqueFd fd_;
   void* map_;
   std::size_t size_;
   ByteRing out_;

@@ -201,15 +201,7 @@ bool FrameReader::HasFrame() const {
   return end_ - start_ - 4 >= FrameSize(buffer_.data() + start_);
 }
 
-FrameReader::~FrameReader() {
-  if (descriptor_ >= 0) ::close(descriptor_);
-}
-
-int FrameReader::TakeDescriptor() {
-  const int fd = descriptor_;
-  descriptor_ = -1;
-  return fd;
-}
+UniqueFd FrameReader::TakeDescriptor() { return std::move(descriptor_); }
 
 void FrameReader::Discard() { start_ = end_ = 0; }
 
@@ -235,8 +227,7 @@ ReadStatus FrameReader::TryNext(int fd, std::vector<std::uint8_t>& body) {
             int passed;
             std::memcpy(&passed, CMSG_DATA(c) + i * sizeof(int), sizeof passed);
             // Only the last one is kept; a peer that sends more gets them closed.
-            if (descriptor_ >= 0) ::close(descriptor_);
-            descriptor_ = passed;
+            descriptor_.reset(passed);
           }
         }
         if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? ReadStatus::kNothing : ReadStatus::kClosed;

@@ -74,22 +74,21 @@ class FrameReader {
   [[nodiscard]] ReadStatus TryNext(const Source& source, std::vector<std::uint8_t>& body);
   // Whether a whole frame waits in the buffer (the socket is not asked).
   bool HasFrame() const;
-  // The last file descriptor that came with the bytes (the caller owns it
-  // now), or -1.
-  int TakeDescriptor();
+  // The last file descriptor that came with the bytes, handed over, or an
+  // empty holder.
+  UniqueFd TakeDescriptor();
   // Forgets what is buffered.
   void Discard();
 
   FrameReader() = default;
   FrameReader(const FrameReader&) = delete;
   FrameReader& operator=(const FrameReader&) = delete;
-  ~FrameReader();
 
  private:
   std::vector<std::uint8_t> buffer_;
   std::size_t start_ = 0;  // first unread byte
   std::size_t end_ = 0;    // past the last buffered byte
-  int descriptor_ = -1;
+  UniqueFd descriptor_;
 };
 
 // Writes `bytes` with the file descriptor `fd` passed along (SCM_RIGHTS);
