@@ -71,16 +71,17 @@ Reference<uno::XComponentContext> LocalContext() {
 
 // A fresh profile's settings: no first-start dialog or tip takes the
 // keyboard from the workbook a person (or a test) types into, and no
-// document is offered for recovery.
-void PrepareProfile() {
+// document is offered for recovery. Written whole or not at all: a file
+// cut short would be kept, since an existing one is never written again.
+sb::Status PrepareProfile() {
   const std::filesystem::path settings = ProfileDir() / "user" / "registrymodifications.xcu";
   std::error_code ec;
-  if (std::filesystem::exists(settings, ec)) return;
+  if (std::filesystem::exists(settings, ec)) return sb::Status::Ok();
   sb::EnsurePrivateDir(settings.parent_path());
-  std::ofstream out(settings);
-  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-         "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+      "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
   const char* items[][3] = {
       {"/org.openoffice.Office.Common/Misc", "ShowTipOfTheDay", "false"},
       {"/org.openoffice.Office.Common/Misc", "FirstRun", "false"},
@@ -88,9 +89,10 @@ void PrepareProfile() {
       {"/org.openoffice.Office.Recovery/AutoSave", "Enabled", "false"},
   };
   for (const auto& item : items)
-    out << "<item oor:path=\"" << item[0] << "\"><prop oor:name=\"" << item[1] << "\" oor:op=\"fuse\"><value>"
-        << item[2] << "</value></prop></item>\n";
-  out << "</oor:items>\n";
+    out += std::string("<item oor:path=\"") + item[0] + "\"><prop oor:name=\"" + item[1] +
+           "\" oor:op=\"fuse\"><value>" + item[2] + "</value></prop></item>\n";
+  out += "</oor:items>\n";
+  return sb::ReplaceFile(settings, out, {sb::ReplaceOptions::Mode::kPrivate});
 }
 
 bool IsOffice(pid_t pid) {
@@ -172,7 +174,7 @@ int Spawn(const std::vector<char*>& argv, const char* log, bool ends_with_starte
 sb::Status Office::Start(const Options& options) {
   sb::EnsurePrivateDir(ProfileDir());
   sb::EnsurePrivateDir(sb::RuntimeDir());
-  PrepareProfile();
+  if (sb::Status prepared = PrepareProfile(); !prepared) return prepared;
   rtl::OUString profile_url;
   if (osl::FileBase::getFileURLFromSystemPath(ToOffice(sb::FromUtf8(ProfileDir().string())), profile_url) !=
       osl::FileBase::E_None)
