@@ -31,6 +31,9 @@ inserted into the sheet a view shows cost 1.5 ms, for the view's walk over
 every drawing object, which is why the server has the view show another
 sheet meanwhile; the view shows the sheet again at the save, which costs
 about 1.5 s of it. The value blocks, formats and AutoFit take under 1 s.
+100,000 references: the run was stopped after 38 minutes, still in the
+export (before the save); a profile of Calc then was led by its own
+position arithmetic for each new note, which grows with the note's row.
 """
 import argparse
 import os
