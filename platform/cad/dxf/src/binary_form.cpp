@@ -59,11 +59,11 @@ struct BinaryTag {
 };
 
 // Reads the tag at `pos`; an error names its byte.
-std::optional<DxfError> NextTag(std::string_view b, std::size_t pos, bool one_byte_codes, BinaryTag& t) {
+DxfStatus NextTag(std::string_view b, std::size_t pos, bool one_byte_codes, BinaryTag& t) {
   auto fail = [&](std::size_t at, std::string message) {
     DxfError e{0, std::move(message)};
     e.offset = at;
-    return std::optional<DxfError>(e);
+    return DxfStatus(std::move(e));
   };
   t.begin = pos;
   if (one_byte_codes) {
@@ -113,7 +113,7 @@ std::optional<DxfError> NextTag(std::string_view b, std::size_t pos, bool one_by
       return fail(pos, "expected a text of one line for group code " + std::to_string(t.code) +
                            ", found a line break in it");
   }
-  return std::nullopt;
+  return DxfStatus::Ok();
 }
 
 void AppendCode(int code, std::string& text) {
@@ -165,7 +165,7 @@ bool IsEof(int code, std::string_view value) {
 
 }  // namespace
 
-std::optional<DxfError> BinaryToText(std::string_view b, std::string& text, bool& one_byte_codes) {
+DxfStatus BinaryToText(std::string_view b, std::string& text, bool& one_byte_codes) {
   text.clear();
   // Before R13 a code is one byte: the first tag, 0 SECTION, is then 0 and
   // the letter S; from R13 on its code takes two bytes, both 0.
@@ -174,7 +174,7 @@ std::optional<DxfError> BinaryToText(std::string_view b, std::string& text, bool
   std::size_t pos = kBinarySentinel.size();
   BinaryTag t;
   while (pos < b.size()) {
-    if (auto e = NextTag(b, pos, one_byte_codes, t)) return e;
+    if (DxfStatus read = NextTag(b, pos, one_byte_codes, t); !read.ok()) return read;
     if (text.size() > kMaxFileSize) {
       DxfError e{0, "the drawing's tags take more than " + std::to_string(kMaxFileSize) + " bytes; it is not read"};
       e.offset = pos;
@@ -188,7 +188,7 @@ std::optional<DxfError> BinaryToText(std::string_view b, std::string& text, bool
       break;
     }
   }
-  return std::nullopt;
+  return DxfStatus::Ok();
 }
 
 std::vector<std::size_t> OffsetsOfLines(std::string_view b, const std::vector<std::size_t>& lines) {
@@ -199,7 +199,7 @@ std::vector<std::size_t> OffsetsOfLines(std::string_view b, const std::vector<st
   BinaryTag t;
   for (std::size_t line : lines) {
     std::size_t want = line ? (line - 1) / 2 : 0;  // two lines a tag
-    while (tag < want && pos < b.size() && !NextTag(b, pos, one_byte_codes, t)) {
+    while (tag < want && pos < b.size() && NextTag(b, pos, one_byte_codes, t).ok()) {
       pos = t.end;
       ++tag;
     }
@@ -218,7 +218,7 @@ void BinaryWriter::Code(int code, std::string& out) const {
   }
 }
 
-std::optional<DxfError> BinaryWriter::Append(std::string_view text, std::string& out) {
+DxfStatus BinaryWriter::Append(std::string_view text, std::string& out) {
   if (!started_) {
     out.append(kBinarySentinel);
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // an ASCII file's byte-order mark
@@ -226,7 +226,7 @@ std::optional<DxfError> BinaryWriter::Append(std::string_view text, std::string&
   started_ = true;
   if (after_eof_) {
     out.append(text);
-    return std::nullopt;
+    return DxfStatus::Ok();
   }
   TagReader reader(text, 0, line_);
   Tag t;
@@ -289,7 +289,7 @@ std::optional<DxfError> BinaryWriter::Append(std::string_view text, std::string&
     }
   }
   line_ = reader.line() + 1;
-  return std::nullopt;
+  return DxfStatus::Ok();
 }
 
 }  // namespace sb::cad::dxf

@@ -117,29 +117,25 @@ ReadResult ReadText(std::unique_ptr<DrawingSource> source) {
 }
 
 // The source of a drawing's bytes: its tag text, from a binary file read as
-// such. Null with `error` set when the binary form does not read.
-std::unique_ptr<DrawingSource> SourceOfBytes(std::string& bytes, DxfError& error) {
+// such; the error where the binary form does not read.
+sb::Result<std::unique_ptr<DrawingSource>, DxfError> SourceOfBytes(std::string& bytes) {
   auto source = std::make_unique<DrawingSource>();
   if (!IsBinaryDxf(bytes)) {
     source->text = std::move(bytes);
     return source;
   }
   source->binary = true;
-  if (auto e = BinaryToText(bytes, source->text, source->one_byte_codes)) {
-    error = *e;
-    return nullptr;
-  }
+  if (DxfStatus read = BinaryToText(bytes, source->text, source->one_byte_codes); !read.ok()) return read.error();
   return source;
 }
 
 }  // namespace
 
 ReadResult ReadDxf(std::string bytes) {
-  DxfError error;
-  std::unique_ptr<DrawingSource> source = SourceOfBytes(bytes, error);
-  if (!source) return error;
-  bool binary = source->binary;
-  ReadResult result = ReadText(std::move(source));
+  auto source = SourceOfBytes(bytes);
+  if (!source.ok()) return source.error();
+  bool binary = source.value()->binary;
+  ReadResult result = ReadText(std::move(source.value()));
   return binary ? PlaceInBinary(bytes, std::move(result)) : std::move(result);
 }
 
@@ -207,7 +203,7 @@ class FormSink {
   DxfStatus operator()(std::string_view piece) {
     if (!binary_) return out_(piece);
     bytes_.clear();
-    if (auto e = binary_->Append(piece, bytes_)) return *e;
+    if (DxfStatus put = binary_->Append(piece, bytes_); !put.ok()) return put;
     return out_(bytes_);
   }
 
@@ -271,9 +267,9 @@ sb::Status SaveDxfFile(AcDbDatabase& db, const std::filesystem::path& file, std:
   std::string bytes;
   DxfStatus read = written_file ? ReadWholeFile(file, written_file, bytes) : ReadWholeFile(file, bytes);
   if (read) {
-    DxfError error;
-    std::unique_ptr<DrawingSource> saved = SourceOfBytes(bytes, error);
-    if (!saved) read = error;
+    auto source = SourceOfBytes(bytes);
+    if (!source.ok()) read = source.error();
+    std::unique_ptr<DrawingSource> saved = source.ok() ? std::move(source.value()) : nullptr;
     if (saved && Rebase(db, std::move(saved->text), std::move(written))) {
       if (src->binary != saved->binary) {
         // The text of a binary file has the style the binary form reads as;

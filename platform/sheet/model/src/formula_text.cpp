@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/sheet_grid.h"
 #include "sheet/model/cell_ref.h"
 
 namespace sb::sheet {
@@ -73,10 +74,10 @@ std::size_t ReferenceEnd(std::string_view s, std::size_t i, std::vector<Part>* p
 
 constexpr std::string_view kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#GETTING_DATA"};
 
+// Formula text is UTF-8; column letters are ASCII, so narrowing is exact.
 std::string ColumnName(std::int32_t column) {
-  std::string out;
-  for (; column > 0; column = (column - 1) / 26) out.insert(out.begin(), static_cast<char>('A' + (column - 1) % 26));
-  return out;
+  const std::wstring letters = sb::ColumnLetters(column);
+  return std::string(letters.begin(), letters.end());
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST(BinaryForm, EveryKindOfValueComesBackAsTheSameBytes) {
     b += "\x1A";
     std::string tags;
     bool detected = false;
-    ASSERT_FALSE(BinaryToText(b, tags, detected));
+    ASSERT_TRUE(BinaryToText(b, tags, detected).ok());
     EXPECT_EQ(detected, one_byte);
     for (const char* line :
          {" 10\n-0.0\n", " 20\n#7FF8000000000000\n", " 30\n0.1\n", " 70\n-2\n", " 90\n-5\n",
@@ -220,7 +220,7 @@ TEST(BinaryForm, EveryKindOfValueComesBackAsTheSameBytes) {
     EXPECT_EQ(tags.substr(tags.size() - 9), "  0\nEOF\n\x1A");
     std::string back;
     BinaryWriter writer(one_byte);
-    ASSERT_FALSE(writer.Append(tags, back));
+    ASSERT_TRUE(writer.Append(tags, back).ok());
     EXPECT_TRUE(back == b);
   }
 }

@@ -14,7 +14,6 @@
 // byte. A floating-point number that is no finite number is read as
 // "#" and its sixteen hexadecimal digits, and written back as those bits.
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +29,7 @@ bool IsBinaryDxf(std::string_view bytes);
 // The tag text of a binary drawing; whatever follows its 0 EOF is kept as it
 // is. `one_byte_codes` tells the form of its group codes. An error names the
 // byte offset where the tags stop making sense.
-[[nodiscard]] std::optional<DxfError> BinaryToText(std::string_view bytes, std::string& text, bool& one_byte_codes);
+DxfStatus BinaryToText(std::string_view bytes, std::string& text, bool& one_byte_codes);
 
 // Writes tag text (in any style an ASCII drawing has) as binary DXF, piece
 // by piece; each piece holds whole tags. Comments are left out, and so are
@@ -41,7 +40,7 @@ class BinaryWriter {
   // Appends the binary form of `text` (the sentinel before the first piece)
   // to `out`. An error names the line, counted over all pieces, of a value
   // the binary form cannot hold (a word where a number belongs).
-  [[nodiscard]] std::optional<DxfError> Append(std::string_view text, std::string& out);
+  DxfStatus Append(std::string_view text, std::string& out);
 
  private:
   void Code(int code, std::string& out) const;
