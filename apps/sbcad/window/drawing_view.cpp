@@ -89,7 +89,8 @@ void DrawingView::Show(sb::cad::host::Document* doc, AcDbObjectId space) {
   scene_.reset();
   // The view's reads are not the running command's progress.
   sb::cad::host::CommandProgress::Aside aside(sb::cad::host::Host::Get().progress());
-  if (doc && doc->database() && !space.isNull()) scene_ = std::make_unique<sb::cad::view::Scene>(*doc->database(), space);
+  if (doc && doc->database() && !space.isNull())
+    scene_ = std::make_unique<sb::cad::view::Scene>(*doc->database(), space);
   paper_ = doc && doc->database() && space != doc->database()->modelSpaceId();
   ZoomExtents();
 }
@@ -271,7 +272,10 @@ void DrawingView::paintEvent(QPaintEvent*) {
       if (size < kDotPixels && pass == 0) {
         QPointF at = world.map(QPointF((item.box.x0 + item.box.x1) / 2, (item.box.y0 + item.box.y1) / 2));
         p.setTransform(QTransform());
-        p.setPen(QPen(Colour(item.block ? item.colour : item.own.empty() ? sb::cad::view::kForeground : item.own[0].colour), 1));
+        p.setPen(QPen(Colour(item.block         ? item.colour
+                             : item.own.empty() ? sb::cad::view::kForeground
+                                                : item.own[0].colour),
+                      1));
         p.drawPoint(at);
         continue;
       }

@@ -60,8 +60,8 @@ class DrawingView : public QWidget {
  private:
   struct Batch;
   const std::vector<Batch>& BatchesOf(const sb::cad::view::BlockGeometry* block);
-  void DrawShapes(QPainter& p, const std::vector<sb::cad::view::Shape>& shapes, sb::cad::view::Rgb byBlock, double scale,
-                  bool highlight);
+  void DrawShapes(QPainter& p, const std::vector<sb::cad::view::Shape>& shapes, sb::cad::view::Rgb byBlock,
+                  double scale, bool highlight);
   void DrawText(QPainter& p, const sb::cad::view::Shape& s, double scale);
   QColor Colour(sb::cad::view::Rgb rgb) const;
   void Select(const std::vector<AcDbObjectId>& ids, bool remove);

@@ -202,21 +202,21 @@ void MainWindow::SyncMenus() {
   if (signature == menuSignature_) return;
   menuSignature_ = signature;
   menuBar()->clear();
-  std::function<void(QMenu*, const std::vector<sb::cad::host::MenuItem>&)> fill = [&](QMenu* menu,
-                                                                               const std::vector<sb::cad::host::MenuItem>& items) {
-    for (const auto& item : items) {
-      if (item.separator) {
-        menu->addSeparator();
-      } else if (!item.children.empty()) {
-        fill(menu->addMenu(Label(item.label)), item.children);
-      } else {
-        QAction* action = menu->addAction(Label(item.label));
-        action->setStatusTip(Label(item.help));
-        std::wstring macro = item.macro;
-        connect(action, &QAction::triggered, this, [this, macro] { RunMacro(macro); });
-      }
-    }
-  };
+  std::function<void(QMenu*, const std::vector<sb::cad::host::MenuItem>&)> fill =
+      [&](QMenu* menu, const std::vector<sb::cad::host::MenuItem>& items) {
+        for (const auto& item : items) {
+          if (item.separator) {
+            menu->addSeparator();
+          } else if (!item.children.empty()) {
+            fill(menu->addMenu(Label(item.label)), item.children);
+          } else {
+            QAction* action = menu->addAction(Label(item.label));
+            action->setStatusTip(Label(item.help));
+            std::wstring macro = item.macro;
+            connect(action, &QAction::triggered, this, [this, macro] { RunMacro(macro); });
+          }
+        }
+      };
   QMenu* view = nullptr;
   for (const auto& entry : menus.bar()) {
     QMenu* menu = menuBar()->addMenu(Label(entry.label));
@@ -226,8 +226,10 @@ void MainWindow::SyncMenus() {
   // The view's own zoom, beside the host's view commands.
   if (!view) view = menuBar()->addMenu(QStringLiteral("&View"));
   view->addSeparator();
-  connect(view->addAction(QStringLiteral("Zoom &extents")), &QAction::triggered, this, [this] { view_->ZoomExtents(); });
-  connect(view->addAction(QStringLiteral("Zoom &window")), &QAction::triggered, this, [this] { view_->ArmZoomWindow(); });
+  connect(view->addAction(QStringLiteral("Zoom &extents")), &QAction::triggered, this,
+          [this] { view_->ZoomExtents(); });
+  connect(view->addAction(QStringLiteral("Zoom &window")), &QAction::triggered, this,
+          [this] { view_->ArmZoomWindow(); });
   for (QToolBar* bar : findChildren<QToolBar*>()) delete bar;
   for (const auto& group : menus.groups())
     for (const auto& bar : group.toolbars) {
@@ -263,7 +265,8 @@ void MainWindow::SyncSpaces() {
     while (spaces_->count() > 0) spaces_->removeTab(0);
     for (const auto& n : names) spaces_->addTab(QString::fromStdWString(n));
     spaces_->setCurrentIndex(std::clamp(current, 0, std::max(0, spaces_->count() - 1)));
-    setWindowTitle(doc ? QString::fromStdWString(doc->docTitle()) + QStringLiteral(" - sbcad") : QStringLiteral("sbcad"));
+    setWindowTitle(doc ? QString::fromStdWString(doc->docTitle()) + QStringLiteral(" - sbcad")
+                       : QStringLiteral("sbcad"));
   }
   AcDbObjectId space;
   if (db) {

@@ -112,7 +112,8 @@ int Probe() {
     std::printf("%.1f us a call (%d calls of XCell.getValue)\n", took.count() / kCalls, kCalls);
     css::uno::Reference<css::util::XCloseable>(document, css::uno::UNO_QUERY_THROW)->close(true);
   } catch (const css::uno::Exception& e) {
-    std::fprintf(stderr, "sbcalc: the probe failed: %s\n", rtl::OUStringToOString(e.Message, RTL_TEXTENCODING_UTF8).getStr());
+    std::fprintf(stderr, "sbcalc: the probe failed: %s\n",
+                 rtl::OUStringToOString(e.Message, RTL_TEXTENCODING_UTF8).getStr());
     status = 1;
   }
   office->End();

@@ -46,7 +46,8 @@ bool AllColumns(const RangeRef& r) { return r.first.column == 1 && r.last.column
 
 void KnowLimits(SheetRef& s) {
   if (s.last_column >= 0) return;
-  const table::CellRangeAddress all = Reference<css::sheet::XCellRangeAddressable>(s.sheet, UNO_QUERY_THROW)->getRangeAddress();
+  const table::CellRangeAddress all =
+      Reference<css::sheet::XCellRangeAddressable>(s.sheet, UNO_QUERY_THROW)->getRangeAddress();
   s.last_column = all.EndColumn;
   s.last_row = all.EndRow;
 }
@@ -136,7 +137,8 @@ class RangeObject final : public ChildObject {
         if (!call.method()) break;
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
         if (HRESULT hr = Reach(call, L"run the ClearComments method of the Range"); FAILED(hr)) return hr;
-        Reference<css::sheet::XSheetOperation>(UnoRange(), UNO_QUERY_THROW)->clearContents(css::sheet::CellFlags::ANNOTATION);
+        Reference<css::sheet::XSheetOperation>(UnoRange(), UNO_QUERY_THROW)
+            ->clearContents(css::sheet::CellFlags::ANNOTATION);
         if (sheet_->noted)
           std::erase_if(*sheet_->noted, [&](const CellRef& c) {
             return c.row >= range_.first.row && c.row <= range_.last.row && c.column >= range_.first.column &&
@@ -217,7 +219,8 @@ class RangeObject final : public ChildObject {
       return call.Refuse(L"Cannot get the Value property of the Range: the range " + sb::sheet::FormatA1(range_) +
                          L" is too large to read at once.");
     Reference<table::XCellRange> uno = UnoRange();
-    const table::CellRangeAddress a = Reference<css::sheet::XCellRangeAddressable>(uno, UNO_QUERY_THROW)->getRangeAddress();
+    const table::CellRangeAddress a =
+        Reference<css::sheet::XCellRangeAddressable>(uno, UNO_QUERY_THROW)->getRangeAddress();
     const std::vector<CellValue> values = ReadBlock(uno);
     // The block as the spreadsheet gives it: rows x columns from 1, the
     // cells beyond Calc's sheet empty.
@@ -282,7 +285,8 @@ class RangeObject final : public ChildObject {
       return call.Refuse(L"Cannot get the Text property of the Range: the range " + sb::sheet::FormatA1(range_) +
                          L" is too large to read at once.");
     Reference<table::XCellRange> uno = UnoRange();
-    const table::CellRangeAddress a = Reference<css::sheet::XCellRangeAddressable>(uno, UNO_QUERY_THROW)->getRangeAddress();
+    const table::CellRangeAddress a =
+        Reference<css::sheet::XCellRangeAddressable>(uno, UNO_QUERY_THROW)->getRangeAddress();
     std::set<std::wstring> texts;
     for (sal_Int32 r = 0; r <= a.EndRow - a.StartRow && texts.size() < 2; ++r)
       for (sal_Int32 c = 0; c <= a.EndColumn - a.StartColumn && texts.size() < 2; ++c)
@@ -300,12 +304,14 @@ class RangeObject final : public ChildObject {
     if (call.Arg(0))
       if (HRESULT hr = call.Text(0, &text); FAILED(hr)) return hr;
     if (HRESULT hr = Reach(call, L"run the AddComment method of the Range"); FAILED(hr)) return hr;
-    const sal_Int16 index = Reference<css::sheet::XCellRangeAddressable>(sheet_->sheet, UNO_QUERY_THROW)->getRangeAddress().Sheet;
+    const sal_Int16 index =
+        Reference<css::sheet::XCellRangeAddressable>(sheet_->sheet, UNO_QUERY_THROW)->getRangeAddress().Sheet;
     std::set<CellRef>& noted = NotedCells(*sheet_, index);
     if (noted.count(range_.first))
       return call.Refuse(L"Cannot run the AddComment method of the Range: the cell has a comment already.");
     app()->burst().Park(*sheet_, index);
-    NotesOf(*sheet_, index)->insertNew(table::CellAddress(index, range_.first.column - 1, range_.first.row - 1), ToOffice(text));
+    NotesOf(*sheet_, index)
+        ->insertNew(table::CellAddress(index, range_.first.column - 1, range_.first.row - 1), ToOffice(text));
     noted.insert(range_.first);
     return call.Return(NewComment(app(), sheet_, range_.first));
   }
@@ -320,12 +326,14 @@ class RangeObject final : public ChildObject {
     if (AllRows(range_)) {
       Reference<css::sheet::XSheetCellCursor> cursor = sheet_->sheet->createCursor();
       Reference<css::sheet::XUsedAreaCursor>(cursor, UNO_QUERY_THROW)->gotoEndOfUsedArea(false);
-      const sal_Int32 used = Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress().EndColumn;
+      const sal_Int32 used =
+          Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress().EndColumn;
       const sal_Int32 last = std::min<sal_Int32>(range_.last.column - 1, used);
       if (last < range_.first.column - 1) return S_OK;
       Reference<table::XColumnRowRange> columns(
           sheet_->sheet->getCellRangeByPosition(range_.first.column - 1, 0, last, 0), UNO_QUERY_THROW);
-      Reference<beans::XPropertySet>(columns->getColumns(), UNO_QUERY_THROW)->setPropertyValue("OptimalWidth", uno::Any(true));
+      Reference<beans::XPropertySet>(columns->getColumns(), UNO_QUERY_THROW)
+          ->setPropertyValue("OptimalWidth", uno::Any(true));
       return S_OK;
     }
     Reference<table::XColumnRowRange> rows(UnoRange(), UNO_QUERY_THROW);

@@ -96,7 +96,8 @@ class ServerObject final : public CalcObject {
       }
       case sd::kEditMode:
         if (!call.put()) break;
-        return call.Refuse(L"LibreOffice Calc's edit mode is held in its window, by a person; it cannot be set from here.");
+        return call.Refuse(
+            L"LibreOffice Calc's edit mode is held in its window, by a person; it cannot be set from here.");
       case sd::kQuit:
         if (!call.method()) break;
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
@@ -170,7 +171,8 @@ class ServerObject final : public CalcObject {
     try {
       Reference<frame::XStorable>(book->document, UNO_QUERY_THROW)->storeToURL(url, args);
     } catch (const io::IOException& e) {
-      return call.Refuse(L"Cannot save \"" + book->name + L"\" as \"" + path + L"\": LibreOffice Calc could not write it" +
+      return call.Refuse(L"Cannot save \"" + book->name + L"\" as \"" + path +
+                         L"\": LibreOffice Calc could not write it" +
                          (e.Message.isEmpty() ? L"." : L" (" + FromOffice(e.Message) + L")."));
     }
     return S_OK;
@@ -185,7 +187,8 @@ class ServerObject final : public CalcObject {
     if (HRESULT hr = call.A1Range(2, &range); FAILED(hr)) return hr;
     std::wstring text;
     if (HRESULT hr = call.Text(3, &text); FAILED(hr)) return hr;
-    if (!range.single()) return call.Refuse(L"A person edits one cell at a time, not " + sb::sheet::FormatA1(range) + L".");
+    if (!range.single())
+      return call.Refuse(L"A person edits one cell at a time, not " + sb::sheet::FormatA1(range) + L".");
     Reference<table::XCell> cell = sheet->sheet->getCellByPosition(range.first.column - 1, range.first.row - 1);
     WriteCell(*sheet->book, cell, sb::sheet::CellInput::Typed(text));
     app_->FireSheetChange(sheet, range);
@@ -201,7 +204,8 @@ class ServerObject final : public CalcObject {
     Reference<css::sheet::XUsedAreaCursor> used(cursor, UNO_QUERY_THROW);
     used->gotoStartOfUsedArea(false);
     used->gotoEndOfUsedArea(true);
-    const table::CellRangeAddress a = Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
+    const table::CellRangeAddress a =
+        Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
     RangeRef range{{a.StartRow + 1, a.StartColumn + 1}, {a.EndRow + 1, a.EndColumn + 1}};
     if (range.single()) {  // an untouched sheet's used area is its first cell
       Reference<table::XCell> cell = sheet->sheet->getCellByPosition(a.StartColumn, a.StartRow);

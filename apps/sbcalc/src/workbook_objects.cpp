@@ -100,7 +100,8 @@ class WorkbookObject final : public ChildObject {
       case dispid::kActivate:
         if (!call.method()) break;
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
-        if (book_->closed) return call.Refuse(L"Cannot run the Activate method of the Workbook: the workbook is closed.");
+        if (book_->closed)
+          return call.Refuse(L"Cannot run the Activate method of the Workbook: the workbook is closed.");
         books().Activate(book_);
         return S_OK;
       default:

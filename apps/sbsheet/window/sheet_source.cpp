@@ -54,7 +54,8 @@ std::vector<std::wstring> SheetSource::Books() {
   std::vector<std::wstring> names;
   IDispatchPtr books = MustObject(session().app(), d::kWorkbooks);
   long n = static_cast<LONG>(Must(books, d::kCount, DISPATCH_PROPERTYGET));
-  for (long i = 1; i <= n; ++i) names.push_back(AsText(Must(MustObject(books, d::kItem, {L(i)}), d::kName, DISPATCH_PROPERTYGET)));
+  for (long i = 1; i <= n; ++i)
+    names.push_back(AsText(Must(MustObject(books, d::kItem, {L(i)}), d::kName, DISPATCH_PROPERTYGET)));
   return names;
 }
 
@@ -62,7 +63,8 @@ std::vector<std::wstring> SheetSource::Sheets(const std::wstring& book) {
   std::vector<std::wstring> names;
   IDispatchPtr sheets = MustObject(session().Book(Narrow(book)), d::kWorksheets);
   long n = static_cast<LONG>(Must(sheets, d::kCount, DISPATCH_PROPERTYGET));
-  for (long i = 1; i <= n; ++i) names.push_back(AsText(Must(MustObject(sheets, d::kItem, {L(i)}), d::kName, DISPATCH_PROPERTYGET)));
+  for (long i = 1; i <= n; ++i)
+    names.push_back(AsText(Must(MustObject(sheets, d::kItem, {L(i)}), d::kName, DISPATCH_PROPERTYGET)));
   return names;
 }
 
@@ -83,14 +85,16 @@ Block SheetSource::Fetch(const std::wstring& book, const std::wstring& sheet, st
   b.row = row, b.column = column, b.rows = rows, b.columns = columns;
   std::wstring range = RangeName(row, column, rows, columns);
   IDispatch* server = session().server();
-  b.texts = Texts(Must(server, sd::kDisplayTexts, DISPATCH_PROPERTYGET, {Wide(book), Wide(sheet), Wide(range)}), rows, columns);
-  b.comments = Texts(Must(server, sd::kComments, DISPATCH_PROPERTYGET, {Wide(book), Wide(sheet), Wide(range)}), rows, columns);
+  b.texts = Texts(Must(server, sd::kDisplayTexts, DISPATCH_PROPERTYGET, {Wide(book), Wide(sheet), Wide(range)}), rows,
+                  columns);
+  b.comments =
+      Texts(Must(server, sd::kComments, DISPATCH_PROPERTYGET, {Wide(book), Wide(sheet), Wide(range)}), rows, columns);
   std::vector<std::wstring> bold =
       Texts(Must(server, sd::kBold, DISPATCH_PROPERTYGET, {Wide(book), Wide(sheet), Wide(range)}), rows, columns);
   for (const auto& flag : bold) b.bold.push_back(flag == L"True" || flag == L"TRUE" || flag == L"-1");
-  std::vector<std::wstring> widths = Texts(
-      Must(server, sd::kColumnWidths, DISPATCH_PROPERTYGET, {Wide(book), Wide(sheet), Wide(RangeName(1, column, 1, columns))}), 1,
-      columns);
+  std::vector<std::wstring> widths = Texts(Must(server, sd::kColumnWidths, DISPATCH_PROPERTYGET,
+                                                {Wide(book), Wide(sheet), Wide(RangeName(1, column, 1, columns))}),
+                                           1, columns);
   for (const auto& w : widths) b.widths.push_back(w.empty() ? 8.43 : std::wcstod(w.c_str(), nullptr));
   return b;
 }
@@ -124,7 +128,8 @@ void SheetSource::CancelEdit() {
 void SheetSource::Commit(const std::wstring& book, const std::wstring& sheet, std::int32_t row, std::int32_t column,
                          const std::wstring& text) {
   CancelEdit();
-  Must(session().server(), sd::kEdit, DISPATCH_METHOD, {Wide(book), Wide(sheet), Wide(CellName(row, column)), Wide(text)});
+  Must(session().server(), sd::kEdit, DISPATCH_METHOD,
+       {Wide(book), Wide(sheet), Wide(CellName(row, column)), Wide(text)});
 }
 
 }  // namespace sb::sbsheet

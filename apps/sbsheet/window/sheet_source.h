@@ -24,7 +24,9 @@ struct Block {
   const std::wstring& Text(std::int32_t r, std::int32_t c) const { return texts[Index(r, c)]; }
   const std::wstring& Comment(std::int32_t r, std::int32_t c) const { return comments[Index(r, c)]; }
   bool Bold(std::int32_t r, std::int32_t c) const { return bold[Index(r, c)]; }
-  bool Holds(std::int32_t r, std::int32_t c) const { return r >= row && r < row + rows && c >= column && c < column + columns; }
+  bool Holds(std::int32_t r, std::int32_t c) const {
+    return r >= row && r < row + rows && c >= column && c < column + columns;
+  }
   size_t Index(std::int32_t r, std::int32_t c) const {
     return static_cast<size_t>(r - row) * static_cast<size_t>(columns) + static_cast<size_t>(c - column);
   }

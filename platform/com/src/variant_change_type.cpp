@@ -246,8 +246,14 @@ HRESULT ToNumeric(const VARIANT& v, VARTYPE vt, VARIANT* out) {
       if (!integer(0, UINT32_MAX)) return DISP_E_OVERFLOW;
       out->ulVal = static_cast<ULONG>(i);
       return S_OK;
-    case VT_I8: if (!integer(INT64_MIN, INT64_MAX)) return DISP_E_OVERFLOW; out->llVal = static_cast<LONGLONG>(i); return S_OK;
-    case VT_UI8: if (!integer(0, UINT64_MAX)) return DISP_E_OVERFLOW; out->ullVal = static_cast<ULONGLONG>(i); return S_OK;
+    case VT_I8:
+      if (!integer(INT64_MIN, INT64_MAX)) return DISP_E_OVERFLOW;
+      out->llVal = static_cast<LONGLONG>(i);
+      return S_OK;
+    case VT_UI8:
+      if (!integer(0, UINT64_MAX)) return DISP_E_OVERFLOW;
+      out->ullVal = static_cast<ULONGLONG>(i);
+      return S_OK;
     case VT_R8: {
       double d = ToDouble(n);
       if (!std::isfinite(d)) return DISP_E_OVERFLOW;

@@ -22,7 +22,8 @@ class SharedCalc final : public ::testing::Environment {
   explicit SharedCalc(bool windowed) : windowed_(windowed) {}
   void SetUp() override {
     home_ = std::make_unique<TempHome>();
-    sb::Result<std::unique_ptr<sb::sbcalc::Office>> found = sb::sbcalc::Office::FindOrStart({.headless = !windowed_, .ends_with_starter = true});
+    sb::Result<std::unique_ptr<sb::sbcalc::Office>> found =
+        sb::sbcalc::Office::FindOrStart({.headless = !windowed_, .ends_with_starter = true});
     if (found) office_ = std::move(*found);
     else started_ = found.status();
   }

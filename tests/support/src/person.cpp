@@ -3,7 +3,10 @@
 namespace sb::test {
 
 Person::Person(std::deque<Step> steps, std::function<void(Person&, const Step&)> stuck, std::chrono::seconds patience)
-    : steps_(std::move(steps)), stuck_(std::move(stuck)), patience_(patience), since_(std::chrono::steady_clock::now()) {
+    : steps_(std::move(steps)),
+      stuck_(std::move(stuck)),
+      patience_(patience),
+      since_(std::chrono::steady_clock::now()) {
   connect(&timer_, &QTimer::timeout, this, [this] { Look(); });
   timer_.start(20);
 }

@@ -194,7 +194,8 @@ class Binder {
             std::string(Type(r)) + " states handle 0, which no object has; it gets a new one, which a save writes");
       renumbered = true;
     } else if (!src_.handle_less && NeedsHandle(r) && !src_.r12) {
-      Fixed(AuditCode::kMissingHandle, r, std::string(Type(r)) + " has no handle; it gets a new one, which a save writes");
+      Fixed(AuditCode::kMissingHandle, r,
+            std::string(Type(r)) + " has no handle; it gets a new one, which a save writes");
       renumbered = true;
     }
     if (es != Acad::eOk) es = db_.addAcDbObject(id, obj);
@@ -245,7 +246,8 @@ class Binder {
       switch (kind) {
         case ValueKind::kDouble:
           if (t.code == 10 && tags.size() >= 3) {
-            AcGePoint3d p(t.AsDouble(), tags[2].AsDouble(), tags.size() >= 4 && tags[3].code == 30 ? tags[3].AsDouble() : 0.0);
+            AcGePoint3d p(t.AsDouble(), tags[2].AsDouble(),
+                          tags.size() >= 4 && tags[3].code == 30 ? tags[3].AsDouble() : 0.0);
             value = p;
           } else {
             value = t.AsDouble();

@@ -310,7 +310,8 @@ AuditReport AuditDatabase(const AcDbDatabase& db) {
       if (auto* ref = AcDbBlockReference::cast(obj)) {
         AcDbObjectId b = ref->blockTableRecord();
         if (b.isNull() || !b.isValid() || b.isErased())
-          report.unfixed.push_back({AuditCode::kBlockNotFound, line_of(*obj), "reference " + handle + " names no block"});
+          report.unfixed.push_back(
+              {AuditCode::kBlockNotFound, line_of(*obj), "reference " + handle + " names no block"});
       }
       if (AcDbAttribute::cast(obj)) {
         const AcRxClass* c = owner.objectClass();

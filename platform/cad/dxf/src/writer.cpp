@@ -385,7 +385,9 @@ class Writer {
   }
 
   // Being written at its new owner (a relocated entity, or what it owns).
-  bool Moving(const AcDbObject& obj) const { return moving_ == &obj || (moving_ && obj.ownerId() == moving_->objectId()); }
+  bool Moving(const AcDbObject& obj) const {
+    return moving_ == &obj || (moving_ && obj.ownerId() == moving_->objectId());
+  }
 
   // Writes a relocated entity from its records: its own, those written with
   // it, and for a reference its attributes and SEQEND.
@@ -872,7 +874,8 @@ class Writer {
     }
     std::wstring_view now = text.textStringConst();
     if (now != was.text) Set(patch, map, FieldId::kText, src_.codec.Encode(now));
-    if (std::wstring_view(text.tagConst()) != was.tag) Set(patch, map, FieldId::kTag, src_.codec.Encode(text.tagConst()));
+    if (std::wstring_view(text.tagConst()) != was.tag)
+      Set(patch, map, FieldId::kTag, src_.codec.Encode(text.tagConst()));
     int flags = (text.isInvisible() ? 1 : 0) | (text.isConstant() ? 2 : 0) | (text.isVerifiable() ? 4 : 0) |
                 (text.isPreset() ? 8 : 0);
     if ((was.flags & 15) != flags) Set(patch, map, FieldId::kAttFlags, FormatInt((was.flags & ~15) | flags));

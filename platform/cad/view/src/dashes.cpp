@@ -164,7 +164,8 @@ bool PatternShapes(const std::vector<std::vector<Point>>& loops, const std::vect
     }
     long k0 = static_cast<long>(std::ceil(std::min(lo, hi))), k1 = static_cast<long>(std::floor(std::max(lo, hi)));
     for (long k = k0; k <= k1; ++k) {
-      Point origin{line.base.x + line.offset.x * static_cast<double>(k), line.base.y + line.offset.y * static_cast<double>(k)};
+      Point origin{line.base.x + line.offset.x * static_cast<double>(k),
+                   line.base.y + line.offset.y * static_cast<double>(k)};
       // Where the line crosses the loops, as distances along it.
       std::vector<double> cuts;
       for (const auto& loop : loops)

@@ -375,7 +375,8 @@ void Scene::BuildItem(AcDbObjectId id, Item& item) {
   if (item.block && !item.block->box.Empty())
     for (const Affine& p : item.places) {
       const Box& b = item.block->box;
-      for (Point c : {Point{b.x0, b.y0}, Point{b.x1, b.y0}, Point{b.x0, b.y1}, Point{b.x1, b.y1}}) item.box.Add(p.Map(c));
+      for (Point c : {Point{b.x0, b.y0}, Point{b.x1, b.y0}, Point{b.x0, b.y1}, Point{b.x1, b.y1}})
+        item.box.Add(p.Map(c));
     }
 }
 
@@ -465,7 +466,8 @@ double ShapeDistance(const Shape& s, Point p) {
   if (s.kind == Shape::Kind::Text) return s.Extent().Contains(p) ? 0 : std::numeric_limits<double>::infinity();
   if (s.points.size() == 1) return std::hypot(p.x - s.points[0].x, p.y - s.points[0].y);
   double best = std::numeric_limits<double>::infinity();
-  for (size_t i = 0; i + 1 < s.points.size(); ++i) best = std::min(best, SegmentDistance(p, s.points[i], s.points[i + 1]));
+  for (size_t i = 0; i + 1 < s.points.size(); ++i)
+    best = std::min(best, SegmentDistance(p, s.points[i], s.points[i + 1]));
   if (s.closed && s.points.size() > 2) best = std::min(best, SegmentDistance(p, s.points.back(), s.points.front()));
   return best;
 }

@@ -28,8 +28,8 @@ Look LookOf(std::span<const sb::cad::dxf::Tag> tags);
 // The shapes of an entity the database keeps as tags (records: its own,
 // then its vertices), in world coordinates; the look is applied by the
 // caller. `blockName` gets the block a dimension shows through.
-void TagShapes(std::string_view type, const std::vector<std::vector<sb::cad::dxf::Tag>>& records, std::vector<Shape>& out,
-               std::wstring& blockName);
+void TagShapes(std::string_view type, const std::vector<std::vector<sb::cad::dxf::Tag>>& records,
+               std::vector<Shape>& out, std::wstring& blockName);
 
 // The points of an arc (angles in radians, counter-clockwise from a0 by sweep).
 void ArcPoints(Point centre, double radius, double a0, double sweep, std::vector<Point>& out);

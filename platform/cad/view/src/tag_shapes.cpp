@@ -75,7 +75,8 @@ void Ellipse(std::span<const Tag> tags, std::vector<Shape>& out) {
   std::vector<Point> pts;
   for (int i = 0; i <= n; ++i) {
     double t = t0 + sweep * i / n;
-    pts.push_back({c.x + std::cos(t) * major.x + std::sin(t) * minor.x, c.y + std::cos(t) * major.y + std::sin(t) * minor.y});
+    pts.push_back(
+        {c.x + std::cos(t) * major.x + std::sin(t) * minor.x, c.y + std::cos(t) * major.y + std::sin(t) * minor.y});
   }
   bool full = std::abs(sweep - 2 * kPi) < 1e-9;
   out.push_back(Path(std::move(pts), full));
@@ -289,7 +290,8 @@ void Hatch(std::span<const Tag> tags, std::vector<Shape>& out) {
             Point minor{-major.y * ratio, major.x * ratio};
             for (int k = 0; k <= 48; ++k) {
               double t = a0 + sweep * k / 48;
-              arc.push_back({c.x + std::cos(t) * major.x + std::sin(t) * minor.x, c.y + std::cos(t) * major.y + std::sin(t) * minor.y});
+              arc.push_back({c.x + std::cos(t) * major.x + std::sin(t) * minor.x,
+                             c.y + std::cos(t) * major.y + std::sin(t) * minor.y});
             }
           }
           pts.insert(pts.end(), arc.begin(), arc.end());
@@ -514,7 +516,8 @@ std::vector<std::wstring> PlainTextLines(std::wstring_view s) {
         case L'S': {
           // A stacked fraction: its parts side by side.
           size_t end = s.find(L';', i);
-          std::wstring_view part = s.substr(i + 1, end == std::wstring_view::npos ? std::wstring_view::npos : end - i - 1);
+          std::wstring_view part =
+              s.substr(i + 1, end == std::wstring_view::npos ? std::wstring_view::npos : end - i - 1);
           for (wchar_t p : part) lines.back() += (p == L'^' || p == L'#') ? L'/' : p;
           i = end == std::wstring_view::npos ? s.size() : end;
           break;

@@ -120,7 +120,8 @@ bool FormulaEngine::Matches(const Workbook& book) const {
 bool FormulaEngine::Calculable(const std::string& formula) const {
   if (formula.find('[') != std::string::npos) return false;  // another workbook's cells
   for (const auto& name : FunctionsOf(formula))
-    if (unimplemented_.count(name) || ixion::get_formula_function_opcode(name) == ixion::formula_function_t::func_unknown)
+    if (unimplemented_.count(name) ||
+        ixion::get_formula_function_opcode(name) == ixion::formula_function_t::func_unknown)
       return false;
   return true;
 }
@@ -249,7 +250,8 @@ void FormulaEngine::Changed(Worksheet& sheet, const RangeRef& range) {
   if (std::int64_t(range.rows()) * range.columns() > kMaxMirroredCells) {
     for (const auto& [r, row] : sheet.rows())
       for (const auto& e : row)
-        if (r >= range.first.row && r <= range.last.row && e.column >= range.first.column && e.column <= range.last.column)
+        if (r >= range.first.row && r <= range.last.row && e.column >= range.first.column &&
+            e.column <= range.last.column)
           Mirror(index, {r, e.column});
   } else {
     for (std::int32_t r = range.first.row; r <= range.last.row; ++r)
@@ -262,7 +264,8 @@ void FormulaEngine::Changed(Worksheet& sheet, const RangeRef& range) {
     if (!formula || as_values_.count(f) || !Calculable(*formula)) continue;
     auto given = given_.find(f);
     const std::optional<std::string> before =
-        uncalculable_.count(f) ? std::nullopt : std::optional<std::string>(given != given_.end() ? given->second : *formula);
+        uncalculable_.count(f) ? std::nullopt
+                               : std::optional<std::string>(given != given_.end() ? given->second : *formula);
     if (ForIxion(f, *formula) != before) stale_ = true;
   }
   Calculate();

@@ -12,7 +12,8 @@ namespace {
 bool Letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 bool WordChar(char c) {
-  return Letter(c) || Digit(c) || c == '_' || c == '.' || c == '\\' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+  return Letter(c) || Digit(c) || c == '_' || c == '.' || c == '\\' || c == '$' ||
+         static_cast<unsigned char>(c) >= 0x80;
 }
 
 // One side of a reference: a cell ("$A1"), a column ("A") or a row ("$3").
@@ -72,7 +73,8 @@ std::size_t ReferenceEnd(std::string_view s, std::size_t i, std::vector<Part>* p
   return end;
 }
 
-constexpr std::string_view kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#GETTING_DATA"};
+constexpr std::string_view kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
+                                        "#NAME?", "#NUM!",   "#N/A",    "#GETTING_DATA"};
 
 // Formula text is UTF-8; column letters are ASCII, so narrowing is exact.
 std::string ColumnName(std::int32_t column) {
@@ -214,7 +216,8 @@ std::vector<FormulaToken> ArithmeticOperands(std::string_view formula, const std
   for (const auto& t : tokens)
     if (t.kind != Kind::Space) solid.push_back(&t);
   auto op = [&](const FormulaToken* t, std::string_view ops) {
-    return t && t->kind == Kind::Operator && t->end - t->begin == 1 && ops.find(formula[t->begin]) != std::string_view::npos;
+    return t && t->kind == Kind::Operator && t->end - t->begin == 1 &&
+           ops.find(formula[t->begin]) != std::string_view::npos;
   };
   std::vector<FormulaToken> out;
   for (std::size_t k = 0; k < solid.size(); ++k) {

@@ -291,7 +291,8 @@ class KeptWriter {
       if (auto id = AddRelationship(sheet_part, "comments", part); !id) return id.status();
     }
     const std::uint32_t block = next_shape_block_;
-    auto drawing = MakeXml([&](XmlWriter& x) { next_shape_block_ += WriteVmlDrawingPart(x, sheet, next_shape_block_); });
+    auto drawing =
+        MakeXml([&](XmlWriter& x) { next_shape_block_ += WriteVmlDrawingPart(x, sheet, next_shape_block_); });
     if (!drawing) return drawing.status();
     if (vml_part.empty()) {
       std::string part = FreeName("xl/drawings/vmlDrawing", ".vml");
@@ -425,10 +426,11 @@ class KeptWriter {
     for (const auto& [sheet, cell] : book_.UncalculatedFormulas())
       if (count++ == 0) first = sheet->name() + L"!" + FormatA1(cell);
     if (count)
-      Warn(kept_.workbook_part, std::to_wstring(count) + (count == 1 ? L" formula (" : L" formulas (the first ") + first +
-                                    (count == 1 ? L") keeps the result" : L") keep the results") +
-                                    L" stored with the file, which this spreadsheet cannot calculate; the file asks the "
-                                    L"next application to calculate every formula on opening");
+      Warn(kept_.workbook_part,
+           std::to_wstring(count) + (count == 1 ? L" formula (" : L" formulas (the first ") + first +
+               (count == 1 ? L") keeps the result" : L") keep the results") +
+               L" stored with the file, which this spreadsheet cannot calculate; the file asks the "
+               L"next application to calculate every formula on opening");
   }
 
   void Warn(const std::string& part, const std::wstring& what) { warnings_.push_back(FromUtf8(part) + L": " + what); }
@@ -538,9 +540,11 @@ class KeptWriter {
     std::string items;
     const std::string prefix(PrefixOfElement(*text, *root));
     if (vml_default_needed_ && !has_vml)
-      items += "<" + prefix + "Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>";
+      items += "<" + prefix +
+               "Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>";
     for (const auto& t : new_types_)
-      items += "<" + prefix + "Override PartName=\"/" + EscapeXml(t.part) + "\" ContentType=\"" + t.content_type + "\"/>";
+      items +=
+          "<" + prefix + "Override PartName=\"/" + EscapeXml(t.part) + "\" ContentType=\"" + t.content_type + "\"/>";
     edits.push_back({root->content_end, root->content_end, items});
     replaced_["[content_types].xml"] = ApplyEdits(*text, std::move(edits));
     return Status::Ok();

@@ -22,7 +22,8 @@ bool FormulaElement(std::string_view name) {
 
 // Attributes holding a reference: internal hyperlinks' targets, form
 // controls' cell links and list ranges, shapes' texts linked to a cell.
-constexpr std::string_view kReferenceAttrs[] = {"location", "fmlaLink", "fmlaRange", "fmlaTxbx", "fmlaGroup", "textlink"};
+constexpr std::string_view kReferenceAttrs[] = {"location", "fmlaLink",  "fmlaRange",
+                                                "fmlaTxbx", "fmlaGroup", "textlink"};
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // The notes of a kept legacy drawing: a comment's note stays as written
 // (its size, place and visibility), the notes of deleted comments go, new
-// comments get notes, and the other shapes (form controls) stay as written. The legacy drawing is not always well-formed XML, so it is taken
-// apart as text: a shape runs from "<v:shape " to its "</v:shape>".
+// comments get notes, and the other shapes (form controls) stay as written. The legacy drawing is not always
+// well-formed XML, so it is taken apart as text: a shape runs from "<v:shape " to its "</v:shape>".
 #include <optional>
 #include <set>
 #include <string>

@@ -110,7 +110,8 @@ class Rewriter {
     if (!a || !b) return !a && !b;
     if (a->size() != b->size()) return false;
     for (std::size_t i = 0; i < a->size(); ++i)
-      if ((*a)[i].column != (*b)[i].column || !SameCell((*a)[i].data, (*b)[i].data) || !SameFormula({n, (*a)[i].column}))
+      if ((*a)[i].column != (*b)[i].column || !SameCell((*a)[i].data, (*b)[i].data) ||
+          !SameFormula({n, (*a)[i].column}))
         return false;
     return true;
   }
@@ -274,7 +275,8 @@ std::string Columns(std::string_view xml, const std::optional<XmlSpan>& cols, st
   if (out.ends_with("/>")) out.replace(out.size() - 2, 2, ">");
   for (auto it = tags.begin(); it != tags.end();) {
     auto last = it;
-    while (std::next(last) != tags.end() && std::next(last)->first == last->first + 1 && std::next(last)->second == it->second)
+    while (std::next(last) != tags.end() && std::next(last)->first == last->first + 1 &&
+           std::next(last)->second == it->second)
       ++last;
     std::string tag = SetTagAttr(SetTagAttr(it->second, "min", std::to_string(it->first)), "max",
                                  std::to_string(last->first));
@@ -331,7 +333,8 @@ std::string RewriteWorksheetPart(std::string_view xml, const Worksheet& sheet, c
   if (!what.legacy_drawing_rel_id.empty() && !legacy) {
     auto r = PrefixOf(root->StartTag(xml), kRelNs);
     std::string id_attr = r && !r->empty() ? *r + ":id" : "r:id";
-    std::string element = "<" + prefix + "legacyDrawing " + id_attr + "=\"" + EscapeXml(what.legacy_drawing_rel_id) + "\"";
+    std::string element =
+        "<" + prefix + "legacyDrawing " + id_attr + "=\"" + EscapeXml(what.legacy_drawing_rel_id) + "\"";
     if (!r || r->empty()) element += " xmlns:r=\"" + std::string(kRelNs) + "\"";
     element += "/>";
     std::size_t at = follower ? follower->begin : root->content_end;

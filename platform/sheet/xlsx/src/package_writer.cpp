@@ -62,7 +62,8 @@ Status WritePackage(const Workbook& book, ZipWriter& zip) {
   if (auto s = WritePart(zip, "xl/workbook.xml", [&](XmlWriter& x) { WriteWorkbookPart(x, book); }); !s) return s;
   std::vector<Relationship> book_rels;
   for (std::size_t i = 0; i < n; ++i)
-    book_rels.push_back({"rId" + std::to_string(i + 1), "worksheet", "worksheets/sheet" + std::to_string(i + 1) + ".xml"});
+    book_rels.push_back(
+        {"rId" + std::to_string(i + 1), "worksheet", "worksheets/sheet" + std::to_string(i + 1) + ".xml"});
   book_rels.push_back({"rId" + std::to_string(n + 1), "styles", "styles.xml"});
   book_rels.push_back({"rId" + std::to_string(n + 2), "sharedStrings", "sharedStrings.xml"});
   if (auto s = WritePart(zip, "xl/_rels/workbook.xml.rels", [&](XmlWriter& x) { WriteRelationships(x, book_rels); });

@@ -267,7 +267,8 @@ TextEdit AppendToElement(std::string_view xml, const XmlSpan& element, std::stri
   std::string open(element.StartTag(xml));
   open.replace(open.size() - 2, 2, ">");
   return {element.begin, element.end,
-          open + std::string(children) + "</" + std::string(PrefixOfElement(xml, element)) + std::string(element.name) + ">"};
+          open + std::string(children) + "</" + std::string(PrefixOfElement(xml, element)) + std::string(element.name) +
+              ">"};
 }
 
 }  // namespace sb::sheet::xlsx

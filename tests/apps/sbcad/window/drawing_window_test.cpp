@@ -174,7 +174,8 @@ TEST_F(DrawingWindow, TheSamplePlanInTheWholeWindow) {
   sb::sbcad::MainWindow window;
   Show(window);
   window.pane().Append(L"Command: sbond\n");
-  window.pane().SetPrompt(L"Sheetbond [Export/Selection+export/Import/Options/Connect/Disconnect/Toolbar/Help] <Export>: ");
+  window.pane().SetPrompt(
+      L"Sheetbond [Export/Selection+export/Import/Options/Connect/Disconnect/Toolbar/Help] <Export>: ");
   QApplication::processEvents();
   sb::test::ExpectPicture(window.grab().toImage(), "sbcad-window");
 }

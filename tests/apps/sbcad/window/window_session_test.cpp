@@ -105,7 +105,9 @@ class WindowSession : public ::testing::Test {
     CoUninitialize();
   }
 
-  bool AtCommand() const { return window_->pane().Prompt() == QStringLiteral("Command: ") && sb::cad::host::Host::Get().Idle(); }
+  bool AtCommand() const {
+    return window_->pane().Prompt() == QStringLiteral("Command: ") && sb::cad::host::Host::Get().Idle();
+  }
   void Type(const QString& line) {
     auto* input = window_->pane().findChild<QLineEdit*>();
     ASSERT_NE(input, nullptr);
@@ -170,7 +172,9 @@ TEST_F(WindowSession, AClickedReferenceIsExportedAloneAndALiveEditShowsInTheView
   sb::test::Target target;
   std::string handle;
   std::future<sb::test::ProgramResult> program;
-  auto finished = [&] { return program.valid() && program.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+  auto finished = [&] {
+    return program.valid() && program.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  };
   std::vector<Cell> cells;
   int dialogs = 0;
   sb::ui::SetDialogShownHook([&](HWND dialog, QWidget*) {
@@ -250,7 +254,9 @@ struct Seen {
   bool inputOn = false;
 };
 
-double PixelsPerUnit(const sb::sbcad::DrawingView& view) { return view.ToScreen({1, 0}).x() - view.ToScreen({0, 0}).x(); }
+double PixelsPerUnit(const sb::sbcad::DrawingView& view) {
+  return view.ToScreen({1, 0}).x() - view.ToScreen({0, 0}).x();
+}
 
 // Counts the paints of a widget while a flag holds.
 class PaintCounter : public QObject {
@@ -299,7 +305,8 @@ TEST_F(WindowSession, ALongExportShowsItsProgressAndTheViewStillZooms) {
          AcDbObjectId block = cadtest::AddBlock(db, L"TAG");
          cadtest::AddAttdef(block, L"A", {0, 0, 0});
          cadtest::AddAttdef(block, L"B", {0, 1, 0});
-         for (int i = 0; i < kReferences; ++i) cadtest::Insert(db.modelSpaceId(), block, {i % 200 * 3.0, i / 200 * 3.0, 0});
+         for (int i = 0; i < kReferences; ++i)
+           cadtest::Insert(db.modelSpaceId(), block, {i % 200 * 3.0, i / 200 * 3.0, 0});
          Type("sbond");
        }},
       {"choose Export2", [&] { return window_->pane().Prompt().contains("Export2"); }, [&] { Type("Export2"); }},

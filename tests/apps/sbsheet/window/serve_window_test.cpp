@@ -52,8 +52,9 @@ TEST(ServeWindow, TheServerFillsItsWindowAndEndsWithIt) {
   std::deque<Step> steps = {
       {"see the window", [] { return ShownGrid() != nullptr; },
        [&] {
-         exported = std::async(std::launch::async,
-                               [&] { return sb::test::RunHostScript(dir.path(), "sbond\nExport2\n\n", {drawing.string()}); });
+         exported = std::async(std::launch::async, [&] {
+           return sb::test::RunHostScript(dir.path(), "sbond\nExport2\n\n", {drawing.string()});
+         });
        }},
       {"see the exported rows",
        [&] {

@@ -99,12 +99,14 @@ TEST(CommandProgress, CountsOpenedReferencesAndHearsAStopAtTheNextQuestion) {
   sb::test::TempHome home;
   auto* commands = AcEdCommandStack::cast(acrxSysRegistry()->at(L"ACAD_REGISTERED_COMMANDS"));
   ASSERT_NE(commands, nullptr);
-  for (auto [name, fn] : {std::pair{L"tdraw", &DrawReferences}, {L"tcount", &Count}, {L"tstop", &Stop}, {L"tafter", &After}})
+  for (auto [name, fn] :
+       {std::pair{L"tdraw", &DrawReferences}, {L"tcount", &Count}, {L"tstop", &Stop}, {L"tafter", &After}})
     ASSERT_EQ(commands->addCommand(L"TESTGRP", name, name, ACRX_CMD_MODAL, fn), 0);
   sb::cad::host::HostOptions options;
   options.startup_lists = false;
   options.input = [] {
-    return std::make_unique<Lines>(std::deque<std::wstring>{L"tdraw", L"tcount", L"tstop", L"typed", L"tafter", L"QUIT", L"No"});
+    return std::make_unique<Lines>(
+        std::deque<std::wstring>{L"tdraw", L"tcount", L"tstop", L"typed", L"tafter", L"QUIT", L"No"});
   };
   EXPECT_EQ(Host::Get().Run(options), 0);
   EXPECT_EQ(g_references.size(), 10u);

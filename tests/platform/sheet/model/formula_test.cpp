@@ -43,7 +43,8 @@ TEST(Formulas, DependantsFollowEveryWayOfWritingAndOnlyTheWrittenCellsAreReporte
   Worksheet& one = *book.Sheet(0);
   Worksheet& two = *book.Sheet(1);
   std::vector<std::wstring> reported;
-  app.SetChangeListener([&](Worksheet& sheet, const RangeRef& r) { reported.push_back(sheet.name() + L"!" + FormatA1(r)); });
+  app.SetChangeListener(
+      [&](Worksheet& sheet, const RangeRef& r) { reported.push_back(sheet.name() + L"!" + FormatA1(r)); });
   ASSERT_TRUE(one.SetInput({1, 1}, L"2").ok());
   ASSERT_TRUE(one.SetInput({1, 2}, L"=A1*3").ok());
   ASSERT_TRUE(two.SetInput({1, 1}, L"=Sheet1!B1+SUM(Sheet1!A1:A3)").ok());

@@ -106,9 +106,10 @@ TEST(Corpus, WorkbooksSurviveOpenSaveAndOneEdit) {
     ASSERT_TRUE(book.ok()) << ToUtf8(book.message());
     ASSERT_TRUE((*book)->FindSheet(L"iris")->Rename(L"iris & more").ok());
     ASSERT_TRUE(SaveWorkbook(**book, renamed).ok());
-    auto part = sb::test::RunProgram(sb::test::SystemPython(),
-                                   {"-c", "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())",
-                                    renamed.string(), "xl/pivotCache/pivotCacheDefinition1.xml"});
+    auto part = sb::test::RunProgram(
+        sb::test::SystemPython(),
+        {"-c", "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())", renamed.string(),
+         "xl/pivotCache/pivotCacheDefinition1.xml"});
     EXPECT_NE(part.out.find("sheet=\"iris &amp; more\""), std::string::npos) << part.out << part.err;
   }
 
@@ -125,11 +126,13 @@ TEST(Corpus, WorkbooksSurviveOpenSaveAndOneEdit) {
     ASSERT_EQ(saved->warnings.size(), 1u);
     EXPECT_EQ(saved->warnings[0].find(L"xl/threadedComments/threadedComment1.xml: kept as it was"), 0u)
         << ToUtf8(saved->warnings[0]);
-    auto part = sb::test::RunProgram(sb::test::SystemPython(),
-                                     {"-c", "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())",
-                                      added.string(), "xl/comments1.xml"});
-    EXPECT_NE(part.out.find("ref=\"A1\" authorId=\"0\" shapeId=\"0\" xr:uid=\"{463EC29B-9CE5-524A-8B08-C4942360C466}\""),
-              std::string::npos)
+    auto part = sb::test::RunProgram(
+        sb::test::SystemPython(),
+        {"-c", "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())", added.string(),
+         "xl/comments1.xml"});
+    EXPECT_NE(
+        part.out.find("ref=\"A1\" authorId=\"0\" shapeId=\"0\" xr:uid=\"{463EC29B-9CE5-524A-8B08-C4942360C466}\""),
+        std::string::npos)
         << part.out << part.err;
     EXPECT_NE(part.out.find("a plain note"), std::string::npos) << part.out;
   }

@@ -12,8 +12,9 @@ class HostileFiles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new sb::test::TempDir();
-    auto r = sb::test::RunProgram(sb::test::SystemPython(),
-                                {(sb::test::SourceDir() / "tests/platform/sheet/xlsx/make_hostile.py").string(), dir_->path().string()});
+    auto r = sb::test::RunProgram(
+        sb::test::SystemPython(),
+        {(sb::test::SourceDir() / "tests/platform/sheet/xlsx/make_hostile.py").string(), dir_->path().string()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
   }
   static void TearDownTestSuite() {

@@ -80,8 +80,8 @@ TEST_F(KeptPackage, AnEditChangesItsCellAndKeepsTheLookAndFormulasAround) {
   const std::string styles = Part(file, "xl/styles.xml");
   EXPECT_NE(styles.find("<font><b/><i/>"), std::string::npos) << styles;
   // Untouched parts are the file's own bytes.
-  for (const char* part : {"xl/charts/chart1.xml", "xl/drawings/drawing1.xml", "xl/theme/theme1.xml", "docProps/app.xml",
-                           "xl/worksheets/sheet2.xml", "xl/workbook.xml"})
+  for (const char* part : {"xl/charts/chart1.xml", "xl/drawings/drawing1.xml", "xl/theme/theme1.xml",
+                           "docProps/app.xml", "xl/worksheets/sheet2.xml", "xl/workbook.xml"})
     EXPECT_EQ(Part(file, part), Part(File("xlsxwriter_rich.xlsx"), part)) << part;
   EXPECT_NE(sb::test::OpenpyxlDump(file).find("sheet\tSums"), std::string::npos);
 }
@@ -143,7 +143,8 @@ TEST_F(KeptPackage, RenamesReachValidationsFormatsLinksAndTheDocumentProperties)
   EXPECT_NE(Part(file, "xl/drawings/drawing1.xml").find("textlink=\"'Lists &amp; more'!$E$1\""), std::string::npos);
   // The properties list the three worksheets, the chart sheet and the names.
   const std::string app = Part(file, "docProps/app.xml");
-  EXPECT_NE(app.find("<vt:lpstr>Worksheets</vt:lpstr></vt:variant><vt:variant><vt:i4>3</vt:i4>"), std::string::npos) << app;
+  EXPECT_NE(app.find("<vt:lpstr>Worksheets</vt:lpstr></vt:variant><vt:variant><vt:i4>3</vt:i4>"), std::string::npos)
+      << app;
   EXPECT_NE(app.find("<TitlesOfParts><vt:vector size=\"8\" baseType=\"lpstr\"><vt:lpstr>Sheet1</vt:lpstr>"
                      "<vt:lpstr>Sums 2</vt:lpstr><vt:lpstr>Lists &amp; more</vt:lpstr><vt:lpstr>Pie</vt:lpstr>"
                      "<vt:lpstr>'Sums 2'!Local</vt:lpstr>"),
@@ -161,12 +162,22 @@ TEST_F(KeptPackage, ASaveSaysWhatItCouldNotKeep) {
     const char* part;  // the warning names it
   };
   const Case cases[] = {
-      {"calc_chain.xlsx", [](Workbook& b) { ASSERT_TRUE(b.Sheet(0)->SetInput({3, 2}, L"20").ok()); }, "xl/calcChain.xml"},
+      {"calc_chain.xlsx",
+       [](Workbook& b) {
+         ASSERT_TRUE(b.Sheet(0)->SetInput({3, 2}, L"20").ok());
+       },
+       "xl/calcChain.xml"},
       {"xlsxwriter_macros.xlsm", [](Workbook& b) { ASSERT_TRUE(b.Sheet(0)->Rename(L"Totals").ok()); },
        "xl/vbaProject.bin"},
-      {"openpyxl_rich.xlsx", [](Workbook& b) { ASSERT_TRUE(b.FindSheet(L"Table")->SetInput({1, 1}, L"Label").ok()); },
+      {"openpyxl_rich.xlsx",
+       [](Workbook& b) {
+         ASSERT_TRUE(b.FindSheet(L"Table")->SetInput({1, 1}, L"Label").ok());
+       },
        "xl/tables/table1.xml"},
-      {"xlsxwriter_rich.xlsx", [](Workbook& b) { ASSERT_TRUE(b.Sheet(0)->SetInput({1, 11}, L"=RAND()").ok()); },
+      {"xlsxwriter_rich.xlsx",
+       [](Workbook& b) {
+         ASSERT_TRUE(b.Sheet(0)->SetInput({1, 11}, L"=RAND()").ok());
+       },
        "xl/workbook.xml"},
       // A part of a kind this spreadsheet does not know names the renamed sheet.
       {"calc_chain.xlsx", [](Workbook& b) { ASSERT_TRUE(b.FindSheet(L"Other sheet")->Rename(L"Lists").ok()); },
@@ -212,9 +223,10 @@ TEST_F(KeptPackage, CommentsKeepTheirRunsAndNotesAndAChangedOneItsFirstRunsLook)
   ASSERT_TRUE(sums->DeleteComment({5, 2}).ok());
   ASSERT_TRUE(SaveWorkbook(*book, file).ok());
   comments = Part(file, "xl/comments1.xml");
-  EXPECT_NE(comments.find("<text><r><rPr><sz val=\"8\"/><color indexed=\"81\"/><rFont val=\"Tahoma\"/><family val=\"2\"/>"
-                          "</rPr><t xml:space=\"preserve\">changed</t></r></text>"),
-            std::string::npos)
+  EXPECT_NE(
+      comments.find("<text><r><rPr><sz val=\"8\"/><color indexed=\"81\"/><rFont val=\"Tahoma\"/><family val=\"2\"/>"
+                    "</rPr><t xml:space=\"preserve\">changed</t></r></text>"),
+      std::string::npos)
       << comments;
   EXPECT_EQ(comments.find("B5"), std::string::npos) << comments;
   vml = Part(file, "xl/drawings/vmlDrawing1.vml");

@@ -83,7 +83,8 @@ void WhenShown(std::function<void(T*)> person) {
   auto* poll = new QTimer;
   auto tries = std::make_shared<int>(0);
   QObject::connect(poll, &QTimer::timeout, [poll, tries, person] {
-    QWidget* shown = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+    QWidget* shown =
+        QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
     if (T* window = qobject_cast<T*>(shown)) {
       poll->stop();
       poll->deleteLater();

@@ -99,7 +99,9 @@ class Drawing : public ::testing::Test {
   AcDbObjectId AddAttdef(AcDbObjectId block, const ACHAR* tag, AcGePoint3d at, bool constant = false) {
     return cadtest::AddAttdef(block, tag, at, constant);
   }
-  AcDbObjectId Insert(AcDbObjectId owner, AcDbObjectId block, AcGePoint3d at) { return cadtest::Insert(owner, block, at); }
+  AcDbObjectId Insert(AcDbObjectId owner, AcDbObjectId block, AcGePoint3d at) {
+    return cadtest::Insert(owner, block, at);
+  }
 
   std::unique_ptr<AcDbDatabase> db;
 };
