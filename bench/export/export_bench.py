@@ -44,6 +44,8 @@ from openpyxl.styles import Font
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.dirname(HERE))
+from measure import peak_of, run_measured  # noqa: E402
 
 HEADER = ["Block name", "X", "Y", "Z", "Rotation", "Scale X", "Scale Y", "Scale Z", "Layer"]
 KEYS = ["", "Sheetbond:X", "Sheetbond:Y", "Sheetbond:Z", "Sheetbond:Rotation", "Sheetbond:ScaleX",
@@ -94,16 +96,6 @@ def run(args, env, **kw):
     return subprocess.run(args, env=env, check=True, **kw)
 
 
-def run_measured(args, env, **kw):
-    """Runs a program to its end; its peak resident memory in bytes."""
-    child = subprocess.Popen(args, env=env, **kw)
-    _, status, usage = os.wait4(child.pid, 0)
-    child.returncode = os.waitstatus_to_exitcode(status)
-    if child.returncode != 0:
-        sys.exit(f"{args[0]} ended with status {child.returncode}")
-    return usage.ru_maxrss * 1024
-
-
 def drawing_of(count, cache, work):
     """The benchmark drawing: made in `cache` once and kept there when a cache is given."""
     folder = cache or work
@@ -152,10 +144,9 @@ def main():
             run([sbsheet, "save", book, ours], env)
             ours_time = time.perf_counter() - start
         finally:
+            server_peak = peak_of(server.pid)
             subprocess.run([sbsheet, "quit", "--discard"], env=env, capture_output=True)
-            _, _, usage = os.wait4(server.pid, 0)
-            server.returncode = 0
-            server_peak = usage.ru_maxrss * 1024
+            server.wait(timeout=60)
         check = openpyxl.load_workbook(ours, read_only=True)
         rows = sum(ws.max_row for ws in check.worksheets if ws.max_row and ws.max_row > 1) - 1
         print(f"references: {opts.count}, value rows written by the export: {rows}")

@@ -54,6 +54,8 @@ from openpyxl.comments import Comment
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.dirname(HERE))
+from measure import peak_of, run_measured  # noqa: E402
 
 TAGS = ["NUMBER", "TYPE", "ROOM", "NOTE"]
 HEADER = ["Block name"] + TAGS + ["X", "Y", "Z", "Rotation", "Scale X", "Scale Y", "Scale Z", "Layer"]
@@ -215,16 +217,6 @@ def run(args, env, **kw):
     return subprocess.run(args, env=env, check=True, **kw)
 
 
-def run_measured(args, env, **kw):
-    """Runs a program to its end; its peak resident memory in bytes."""
-    child = subprocess.Popen(args, env=env, **kw)
-    _, status, usage = os.wait4(child.pid, 0)
-    child.returncode = os.waitstatus_to_exitcode(status)
-    if child.returncode != 0:
-        sys.exit(f"{args[0]} ended with status {child.returncode}")
-    return usage.ru_maxrss * 1024
-
-
 def made(path, make):
     """`path`, made by make(path) unless it is there; returns make's answer or None."""
     if os.path.exists(path):
@@ -281,10 +273,9 @@ def main():
             ours_time = time.perf_counter() - start
             ours_load = os.getloadavg()[0]
         finally:
+            server_peak = peak_of(server.pid)
             subprocess.run([sbsheet, "quit", "--discard"], env=env, capture_output=True)
-            _, _, usage = os.wait4(server.pid, 0)
-            server.returncode = 0
-            server_peak = usage.ru_maxrss * 1024
+            server.wait(timeout=60)
 
         if reference:
             theirs = os.path.join(work, "reference.dxf")

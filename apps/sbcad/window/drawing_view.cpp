@@ -44,13 +44,14 @@ double WeightPixels(float mm) { return mm <= 0.0f ? 0.0 : std::max(1.0, mm * 96.
 
 // stride: every how many points to take (the last one always).
 // A fill's further outlines (its breaks) start subpaths of their own,
-// which the painter's odd-even rule leaves open where they lie inside.
+// which the painter's odd-even rule leaves open where they lie inside; a
+// path's breaks are only where its dashes start anew.
 void AddPath(QPainterPath& path, const Shape& s, size_t stride = 1) {
   if (s.points.empty()) return;
   size_t nextBreak = 0;
   path.moveTo(s.points[0].x, s.points[0].y);
   for (size_t i = stride; i < s.points.size(); i += stride) {
-    if (nextBreak < s.breaks.size() && i == s.breaks[nextBreak]) {
+    if (s.kind == Shape::Kind::Fill && nextBreak < s.breaks.size() && i == s.breaks[nextBreak]) {
       ++nextBreak;
       if (s.closed) path.closeSubpath();
       path.moveTo(s.points[i].x, s.points[i].y);

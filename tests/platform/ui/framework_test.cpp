@@ -593,6 +593,15 @@ TEST_F(Framework, NamesGivenForATemplateStandForItsIdsInAnyCaseAndNumbersStillWo
   EXPECT_EQ(menus, (std::vector<std::wstring>{L"menu 32774", L"menu 0"}));
   EXPECT_TRUE(Printed(L"the menu has no command nothing")) << sb::ToUtf8(output);
 
+  // At the console a control's name is typed as its id is, and the menu
+  // takes a command's name alone.
+  const sb::ui::ResourceName main[] = {{L"List", 130}};
+  sb::ui::NameDialogControls(module_, 200, main);
+  CTestDialog typed;
+  output.clear();
+  EXPECT_EQ(Run(typed, {L"rclick list", L"INVERT", L"ok"}, /*console=*/true), IDOK);
+  EXPECT_EQ(MenuAndFileEvents(typed), (std::vector<std::wstring>{L"menu 32774"})) << sb::ToUtf8(output);
+
   // Names go with their module.
   sb::ui::ForgetResourceNames(module_);
   CTabbedDialog again;

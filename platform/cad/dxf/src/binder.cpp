@@ -25,6 +25,7 @@
 #include "cad/dxf/number_format.h"
 #include "cad/dxf/values.h"
 #include "entity_preparer.h"
+#include "raw_names.h"
 
 namespace sb::cad::dxf {
 
@@ -623,13 +624,7 @@ class Binder {
   AcDbObjectId StyleId(std::string_view raw) { return RecordNamed(style_cache_, db_.textStyleTableId(), raw); }
   AcDbObjectId LayerId(std::string_view raw) { return RecordNamed(layer_cache_, db_.layerTableId(), raw); }
 
-  // Names as the file writes them, looked up once each: a drawing names the
-  // same few layers and styles hundreds of thousands of times.
-  struct RawHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-  };
-  using NameCache = std::unordered_map<std::string, AcDbObjectId, RawHash, std::equal_to<>>;
+  using NameCache = RawNameCache;
 
   AcDbObjectId RecordNamed(NameCache& cache, AcDbObjectId table_id, std::string_view raw) {
     auto it = cache.find(raw);

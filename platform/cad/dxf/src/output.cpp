@@ -4,12 +4,18 @@ namespace sb::cad::dxf {
 
 namespace {
 
-constexpr std::size_t kChunk = 1 << 20;
+// A quarter of a megabyte: few calls of the sink, and the buffers in
+// flight stay small beside the drawing.
+constexpr std::size_t kChunk = 256 << 10;
 // A shorter run of unchanged records is copied with the formatted bytes
 // around it: a piece of its own would cost the sink a call for a few bytes.
 constexpr std::size_t kSliceMin = 64 << 10;
 // Chunks handed over and not yet written: what the formatting may run ahead.
-constexpr std::size_t kInFlight = 2;
+// With one, a chunk is formatted while the one before it is written.
+constexpr std::size_t kInFlight = 1;
+// Room for a chunk and the record that fills it, so that its text never
+// doubles.
+constexpr std::size_t kRoom = kChunk + (kChunk >> 2);
 
 }  // namespace
 
@@ -65,10 +71,23 @@ void Output::Flush() {
   ClosePending();
   CloseOwned();
   Chunk chunk{std::move(text_), std::move(pieces_)};
-  text_ = std::string();
+  text_ = TakeSpare();
   pieces_.clear();
   owned_begin_ = sliced_ = 0;
   Hand(std::move(chunk), false);
+}
+
+std::string Output::TakeSpare() {
+  std::string text;
+  {
+    std::lock_guard lock(mutex_);
+    if (!spare_.empty()) {
+      text = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  if (text.capacity() < kRoom) text.reserve(kRoom);
+  return text;
 }
 
 DxfStatus Output::status() {
@@ -128,6 +147,12 @@ void Output::Drain() {
     {
       std::lock_guard lock(mutex_);
       if (!s && failure_) failure_ = s;
+      // The written chunk's text is the next chunk's: the formatting
+      // reuses the same few buffers whatever the drawing's size.
+      if (spare_.empty()) {
+        chunk.text.clear();
+        spare_.push_back(std::move(chunk.text));
+      }
     }
     changed_.notify_all();
   }

@@ -1,10 +1,10 @@
 #pragma once
 // The writer's output on its way to the sink: runs of the source text that
 // go out unchanged, handed over as slices of it (not copied), and formatted
-// bytes, in chunks of about a megabyte. Once a drawing needs more than one
-// chunk the sink is called on a thread of its own, so that the writing of
-// one chunk overlaps the formatting of the next; it is called one piece at a
-// time, in file order, and every piece ends at a record's end.
+// bytes, in chunks of a quarter of a megabyte. Once a drawing needs more
+// than one chunk the sink is called on a thread of its own, so that the
+// writing of one chunk overlaps the formatting of the next; it is called one
+// piece at a time, in file order, and every piece ends at a record's end.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -58,6 +58,7 @@ class Output {
   void Hand(Chunk chunk, bool last);
   DxfStatus Write(const Chunk& chunk);
   void Drain();
+  std::string TakeSpare();
 
   const TextSink& sink_;
   std::string text_;
@@ -69,6 +70,7 @@ class Output {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Chunk> queue_;
+  std::vector<std::string> spare_;  // texts of written chunks
   bool done_ = false;
   DxfStatus failure_;  // the sink's first
   std::jthread thread_;

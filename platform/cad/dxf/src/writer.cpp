@@ -39,6 +39,7 @@
 #include "cad/dxf/tag_writer.h"
 #include "cad/dxf/values.h"
 #include "output.h"
+#include "raw_names.h"
 
 namespace sb::cad::dxf {
 
@@ -770,32 +771,27 @@ class Writer {
   }
 
   void PatchLayer(const AcDbEntity& ent, const FieldMap& map, RecordPatch& patch) {
-    AcDbObjectId was = LayerNamed(src_.codec.Decode(map.Text(FieldId::kLayer)));
+    AcDbObjectId was = LayerNamed(map.Text(FieldId::kLayer));
     AcDbObjectId now = ent.layerId();
     if (now.isNull() || now == was) return;
     Set(patch, map, FieldId::kLayer, src_.codec.Encode(RecordName(now)));
   }
 
-  AcDbObjectId LayerNamed(const std::wstring& name) {
-    auto it = layers_.find(name);
-    if (it != layers_.end()) return it->second;
-    AcDbObjectId id;
-    AcDbLayerTable* table = nullptr;
-    if (db_.getLayerTable(table, AcDb::kForRead) == Acad::eOk) {
-      (void)table->getAt(name.c_str(), id);
-      (void)table->close();
-    }
-    layers_.emplace(name, id);
-    return id;
-  }
+  // The layer and style a record names as the file writes it (nothing
+  // makes or renames records while the drawing is written).
+  AcDbObjectId LayerNamed(std::string_view raw) { return Named(layers_, db_.layerTableId(), raw); }
+  AcDbObjectId StyleNamed(std::string_view raw) { return Named(styles_, db_.textStyleTableId(), raw); }
 
-  AcDbObjectId StyleNamed(const std::wstring& name) {
+  AcDbObjectId Named(RawNameCache& cache, AcDbObjectId table_id, std::string_view raw) {
+    auto it = cache.find(raw);
+    if (it != cache.end()) return it->second;
     AcDbObjectId id;
-    AcDbTextStyleTable* table = nullptr;
-    if (db_.getTextStyleTable(table, AcDb::kForRead) == Acad::eOk) {
-      (void)table->getAt(name.c_str(), id);
+    AcDbSymbolTable* table = nullptr;
+    if (acdbOpenObject(table, table_id, AcDb::kForRead) == Acad::eOk) {
+      (void)table->getAt(src_.codec.Decode(raw).c_str(), id);
       (void)table->close();
     }
+    cache.emplace(std::string(raw), id);
     return id;
   }
 
@@ -867,22 +863,22 @@ class Writer {
     int vertical = was.vertical >= AcDb::kTextBase && was.vertical <= AcDb::kTextTop ? was.vertical : 0;
     if (horizontal != text.horizontalMode()) Set(patch, map, FieldId::kHorzAlign, FormatInt(text.horizontalMode()));
     if (vertical != text.verticalMode()) Set(patch, map, FieldId::kVertAlign, FormatInt(text.verticalMode()));
-    if (!text.textStyle().isNull() && text.textStyle() != StyleNamed(src_.codec.Decode(map.Text(FieldId::kStyle))))
+    if (!text.textStyle().isNull() && text.textStyle() != StyleNamed(map.Text(FieldId::kStyle)))
       Set(patch, map, FieldId::kStyle, src_.codec.Encode(RecordName(text.textStyle())));
     if (was.mirror_x != text.isMirroredInX() || was.mirror_y != text.isMirroredInY()) {
       std::int64_t g = map.Int(FieldId::kGeneration) & ~6;
       g |= (text.isMirroredInX() ? 2 : 0) | (text.isMirroredInY() ? 4 : 0);
       Set(patch, map, FieldId::kGeneration, FormatInt(g));
     }
-    std::wstring now = text.textStringConst();
+    std::wstring_view now = text.textStringConst();
     if (now != was.text) Set(patch, map, FieldId::kText, src_.codec.Encode(now));
-    if (std::wstring(text.tagConst()) != was.tag) Set(patch, map, FieldId::kTag, src_.codec.Encode(text.tagConst()));
+    if (std::wstring_view(text.tagConst()) != was.tag) Set(patch, map, FieldId::kTag, src_.codec.Encode(text.tagConst()));
     int flags = (text.isInvisible() ? 1 : 0) | (text.isConstant() ? 2 : 0) | (text.isVerifiable() ? 4 : 0) |
                 (text.isPreset() ? 8 : 0);
     if ((was.flags & 15) != flags) Set(patch, map, FieldId::kAttFlags, FormatInt((was.flags & ~15) | flags));
     if (was.field_length != text.fieldLength()) Set(patch, map, FieldId::kFieldLength, FormatInt(text.fieldLength()));
     if constexpr (std::is_same_v<T, AcDbAttributeDefinition>) {
-      if (std::wstring(text.promptConst()) != was.prompt)
+      if (std::wstring_view(text.promptConst()) != was.prompt)
         Set(patch, map, FieldId::kPrompt, src_.codec.Encode(text.promptConst()));
     }
   }
@@ -1240,7 +1236,7 @@ class Writer {
   bool made_header_ = false;
   bool saw_tables_ = false;
   bool make_layer_table_ = false;
-  std::unordered_map<std::wstring, AcDbObjectId> layers_;
+  RawNameCache layers_, styles_;
   std::vector<AcDbLayerTableRecord*> new_layers_;
   SectionKind section_ = SectionKind::kNone;
   bool changed_ = false;

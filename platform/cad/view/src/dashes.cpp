@@ -68,10 +68,20 @@ void Dashed(const Shape& path, const Linetype& linetype, double scale, std::vect
     if (drawing()) dash = {at};
   };
   const size_t mostSteps = static_cast<size_t>(2 * kMostDashes) + pts.size();
-  if (drawing()) dash = {pts[0]};
-  while (left == 0) next(pts[0]);
+  // A break starts the pattern anew at its point.
+  auto restart = [&](Point at) {
+    flush();
+    element = 0;
+    left = std::abs(linetype.dashes[0]) * scale;
+    if (drawing()) dash = {at};
+    while (left == 0) next(at);
+  };
+  restart(pts[0]);
+  size_t nextBreak = 0;
   for (size_t i = 1; i < pts.size(); ++i) {
     Point a = pts[i - 1], b = pts[i];
+    while (nextBreak < path.breaks.size() && path.breaks[nextBreak] < i - 1) ++nextBreak;
+    if (nextBreak < path.breaks.size() && path.breaks[nextBreak] == i - 1) restart(a);
     double len = std::hypot(b.x - a.x, b.y - a.y), along = 0;
     while (len - along > left) {
       if (steps > mostSteps) {

@@ -26,9 +26,9 @@ Linetype LinetypeOf(std::span<const sb::cad::dxf::Tag> record);
 inline constexpr double kMostDashes = 4000;
 
 // The path (an open or closed Path shape) as its dashes, the pattern's
-// lengths times `scale`, starting at the path's first point and running
-// on through its corners; each dash a Path (a dot a Dot) with the
-// shape's look. A continuous linetype, a scale that is no positive number,
+// lengths times `scale`, starting at the path's first point and at each of
+// its breaks, and running on through its other corners; each dash a Path
+// (a dot a Dot) with the shape's look. A continuous linetype, a scale that is no positive number,
 // or a pattern too dense gives the shape back whole.
 void Dashed(const Shape& path, const Linetype& linetype, double scale, std::vector<Shape>& out);
 

@@ -2,6 +2,7 @@
 // Shapes of single entities: from the tags a drawing stated (the entities
 // the database does not model) and from the database's texts; and the
 // curve helpers they share.
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,9 +33,11 @@ void TagShapes(std::string_view type, const std::vector<std::vector<sb::cad::dxf
 
 // The points of an arc (angles in radians, counter-clockwise from a0 by sweep).
 void ArcPoints(Point centre, double radius, double a0, double sweep, std::vector<Point>& out);
-// A polyline's vertices with bulges, as points.
+// A polyline's vertices with bulges, as points; `corners` gets where each
+// vertex after the first is among them (the closing one of a closed
+// polyline as the points' count).
 void BulgedPoints(const std::vector<Point>& vertices, const std::vector<double>& bulges, bool closed,
-                  std::vector<Point>& out);
+                  std::vector<Point>& out, std::vector<std::uint32_t>* corners = nullptr);
 
 // Multiline-text formatting codes removed: the plain lines.
 std::vector<std::wstring> PlainTextLines(std::wstring_view formatted);

@@ -1,4 +1,5 @@
 // Shapes of the entities the database keeps as the file stated them.
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
 #include <numbers>
@@ -97,10 +98,15 @@ void Lwpolyline(std::span<const Tag> tags, std::vector<Shape>& out) {
   for (auto& v : vertices) v = Ocs(v, m);
   if (m)
     for (auto& b : bulges) b = -b;
-  bool closed = (static_cast<int>(Value(tags, 70)) & 1) != 0;
+  int flags = static_cast<int>(Value(tags, 70));
+  bool closed = (flags & 1) != 0;
   std::vector<Point> pts;
-  BulgedPoints(vertices, bulges, closed, pts);
-  out.push_back(Path(std::move(pts), closed));
+  std::vector<std::uint32_t> corners;
+  BulgedPoints(vertices, bulges, closed, pts, &corners);
+  Shape s = Path(std::move(pts), closed);
+  // Without linetype generation (128) the pattern starts anew at each vertex.
+  if (!(flags & 128)) s.breaks = std::move(corners);
+  out.push_back(std::move(s));
 }
 
 void Polyline(const std::vector<std::vector<Tag>>& records, std::vector<Shape>& out) {
@@ -130,8 +136,11 @@ void Polyline(const std::vector<std::vector<Tag>>& records, std::vector<Shape>& 
     bulges.push_back(m ? -Value(records[i], 42) : Value(records[i], 42));
   }
   std::vector<Point> pts;
-  BulgedPoints(vertices, bulges, (flags & 1) != 0, pts);
-  out.push_back(Path(std::move(pts), (flags & 1) != 0));
+  std::vector<std::uint32_t> corners;
+  BulgedPoints(vertices, bulges, (flags & 1) != 0, pts, &corners);
+  Shape s = Path(std::move(pts), (flags & 1) != 0);
+  if (!(flags & 128)) s.breaks = std::move(corners);
+  out.push_back(std::move(s));
 }
 
 // A B-spline (rational when weights are given) sampled along its knots.
@@ -233,6 +242,7 @@ void Hatch(std::span<const Tag> tags, std::vector<Shape>& out) {
     return i < tags.size() ? Num(tags[i++]) : 0;
   };
   std::vector<std::vector<Point>> loops;
+  std::vector<int> kinds;  // each loop's path type flags
   for (long p = 0; p < paths && i < tags.size(); ++p) {
     int type = static_cast<int>(next(92));
     std::vector<Point> pts;
@@ -307,7 +317,21 @@ void Hatch(std::span<const Tag> tags, std::vector<Shape>& out) {
       for (long r = 0; r < refs && i < tags.size() && tags[i].code == 330; ++r) ++i;
     }
     for (auto& pt : pts) pt = Ocs(pt, m);
-    if (pts.size() >= 2) loops.push_back(std::move(pts));
+    if (pts.size() >= 2) {
+      loops.push_back(std::move(pts));
+      kinds.push_back(type);
+    }
+  }
+  // The style: 0 every island alternates, 1 only the outermost area (the
+  // external and outermost loops), 2 islands ignored (the external ones).
+  size_t style = i;
+  while (style < tags.size() && tags[style].code != 75) ++style;
+  int wanted = style == tags.size() ? 0 : tags[style].AsInt() == 1 ? 1 | 16 : tags[style].AsInt() == 2 ? 1 : 0;
+  if (wanted && std::any_of(kinds.begin(), kinds.end(), [&](int k) { return (k & wanted) != 0; })) {
+    std::vector<std::vector<Point>> kept;
+    for (size_t l = 0; l < loops.size(); ++l)
+      if (kinds[l] & wanted) kept.push_back(std::move(loops[l]));
+    loops = std::move(kept);
   }
   if (loops.empty()) return;
   if (solid) {
@@ -449,9 +473,11 @@ void ArcPoints(Point c, double r, double a0, double sweep, std::vector<Point>& o
   }
 }
 
-void BulgedPoints(const std::vector<Point>& v, const std::vector<double>& bulges, bool closed, std::vector<Point>& out) {
+void BulgedPoints(const std::vector<Point>& v, const std::vector<double>& bulges, bool closed, std::vector<Point>& out,
+                  std::vector<std::uint32_t>* corners) {
   size_t n = v.size();
   for (size_t i = 0; i < n; ++i) {
+    if (corners && i > 0) corners->push_back(static_cast<std::uint32_t>(out.size()));
     out.push_back(v[i]);
     if (i + 1 == n && !closed) break;
     const Point& a = v[i];
@@ -470,6 +496,7 @@ void BulgedPoints(const std::vector<Point>& v, const std::vector<double>& bulges
     ArcPoints(c, r, std::atan2(a.y - c.y, a.x - c.x), sweep, arc);
     out.insert(out.end(), arc.begin() + 1, arc.end() - 1);
   }
+  if (corners && closed && n > 1) corners->push_back(static_cast<std::uint32_t>(out.size()));
 }
 
 std::vector<std::wstring> PlainTextLines(std::wstring_view s) {

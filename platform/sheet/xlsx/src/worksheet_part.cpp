@@ -233,13 +233,18 @@ class SheetReader {
         format_of_style_(styles.size(), -1) {}
 
   Status Run() {
+    // By their place under the root: other elements of those names stand
+    // elsewhere (a control's anchor holds an <xdr:col>).
+    int root = -1;
     while (xml_.Next()) {
       if (!xml_.IsStart()) continue;
+      if (root < 0) root = xml_.Depth();
+      const int depth = xml_.Depth() - root;
       std::string_view n = xml_.Name();
-      if (n == "c") Cell();
-      else if (n == "row") Row();
-      else if (n == "col") Col();
-      else if (n == "dimension") Dimension();
+      if (n == "c" && depth == 3) Cell();
+      else if (n == "row" && depth == 2) Row();
+      else if (n == "col" && depth == 2) Col();
+      else if (n == "dimension" && depth == 1) Dimension();
     }
     return xml_.status();
   }

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -118,6 +119,36 @@ TEST_F(DrawingWindow, LinetypesAndHatchPatternsAreDrawnAsCommitted) {
   bool ownScale = false;
   for (const auto& lengths : dashed) ownScale = ownScale || std::abs(lengths[0] - 1.905) < 1e-9;
   EXPECT_TRUE(ownScale);
+  // The reference drawn CENTER shows its block's square (by block) in that
+  // linetype, and the pattern starts anew at each corner: each side begins
+  // with its long dash of 0.5 x 3.175.
+  const sb::cad::view::Item* center = nullptr;
+  for (const sb::cad::view::Item& item : scene->items())
+    if (item.block && std::abs(item.places[0].e - 8) < 1e-9) center = &item;
+  ASSERT_NE(center, nullptr);
+  int sides = 0;
+  for (const sb::cad::view::Shape& s : center->block->shapes) {
+    auto corner = [](sb::cad::view::Point p) { return (p.x == 0 || p.x == 6) && (p.y == 0 || p.y == 4); };
+    sides += s.kind == sb::cad::view::Shape::Kind::Path && s.points.size() == 2 && corner(s.points[0]) &&
+             std::abs(std::hypot(s.points[1].x - s.points[0].x, s.points[1].y - s.points[0].y) - 1.5875) < 1e-9;
+  }
+  EXPECT_EQ(sides, 4);
+  // The pattern lines of the hatch with an island stay out of its hole;
+  // those of the one whose style ignores islands run through theirs.
+  auto crossesNear = [&](sb::cad::view::Point c) {
+    for (const sb::cad::view::Item& item : scene->items())
+      for (const sb::cad::view::Shape& s : item.own)
+        for (size_t i = 0; s.kind == sb::cad::view::Shape::Kind::Path && i + 1 < s.points.size(); ++i) {
+          sb::cad::view::Point a = s.points[i], b = s.points[i + 1];
+          double t = std::clamp(((c.x - a.x) * (b.x - a.x) + (c.y - a.y) * (b.y - a.y)) /
+                                    ((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)),
+                                0.0, 1.0);
+          if (std::hypot(a.x + t * (b.x - a.x) - c.x, a.y + t * (b.y - a.y) - c.y) < 1.0) return true;
+        }
+    return false;
+  };
+  EXPECT_FALSE(crossesNear({7, 6}));
+  EXPECT_TRUE(crossesNear({56, 4}));
   sb::test::ExpectPicture(window.view().grab().toImage(), "sbcad-patterns");
 }
 

@@ -2,8 +2,8 @@
 linetypes ezdxf writes (their dash lengths in the LTYPE table), the
 drawing's LTSCALE, an entity's own linetype scale, a layer's linetype, a
 block whose outline takes the linetype of each reference, and hatches:
-patterns at a scale and an angle, an island left open, a solid fill with a
-hole.
+patterns at a scale and an angle, an island left open (and one ignored, as
+its style says), a solid fill with a hole.
 
 usage: make_pattern_drawing.py OUT.dxf
 """
@@ -53,6 +53,13 @@ def main():
                                   flags=BOUNDARY_PATH_EXTERNAL)
     solid.paths.add_polyline_path([(44, 3), (48, 3), (48, 7), (44, 7)], is_closed=True,
                                   flags=BOUNDARY_PATH_OUTERMOST)
+    ignoring = msp.add_hatch(color=6)
+    ignoring.set_pattern_fill("ANSI31", scale=0.5)
+    ignoring.dxf.hatch_style = 2  # islands ignored: the pattern runs through the hole
+    ignoring.paths.add_polyline_path([(52, 0), (60, 0), (60, 8), (52, 8)], is_closed=True,
+                                     flags=BOUNDARY_PATH_EXTERNAL)
+    hole = ignoring.paths.add_edge_path(flags=BOUNDARY_PATH_OUTERMOST)
+    hole.add_arc((56, 4), 2, 0, 360)
     doc.saveas(sys.argv[1])
 
 

@@ -1,6 +1,7 @@
 // Workbooks nobody here wrote, kept whole: each file of the corpus (rich
-// workbooks made with openpyxl and xlsxwriter, and the workbooks Debian's
-// packages ship) is opened and saved unchanged, and opened, edited in one
+// workbooks made with openpyxl and xlsxwriter, the same saved again by
+// LibreOffice, and the workbooks Debian's packages ship) is opened and saved
+// unchanged, and opened, edited in one
 // cell and saved; corpus/check_corpus.py then compares the saved packages
 // with the originals part by part and reads their values with openpyxl and
 // LibreOffice.
@@ -49,6 +50,10 @@ TEST(Corpus, WorkbooksSurviveOpenSaveAndOneEdit) {
                                      (sb::test::BuildBin().parent_path() / "corpus-cache").string(), in.string()},
                                     {}, std::chrono::minutes(5));
   ASSERT_EQ(fetched.exit_code, 0) << fetched.err;
+  auto resaved = sb::test::RunProgram(sb::test::SystemPython(),
+                                      {(scripts / "libreoffice_workbooks.py").string(), in.string()}, {},
+                                      std::chrono::minutes(5));
+  ASSERT_EQ(resaved.exit_code, 0) << resaved.err;
 
   auto edits = ReadEdits(in / "edits.tsv");
   std::ofstream done(dir.path() / "edits_done.tsv");

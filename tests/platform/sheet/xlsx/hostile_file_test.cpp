@@ -94,6 +94,11 @@ TEST_F(HostileFiles, ValidFixturesLoad) {
   EXPECT_EQ(v.Value({1, 8}), CellValue::Number(8));             // no reference: the next column
   EXPECT_EQ(v.Value({2, 1}), CellValue::Number(9));             // no row number: the next row
 
+  // Elements of the cells' names elsewhere in the sheet are not taken for them.
+  auto controls = LoadWorkbook(File("control_anchor.xlsx"));
+  ASSERT_TRUE(controls.ok()) << ToUtf8(controls.message());
+  EXPECT_EQ((*controls)->Sheet(0)->Value({1, 1}), CellValue::Number(1));
+
   // A chart sheet is left out; the worksheet beside it loads.
   auto charts = LoadWorkbook(File("with_chartsheet.xlsx"));
   ASSERT_TRUE(charts.ok()) << ToUtf8(charts.message());

@@ -87,6 +87,12 @@ def main(folder):
             '<row r="1"><c r="A1"><v>1</v></c><c r="B1"><f t="shared" ref="B1:B3" si="0">A1*2+$A$1</f><v>3</v></c></row>'
             '<row r="2"><c r="A2"><v>2</v></c><c r="B2"><f t="shared" si="0"/><v>5</v></c></row>'
             '<row r="3"><c r="A3"><v>3</v></c><c r="B3"><f t="shared" si="0"/><v>7</v></c></row>')}),
+        # A control's anchor, as LibreOffice writes one after the cells: its
+        # <xdr:col> is no column definition.
+        "control_anchor.xlsx": parts(**{"xl/worksheets/sheet1.xml": sheet('<row r="1"><c r="A1"><v>1</v></c></row>').replace(
+            "</worksheet>", '<controls><control shapeId="1025" r:id="rId9"><controlPr><anchor><from '
+            'xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing"><xdr:col>0</xdr:col>'
+            '<xdr:row>20000000</xdr:row></from></anchor></controlPr></control></controls></worksheet>')}),
         "not_a_zip.xlsx": "this is plain text, not a workbook",
         "empty.xlsx": b"",
         "no_content_types.xlsx": parts(CT=None),

@@ -21,8 +21,9 @@
 // for one made since the drawing was read, as the host gives it). The
 // pattern runs on through a path's corners. A block whose lines are "by
 // block" is built once for each style of reference showing it. Hatches show
-// their pattern lines clipped to their loops (or their fill); a pattern too
-// dense to draw shows its outline instead.
+// their pattern lines clipped to their loops (or their fill), islands as the
+// hatch's style says (alternating, only the outermost area, or ignored); a
+// pattern too dense to draw shows its outline instead.
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -73,9 +74,10 @@ struct Shape {
   Rgb colour = kForeground;
   float weight = 0;      // line weight in millimetres (0: the thinnest)
   std::vector<Point> points;  // Text: the first line's left base point
-  // Fill only: where each further outline of the points begins (an island
-  // of a hatch is an outline inside another; the even-odd rule leaves it
-  // open).
+  // Fill: where each further outline of the points begins (an island of a
+  // hatch is an outline inside another; the even-odd rule leaves it open).
+  // Path: the points where a linetype's pattern starts anew (a polyline's
+  // vertices, unless it asks for one pattern along its whole length).
   std::vector<std::uint32_t> breaks;
   // Text only: lines of plain text, letter height, angle of the baseline
   // (radians), width factor, alignment (0 left, 1 centre, 2 right).

@@ -7,12 +7,15 @@
 
 namespace sb::sheet::xlsx {
 
+// The defaults admit what the spreadsheet itself saves of a big job: a
+// million rows of a few dozen columns (a sheet of a million rows of the
+// export's thirteen columns with their comments is some 600 MB of XML).
 struct ReadLimits {
-  std::uint64_t max_part_bytes = 512ull << 20;     // one inflated part
-  std::uint64_t max_package_bytes = 1024ull << 20;  // all inflated parts together
+  std::uint64_t max_part_bytes = 2048ull << 20;     // one inflated part
+  std::uint64_t max_package_bytes = 4096ull << 20;  // all inflated parts together
   std::uint32_t max_entries = 10000;               // entries in the zip
   std::uint32_t max_sheets = 1000;
-  std::uint64_t max_cells = 10'000'000;            // cells over all sheets
+  std::uint64_t max_cells = 40'000'000;            // cells over all sheets
   std::uint64_t max_shared_strings = 10'000'000;
   // Cell texts over all sheets, in bytes: a cell takes its own copy of a
   // shared string, so one long string named by many cells is bounded here.
