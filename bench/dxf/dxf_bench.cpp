@@ -96,6 +96,15 @@ int main(int argc, char** argv) {
   char dir_template[] = "/tmp/dxf_bench.XXXXXX";
   if (!mkdtemp(dir_template)) return 1;
   std::filesystem::path dir = dir_template;
+  // Every way out removes the folder: a drawing of 100,000 references is
+  // some 230 MB, and runs that stop early would pile them up in /tmp.
+  struct RemoveOnExit {
+    std::filesystem::path path;
+    ~RemoveOnExit() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } remove_on_exit{dir};
   std::filesystem::path drawing = input.empty() ? dir / "bench.dxf" : std::filesystem::path(input);
   if (input.empty()) {
     std::printf("making %ld references with ezdxf...\n", count);
@@ -105,7 +114,13 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  double size_mb = static_cast<double>(std::filesystem::file_size(drawing)) / (1024 * 1024);
+  std::error_code size_error;
+  std::uintmax_t size = std::filesystem::file_size(drawing, size_error);
+  if (size_error) {
+    std::fprintf(stderr, "%s: %s\n", drawing.c_str(), size_error.message().c_str());
+    return 1;
+  }
+  double size_mb = static_cast<double>(size) / (1024 * 1024);
   long base_kb = PeakKb();
 
   auto t0 = std::chrono::steady_clock::now();
@@ -182,6 +197,5 @@ int main(int argc, char** argv) {
   std::printf("processors: %u\n", sb::UsableProcessors());
   std::printf("goals: load 30x and save 20x faster, peak at most 2 x file: %s\n",
               ez_load / load >= 30 && ez_save / save >= 20 && peak_kb / 1024.0 <= 2 * size_mb ? "met" : "NOT met");
-  std::filesystem::remove_all(dir);
   return identical ? 0 : 2;
 }

@@ -17,19 +17,23 @@ Goal: 10,000 references into Calc faster than the reference.
 Not a test: run it by hand after a build, e.g. pinned to two cores of their
 own with `taskset -c 2,3`.
 
-Last figures, on the shared 16-core machine (load average 12 to 19), not
-pinned: 10,000 references into Calc 35.9 to 50.8 s against 5.1 to 7.8 s for
-the reference and 0.3 to 0.4 s into sbsheet; 20,000: 124.3 s against 11.2 s
-(0.5 s into sbsheet). The goal is not met. Two member calls a reference (the
-first cell, then AddComment), and AddComment is the time: 1.9 to 2.2 ms a
-call at 10,000 and 4.3 ms at 20,000, for Calc's note (a drawing object of
-its own, each insertion walking the ones before it: the drawing layer's
-object iteration leads a profile of Calc). Calc's save of the workbook takes
-7 to 11 s of the rest at 10,000; the value blocks, formats and AutoFit
-under 3 s. One UNO round trip costs 45 to 170 us here, and AddComment makes
-two, so a component inside Calc would save at most about a tenth of it.
-100,000 references were not run: at that growth they would take over half
-an hour.
+Last figures, on the shared 16-core machine (load average 13 to 14), not
+pinned, 10,000 references: Calc 15.1 s against 5.5 s for the reference and
+0.3 s into sbsheet (before the server held its workbooks still during a
+burst of calls, 33.8 s). The goal (Calc faster than the reference) is not
+met, and cannot be through Calc's own filter: Calc's save of a workbook with
+10,000 notes takes 7 to 8 s by itself (measured with nothing else in the
+workbook), more than the whole reference. Two member calls a reference (the
+first cell, then AddComment). AddComment costs 0.44 ms (1.9 ms before): two
+UNO round trips of 45 to 150 us each and Calc's own insertion of the note
+(about 0.12 ms inside Calc, bench/export/calc_in_process_probe.py). A note
+inserted into the sheet a view shows cost 1.5 ms, for the view's walk over
+every drawing object, which is why the server has the view show another
+sheet meanwhile; the view shows the sheet again at the save, which costs
+about 1.5 s of it. The value blocks, formats and AutoFit take under 1 s.
+100,000 references: the run was stopped after 38 minutes, still in the
+export (before the save); a profile of Calc then was led by its own
+position arithmetic for each new note, which grows with the note's row.
 """
 import argparse
 import os

@@ -16,8 +16,9 @@ host's prompt after "_import2"). Prints the median and the 99th percentile
 every edited attribute must hold its text (none lost), or the run fails.
 Not a test: run it by hand after a build (needs xvfb and xdotool).
 
-Last figures, 100 typed edits on the shared machine (load average about
-15): median 0.607 s, 99th percentile 1.051 s, max 1.066 s; none lost.
+Last figures, 100 typed edits on the shared machine (load average 8 to
+10), with the server holding its workbooks still during bursts of calls:
+median 0.617 s, 99th percentile 1.029 s, max 1.047 s; none lost.
 """
 import argparse
 import os

@@ -15,7 +15,6 @@
 namespace sb::sbcalc {
 
 namespace dispid = sb::sheet::engine::dispid;
-using sb::sheet::engine::DIID_AppEvents;
 using sb::sheet::engine::IID__Application;
 
 namespace {
@@ -74,44 +73,28 @@ void ChildObject::BeforeCall() {
   if (BookPtr book = Subject()) app_->burst().Touch(book);
 }
 
-std::wstring Refusal(std::wstring_view what, const sb::sheet::Status& status) {
-  std::wstring text = L"Cannot ";
-  text += what;
-  if (!status.message().empty()) text += L": " + status.message();
-  return text + L".";
-}
-
 std::wstring Refusal(std::wstring_view what, const rtl::OUString& reason) {
   return Refusal(what, sb::sheet::Status::Error(FromOffice(reason)));
 }
 
-HRESULT RefuseIndex(Call& call) { return call.Refuse(L"Subscript out of range.", DISP_E_BADINDEX); }
 
-ApplicationObject::ApplicationObject(Office& office, std::function<void()> wake)
+ApplicationObject::ApplicationObject(Office& office, std::function<void()> wake,
+                                     std::function<void(bool)> set_editing)
     : office_(office),
       inbox_(std::make_shared<ChangeInbox>(std::move(wake))),
-      books_(office, [inbox = inbox_](const BookPtr& book) { ListenTo(book, inbox); }),
-      events_(&container_, DIID_AppEvents) {}
+      editing_(std::make_shared<Editing>(std::move(set_editing))),
+      books_(office,
+             [inbox = inbox_, editing = editing_, context = office.context()](const BookPtr& book) {
+               ListenTo(book, inbox);
+               WatchEditing(book, context, editing);
+             }) {}
 
 ApplicationObject::~ApplicationObject() { events_.UnadviseAll(); }
 
 void* ApplicationObject::Interface(REFIID riid) {
   if (riid == IID__Application) return static_cast<IDispatch*>(this);
-  if (riid == IID_IConnectionPointContainer) return static_cast<IConnectionPointContainer*>(&container_);
+  if (riid == IID_IConnectionPointContainer) return events_.container();
   return nullptr;
-}
-
-HRESULT ApplicationObject::Container::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {
-  return sb::com::CreateEnumConnectionPoints({&outer_->events_}, ppEnum);
-}
-
-HRESULT ApplicationObject::Container::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) {
-  if (!ppCP) return E_POINTER;
-  *ppCP = nullptr;
-  if (riid != DIID_AppEvents) return CONNECT_E_NOCONNECTION;
-  *ppCP = &outer_->events_;
-  (*ppCP)->AddRef();
-  return S_OK;
 }
 
 void ApplicationObject::FireChanges() {
@@ -134,21 +117,10 @@ void ApplicationObject::FireChanges() {
 }
 
 void ApplicationObject::FireSheetChange(const SheetPtr& sheet, const RangeRef& range) {
-  std::vector<IUnknown*> sinks = events_.Sinks();
-  if (sinks.empty()) return;
-  for (IUnknown* s : sinks) s->Release();  // FireInvoke takes its own
+  if (!events_.HasSinks()) return;
   IDispatch* target = NewRange(this, sheet, range);
   IDispatch* sh = NewWorksheet(this, sheet);
-  if (target && sh) {
-    // Declared order (Sh, Target); rgvarg holds the last argument first.
-    VARIANT args[2];
-    args[0].vt = VT_DISPATCH;
-    args[0].pdispVal = target;
-    args[1].vt = VT_DISPATCH;
-    args[1].pdispVal = sh;
-    DISPPARAMS params{args, nullptr, 2, 0};
-    events_.FireInvoke(dispid::kSheetChange, &params);
-  }
+  if (target && sh) events_.FireSheetChange(sh, target);
   if (target) target->Release();
   if (sh) sh->Release();
 }

@@ -4,7 +4,8 @@
 // changes Calc reports (change_listener.h).
 #include "burst.h"
 #include "change_listener.h"
-#include "com/connection_point_impl.h"
+#include "edit_watch.h"
+#include "sheet/engine/app_events.h"
 #include "objects.h"
 
 namespace sb::sbcalc {
@@ -12,8 +13,9 @@ namespace sb::sbcalc {
 class ApplicationObject final : public CalcObject {
  public:
   // `office` outlives the object; `wake` posts the server's thread a message
-  // that has it call FireChanges.
-  ApplicationObject(Office& office, std::function<void()> wake);
+  // that has it call FireChanges; `set_editing` is told, on any thread, when
+  // a person enters or leaves a cell's edit mode in Calc (edit_watch.h).
+  ApplicationObject(Office& office, std::function<void()> wake, std::function<void(bool)> set_editing);
 
   Books& books() { return books_; }
   Office& office() { return office_; }
@@ -30,28 +32,12 @@ class ApplicationObject final : public CalcObject {
  private:
   ~ApplicationObject() override;
 
-  // The container part shares the application's reference count.
-  class Container final : public IConnectionPointContainer {
-   public:
-    explicit Container(ApplicationObject* outer) : outer_(outer) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-      return outer_->QueryInterface(riid, ppv);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return outer_->AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return outer_->Release(); }
-    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override;
-    HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override;
-
-   private:
-    ApplicationObject* outer_;
-  };
-
   Office& office_;
   std::shared_ptr<ChangeInbox> inbox_;
+  std::shared_ptr<Editing> editing_;
   Books books_;
   Burst burst_;
-  Container container_{this};
-  sb::com::ConnectionPoint events_;
+  sb::sheet::engine::AppEvents events_{static_cast<IDispatch*>(this)};
 };
 
 }  // namespace sb::sbcalc

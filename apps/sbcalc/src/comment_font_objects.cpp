@@ -34,27 +34,13 @@ class CommentObject final : public ChildObject {
   // has the editing rules); the result is the comment's text afterwards.
   HRESULT CalcMember(DISPID id, Call& call) override {
     if (id != dispid::kText || !call.method()) return DISP_E_MEMBERNOTFOUND;
-    if (HRESULT hr = call.Expect(0, 3); FAILED(hr)) return hr;
-    std::optional<std::wstring> text;
-    std::optional<long> start;
-    std::optional<bool> overwrite;
-    if (call.Arg(0)) {
-      text.emplace();
-      if (HRESULT hr = call.Text(0, &*text); FAILED(hr)) return hr;
-    }
-    if (call.Arg(1)) {
-      start.emplace();
-      if (HRESULT hr = call.Long(1, &*start); FAILED(hr)) return hr;
-    }
-    if (call.Arg(2)) {
-      overwrite.emplace();
-      if (HRESULT hr = call.Bool(2, &*overwrite); FAILED(hr)) return hr;
-    }
+    sb::sheet::engine::CommentTextArguments args;
+    if (HRESULT hr = sb::sheet::engine::ReadCommentTextArguments(call, &args); FAILED(hr)) return hr;
     Reference<css::sheet::XSheetAnnotationAnchor> anchor(
         sheet_->sheet->getCellByPosition(cell_.column - 1, cell_.row - 1), UNO_QUERY_THROW);
     Reference<text::XSimpleText> note(anchor->getAnnotation(), UNO_QUERY_THROW);
     const std::wstring existing = FromOffice(note->getString());
-    auto result = sb::sheet::ApplyCommentText(existing, text, start, overwrite);
+    auto result = sb::sheet::ApplyCommentText(existing, args.text, args.start, args.overwrite);
     if (!result) return call.Refuse(Refusal(L"run the Text method of the Comment", result.status()));
     if (*result != existing) note->setString(ToOffice(*result));
     return call.ReturnText(*result);

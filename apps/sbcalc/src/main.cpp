@@ -67,7 +67,8 @@ int Serve(bool embedding, bool headless) {
     // the next attach starts a new one.
     office->Watch(hooks.quit);
     const DWORD thread = hooks.main_thread;
-    app = new sb::sbcalc::ApplicationObject(*office, [thread] { PostThreadMessageW(thread, kChangesHeard, 0, 0); });
+    app = new sb::sbcalc::ApplicationObject(
+        *office, [thread] { PostThreadMessageW(thread, kChangesHeard, 0, 0); }, hooks.set_edit_mode);
     out->application = app;
     out->server = sb::sbcalc::CreateServerObject(app, hooks);
     return out->server != nullptr;

@@ -18,6 +18,7 @@
 
 #include "books.h"
 #include "sheet/engine/dispatch_object.h"
+#include "sheet/engine/member_arguments.h"
 #include "sheet/model/cell_ref.h"
 #include "sheet/model/status.h"
 
@@ -100,10 +101,9 @@ void ActivateSheet(const SheetPtr& sheet);
 // one (on `sheet`'s sheet, when given).
 bool RangeOf(IUnknown* unknown, const SheetRef* sheet, RangeRef* out);
 
-// "Cannot <what>: <reason>." as the exception's description.
-std::wstring Refusal(std::wstring_view what, const sb::sheet::Status& status);
+using sb::sheet::engine::Refusal;
+using sb::sheet::engine::RefuseIndex;
+// "Cannot <what>: <reason>." with Calc's reason.
 std::wstring Refusal(std::wstring_view what, const rtl::OUString& reason);
-// Collection index out of range: DISP_E_BADINDEX as the code.
-HRESULT RefuseIndex(Call& call);
 
 }  // namespace sb::sbcalc

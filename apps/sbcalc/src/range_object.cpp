@@ -40,7 +40,6 @@ using sb::sheet::Worksheet;
 namespace dispid = sb::sheet::engine::dispid;
 
 std::int64_t CellCount(const RangeRef& r) { return static_cast<std::int64_t>(r.rows()) * r.columns(); }
-std::wstring AbsoluteCell(CellRef c) { return L"$" + sb::sheet::ColumnLetters(c.column) + L"$" + std::to_wstring(c.row); }
 
 bool AllRows(const RangeRef& r) { return r.first.row == 1 && r.last.row == kMaxRows; }
 bool AllColumns(const RangeRef& r) { return r.first.column == 1 && r.last.column == kMaxColumns; }
@@ -145,12 +144,9 @@ class RangeObject final : public ChildObject {
           });
         return S_OK;
       case dispid::kAddress:
-        // The absolute A1 form ("$B$2" or "$B$2:$C$9"); the address's own
-        // options are not taken.
         if (!call.get()) break;
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
-        return call.ReturnText(range_.single() ? AbsoluteCell(range_.first)
-                                               : AbsoluteCell(range_.first) + L":" + AbsoluteCell(range_.last));
+        return call.ReturnText(sb::sheet::engine::AbsoluteAddress(range_));
       case dispid::kFont:
         if (!call.get()) break;
         if (HRESULT hr = call.Expect(0, 0); FAILED(hr)) return hr;
@@ -203,28 +199,9 @@ class RangeObject final : public ChildObject {
     return cell_;
   }
 
-  // Item(RowIndex, ColumnIndex): the cell at that offset from the range's
-  // top-left corner (1, 1 being the corner itself); with ColumnIndex left
-  // out, the RowIndex-th cell counting across the range's rows.
   HRESULT GetItem(Call& call) {
-    if (HRESULT hr = call.Expect(1, 2); FAILED(hr)) return hr;
-    long row = 0, column = 1;
-    if (HRESULT hr = call.Long(0, &row); FAILED(hr)) return hr;
-    if (call.Arg(1)) {
-      if (HRESULT hr = call.Long(1, &column); FAILED(hr)) return hr;
-    } else if (row >= 1) {
-      long n = row - 1;
-      row = n / range_.columns() + 1;
-      column = n % range_.columns() + 1;
-    }
-    std::int64_t r = static_cast<std::int64_t>(range_.first.row) + row - 1;
-    std::int64_t c = static_cast<std::int64_t>(range_.first.column) + column - 1;
-    if (r < 1 || r > kMaxRows || c < 1 || c > kMaxColumns) {
-      CellRef shown{static_cast<std::int32_t>(std::clamp<std::int64_t>(r, INT32_MIN, INT32_MAX)),
-                    static_cast<std::int32_t>(std::clamp<std::int64_t>(c, INT32_MIN, INT32_MAX))};
-      return call.Refuse(Refusal(L"get the Item property of the Range", sb::sheet::CheckCell(shown)));
-    }
-    CellRef cell{static_cast<std::int32_t>(r), static_cast<std::int32_t>(c)};
+    CellRef cell;
+    if (HRESULT hr = sb::sheet::engine::ItemCell(call, range_, &cell); FAILED(hr)) return hr;
     return call.Return(NewRange(app(), sheet_, RangeRef::Cell(cell)));
   }
 

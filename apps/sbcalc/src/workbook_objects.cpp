@@ -30,28 +30,6 @@ Reference<css::sheet::XSpreadsheetView> ViewOf(const BookPtr& book) {
   return Reference<css::sheet::XSpreadsheetView>(book->model->getCurrentController(), UNO_QUERY);
 }
 
-// Argument 0 of Item: a 1-based number, or a name found by `find` (its
-// 0-based position or -1). The 0-based position, or -1 with the call answered.
-template <class Find>
-long ResolveIndex(Call& call, long count, Find find, HRESULT* answer) {
-  const VARIANT* v = call.Arg(0);
-  if (v && v->vt == VT_BSTR) {
-    long i = find(std::wstring_view(v->bstrVal ? v->bstrVal : L"", SysStringLen(v->bstrVal)));
-    if (i < 0) *answer = RefuseIndex(call);
-    return i;
-  }
-  long index = 0;
-  if (HRESULT hr = call.Long(0, &index); FAILED(hr)) {
-    *answer = hr;
-    return -1;
-  }
-  if (index < 1 || index > count) {
-    *answer = RefuseIndex(call);
-    return -1;
-  }
-  return index - 1;
-}
-
 class WorkbooksObject final : public ChildObject {
  public:
   explicit WorkbooksObject(ApplicationObject* app) : ChildObject(app) {}
@@ -68,7 +46,7 @@ class WorkbooksObject final : public ChildObject {
         if (HRESULT hr = call.Expect(1, 1); FAILED(hr)) return hr;
         const std::vector<BookPtr> list = books().List();
         HRESULT answer = S_OK;
-        long i = ResolveIndex(
+        long i = sb::sheet::engine::CollectionIndex(
             call, static_cast<long>(list.size()),
             [&](std::wstring_view name) {
               for (std::size_t k = 0; k < list.size(); ++k)
@@ -152,7 +130,7 @@ class WorksheetsObject final : public ChildObject {
         if (HRESULT hr = call.Expect(1, 1); FAILED(hr)) return hr;
         Reference<container::XIndexAccess> sheets = SheetsOf(book_);
         HRESULT answer = S_OK;
-        long i = ResolveIndex(
+        long i = sb::sheet::engine::CollectionIndex(
             call, sheets->getCount(),
             [&](std::wstring_view name) {
               const uno::Sequence<rtl::OUString> names = book_->document->getSheets()->getElementNames();

@@ -103,31 +103,12 @@ class WorksheetObject final : public ChildObject {
     return S_OK;
   }
 
-  // Range(Cell1, Cell2): each a reference in A1 form ("B2", "A1:C3") or a
-  // Range of this sheet; with both, the smallest range holding the two.
   HRESULT GetRange(Call& call) {
-    if (HRESULT hr = call.Expect(1, 2); FAILED(hr)) return hr;
-    RangeRef parts[2];
-    unsigned given = call.Arg(1) ? 2 : 1;
-    for (unsigned i = 0; i < given; ++i) {
-      const VARIANT* v = call.Arg(i);
-      if (v->vt == VT_DISPATCH || v->vt == VT_UNKNOWN) {
-        if (!RangeOf(v->punkVal, sheet_.get(), &parts[i]))
-          return call.Refuse(L"Cannot get the Range property of the Worksheet: the argument is not a range of this sheet.");
-        continue;
-      }
-      std::wstring text;
-      if (HRESULT hr = call.Text(i, &text); FAILED(hr)) return hr;
-      auto parsed = sb::sheet::ParseA1Range(text);
-      if (!parsed) return call.Refuse(Refusal(L"get the Range property of the Worksheet", parsed.status()));
-      parts[i] = *parsed;
-    }
-    RangeRef range = parts[0];
-    if (given == 2) {
-      RangeRef a = RangeRef::Spanning(parts[0].first, parts[1].first);
-      RangeRef b = RangeRef::Spanning(parts[0].last, parts[1].last);
-      range = RangeRef::Spanning(a.first, b.last);
-    }
+    RangeRef range;
+    if (HRESULT hr = sb::sheet::engine::RangeArguments(
+            call, [&](IUnknown* unknown, RangeRef* out) { return RangeOf(unknown, sheet_.get(), out); }, &range);
+        FAILED(hr))
+      return hr;
     return call.Return(NewRange(app(), sheet_, range));
   }
 

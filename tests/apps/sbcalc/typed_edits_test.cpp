@@ -1,7 +1,7 @@
 // What a person does in Calc's window, typed with xdotool into a windowed
 // Calc on a display server of this program's own: which actions raise
-// SheetChange, and the live link end to end, a typed cell reaching the
-// drawing.
+// SheetChange, the calls turned away while a cell is in edit mode, and the
+// live link end to end, a typed cell reaching the drawing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -134,6 +134,34 @@ TEST_F(TypedIntoCalc, WhatRaisesSheetChange) {
   EXPECT_EQ(sb::test::Get(sb::test::Cell(sheet, 2, 2), d::kValue).vt, VT_EMPTY);
   EXPECT_EQ(sb::test::Unadvise(app_, cookie), S_OK);
   sink->Release();
+}
+
+// A person typing into a cell holds it in edit mode: meanwhile every member
+// call is turned away as busy, as the spreadsheet turns them away; after
+// Enter the same call goes through and finds the typed text in the cell.
+TEST_F(TypedIntoCalc, CallsAreTurnedAwayWhileAPersonEditsACell) {
+  IDispatchPtr book(sb::test::Method(sb::test::Object(app_, d::kWorkbooks), d::kAdd, {sb::test::Missing()}));
+  sb::test::Put(app_, d::kVisible, _variant_t(true));
+  IDispatchPtr cell = sb::test::Cell(sb::test::Object(book, d::kActiveSheet), 1, 1);
+  const std::string window = Focus("Book1");
+  Xdotool({"key", "--window", window, "ctrl+Home"});
+  // Calc tells of its edit mode a moment after the first key.
+  const auto answer_until = [&](auto done) {
+    sb::test::Answer a;
+    for (int i = 0; i < 100; ++i) {
+      a = sb::test::Invoke(cell, d::kValue, DISPATCH_PROPERTYGET);
+      if (done(a.hr)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return a;
+  };
+  Xdotool({"type", "--delay", "5", "held"});
+  EXPECT_EQ(answer_until([](HRESULT hr) { return hr == RPC_E_CALL_REJECTED; }).hr, RPC_E_CALL_REJECTED);
+  EXPECT_EQ(sb::test::Invoke(app_, d::kWorkbooks, DISPATCH_PROPERTYGET).hr, RPC_E_CALL_REJECTED);
+  Xdotool({"key", "Return"});
+  sb::test::Answer after = answer_until([](HRESULT hr) { return hr != RPC_E_CALL_REJECTED; });
+  ASSERT_EQ(after.hr, S_OK);
+  EXPECT_EQ(sb::test::Text(after.value), L"held");
 }
 
 // The live link end to end: the sample exported into Calc's window, the

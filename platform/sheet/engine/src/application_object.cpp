@@ -17,41 +17,17 @@ ApplicationObject::~ApplicationObject() {
 
 void* ApplicationObject::Interface(REFIID riid) {
   if (riid == IID__Application) return static_cast<IDispatch*>(this);
-  if (riid == IID_IConnectionPointContainer) return static_cast<IConnectionPointContainer*>(&container_);
+  if (riid == IID_IConnectionPointContainer) return events_.container();
   return nullptr;
 }
 
-HRESULT ApplicationObject::Container::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {
-  return sb::com::CreateEnumConnectionPoints({&outer_->events_}, ppEnum);
-}
-
-HRESULT ApplicationObject::Container::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) {
-  if (!ppCP) return E_POINTER;
-  *ppCP = nullptr;
-  if (riid != DIID_AppEvents) return CONNECT_E_NOCONNECTION;
-  *ppCP = &outer_->events_;
-  (*ppCP)->AddRef();
-  return S_OK;
-}
-
 void ApplicationObject::FireSheetChange(Worksheet& sheet, const RangeRef& changed) {
-  std::vector<IUnknown*> sinks = events_.Sinks();
-  if (sinks.empty()) return;
-  for (IUnknown* s : sinks) s->Release();  // FireInvoke takes its own
+  if (!events_.HasSinks()) return;
   std::shared_ptr<Worksheet> shared = SharedSheet(&sheet);
   if (!shared) return;
   IDispatch* target = NewRange(this, shared, changed);
   IDispatch* sh = NewWorksheet(this, shared);
-  if (target && sh) {
-    // Declared order (Sh, Target); rgvarg holds the last argument first.
-    VARIANT args[2];
-    args[0].vt = VT_DISPATCH;
-    args[0].pdispVal = target;
-    args[1].vt = VT_DISPATCH;
-    args[1].pdispVal = sh;
-    DISPPARAMS params{args, nullptr, 2, 0};
-    events_.FireInvoke(dispid::kSheetChange, &params);
-  }
+  if (target && sh) events_.FireSheetChange(sh, target);
   if (target) target->Release();
   if (sh) sh->Release();
 }

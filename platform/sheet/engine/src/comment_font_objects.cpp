@@ -17,23 +17,9 @@ class CommentObject final : public ChildObject {
   // has the editing rules); the result is the comment's text afterwards.
   HRESULT Member(DISPID id, Call& call) override {
     if (id != dispid::kText || !call.method()) return DISP_E_MEMBERNOTFOUND;
-    if (HRESULT hr = call.Expect(0, 3); FAILED(hr)) return hr;
-    std::optional<std::wstring> text;
-    std::optional<long> start;
-    std::optional<bool> overwrite;
-    if (call.Arg(0)) {
-      text.emplace();
-      if (HRESULT hr = call.Text(0, &*text); FAILED(hr)) return hr;
-    }
-    if (call.Arg(1)) {
-      start.emplace();
-      if (HRESULT hr = call.Long(1, &*start); FAILED(hr)) return hr;
-    }
-    if (call.Arg(2)) {
-      overwrite.emplace();
-      if (HRESULT hr = call.Bool(2, &*overwrite); FAILED(hr)) return hr;
-    }
-    auto result = sheet_->EditCommentText(cell_, text, start, overwrite);
+    CommentTextArguments args;
+    if (HRESULT hr = ReadCommentTextArguments(call, &args); FAILED(hr)) return hr;
+    auto result = sheet_->EditCommentText(cell_, args.text, args.start, args.overwrite);
     if (!result) return call.Refuse(Refusal(L"run the Text method of the Comment", result.status()));
     return call.ReturnText(*result);
   }

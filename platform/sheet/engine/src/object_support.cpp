@@ -1,5 +1,4 @@
-// What the objects share: the wrappers' lookups, the refusal texts and the
-// collections' index rule.
+// What the objects share: the wrappers' lookups.
 #include "objects.h"
 
 namespace sb::sheet::engine {
@@ -12,18 +11,5 @@ std::shared_ptr<Worksheet> SharedSheet(Worksheet* sheet) {
 std::shared_ptr<Workbook> SharedBook(sb::sheet::Application& model, Workbook* book) {
   return book ? model.SharedWorkbook(book) : nullptr;
 }
-
-std::wstring Refusal(std::wstring_view what, const Status& status) {
-  std::wstring text = L"Cannot ";
-  text += what;
-  if (!status.message().empty()) {
-    text += L": ";
-    text += status.message();
-  }
-  text += L".";
-  return text;
-}
-
-HRESULT RefuseIndex(Call& call) { return call.Refuse(L"Subscript out of range.", DISP_E_BADINDEX); }
 
 }  // namespace sb::sheet::engine

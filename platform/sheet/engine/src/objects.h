@@ -7,6 +7,7 @@
 
 #include "com/dispatch.h"
 #include "sheet/engine/dispatch_object.h"
+#include "sheet/engine/member_arguments.h"
 #include "sheet/model/application.h"
 #include "sheet/model/cell_ref.h"
 #include "sheet/model/status.h"
@@ -47,12 +48,6 @@ std::shared_ptr<Workbook> SharedBook(sb::sheet::Application& model, Workbook* bo
 // (on `sheet`, when given).
 bool RangeOf(IUnknown* unknown, const Worksheet* sheet, RangeRef* out);
 
-// "Cannot <what>: <reason>." as the exception's description.
-std::wstring Refusal(std::wstring_view what, const Status& status);
 
-// Collection index: a 1-based number or a name. DISP_E_EXCEPTION with
-// DISP_E_BADINDEX as the code when nothing answers it (the spreadsheet's
-// "subscript out of range").
-HRESULT RefuseIndex(Call& call);
 
 }  // namespace sb::sheet::engine

@@ -7,30 +7,6 @@ namespace sb::sheet::engine {
 
 namespace {
 
-// A collection's Index: 1-based number, or a name (compared as the
-// collection compares its names; `find` gives its 0-based position or -1).
-// Gives the 0-based position, or -1 with the call answered (a mismatch or
-// out of range).
-template <class Find>
-long ResolveIndex(Call& call, std::size_t count, Find find, HRESULT* answer) {
-  const VARIANT* v = call.Arg(0);
-  if (v && v->vt == VT_BSTR) {
-    long i = find(std::wstring_view(v->bstrVal ? v->bstrVal : L"", SysStringLen(v->bstrVal)));
-    if (i < 0) *answer = RefuseIndex(call);
-    return i;
-  }
-  long index = 0;
-  if (HRESULT hr = call.Long(0, &index); FAILED(hr)) {
-    *answer = hr;
-    return -1;
-  }
-  if (index < 1 || static_cast<std::size_t>(index) > count) {
-    *answer = RefuseIndex(call);
-    return -1;
-  }
-  return index - 1;
-}
-
 class WorkbooksObject final : public ChildObject {
  public:
   explicit WorkbooksObject(ApplicationObject* app) : ChildObject(app) {}
@@ -47,8 +23,8 @@ class WorkbooksObject final : public ChildObject {
         if (!call.get()) break;
         if (HRESULT hr = call.Expect(1, 1); FAILED(hr)) return hr;
         HRESULT answer = S_OK;
-        long i = ResolveIndex(
-            call, m.WorkbookCount(),
+        long i = CollectionIndex(
+            call, static_cast<long>(m.WorkbookCount()),
             [&](std::wstring_view name) {
               Workbook* book = m.FindWorkbook(name);
               for (std::size_t k = 0; book && k < m.WorkbookCount(); ++k)
@@ -130,9 +106,9 @@ class WorksheetsObject final : public ChildObject {
         if (!call.get()) break;
         if (HRESULT hr = call.Expect(1, 1); FAILED(hr)) return hr;
         HRESULT answer = S_OK;
-        long i = ResolveIndex(
-            call, book_->SheetCount(), [&](std::wstring_view name) { return book_->IndexOf(book_->FindSheet(name)); },
-            &answer);
+        long i = CollectionIndex(
+            call, static_cast<long>(book_->SheetCount()),
+            [&](std::wstring_view name) { return static_cast<long>(book_->IndexOf(book_->FindSheet(name))); }, &answer);
         if (i < 0) return answer;
         return call.Return(NewWorksheet(app(), book_->SheetPtr(static_cast<std::size_t>(i))));
       }

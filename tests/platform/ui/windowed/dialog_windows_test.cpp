@@ -276,6 +276,16 @@ TEST_F(DialogWindows, SettingsAreWrittenThroughTheMenuAndTheToolkitsFileDialog) 
     WhenShown<QMenu>([&](QMenu* menu) {
       sb::test::ExpectPicture(menu->grab().toImage(), "options-settings-menu");
       WhenShown<QFileDialog>([&](QFileDialog* chooser) {
+        auto* files = chooser->findChild<QFileSystemModel*>();
+        if (!files) {
+          ADD_FAILURE() << "the file dialog shows no file system";
+          chooser->close();
+          return;
+        }
+        // A picture with a folder missing was seen once on a busy machine:
+        // the rows must neither be read again when other programs change
+        // /etc or /tmp, nor be given too little time to arrive.
+        files->setOption(QFileSystemModel::DontWatchForChanges, true);
         auto* folders = new CommonFolders;
         chooser->setProxyModel(folders);
         chooser->setDirectory(QStringLiteral("/"));
@@ -285,18 +295,12 @@ TEST_F(DialogWindows, SettingsAreWrittenThroughTheMenuAndTheToolkitsFileDialog) 
         chooser->resize(620, 400);
         // The folder is read on a thread of the toolkit's: the picture once
         // all three show.
-        auto* files = chooser->findChild<QFileSystemModel*>();
-        if (!files) {
-          ADD_FAILURE() << "the file dialog shows no file system";
-          chooser->close();
-          return;
-        }
         auto shown = [&] {
           QModelIndex root = folders->mapFromSource(files->index(QStringLiteral("/")));
           if (folders->canFetchMore(root)) folders->fetchMore(root);
           return folders->rowCount(root);
         };
-        for (int i = 0; i < 300 && shown() < 3; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        for (int i = 0; i < 1000 && shown() < 3; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
         QApplication::processEvents();
         sb::test::ExpectPicture(chooser->grab().toImage(), "options-write-file");
         // Saved under the name proposed, in the folder the person goes to.
