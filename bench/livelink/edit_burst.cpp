@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "base/text.h"
 #include "com/apartment.h"
@@ -25,6 +26,22 @@
 namespace {
 
 namespace d = sb::sheet::engine::dispid;
+
+// What a client's message filter does: a call the spreadsheet turns away as
+// busy (another client has it for the moment) is made again a little later,
+// for a while.
+template <typename MakeCall>
+auto Retried(MakeCall makeCall) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    try {
+      return makeCall();
+    } catch (const _com_error& e) {
+      if (e.Error() != RPC_E_CALL_REJECTED || std::chrono::steady_clock::now() >= limit) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
 
 IDispatch* Item(IDispatch* collection, const _bstr_t& name) {
   IDispatch* item = nullptr;
@@ -40,9 +57,11 @@ IDispatch* Item(IDispatch* collection, const _bstr_t& name) {
 }
 
 IDispatch* Get(IDispatch* object, DISPID id) {
-  IDispatch* result = nullptr;
-  _com_dispatch_propget(object, id, VT_DISPATCH, &result);
-  return result;
+  return Retried([&] {
+    IDispatch* result = nullptr;
+    _com_dispatch_propget(object, id, VT_DISPATCH, &result);
+    return result;
+  });
 }
 
 // The named workbook of the running spreadsheet and the objects on the way
@@ -72,7 +91,7 @@ bool FindBook(const std::string& bookName, RunningBook& found) {
   running->Release();
   if (FAILED(hr)) return false;
   found.books = Get(found.app, d::kWorkbooks);
-  found.book = Item(found.books, _bstr_t(sb::FromUtf8(bookName).c_str()));
+  found.book = Retried([&] { return Item(found.books, _bstr_t(sb::FromUtf8(bookName).c_str())); });
   return true;
 }
 
@@ -81,15 +100,21 @@ int Burst(const std::string& bookName, const std::string& sheetName, long column
   RunningBook running;
   if (!FindBook(bookName, running)) return 1;
   IDispatch* sheets = Get(running.book, d::kWorksheets);
-  IDispatch* sheet = Item(sheets, _bstr_t(sb::FromUtf8(sheetName).c_str()));
+  IDispatch* sheet = Retried([&] { return Item(sheets, _bstr_t(sb::FromUtf8(sheetName).c_str())); });
   IDispatch* cells = Get(sheet, d::kCells);
   const auto start = std::chrono::steady_clock::now();
   for (long i = 0; i < count; ++i) {
-    IDispatch* cell = nullptr;
-    _com_dispatch_method(cells, d::kItem, DISPATCH_PROPERTYGET, VT_DISPATCH, &cell, L"\x0003\x0003", firstRow + i,
-                         column);
+    IDispatch* cell = Retried([&] {
+      IDispatch* item = nullptr;
+      _com_dispatch_method(cells, d::kItem, DISPATCH_PROPERTYGET, VT_DISPATCH, &item, L"\x0003\x0003", firstRow + i,
+                           column);
+      return item;
+    });
     const _bstr_t text(sb::FromUtf8(prefix + std::to_string(i)).c_str());
-    _com_dispatch_propput(cell, d::kValue, VT_BSTR, static_cast<BSTR>(text));
+    Retried([&] {
+      _com_dispatch_propput(cell, d::kValue, VT_BSTR, static_cast<BSTR>(text));
+      return 0;
+    });
     cell->Release();
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -103,9 +128,11 @@ int Calls(const std::string& bookName, long count) {
   if (!FindBook(bookName, running)) return 1;
   const auto start = std::chrono::steady_clock::now();
   for (long i = 0; i < count; ++i) {
-    BSTR name = nullptr;
-    _com_dispatch_propget(running.book, d::kName, VT_BSTR, &name);
-    SysFreeString(name);
+    SysFreeString(Retried([&] {
+      BSTR name = nullptr;
+      _com_dispatch_propget(running.book, d::kName, VT_BSTR, &name);
+      return name;
+    }));
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%.3f\n", seconds);

@@ -341,7 +341,7 @@ void Connection::Dispatch(wire::Request& request, HereCall* here) {
     // A busy server turns calls away at once, whatever its thread is doing.
     // Questions for an interface are not calls its message filter sees: the
     // client gets the interface and its first call is the one refused.
-    if (request.op != wire::Op::kQueryInterface && (ServerBusy() || (peer_pid_ != 0 && !AdmitCall(peer_pid_))))
+    if (request.op != wire::Op::kQueryInterface && (ServerBusy() || !Admitted(request.op)))
       return answer(RPC_E_CALL_REJECTED);
     std::lock_guard lock(mu_);
     target = objects_.Find(request.object);
@@ -368,6 +368,22 @@ void Connection::Dispatch(wire::Request& request, HereCall* here) {
                          (void)self->channel_.Send(reply);
                        }};
   if (!target->home()->Post(std::move(task))) answer(RPC_E_DISCONNECTED);
+}
+
+bool Connection::Admitted(wire::Op op) {
+  if (peer_pid_ == 0) return true;
+  // Asking for the count of type information is how a client with a link
+  // held open sees that the server still runs: it neither waits for the
+  // server's say on whom it serves nor keeps the caller's claim alive.
+  if (op == wire::Op::kGetTypeInfoCount) return true;
+  {
+    // A call the peer makes while we wait for its answer to ours (a sink
+    // reading the objects of the event it is told) belongs to our call, and
+    // refusing it would fail that call.
+    std::lock_guard lock(mu_);
+    if (!pending_.empty()) return true;
+  }
+  return AdmitCall(peer_pid_);
 }
 
 void Connection::Answer(const wire::Request& request, const KeptRef& target) {

@@ -99,6 +99,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Hands a call to its object's apartment; `here` as for ReadIfReady.
   // `request` may be left empty.
   void Dispatch(wire::Request& request, HereCall* here);
+  // Whether the server's admission (server_busy.h) lets the peer's call of
+  // kind `op` through.
+  bool Admitted(wire::Op op);
   // Takes a waiting call off the list; false when it is not there (a
   // closing connection took the list).
   bool UnlistLocked(std::uint32_t call, Pending** out);

@@ -86,6 +86,9 @@ class InProcessImport : public ::testing::Test {
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     ASSERT_EQ(RegisterActiveObject(engine_, CLSID_ExcelApplication, ACTIVEOBJECT_STRONG, &running_), S_OK);
     ASSERT_EQ(AttachExcel(kExcelProgId, app_), S_OK);
+    // Without them a test would go on with no drawing at all.
+    for (const char* script : {"make_unit_drawing.py", "dump_references.py"})
+      ASSERT_TRUE(fs::is_regular_file(Here() / script)) << "missing helper script " << (Here() / script);
   }
   void TearDown() override {
     app_.Release();

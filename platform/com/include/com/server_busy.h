@@ -18,7 +18,12 @@ bool IsServerBusy();
 // with the calling process's id, before each of the calls above from
 // another process; false refuses that call with RPC_E_CALL_REJECTED. `gone`
 // is told when a calling process's connection has ended. Either may run on
-// any thread, so they guard what they share.
+// any thread, so they guard what they share. Not asked (the call goes
+// through): a call the peer makes while this process waits for that peer's
+// answer to a call of its own (a sink reading back the objects of an event
+// it is told), and a count of type information, which clients holding a
+// link make to see that the server still runs and which must not keep
+// their claim alive.
 struct CallAdmission {
   std::function<bool(long pid)> admit;
   std::function<void(long pid)> gone;

@@ -176,14 +176,13 @@ TEST_F(Processes, AServerStartedThroughItsClassIsFoundRunningAndCalled) {
   mine->Release();
 }
 
-TEST_F(Processes, EventsArriveInTheSinksApartmentAndCanCallBack) {
-  IDispatch* app = Start();
-  ASSERT_NE(app, nullptr);
+// A sink on a thread of its own, subscribed to the running test server.
+struct Subscribed {
   Sink* sink = nullptr;
   DWORD cookie = 0;
   HRESULT advised = E_FAIL;
   IConnectionPoint* point = nullptr;
-  StaThread sink_thread([&] {
+  StaThread thread{[this] {
     sink = new Sink;
     IUnknown* running = nullptr;
     IConnectionPointContainer* container = nullptr;
@@ -194,8 +193,18 @@ TEST_F(Processes, EventsArriveInTheSinksApartmentAndCanCallBack) {
     container->FindConnectionPoint(DIID_TestEvents, &point);
     container->Release();
     if (point) advised = point->Advise(static_cast<IDispatch*>(sink), &cookie);
-  });
-  ASSERT_EQ(advised, S_OK);
+  }};
+};
+
+TEST_F(Processes, EventsArriveInTheSinksApartmentAndCanCallBack) {
+  IDispatch* app = Start();
+  ASSERT_NE(app, nullptr);
+  Subscribed subscribed;
+  Sink* sink = subscribed.sink;
+  DWORD cookie = subscribed.cookie;
+  IConnectionPoint* point = subscribed.point;
+  StaThread& sink_thread = subscribed.thread;
+  ASSERT_EQ(subscribed.advised, S_OK);
   EXPECT_NE(cookie, 0u);
 
   VARIANT text;
@@ -242,6 +251,46 @@ TEST_F(Processes, ABusyServerRejectsCallsUntilItIsFree) {
   }
   EXPECT_EQ(hr, S_OK);
   EXPECT_EQ(sum.lVal, 3);
+  app->Release();
+}
+
+// A server that serves nobody for a while still takes the calls a sink makes
+// back while that server's event is delivered to it, for they are part of
+// the event; and it still answers the count of type information, by which a
+// client holding a link sees that it runs.
+TEST_F(Processes, AServerThatAdmitsNobodyStillTakesTheCallsOfItsOwnEventsSink) {
+  IDispatch* app = Start();
+  ASSERT_NE(app, nullptr);
+  Subscribed subscribed;
+  ASSERT_EQ(subscribed.advised, S_OK);
+  VARIANT called;
+  ASSERT_EQ(Call(app, kTurnAway, DISPATCH_METHOD, {I4(2000), I4(5)}, &called), S_OK);
+  EXPECT_EQ(called.lVal, 1);
+  EXPECT_EQ(subscribed.sink->events.load(), 1);
+  EXPECT_EQ(subscribed.sink->child_call, S_OK) << "the sink's call back during the event was refused";
+  EXPECT_EQ(subscribed.sink->child_value, 42);
+  VARIANT sum;
+  EXPECT_EQ(Call(app, kAdd, DISPATCH_METHOD, {I4(1), I4(2)}, &sum), RPC_E_CALL_REJECTED) << "nobody else is admitted";
+  UINT count = 7;
+  EXPECT_EQ(app->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 0u);
+
+  // Once it serves again, unsubscribe, so that every reference comes back.
+  HRESULT hr = RPC_E_CALL_REJECTED;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (hr == RPC_E_CALL_REJECTED && std::chrono::steady_clock::now() < limit) {
+    Sleep(20);
+    hr = Call(app, kAdd, DISPATCH_METHOD, {I4(1), I4(2)}, &sum);
+  }
+  ASSERT_EQ(hr, S_OK);
+  HRESULT unadvised = E_FAIL;
+  subscribed.thread.Run([&] {
+    unadvised = subscribed.point->Unadvise(subscribed.cookie);
+    subscribed.point->Release();
+  });
+  EXPECT_EQ(unadvised, S_OK);
+  subscribed.thread.Stop();
+  subscribed.sink->Release();
   app->Release();
 }
 

@@ -36,6 +36,7 @@ enum : DISPID {
   kCallBack = 9,     // method (object) -> object's member 1 get, called from here
   kLiveObjects = 10, // get -> objects of these kinds alive in this process
   kProcessId = 11,   // get
+  kTurnAway = 12,    // method (ms, text): admits no caller for that long, and meanwhile fires as kFire does
   kChanged = 100,    // the event: (child, text)
   kValue = 1,        // the child's get -> its number
 };
@@ -162,18 +163,18 @@ class TestObject final : public DispatchBase<IDispatch>, public IConnectionPoint
           excep->scode = static_cast<SCODE>(0x800A03EC);
         }
         return DISP_E_EXCEPTION;
-      case kFire: {
+      case kFire:
         if (p->cArgs != 1) return DISP_E_BADPARAMCOUNT;
-        VARIANT args[2];
-        VariantInit(&args[0]);
-        VariantCopy(&args[0], &p->rgvarg[0]);  // the text, last
-        args[1].vt = VT_DISPATCH;
-        args[1].pdispVal = new Child(42);       // the child, first
-        DISPPARAMS event{args, nullptr, 2, 0};
-        result->vt = VT_I4;
-        result->lVal = events_.FireInvoke(kChanged, &event);
-        VariantClear(&args[0]);
-        VariantClear(&args[1]);
+        Fire(p->rgvarg[0], result);
+        break;
+      case kTurnAway: {
+        if (p->cArgs != 2) return DISP_E_BADPARAMCOUNT;
+        sb::com::SetCallAdmission({[](long) { return false; }, nullptr});
+        SetTimer(nullptr, 0, static_cast<UINT>(ArgI4(p, 0)), [](HWND, UINT, UINT_PTR timer, DWORD) {
+          sb::com::SetCallAdmission({});
+          KillTimer(nullptr, timer);
+        });
+        Fire(p->rgvarg[0], result);
         break;
       }
       case kChild:
@@ -218,6 +219,20 @@ class TestObject final : public DispatchBase<IDispatch>, public IConnectionPoint
   }
 
  private:
+  // kChanged(child, text) on every sink; `result`: how many were called.
+  void Fire(const VARIANT& text, VARIANT* result) {
+    VARIANT args[2];
+    VariantInit(&args[0]);
+    VariantCopy(&args[0], &text);     // the text, last
+    args[1].vt = VT_DISPATCH;
+    args[1].pdispVal = new Child(42);  // the child, first
+    DISPPARAMS event{args, nullptr, 2, 0};
+    result->vt = VT_I4;
+    result->lVal = events_.FireInvoke(kChanged, &event);
+    VariantClear(&args[0]);
+    VariantClear(&args[1]);
+  }
+
   sb::com::ConnectionPoint events_;
 };
 
