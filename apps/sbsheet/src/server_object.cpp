@@ -171,7 +171,8 @@ class ServerObject final : public sb::sheet::engine::DispatchObject {
     if (HRESULT hr = call.A1Range(2, &range); FAILED(hr)) return hr;
     std::wstring text;
     if (HRESULT hr = call.Text(3, &text); FAILED(hr)) return hr;
-    if (!range.single()) return call.Refuse(L"A person edits one cell at a time, not " + sb::sheet::FormatA1(range) + L".");
+    if (!range.single())
+      return call.Refuse(L"A person edits one cell at a time, not " + sb::sheet::FormatA1(range) + L".");
     if (auto s = sheet->SetInput(range.first, text); !s) return call.Refuse(L"Cannot edit the cell: " + s.message());
     return S_OK;
   }

@@ -94,14 +94,16 @@ int Close(Session& s, const std::string& book) {
 int Books(Session& s) {
   IDispatchPtr books = MustObject(s.app(), d::kWorkbooks);
   long n = static_cast<LONG>(Must(books, d::kCount, DISPATCH_PROPERTYGET));
-  for (long i = 1; i <= n; ++i) PrintLine(AsText(Must(MustObject(books, d::kItem, {L(i)}), d::kName, DISPATCH_PROPERTYGET)));
+  for (long i = 1; i <= n; ++i)
+    PrintLine(AsText(Must(MustObject(books, d::kItem, {L(i)}), d::kName, DISPATCH_PROPERTYGET)));
   return 0;
 }
 
 int Sheets(Session& s, const std::string& book) {
   IDispatchPtr sheets = MustObject(s.Book(book), d::kWorksheets);
   long n = static_cast<LONG>(Must(sheets, d::kCount, DISPATCH_PROPERTYGET));
-  for (long i = 1; i <= n; ++i) PrintLine(AsText(Must(MustObject(sheets, d::kItem, {L(i)}), d::kName, DISPATCH_PROPERTYGET)));
+  for (long i = 1; i <= n; ++i)
+    PrintLine(AsText(Must(MustObject(sheets, d::kItem, {L(i)}), d::kName, DISPATCH_PROPERTYGET)));
   return 0;
 }
 
@@ -212,8 +214,9 @@ std::wstring Element(SAFEARRAY* array, LONG row, LONG column) {
 // a cell with a comment is marked "*" and its comment listed below.
 int Show(Session& s, const std::string& book, const std::string* sheet_name) {
   IDispatchPtr workbook = s.Book(book);
-  std::string sheet = sheet_name ? *sheet_name
-                                 : Narrow(AsText(Must(MustObject(workbook, d::kActiveSheet), d::kName, DISPATCH_PROPERTYGET)));
+  std::string sheet = sheet_name
+                          ? *sheet_name
+                          : Narrow(AsText(Must(MustObject(workbook, d::kActiveSheet), d::kName, DISPATCH_PROPERTYGET)));
   s.Sheet(workbook, book, sheet);
   std::wstring used = AsText(Must(s.server(), sd::kUsedRange, DISPATCH_PROPERTYGET, {W(book), W(sheet)}));
   std::printf("%s\n", sheet.c_str());
@@ -292,7 +295,8 @@ int EditModeOff() {
 int EditMode(const std::string& mode) {
   if (mode == "off") return EditModeOff();
   if (mode != "on") {
-    std::fprintf(stderr, "%s: unknown command or wrong arguments: edit-mode takes \"on\" or \"off\"\n", ProgramName().c_str());
+    std::fprintf(stderr, "%s: unknown command or wrong arguments: edit-mode takes \"on\" or \"off\"\n",
+                 ProgramName().c_str());
     return 2;
   }
   CommandSession s;

@@ -67,7 +67,8 @@ HRESULT RangeArguments(Call& call, const std::function<bool(IUnknown*, RangeRef*
     const VARIANT* v = call.Arg(i);
     if (v->vt == VT_DISPATCH || v->vt == VT_UNKNOWN) {
       if (!own_range(v->punkVal, &parts[i]))
-        return call.Refuse(L"Cannot get the Range property of the Worksheet: the argument is not a range of this sheet.");
+        return call.Refuse(
+            L"Cannot get the Range property of the Worksheet: the argument is not a range of this sheet.");
       continue;
     }
     std::wstring text;
