@@ -1,8 +1,10 @@
 """What the export and import benchmarks share: running a program to its end
-with its peak memory, and the peak memory of a program still running."""
+with its peak memory, the peak memory of a program still running, and the
+spreadsheet server they talk to."""
 import subprocess
 import sys
 import tempfile
+import time
 
 
 def run_measured(args, env, **kw):
@@ -24,3 +26,17 @@ def peak_of(pid):
             if line.startswith("VmHWM:"):
                 return int(line.split()[1]) * 1024
     return 0
+
+
+def start_sheet_server(sbsheet, env):
+    """sbsheet registered and serving under `env`, once it answers; the
+    running server (end it with "sbsheet quit")."""
+    subprocess.run([sbsheet, "register"], env=env, stdout=subprocess.DEVNULL, check=True)
+    server = subprocess.Popen([sbsheet, "serve"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if subprocess.run([sbsheet, "books"], env=env, capture_output=True).returncode == 0:
+            return server
+        time.sleep(0.1)
+    server.kill()
+    server.wait()
+    sys.exit(f"{sbsheet} serve did not answer within 10 s")

@@ -45,7 +45,7 @@ from openpyxl.styles import Font
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.dirname(HERE))
-from measure import peak_of, run_measured  # noqa: E402
+from measure import peak_of, run_measured, start_sheet_server  # noqa: E402
 
 HEADER = ["Block name", "X", "Y", "Z", "Rotation", "Scale X", "Scale Y", "Scale Z", "Layer"]
 KEYS = ["", "Sheetbond:X", "Sheetbond:Y", "Sheetbond:Z", "Sheetbond:Rotation", "Sheetbond:ScaleX",
@@ -124,14 +124,9 @@ def main():
         drawing = drawing_of(opts.count, opts.cache, work)
         env = dict(os.environ, SHEETBOND_HOME=os.path.join(work, "home"), SHEETBOND_BATCH="1")
         os.makedirs(env["SHEETBOND_HOME"], mode=0o700)
-        run([sbsheet, "register"], env, stdout=subprocess.DEVNULL)
-        server = subprocess.Popen([sbsheet, "serve"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        server = start_sheet_server(sbsheet, env)
         server_peak = 0
         try:
-            for _ in range(100):
-                if subprocess.run([sbsheet, "books"], env=env, capture_output=True).returncode == 0:
-                    break
-                time.sleep(0.1)
             script = os.path.join(work, "export.scr")
             with open(script, "w") as f:
                 f.write("sbond\nExport2\n\n")

@@ -55,7 +55,7 @@ from openpyxl.comments import Comment
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.dirname(HERE))
-from measure import peak_of, run_measured  # noqa: E402
+from measure import peak_of, run_measured, start_sheet_server  # noqa: E402
 
 TAGS = ["NUMBER", "TYPE", "ROOM", "NOTE"]
 HEADER = ["Block name"] + TAGS + ["X", "Y", "Z", "Rotation", "Scale X", "Scale Y", "Scale Z", "Layer"]
@@ -256,14 +256,9 @@ def main():
                     "[HKEY_CURRENT_USER\\SOFTWARE\\Norvik\\Sheetbond\\Settings\\Import]\r\n"
                     "\"IgnoreProps\"=dword:00000000\r\n"
                     "\"ImportSettings\"=dword:00000001\r\n")
-        run([sbsheet, "register"], env, stdout=subprocess.DEVNULL)
-        server = subprocess.Popen([sbsheet, "serve"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        server = start_sheet_server(sbsheet, env)
         ours = os.path.join(work, "ours.dxf")
         try:
-            for _ in range(100):
-                if subprocess.run([sbsheet, "books"], env=env, capture_output=True).returncode == 0:
-                    break
-                time.sleep(0.1)
             run([sbsheet, "open", book], env, stdout=subprocess.DEVNULL)
             script = os.path.join(work, "import.scr")
             with open(script, "w") as f:
