@@ -26,6 +26,8 @@ import ezdxf
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.dirname(HERE))
+from measure import start_sheet_server  # noqa: E402
 
 
 def make_drawing(path, count):
@@ -44,13 +46,8 @@ def time_export(bin_dir, work, count):
     make_drawing(drawing, count)
     env = dict(os.environ, SHEETBOND_HOME=os.path.join(work, f"home{count}"), SHEETBOND_BATCH="1")
     os.makedirs(env["SHEETBOND_HOME"], mode=0o700)
-    subprocess.run([sbsheet, "register"], env=env, stdout=subprocess.DEVNULL, check=True)
-    server = subprocess.Popen([sbsheet, "serve"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    server = start_sheet_server(sbsheet, env)
     try:
-        for _ in range(100):
-            if subprocess.run([sbsheet, "books"], env=env, capture_output=True).returncode == 0:
-                break
-            time.sleep(0.1)
         script = os.path.join(work, "export.scr")
         with open(script, "w") as f:
             f.write("sbond\nExport2\n\n")
@@ -62,7 +59,7 @@ def time_export(bin_dir, work, count):
         sheets = subprocess.run([sbsheet, "sheets", book], env=env, capture_output=True, text=True,
                                 check=True).stdout.split()
     finally:
-        subprocess.run([sbsheet, "quit"], env=env, capture_output=True)
+        subprocess.run([sbsheet, "quit", "--discard"], env=env, capture_output=True)
         server.wait(timeout=60)
     named = sum(1 for s in sheets if s.startswith("B"))
     return elapsed, named
